@@ -1,0 +1,23 @@
+#ifndef TAVIX_CLOCK_H
+#define TAVIX_CLOCK_H
+
+#include <QDateTime>
+
+namespace Tavix {
+
+// The one source of "now" for behaviour that tests must pin.
+class Clock
+{
+public:
+    static QDateTime currentDateTimeUtc();
+    static QDateTime currentDateTime(); // local time
+    static QDate currentDate();         // local date
+
+    // Fixes the clock at the given instant (any time spec); an invalid value frees it.
+    static void setFixed(const QDateTime& now);
+    static bool isFixed();
+};
+
+} // namespace Tavix
+
+#endif

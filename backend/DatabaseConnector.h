@@ -1,0 +1,54 @@
+#ifndef TAVIX_DATABASECONNECTOR_H
+#define TAVIX_DATABASECONNECTOR_H
+
+#include <QObject>
+#include <QSqlError>
+#include <QString>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace Tavix {
+
+class Entity;
+
+// One named connection to the database file, its shared statement, and the
+// transactions around the pool's bulk reads and writes.
+class DatabaseConnector : public QObject
+{
+    Q_OBJECT
+
+public:
+    DatabaseConnector();
+    ~DatabaseConnector() override;
+
+    QSqlQuery* getQSqlQuery() const { return sql_query; }
+    QSqlDatabase* getQSqlDatabase() const { return database; }
+
+    bool startTransaction();
+    bool endTransaction();
+    bool rollbackTransaction();
+    QSqlError queryError() const;
+    QSqlError databaseError() const;
+
+    const QString& connectionName() const { return connection_name; }
+    const QString& databasePath() const { return database_path; }
+
+public slots:
+    virtual bool createConnection() = 0;
+    virtual bool closeConnection() = 0;
+    virtual bool initializeDatabase() = 0;
+    virtual bool deleteDatabase() = 0;
+
+    bool persist(Tavix::Entity& entity);
+
+protected:
+    QString connection_name;
+    QString database_path;
+    QSqlDatabase* database = nullptr;
+    QSqlQuery* sql_query = nullptr;
+};
+
+} // namespace Tavix
+
+#endif

@@ -1,0 +1,208 @@
+#include "Entity.h"
+
+#include "Clock.h"
+#include "DatabaseConnector.h"
+#include "DateText.h"
+#include "TavixLog.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Tavix {
+
+Entity::Entity(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Entity::~Entity() = default;
+
+QSqlQuery* Entity::sqlQuery() const
+{
+    return connector ? connector->getQSqlQuery() : nullptr;
+}
+
+void Entity::modified()
+{
+    last_mod_date = Clock::currentDateTimeUtc();
+    if (synchronized && !is_new)
+        emit setUnsynchronized(this);
+    synchronized = false;
+}
+
+void Entity::setIsDeleted(bool deleted)
+{
+    const bool old = is_deleted;
+    is_deleted = deleted;
+    modified();
+    if (!old && deleted) {
+        removeReferences();
+        marked_for_removal = true;
+    } else if (old && deleted) {
+        marked_for_removal = true;
+    } else if (old && !deleted) {
+        recreateReferences();
+        marked_for_removal = false;
+    }
+}
+
+bool Entity::remove()
+{
+    if (is_new)
+        return false;
+    marked_for_removal = true;
+    emit persist(*this);
+    synchronized = true;
+    return true;
+}
+
+void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
+{
+    if (connector)
+        disconnect(this, &Entity::persist, connector, &DatabaseConnector::persist);
+    connector = newConnector;
+    if (connector)
+        connect(this, &Entity::persist, connector, &DatabaseConnector::persist, Qt::DirectConnection);
+}
+
+QDateTime Entity::lastModificationDate(TimeSpec spec) const
+{
+    if (spec == Utc)
+        return last_mod_date;
+    if (spec == Stored)
+        tError() << "Stored should not be in use with last_mod_date, local time returned";
+    return last_mod_date.toLocalTime();
+}
+
+QString Entity::zoneText(int offsetSeconds)
+{
+    const int hours = offsetSeconds / 3600;
+    const int minutes = offsetSeconds / 60 - 60 * hours;
+    QString text = offsetSeconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    text += QStringLiteral("%1:%2").arg(qAbs(hours), 2, 10, QLatin1Char('0')).arg(qAbs(minutes), 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString Entity::parseTimeZone(const QDateTime& dateTime) const
+{
+    if (!dateTime.isValid())
+        return zoneText(0);
+    QDateTime copy = dateTime;
+    const qint64 t1 = copy.toSecsSinceEpoch();
+    copy.setTimeSpec(Qt::UTC);
+    const qint64 t2 = copy.toSecsSinceEpoch();
+    return zoneText(int(t2 - t1));
+}
+
+static QString boundValueText(const QVariant& value)
+{
+    // A blob is logged by its size: a failed attachment write must not dump its bytes.
+    if (value.type() == QVariant::ByteArray)
+        return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
+    return value.toString();
+}
+
+bool Entity::checkDbCommand()
+{
+    QSqlQuery* query = sqlQuery();
+    if (!query)
+        return false;
+    const QSqlError error = query->lastError();
+    if (error.type() == QSqlError::NoError)
+        return true;
+    tError() << "Error occured while modifying the database: ";
+    tError() << error.text();
+    tError() << query->executedQuery();
+    const QMap<QString, QVariant> bound = query->boundValues();
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+        tError() << it.key().toUtf8().constData() << ": " << boundValueText(it.value()).toUtf8().constData();
+    error_text = error.text();
+    return false;
+}
+
+QVariant Entity::dateValue(const QDateTime& dateTime)
+{
+    return DateText::format(dateTime);
+}
+
+bool Entity::prepareAndRun(const QString& statement, const Binder& bind)
+{
+    QSqlQuery* query = sqlQuery();
+    if (!query) {
+        tError() << "QSqlQuery not initialized!";
+        error_text = QStringLiteral("QSqlQuery not initialized!");
+        return false;
+    }
+    query->prepare(statement);
+    if (bind)
+        bind(*query);
+    query->exec();
+    const bool ok = checkDbCommand();
+    query->finish();
+    return ok;
+}
+
+bool Entity::runInsert(const QString& statement, const Binder& bind, int& id)
+{
+    QSqlDatabase* database = connector ? connector->getQSqlDatabase() : nullptr;
+    if (!database || !sqlQuery()) {
+        tError() << "QSqlQuery not initialized!";
+        error_text = QStringLiteral("QSqlQuery not initialized!");
+        return false;
+    }
+    if (!database->driver() || !database->driver()->hasFeature(QSqlDriver::LastInsertId)) {
+        const char* message = "Error occured with insert command, current Sql Driver do not have lastInsertId support";
+        tError() << message;
+        error_text = QString::fromLatin1(message);
+        return false;
+    }
+    last_mod_date = Clock::currentDateTimeUtc();
+    QSqlQuery* query = sqlQuery();
+    query->prepare(statement);
+    if (bind)
+        bind(*query);
+    query->exec();
+    if (!checkDbCommand()) {
+        query->finish();
+        return false;
+    }
+    id = query->lastInsertId().toInt();
+    query->finish();
+    is_new = false;
+    return true;
+}
+
+bool Entity::runUpdate(const QString& statement, const Binder& bind)
+{
+    last_mod_date = Clock::currentDateTimeUtc();
+    return prepareAndRun(statement, bind);
+}
+
+bool Entity::runDelete(const QString& statement, const QString& idPlaceholder, int id)
+{
+    return prepareAndRun(statement, [&](QSqlQuery& query) { query.bindValue(idPlaceholder, id); });
+}
+
+bool Entity::checkParentId(int& id, const Entity* parent, int parentId, const char* column)
+{
+    // A record deleted before it ever had a row has nothing to write (see persist).
+    if (is_new && marked_for_removal)
+        return true;
+    if (id == UnsetId && parent && parentId != UnsetId)
+        id = parentId;
+    const bool ok = id != UnsetId && (parent || is_deleted);
+    if (!ok)
+        error_text = QStringLiteral("Invalid %1 (%2), save can't be performed yet!").arg(QLatin1String(column)).arg(id);
+    return ok;
+}
+
+bool Entity::persistNow()
+{
+    emit persist(*this);
+    synchronized = true;
+    return true;
+}
+
+} // namespace Tavix

@@ -1,0 +1,91 @@
+#ifndef TAVIX_ENTITY_H
+#define TAVIX_ENTITY_H
+
+#include "TavixTypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QSqlQuery;
+
+namespace Tavix {
+
+class DatabaseConnector;
+
+// Base of every stored record: change tracking, the last error, and the connector
+// through which the record writes its own row.
+class Entity : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Entity(QObject* parent = nullptr);
+    ~Entity() override;
+
+    bool is_new = true;
+    bool marked_for_removal = false;
+    bool synchronized = false;
+    QDateTime last_mod_date;
+    QString error_text;
+    bool is_deleted = false;
+    DatabaseConnector* connector = nullptr;
+
+    // The connector's shared statement, asked for at each use so that a record never
+    // holds a statement that a closed connector has freed.
+    QSqlQuery* sqlQuery() const;
+
+    void setIsDeleted(bool deleted);
+    bool remove();
+    void setDatabaseConnector(DatabaseConnector* connector);
+    QDateTime lastModificationDate(TimeSpec spec) const;
+    QString parseTimeZone(const QDateTime& dateTime) const;
+    bool checkDbCommand();
+
+    // The zone text ("+02:00") of an offset from UTC in seconds.
+    static QString zoneText(int offsetSeconds);
+
+public slots:
+    virtual bool save() = 0;
+    virtual bool databaseInsert() = 0;
+    virtual bool databaseUpdate() = 0;
+    virtual bool databaseDelete() = 0;
+    virtual void modified();
+    virtual void removeReferences() = 0;
+    virtual void recreateReferences() = 0;
+
+signals:
+    void persist(Tavix::Entity& entity);
+    void setUnsynchronized(Tavix::Entity* entity);
+    void setDeleted(Tavix::Entity* entity);
+    void setUndeleted(Tavix::Entity* entity);
+
+protected:
+    using Binder = std::function<void(QSqlQuery&)>;
+
+    // The shared shape of the three statements. runInsert() stamps last_mod_date, runs the
+    // statement, and on success reads the new row id into id and clears is_new; a failed
+    // INSERT leaves the record new so that the next write inserts it again.
+    bool runInsert(const QString& statement, const Binder& bind, int& id);
+    bool runUpdate(const QString& statement, const Binder& bind);
+    bool runDelete(const QString& statement, const QString& idPlaceholder, int id);
+
+    // The parent-id check of save(): takes the linked parent's id when this record's is
+    // unset; fails with the standard message when it stays unset or no parent is linked.
+    bool checkParentId(int& id, const Entity* parent, int parentId, const char* column);
+
+    // The common end of save(): emits persist and marks the record synchronized.
+    bool persistNow();
+
+    // Binding helpers in the stored encodings.
+    static QVariant dateValue(const QDateTime& dateTime);
+
+private:
+    bool prepareAndRun(const QString& statement, const Binder& bind);
+};
+
+} // namespace Tavix
+
+#endif

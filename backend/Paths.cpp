@@ -1,0 +1,57 @@
+#include "Paths.h"
+
+#include <QDir>
+
+namespace Tavix {
+
+static QString& shareOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+QString Paths::shareDir()
+{
+    if (!shareOverride().isEmpty())
+        return shareOverride();
+    const QString fromEnvironment = qEnvironmentVariable("TAVIX_SHARE_DIR");
+    return fromEnvironment.isEmpty() ? QStringLiteral("/usr/share") : fromEnvironment;
+}
+
+void Paths::setShareDirOverride(const QString& dir)
+{
+    shareOverride() = dir;
+}
+
+QString Paths::homeDir()
+{
+    return QDir::homePath();
+}
+
+QString Paths::userDataDir()
+{
+    return QDir::toNativeSeparators(homeDir() + QStringLiteral("/.tavix"));
+}
+
+QString Paths::databaseFile()
+{
+    return QDir::toNativeSeparators(homeDir() + QStringLiteral("/.tavix/tavix_db.sqlite"));
+}
+
+QString Paths::databaseSetupScript()
+{
+    return QDir::toNativeSeparators(shareDir() + QStringLiteral("/tavix-backend/db/")
+                                    + QStringLiteral("/tavix_lite_db.sql"));
+}
+
+QString Paths::pluginDir()
+{
+    return shareDir() + QStringLiteral("/tavix/plugins");
+}
+
+QString Paths::installedBackgroundsDir()
+{
+    return shareDir() + QStringLiteral("/tavix/backgrounds");
+}
+
+} // namespace Tavix

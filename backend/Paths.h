@@ -1,0 +1,30 @@
+#ifndef TAVIX_PATHS_H
+#define TAVIX_PATHS_H
+
+#include <QString>
+
+namespace Tavix {
+
+// The one place that knows where installed and per-user files live.
+//
+// Installed data lies under the share folder, "/usr/share" unless the environment
+// variable TAVIX_SHARE_DIR names another (the tests and an uninstalled build do).
+// Per-user data lies in ".tavix" under the home directory, which follows HOME.
+class Paths
+{
+public:
+    static QString shareDir();
+    static QString homeDir();
+    static QString userDataDir();       // ~/.tavix
+    static QString databaseFile();      // ~/.tavix/tavix_db.sqlite
+    static QString databaseSetupScript(); // <share>/tavix-backend/db//tavix_lite_db.sql
+    static QString pluginDir();         // <share>/tavix/plugins
+    static QString installedBackgroundsDir(); // <share>/tavix/backgrounds
+
+    // Tests may point the share folder elsewhere for one process; empty restores the default.
+    static void setShareDirOverride(const QString& dir);
+};
+
+} // namespace Tavix
+
+#endif

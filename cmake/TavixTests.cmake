@@ -1,0 +1,30 @@
+# tavix_add_tests(LIBS <targets...> TESTS <names...> [TZ <zone>] [DBUS])
+#
+# Builds each <name>.cpp of the current folder into a QtTest program and registers
+# it with CTest. Every test runs in its own environment: a fresh HOME, XDG folders and
+# TMPDIR, a pinned TZ, the offscreen platform and the staged data folder. With DBUS it
+# runs under a private bus that serves as both session and system bus.
+set(TAVIX_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/tavix-test-env.sh)
+
+function(tavix_add_tests)
+    cmake_parse_arguments(T "DBUS" "TZ" "LIBS;TESTS;SOURCES" ${ARGN})
+    if(NOT T_TZ)
+        set(T_TZ UTC)
+    endif()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" prefix "${folder}")
+    foreach(name IN LISTS T_TESTS)
+        set(target tst_${prefix}_${name})
+        add_executable(${target} ${name}.cpp ${T_SOURCES})
+        target_link_libraries(${target} PRIVATE Qt5::Test ${T_LIBS})
+        set(dbus 0)
+        if(T_DBUS)
+            set(dbus 1)
+        endif()
+        add_test(NAME ${folder}/${name}
+                 COMMAND ${TAVIX_TEST_RUNNER} $<TARGET_FILE:${target}>)
+        set_tests_properties(${folder}/${name} PROPERTIES
+            ENVIRONMENT "TAVIX_TEST_TZ=${T_TZ};TAVIX_TEST_DBUS=${dbus};TAVIX_SHARE_DIR=${TAVIX_STAGE_SHARE_DIR};TAVIX_BUILD_DIR=${CMAKE_BINARY_DIR}"
+            TIMEOUT 300)
+    endforeach()
+endfunction()

@@ -1,0 +1,271 @@
+#include "Clock.h"
+#include "Entity.h"
+#include "LogCapture.h"
+#include "SqliteConnector.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Tavix;
+
+namespace {
+
+// A minimal record over a table of its own, to exercise the shared life cycle.
+class Thing : public Entity
+{
+public:
+    explicit Thing(DatabaseConnector* c) { setDatabaseConnector(c); }
+
+    int thing_id = UnsetId;
+    QVariant name = QStringLiteral("thing");
+    QByteArray data;
+    int inserts = 0;
+    int updates = 0;
+    int deletes = 0;
+
+    bool save() override
+    {
+        error_text.clear();
+        return persistNow();
+    }
+    bool databaseInsert() override
+    {
+        ++inserts;
+        return runInsert(QStringLiteral("INSERT INTO THING (thing_id, name, data, last_mod_date, is_deleted) "
+                                        "VALUES (NULL, :name, :data, :last_mod_date, :is_deleted);"),
+                         [this](QSqlQuery& q) { bindColumns(q); }, thing_id);
+    }
+    bool databaseUpdate() override
+    {
+        ++updates;
+        return runUpdate(QStringLiteral("UPDATE THING SET name=:name, data=:data, last_mod_date=:last_mod_date, "
+                                        "is_deleted=:is_deleted WHERE thing_id=:thing_id;"),
+                         [this](QSqlQuery& q) {
+                             bindColumns(q);
+                             q.bindValue(QStringLiteral(":thing_id"), thing_id);
+                         });
+    }
+    bool databaseDelete() override
+    {
+        ++deletes;
+        return runDelete(QStringLiteral("DELETE FROM THING WHERE thing_id=:thing_id;"), QStringLiteral(":thing_id"), thing_id);
+    }
+    void removeReferences() override { emit setDeleted(this); }
+    void recreateReferences() override { emit setUndeleted(this); }
+
+private:
+    void bindColumns(QSqlQuery& q)
+    {
+        q.bindValue(QStringLiteral(":name"), name);
+        q.bindValue(QStringLiteral(":data"), data);
+        q.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
+        q.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+    }
+};
+
+} // namespace
+
+class EntityTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    SqliteConnector* m_connector = nullptr;
+
+    int rowCount()
+    {
+        QSqlQuery q(*m_connector->getQSqlDatabase());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM THING"));
+        q.next();
+        return q.value(0).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        m_connector = new SqliteConnector(m_dir.filePath(QStringLiteral("entity.sqlite")), QStringLiteral("entitytest"));
+        QVERIFY(m_connector->getQSqlQuery());
+        QVERIFY(m_connector->getQSqlQuery()->exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS THING (thing_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+            "data BLOB, last_mod_date TEXT, is_deleted INTEGER)")));
+        m_connector->getQSqlQuery()->exec(QStringLiteral("DELETE FROM THING"));
+    }
+
+    void cleanup()
+    {
+        delete m_connector;
+        m_connector = nullptr;
+    }
+
+    void shouldInsertThenUpdateTheSameRow()
+    {
+        Thing thing(m_connector);
+        QVERIFY(thing.save());
+        QVERIFY(!thing.is_new);
+        QVERIFY(thing.synchronized);
+        QVERIFY(thing.thing_id > 0);
+        thing.name = QStringLiteral("renamed");
+        thing.modified();
+        QVERIFY(thing.save());
+        QCOMPARE(thing.inserts, 1);
+        QCOMPARE(thing.updates, 1);
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void shouldRetryFailedInsert()
+    {
+        LogCapture log;
+        Thing thing(m_connector);
+        thing.name = QVariant(); // violates NOT NULL
+        QVERIFY(thing.save());   // save() reports SQL failures only through error_text
+        QVERIFY(!thing.error_text.isEmpty());
+        QVERIFY(thing.is_new);
+        QCOMPARE(thing.thing_id, UnsetId);
+        QVERIFY(log.contains(QStringLiteral("Error occured while modifying the database:")));
+        QVERIFY(log.contains(QStringLiteral("Database modification failed.")));
+
+        thing.name = QStringLiteral("fixed");
+        QVERIFY(thing.save());
+        QVERIFY(thing.error_text.isEmpty());
+        QCOMPARE(thing.inserts, 2);
+        QVERIFY(!thing.is_new);
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void shouldWriteNothingForNewRecordMarkedForRemoval()
+    {
+        Thing thing(m_connector);
+        QSignalSpy deleted(&thing, &Entity::setDeleted);
+        thing.setIsDeleted(true);
+        QCOMPARE(deleted.count(), 1);
+        QVERIFY(thing.marked_for_removal);
+        QVERIFY(thing.save());
+        QVERIFY(thing.synchronized);
+        QCOMPARE(thing.inserts + thing.updates + thing.deletes, 0);
+        QCOMPARE(rowCount(), 0);
+    }
+
+    void shouldDeleteWrittenRecordOnNextSave()
+    {
+        Thing thing(m_connector);
+        thing.save();
+        thing.setIsDeleted(true);
+        QVERIFY(thing.save());
+        QCOMPARE(thing.updates, 1);
+        QCOMPARE(thing.deletes, 1);
+        QCOMPARE(rowCount(), 0);
+    }
+
+    void shouldKeepRowWhenUndeletedBeforeSave()
+    {
+        Thing thing(m_connector);
+        thing.save();
+        QSignalSpy undeleted(&thing, &Entity::setUndeleted);
+        thing.setIsDeleted(true);
+        thing.setIsDeleted(false);
+        QCOMPARE(undeleted.count(), 1);
+        QVERIFY(!thing.marked_for_removal);
+        thing.save();
+        QCOMPARE(thing.deletes, 0);
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void shouldNotifyUnsynchronizedOnceAfterWrite()
+    {
+        Thing thing(m_connector);
+        QSignalSpy spy(&thing, &Entity::setUnsynchronized);
+        thing.modified();
+        QCOMPARE(spy.count(), 0); // a new record is already queued
+        thing.save();
+        thing.modified();
+        thing.modified();
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!thing.synchronized);
+    }
+
+    void shouldStampModificationWithClock()
+    {
+        const QDateTime fixed(QDate(2011, 3, 4), QTime(12, 0), Qt::UTC);
+        Clock::setFixed(fixed);
+        Thing thing(m_connector);
+        thing.modified();
+        QCOMPARE(thing.lastModificationDate(Utc), fixed);
+        QCOMPARE(thing.lastModificationDate(Local), fixed.toLocalTime());
+        LogCapture log;
+        thing.lastModificationDate(Stored);
+        QVERIFY(log.contains(QStringLiteral("Stored should not be in use with last_mod_date, local time returned")));
+        Clock::setFixed(QDateTime());
+    }
+
+    void shouldReportSaveWithoutStatementAsError()
+    {
+        Thing thing(m_connector);
+        m_connector->closeConnection();
+        LogCapture log;
+        thing.save();
+        QVERIFY(!thing.error_text.isEmpty());
+        QVERIFY(thing.is_new);
+    }
+
+    void shouldLogBlobBindingAsItsSize()
+    {
+        Thing thing(m_connector);
+        thing.name = QVariant();
+        thing.data = QByteArray("SECRETBYTES") + QByteArray(1000, 'x');
+        LogCapture log;
+        thing.save();
+        QVERIFY(log.contains(QStringLiteral(":data : <1011 bytes>")));
+        for (const QString& line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("SECRETBYTES")), qPrintable(line));
+    }
+
+    void shouldRefuseRemoveOfNewRecord()
+    {
+        Thing thing(m_connector);
+        QVERIFY(!thing.remove());
+        QCOMPARE(thing.inserts + thing.deletes, 0);
+        thing.save();
+        QVERIFY(thing.remove());
+        QVERIFY(!thing.is_deleted);
+        QCOMPARE(rowCount(), 0);
+    }
+
+    void shouldParseTimeZone_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("zone");
+        const QDate day(2011, 3, 4);
+        QTest::newRow("utc") << QDateTime(day, QTime(12, 0), Qt::UTC) << QStringLiteral("+00:00");
+        QTest::newRow("newfoundland") << QDateTime(day, QTime(12, 0), Qt::OffsetFromUTC, -(3 * 3600 + 1800)) << QStringLiteral("-03:30");
+        QTest::newRow("nepal") << QDateTime(day, QTime(12, 0), Qt::OffsetFromUTC, 5 * 3600 + 45 * 60) << QStringLiteral("+05:45");
+        QTest::newRow("minus half hour") << QDateTime(day, QTime(12, 0), Qt::OffsetFromUTC, -1800) << QStringLiteral("-00:30");
+        QTest::newRow("two hours") << QDateTime(day, QTime(12, 0), Qt::OffsetFromUTC, 7200) << QStringLiteral("+02:00");
+        QTest::newRow("invalid") << QDateTime() << QStringLiteral("+00:00");
+    }
+
+    void shouldParseTimeZone()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, zone);
+        Thing thing(nullptr);
+        QCOMPARE(thing.parseTimeZone(value), zone);
+    }
+
+    void shouldParseLocalZoneWithDaylightSaving()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Thing thing(nullptr);
+        QCOMPARE(thing.parseTimeZone(QDateTime(QDate(2011, 7, 1), QTime(12, 0), Qt::LocalTime)), QStringLiteral("+02:00"));
+        QCOMPARE(thing.parseTimeZone(QDateTime(QDate(2011, 1, 1), QTime(12, 0), Qt::LocalTime)), QStringLiteral("+01:00"));
+        qputenv("TZ", oldTz);
+        tzset();
+    }
+};
+
+QTEST_GUILESS_MAIN(EntityTest)
+#include "entitytest.moc"
