@@ -5,10 +5,13 @@
 #include "DateText.h"
 #include "TavixLog.h"
 
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <limits>
 
 namespace Tavix {
 
@@ -83,6 +86,48 @@ QString Entity::zoneText(int offsetSeconds)
     QString text = offsetSeconds < 0 ? QStringLiteral("-") : QStringLiteral("+");
     text += QStringLiteral("%1:%2").arg(qAbs(hours), 2, 10, QLatin1Char('0')).arg(qAbs(minutes), 2, 10, QLatin1Char('0'));
     return text;
+}
+
+static int twoDigits(const QString& text, int at)
+{
+    if (text.size() < at + 2)
+        return 0;
+    const ushort high = text.at(at).unicode();
+    const ushort low = text.at(at + 1).unicode();
+    if (high < '0' || high > '9' || low < '0' || low > '9')
+        return 0;
+    return (high - '0') * 10 + (low - '0');
+}
+
+int Entity::zoneOffset(const QString& zone)
+{
+    const int sign = !zone.isEmpty() && zone.at(0) == QLatin1Char('-') ? -1 : 1;
+    return sign * (twoDigits(zone, 1) * 3600 + twoDigits(zone, 4) * 60);
+}
+
+int Entity::deviceOffset(const QDateTime& instant)
+{
+    if (!instant.isValid())
+        return 0;
+    return instant.toLocalTime().offsetFromUtc() / 60 * 60;
+}
+
+QString Entity::currentZoneText()
+{
+    static QMutex mutex;
+    static qint64 cachedMinute = std::numeric_limits<qint64>::min();
+    static QByteArray cachedTz;
+    static QString cachedText;
+
+    const qint64 minute = Clock::currentDateTimeUtc().toSecsSinceEpoch() / 60;
+    const QByteArray tz = qgetenv("TZ");
+    QMutexLocker locker(&mutex);
+    if (minute != cachedMinute || tz != cachedTz) {
+        cachedText = zoneText(deviceOffset(QDateTime::fromSecsSinceEpoch(minute * 60, Qt::UTC)));
+        cachedMinute = minute;
+        cachedTz = tz;
+    }
+    return cachedText;
 }
 
 QString Entity::parseTimeZone(const QDateTime& dateTime) const
@@ -194,8 +239,13 @@ bool Entity::checkParentId(int& id, const Entity* parent, int parentId, const ch
         id = parentId;
     const bool ok = id != UnsetId && (parent || is_deleted);
     if (!ok)
-        error_text = QStringLiteral("Invalid %1 (%2), save can't be performed yet!").arg(QLatin1String(column)).arg(id);
+        setInvalidIdError(column, id);
     return ok;
+}
+
+void Entity::setInvalidIdError(const char* column, int id)
+{
+    error_text = QStringLiteral("Invalid %1 (%2), save can't be performed yet!").arg(QLatin1String(column)).arg(id);
 }
 
 bool Entity::persistNow()

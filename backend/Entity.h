@@ -47,6 +47,20 @@ public:
     // The zone text ("+02:00") of an offset from UTC in seconds.
     static QString zoneText(int offsetSeconds);
 
+    // The offset in seconds of a zone text: the sign at position 0 ("-" or anything else
+    // for plus) applies to the hours at positions 1-2 and the minutes at positions 4-5; a
+    // part that is missing or not a number counts 0. No zone rules are consulted.
+    static int zoneOffset(const QString& zone);
+
+    // The device's offset from UTC at the given instant, in whole minutes as its zone
+    // text would give it.
+    static int deviceOffset(const QDateTime& instant);
+
+    // The zone text of the device's current local time. Cached per minute (offsets change
+    // only on whole minutes), so that records made by the thousand do not each pay for a
+    // local-time conversion.
+    static QString currentZoneText();
+
 public slots:
     virtual bool save() = 0;
     virtual bool databaseInsert() = 0;
@@ -78,6 +92,9 @@ protected:
 
     // The common end of save(): emits persist and marks the record synchronized.
     bool persistNow();
+
+    // The refusal of save() for a parent id that is unset or has no parent linked.
+    void setInvalidIdError(const char* column, int id);
 
     // Binding helpers in the stored encodings.
     static QVariant dateValue(const QDateTime& dateTime);

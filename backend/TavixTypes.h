@@ -32,6 +32,17 @@ enum Repeats {
     Yearly = 4
 };
 
+// How a record linked to another task (an alarm to its task, a recurrence to its sample)
+// treats its stored times.
+enum LinkMode {
+    // The times are wall times of the zone the record leaves (the old task's, or the
+    // device's when it had none) and keep their wall-clock value in the new zone.
+    KeepWallTime = 0,
+    // The times are already the right instants (a record just built from its row, or one
+    // coming back from its own delete): nothing moves.
+    KeepInstant = 1
+};
+
 // An id that has not been assigned by the database yet.
 constexpr int UnsetId = INT_MIN;
 

@@ -1,0 +1,159 @@
+#include "Alarm.h"
+
+#include "Clock.h"
+#include "TavixLog.h"
+#include "Todo.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Tavix {
+
+namespace {
+
+// The insert names :alarm_id but binds nothing to it: the engine then gives the id.
+const QString insertStatement = QStringLiteral(
+    "INSERT INTO ALARM (alarm_id,todo_id,last_mod_date,alarm_time,is_active,snooze,snooze_interval,is_deleted) "
+    "VALUES (:alarm_id, :todo_id, :last_mod_date, :alarm_time, :is_active, :snooze, :snooze_interval, :is_deleted);");
+const QString updateStatement = QStringLiteral(
+    "UPDATE ALARM SET todo_id=:todo_id, last_mod_date=:last_mod_date, alarm_time=:alarm_time, is_active=:is_active, "
+    "snooze=:snooze, snooze_interval=:snooze_interval, is_deleted=:is_deleted WHERE alarm_id=:alarm_id;");
+const QString deleteStatement = QStringLiteral("DELETE FROM ALARM WHERE alarm_id=:alarm_id ;");
+
+} // namespace
+
+Alarm::Alarm(DatabaseConnector* connector)
+{
+    setDatabaseConnector(connector);
+    alarm_time = Clock::currentDateTimeUtc();
+    last_mod_date = Clock::currentDateTimeUtc();
+    is_deleted = false;
+}
+
+Alarm::Alarm(DatabaseConnector* connector, int alarm_id, int todo_id, QDateTime last_mod_date, QDateTime alarm_time,
+             bool is_active, int snooze, int snooze_interval, bool is_deleted)
+    : alarm_id(alarm_id)
+    , todo_id(todo_id)
+    , alarm_time(alarm_time.toUTC())
+    , is_active(is_active)
+    , snooze(snooze)
+    , snooze_interval(snooze_interval)
+{
+    setDatabaseConnector(connector);
+    this->last_mod_date = last_mod_date.toUTC();
+    this->is_deleted = is_deleted;
+}
+
+Alarm::~Alarm()
+{
+    setIsDeleted(true);
+}
+
+void Alarm::setAlarmTime(const QDateTime& value)
+{
+    alarm_time = todo ? todo->toStoredTime(value) : value.toUTC();
+}
+
+QDateTime Alarm::alarmTime(TimeSpec spec) const
+{
+    if (spec == Utc)
+        return alarm_time;
+    if (spec == Stored) {
+        if (todo)
+            return todo->toDisplayTime(alarm_time);
+        tWarning() << "Stored time not exists, local returned";
+    }
+    return alarm_time.toLocalTime();
+}
+
+void Alarm::setTodo(Todo* task, LinkMode mode)
+{
+    const bool shift = mode == KeepWallTime;
+    QString oldZone;
+    if (todo) {
+        todo->alarms->removeAll(this);
+        oldZone = todo->time_zone;
+    } else if (shift) {
+        oldZone = zoneText(deviceOffset(alarm_time));
+    }
+    todo = task;
+    QString newZone;
+    if (task) {
+        todo_id = task->todo_id;
+        task->alarms->append(this);
+        newZone = task->time_zone;
+    } else if (shift) {
+        newZone = zoneText(deviceOffset(alarm_time));
+    }
+    if (shift && oldZone != newZone)
+        alarm_time = alarm_time.addSecs(zoneOffset(oldZone) - zoneOffset(newZone));
+    modified();
+}
+
+void Alarm::modified()
+{
+    Entity::modified();
+    if (todo)
+        todo->modified();
+}
+
+void Alarm::removeReferences()
+{
+    // The alarm keeps its instant while deleted, so an undelete brings it back unchanged.
+    if (todo) {
+        removed_todo = todo;
+        setTodo(nullptr, KeepInstant);
+    }
+    emit setDeleted(this);
+}
+
+void Alarm::recreateReferences()
+{
+    if (removed_todo) {
+        Todo* task = removed_todo;
+        removed_todo = nullptr;
+        setTodo(task, KeepInstant);
+    }
+    emit setUndeleted(this);
+}
+
+bool Alarm::save()
+{
+    error_text.clear();
+    if (!checkParentId(todo_id, todo, todo ? todo->todo_id : UnsetId, "todo_id"))
+        return false;
+    if (synchronized && !is_new)
+        tWarning() << "Synchronizing alredy synchronized Entity.";
+    return persistNow();
+}
+
+void Alarm::bindColumns(QSqlQuery& query) const
+{
+    query.bindValue(QStringLiteral(":todo_id"), todo_id);
+    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
+    query.bindValue(QStringLiteral(":alarm_time"), dateValue(alarm_time));
+    query.bindValue(QStringLiteral(":is_active"), is_active);
+    query.bindValue(QStringLiteral(":snooze"), snooze);
+    query.bindValue(QStringLiteral(":snooze_interval"), snooze_interval);
+    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+}
+
+bool Alarm::databaseInsert()
+{
+    return runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, alarm_id);
+}
+
+bool Alarm::databaseUpdate()
+{
+    return runUpdate(updateStatement, [this](QSqlQuery& query) {
+        query.bindValue(QStringLiteral(":alarm_id"), alarm_id);
+        bindColumns(query);
+    });
+}
+
+bool Alarm::databaseDelete()
+{
+    return runDelete(deleteStatement, QStringLiteral(":alarm_id"), alarm_id);
+}
+
+} // namespace Tavix

@@ -1,0 +1,158 @@
+#include "Field.h"
+
+#include "Clock.h"
+#include "FieldType.h"
+#include "Todo.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Tavix {
+
+namespace {
+
+const QString insertStatement = QStringLiteral(
+    "INSERT INTO FIELD (field_id,todo_id,field_type_id,last_mod_date, value,db_id,contact_id,is_deleted) VALUES "
+    "(NULL, :todo_id, :field_type_id, :last_mod_date, :value, :db_id, :contact_id, :is_deleted);");
+const QString updateStatement = QStringLiteral(
+    "UPDATE FIELD SET todo_id=:todo_id, field_type_id=:field_type_id, last_mod_date=:last_mod_date, value=:value, "
+    "db_id=:db_id, contact_id=:contact_id, is_deleted=:is_deleted WHERE field_id=:field_id;");
+const QString deleteStatement = QStringLiteral("DELETE FROM FIELD WHERE field_id=:field_id ;");
+
+} // namespace
+
+Field::Field(DatabaseConnector* connector)
+    : value(QStringLiteral("Default value"))
+{
+    setDatabaseConnector(connector);
+    last_mod_date = Clock::currentDateTimeUtc();
+    is_deleted = false;
+}
+
+Field::Field(DatabaseConnector* connector, int field_id, int todo_id, int field_type_id, QDateTime last_mod_date,
+             QString value, QString db_id, QString contact_id, bool is_deleted)
+    : field_id(field_id)
+    , todo_id(todo_id)
+    , field_type_id(field_type_id)
+    , value(value)
+    , db_id(db_id)
+    , contact_id(contact_id)
+{
+    setDatabaseConnector(connector);
+    this->last_mod_date = last_mod_date.toUTC();
+    this->is_deleted = is_deleted;
+}
+
+Field::~Field()
+{
+    setIsDeleted(true);
+}
+
+void Field::setFieldType(FieldType* type)
+{
+    if (field_type)
+        field_type->fields->removeAll(this);
+    field_type = type;
+    if (type) {
+        field_type_id = type->field_type_id;
+        type->fields->append(this);
+    }
+    modified();
+}
+
+void Field::setTodo(Todo* task)
+{
+    if (todo)
+        todo->fields->removeAll(this);
+    todo = task;
+    if (task) {
+        todo_id = task->todo_id;
+        task->fields->append(this);
+    }
+    modified();
+}
+
+void Field::modified()
+{
+    Entity::modified();
+    if (todo)
+        todo->modified();
+}
+
+void Field::removeReferences()
+{
+    if (todo) {
+        removed_todo = todo;
+        setTodo(nullptr);
+    }
+    if (field_type) {
+        removed_field_type = field_type;
+        setFieldType(nullptr);
+    }
+    emit setDeleted(this);
+}
+
+void Field::recreateReferences()
+{
+    if (removed_todo) {
+        Todo* task = removed_todo;
+        removed_todo = nullptr;
+        setTodo(task);
+    }
+    if (removed_field_type) {
+        FieldType* type = removed_field_type;
+        removed_field_type = nullptr;
+        setFieldType(type);
+    }
+    emit setUndeleted(this);
+}
+
+bool Field::save()
+{
+    error_text.clear();
+    // A field deleted before it ever had a row has nothing to write.
+    if (is_new && marked_for_removal)
+        return persistNow();
+    if (field_type_id == UnsetId && field_type && field_type->field_type_id != UnsetId)
+        field_type_id = field_type->field_type_id;
+    if (todo_id == UnsetId && todo && todo->todo_id != UnsetId)
+        todo_id = todo->todo_id;
+    if (field_type_id != UnsetId && todo_id != UnsetId && ((field_type && todo) || is_deleted))
+        return persistNow();
+    if (!field_type || field_type_id == UnsetId)
+        setInvalidIdError("field_type_id", field_type_id);
+    else
+        setInvalidIdError("todo_id", todo_id);
+    return false;
+}
+
+void Field::bindColumns(QSqlQuery& query) const
+{
+    query.bindValue(QStringLiteral(":todo_id"), todo_id);
+    query.bindValue(QStringLiteral(":field_type_id"), field_type_id);
+    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
+    query.bindValue(QStringLiteral(":value"), value);
+    query.bindValue(QStringLiteral(":db_id"), db_id);
+    query.bindValue(QStringLiteral(":contact_id"), contact_id);
+    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+}
+
+bool Field::databaseInsert()
+{
+    return runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, field_id);
+}
+
+bool Field::databaseUpdate()
+{
+    return runUpdate(updateStatement, [this](QSqlQuery& query) {
+        query.bindValue(QStringLiteral(":field_id"), field_id);
+        bindColumns(query);
+    });
+}
+
+bool Field::databaseDelete()
+{
+    return runDelete(deleteStatement, QStringLiteral(":field_id"), field_id);
+}
+
+} // namespace Tavix

@@ -1,0 +1,55 @@
+#ifndef TAVIX_FIELD_H
+#define TAVIX_FIELD_H
+
+#include "Entity.h"
+
+namespace Tavix {
+
+class FieldType;
+class Todo;
+
+// One typed value of a task, a row of FIELD. It belongs to a task and to a field type.
+class Field : public Entity
+{
+    Q_OBJECT
+
+public:
+    explicit Field(DatabaseConnector* connector);
+    Field(DatabaseConnector* connector, int field_id, int todo_id, int field_type_id, QDateTime last_mod_date,
+          QString value, QString db_id, QString contact_id, bool is_deleted);
+    ~Field() override;
+
+    int field_id = UnsetId;
+    int todo_id = UnsetId;
+    int field_type_id = UnsetId;
+    QString value;
+    QString db_id;
+    QString contact_id;
+    FieldType* field_type = nullptr;
+    FieldType* removed_field_type = nullptr;
+    Todo* todo = nullptr;
+    Todo* removed_todo = nullptr;
+
+    void setValue(const QString& text) { value = text; modified(); }
+    void setDbId(const QString& text) { db_id = text; modified(); }
+    void setContactId(const QString& text) { contact_id = text; modified(); }
+
+    void setFieldType(FieldType* type);
+    void setTodo(Todo* task);
+
+public slots:
+    bool save() override;
+    bool databaseInsert() override;
+    bool databaseUpdate() override;
+    bool databaseDelete() override;
+    void modified() override;
+    void removeReferences() override;
+    void recreateReferences() override;
+
+private:
+    void bindColumns(QSqlQuery& query) const;
+};
+
+} // namespace Tavix
+
+#endif

@@ -1,0 +1,347 @@
+#include "Recurrence.h"
+
+#include "Clock.h"
+#include "TavixLog.h"
+#include "Todo.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Tavix {
+
+namespace {
+
+const QString insertStatement = QStringLiteral(
+    "INSERT INTO RECURRENCE (recurrence_id,sample_id,last_mod_date,is_active, repeats, repeats_every,repeats_on,"
+    "range_start,range_end,instancing_date,is_deleted) VALUES (NULL, :sample_id, :last_mod_date, :is_active, :repeats, "
+    ":repeats_every, :repeats_on, :range_start, :range_end, :instancing_date, :is_deleted);");
+const QString updateStatement = QStringLiteral(
+    "UPDATE RECURRENCE SET sample_id=:sample_id, last_mod_date=:last_mod_date, is_active=:is_active, repeats=:repeats, "
+    "repeats_every=:repeats_every, repeats_on=:repeats_on, range_start=:range_start, range_end=:range_end, "
+    "instancing_date=:instancing_date, is_deleted=:is_deleted WHERE recurrence_id=:recurrence_id;");
+const QString deleteStatement = QStringLiteral("DELETE FROM RECURRENCE WHERE recurrence_id=:recurrence_id ;");
+
+// Flags of only "0" and "1" with at least one "1".
+bool isFlagSet(QStringView flags)
+{
+    bool any = false;
+    for (const QChar c : flags) {
+        if (c == QLatin1Char('1'))
+            any = true;
+        else if (c != QLatin1Char('0'))
+            return false;
+    }
+    return any;
+}
+
+bool checkMonthly(const QString& on)
+{
+    if (on.isEmpty())
+        return false;
+    if (on.at(0) == QLatin1Char('0'))
+        return on.size() == 29 && isFlagSet(on);
+    if (on.at(0) != QLatin1Char('1') || on.size() != 14)
+        return false;
+    // One of first..fourth or last week, on the flagged weekdays (position 6 not examined).
+    const QStringView weeks = QStringView(on).mid(1, 5);
+    const QStringView weekdays = QStringView(on).mid(7, 7);
+    if (weeks.count(QLatin1Char('1')) == 1 && weeks.count(QLatin1Char('0')) == 4 && isFlagSet(weekdays))
+        return true;
+    // The last day of the month, with no weekday flagged (positions 1 to 5 not examined).
+    return on.at(6) == QLatin1Char('1') && weekdays == QLatin1String("0000000");
+}
+
+} // namespace
+
+Recurrence::Recurrence(DatabaseConnector* connector)
+    : repeats_on(QLatin1String(""))
+    , range_start(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)
+    , range_end(range_start)
+    , instancing_date(QDate(2010, 6, 1), QTime(0, 0), Qt::UTC)
+    , todos(new QList<Todo*>)
+    , removed_todos(new QList<Todo*>)
+{
+    setDatabaseConnector(connector);
+    last_mod_date = Clock::currentDateTimeUtc();
+    is_deleted = false;
+}
+
+Recurrence::Recurrence(DatabaseConnector* connector, int recurrence_id, int sample_id, QDateTime last_mod_date,
+                       bool is_active, Repeats repeats, int repeats_every, QString repeats_on, QDateTime range_start,
+                       QDateTime range_end, QDateTime instancing_date, bool is_deleted)
+    : recurrence_id(recurrence_id)
+    , sample_id(sample_id)
+    , is_active(is_active)
+    , repeats(repeats)
+    , repeats_every(repeats_every)
+    , repeats_on(repeats_on)
+    , range_start(range_start.toUTC())
+    , range_end(range_end.toUTC())
+    , instancing_date(instancing_date.toUTC())
+    , todos(new QList<Todo*>)
+    , removed_todos(new QList<Todo*>)
+{
+    setDatabaseConnector(connector);
+    this->last_mod_date = last_mod_date.toUTC();
+    this->is_deleted = is_deleted;
+}
+
+Recurrence::~Recurrence()
+{
+    setIsDeleted(false);
+    const QList<Todo*> instances = *todos;
+    for (Todo* task : instances)
+        task->setRecurrence(nullptr);
+    todos->clear();
+    if (sample)
+        setSample(nullptr);
+    setIsDeleted(true);
+    // Nothing should be left here, but never leave a task pointing back at a dead rule.
+    for (Todo* task : qAsConst(*removed_todos))
+        task->held_by.removeAll(this);
+    if (removed_sample)
+        removed_sample->held_by.removeAll(this);
+    delete todos;
+    delete removed_todos;
+}
+
+void Recurrence::addTodo(Todo* task)
+{
+    task->setRecurrence(this);
+}
+
+void Recurrence::removeTodo(Todo* task)
+{
+    task->setIsDeleted(true);
+}
+
+void Recurrence::setSample(Todo* newSample, LinkMode mode)
+{
+    const bool shift = mode == KeepWallTime;
+    QString oldStartZone;
+    QString oldEndZone;
+    if (sample) {
+        sample->recurrence = nullptr;
+        sample->recurrence_id = -1;
+        oldStartZone = oldEndZone = sample->time_zone;
+    } else if (shift) {
+        oldStartZone = zoneText(deviceOffset(range_start));
+        oldEndZone = zoneText(deviceOffset(range_end));
+    }
+    QString newStartZone;
+    QString newEndZone;
+    if (newSample) {
+        if (Recurrence* other = newSample->recurrence) {
+            other->setSample(nullptr);
+            other->sample_id = UnsetId;
+        }
+        sample = newSample;
+        sample_id = newSample->todo_id;
+        newSample->recurrence_id = recurrence_id == UnsetId ? -1 : recurrence_id;
+        newSample->recurrence = this;
+        newStartZone = newEndZone = newSample->time_zone;
+    } else {
+        sample = nullptr;
+        if (shift) {
+            newStartZone = zoneText(deviceOffset(range_start));
+            newEndZone = zoneText(deviceOffset(range_end));
+        }
+    }
+    if (shift && oldStartZone != newStartZone)
+        range_start = range_start.addSecs(zoneOffset(oldStartZone) - zoneOffset(newStartZone));
+    if (shift && oldEndZone != newEndZone)
+        range_end = range_end.addSecs(zoneOffset(oldEndZone) - zoneOffset(newEndZone));
+    modified();
+}
+
+void Recurrence::setRangeStart(const QDateTime& value)
+{
+    range_start = sample ? sample->toStoredTime(value) : value.toUTC();
+}
+
+void Recurrence::setRangeEnd(const QDateTime& value)
+{
+    range_end = sample ? sample->toStoredTime(value) : value.toUTC();
+}
+
+QDateTime Recurrence::rangeStart(TimeSpec spec) const
+{
+    if (spec == Utc)
+        return range_start;
+    if (spec == Stored) {
+        if (sample)
+            return sample->toDisplayTime(range_start);
+        tWarning() << "Stored time not exists, local returned";
+    }
+    return range_start.toLocalTime();
+}
+
+QDateTime Recurrence::rangeEnd(TimeSpec spec) const
+{
+    if (spec == Utc)
+        return range_end;
+    if (spec == Stored) {
+        if (sample)
+            return sample->toDisplayTime(range_end);
+        tWarning() << "Stored time not exists, local returned";
+    }
+    return range_end.toLocalTime();
+}
+
+QDateTime Recurrence::instancingDate(TimeSpec spec) const
+{
+    if (spec == Utc)
+        return instancing_date;
+    if (spec == Stored)
+        tWarning() << "Stored should not be in use with instancing_date, local time returned";
+    return instancing_date.toLocalTime();
+}
+
+bool Recurrence::checkRepeats() const
+{
+    switch (repeats) {
+    case NoRepeat:
+    case Daily:
+    case Yearly:
+        return repeats_on.isEmpty();
+    case Weekly:
+        return repeats_on.size() == 7 && isFlagSet(repeats_on);
+    case Monthly:
+        return checkMonthly(repeats_on);
+    }
+    return false;
+}
+
+void Recurrence::setActive(bool active)
+{
+    is_active = active;
+    modified();
+}
+
+void Recurrence::setRepeatsEvery(int every)
+{
+    repeats_every = every;
+    modified();
+}
+
+void Recurrence::setRepeats(Repeats kind)
+{
+    repeats = kind;
+    if (!checkRepeats())
+        repeats_on = QLatin1String("");
+    modified();
+}
+
+bool Recurrence::setRepeatsOn(const QString& text)
+{
+    const QString previous = repeats_on;
+    repeats_on = text;
+    if (checkRepeats()) {
+        modified();
+        return true;
+    }
+    repeats_on = previous;
+    return false;
+}
+
+void Recurrence::setInstancingDate(const QDateTime& value)
+{
+    instancing_date = value.toUTC();
+    modified();
+}
+
+void Recurrence::modified()
+{
+    Entity::modified();
+    if (sample && sample->todo_id != 0)
+        sample->modified();
+}
+
+void Recurrence::removeReferences()
+{
+    const QList<Todo*> instances = *todos;
+    removed_todos->append(instances);
+    for (Todo* task : instances) {
+        if (!task->held_by.contains(this))
+            task->held_by.append(this);
+        task->setRecurrence(nullptr); // stays a task of its own, recurrence_id kept
+    }
+    if (sample) {
+        Todo* former = sample;
+        removed_sample = former;
+        if (!former->held_by.contains(this))
+            former->held_by.append(this);
+        former->setIsDeleted(true);
+        // The range keeps its instant while the rule is deleted; an undelete relinks it.
+        setSample(nullptr, KeepInstant);
+    }
+    emit setDeleted(this);
+}
+
+void Recurrence::recreateReferences()
+{
+    const QList<Todo*> instances = *removed_todos;
+    removed_todos->clear();
+    for (Todo* task : instances) {
+        task->held_by.removeAll(this);
+        task->setRecurrence(this);
+    }
+    if (removed_sample) {
+        Todo* former = removed_sample;
+        removed_sample = nullptr;
+        former->held_by.removeAll(this);
+        setSample(former, KeepInstant);
+        former->setIsDeleted(false);
+    }
+    emit setUndeleted(this);
+}
+
+void Recurrence::forgetHeldTask(Todo* task)
+{
+    removed_todos->removeAll(task);
+    if (removed_sample == task)
+        removed_sample = nullptr;
+}
+
+bool Recurrence::save()
+{
+    error_text.clear();
+    if (!checkParentId(sample_id, sample, sample ? sample->todo_id : UnsetId, "sample_id"))
+        return false;
+    return persistNow();
+}
+
+void Recurrence::bindColumns(QSqlQuery& query) const
+{
+    // Every date goes in the one stored text form, so the column never mixes formats.
+    query.bindValue(QStringLiteral(":sample_id"), sample_id);
+    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
+    query.bindValue(QStringLiteral(":is_active"), is_active);
+    query.bindValue(QStringLiteral(":repeats"), int(repeats));
+    query.bindValue(QStringLiteral(":repeats_every"), repeats_every);
+    query.bindValue(QStringLiteral(":repeats_on"), repeats_on);
+    query.bindValue(QStringLiteral(":range_start"), dateValue(range_start));
+    query.bindValue(QStringLiteral(":range_end"), dateValue(range_end));
+    query.bindValue(QStringLiteral(":instancing_date"), dateValue(instancing_date));
+    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+}
+
+bool Recurrence::databaseInsert()
+{
+    return runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, recurrence_id);
+}
+
+bool Recurrence::databaseUpdate()
+{
+    return runUpdate(updateStatement, [this](QSqlQuery& query) {
+        query.bindValue(QStringLiteral(":recurrence_id"), recurrence_id);
+        bindColumns(query);
+    });
+}
+
+bool Recurrence::databaseDelete()
+{
+    return runDelete(deleteStatement, QStringLiteral(":recurrence_id"), recurrence_id);
+}
+
+} // namespace Tavix

@@ -1,0 +1,106 @@
+#ifndef TAVIX_TODO_H
+#define TAVIX_TODO_H
+
+#include "Entity.h"
+
+#include <QList>
+
+namespace Tavix {
+
+class Alarm;
+class Binary;
+class Field;
+class FieldType;
+class Recurrence;
+
+// One task of the user, a row of TODO_PROJECT. With is_sample set it is the template
+// task of a recurrence. Its dates are held in UTC and shown in its own zone (time_zone).
+class Todo : public Entity
+{
+    Q_OBJECT
+
+public:
+    explicit Todo(DatabaseConnector* connector);
+    // Every column given; the ignored arguments carry no meaning. The record still counts
+    // as new, so a save inserts a row of its own.
+    Todo(DatabaseConnector* connector, int todo_id, int, int, int recurrence_id, QDateTime start_date,
+         QDateTime end_date, QString time_zone, QDateTime last_mod_date, QDateTime creation_date, int status,
+         bool, bool, bool is_done, bool, bool is_sample, QString note, QString format_string, bool is_deleted);
+    ~Todo() override;
+
+    int todo_id = UnsetId;
+    QDateTime start_date;
+    QDateTime end_date;
+    QString time_zone;
+    QDateTime creation_date;
+    int status = 0;
+    QString note;
+    QString format_string;
+    bool is_done = false;
+    QList<Alarm*>* alarms;
+    QList<Alarm*>* removed_alarms;
+    QList<Binary*>* binaries;
+    QList<Binary*>* removed_binaries;
+    QList<Field*>* fields;
+    QList<Field*>* removed_fields;
+    int recurrence_id = -1;
+    bool is_sample = false;
+    Recurrence* recurrence = nullptr;
+    Recurrence* removed_recurrence = nullptr;
+
+    // Zone conversions by the fixed offset of time_zone (no daylight-saving rules).
+    // A wall time of the task's zone to the stored UTC value; a UTC value passes unchanged.
+    QDateTime toStoredTime(const QDateTime& value) const;
+    // A stored UTC value to the wall time of the task's zone, labelled local time.
+    QDateTime toDisplayTime(const QDateTime& value) const;
+
+    QDateTime startDate(TimeSpec spec) const;
+    QDateTime endDate(TimeSpec spec) const;
+    QDateTime creationDate(TimeSpec spec) const;
+    void setStartDate(const QDateTime& value);
+    void setEndDate(const QDateTime& value);
+    // Changes the zone keeping every wall time: start, end, the live alarms and, for a
+    // sample, its recurrence's range and instancing date move by the change of offset.
+    // Moved alarms and the recurrence are marked modified so that the move is written.
+    void setTimeZone(const QString& zone);
+
+    void addAlarm(Alarm* alarm);
+    void removeAlarm(Alarm* alarm);
+    bool isAlarmTimeActive() const;
+
+    void addBinary(Binary* binary);
+    void removeBinary(Binary* binary);
+    void freeBinaries();
+
+    void addField(Field* field);
+    void removeField(Field* field);
+    // The live fields of a type, in the order they were linked.
+    QList<Field*> fieldByTypeId(int typeId) const;
+    QList<Field*> fieldByType(const FieldType* type) const;
+    QList<Field*> fieldByTypeName(const QString& name) const;
+
+    // Makes this task an instance of the rule (null: none); not for samples.
+    void setRecurrence(Recurrence* rule);
+
+public slots:
+    bool save() override;
+    bool databaseInsert() override;
+    bool databaseUpdate() override;
+    bool databaseDelete() override;
+    void removeReferences() override;
+    void recreateReferences() override;
+
+private:
+    friend class Recurrence;
+
+    void initLists();
+    void bindColumns(QSqlQuery& query) const;
+    QList<Field*> fieldsWhere(const std::function<bool(const Field*)>& match) const;
+
+    // Rules whose removed lists name this task, so that a destroyed task can leave them.
+    QList<Recurrence*> held_by;
+};
+
+} // namespace Tavix
+
+#endif
