@@ -56,14 +56,7 @@ void Alarm::setAlarmTime(const QDateTime& value)
 
 QDateTime Alarm::alarmTime(TimeSpec spec) const
 {
-    if (spec == Utc)
-        return alarm_time;
-    if (spec == Stored) {
-        if (todo)
-            return todo->toDisplayTime(alarm_time);
-        tWarning() << "Stored time not exists, local returned";
-    }
-    return alarm_time.toLocalTime();
+    return Todo::zonedDate(todo, alarm_time, spec);
 }
 
 void Alarm::setTodo(Todo* task, LinkMode mode)

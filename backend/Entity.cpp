@@ -72,11 +72,18 @@ void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
 
 QDateTime Entity::lastModificationDate(TimeSpec spec) const
 {
+    return unzonedDate(last_mod_date, spec, "last_mod_date", true);
+}
+
+QDateTime Entity::unzonedDate(const QDateTime& value, TimeSpec spec, const char* column, bool error)
+{
     if (spec == Utc)
-        return last_mod_date;
-    if (spec == Stored)
-        tError() << "Stored should not be in use with last_mod_date, local time returned";
-    return last_mod_date.toLocalTime();
+        return value;
+    if (spec == Stored) {
+        const QString message = QStringLiteral("Stored should not be in use with %1, local time returned").arg(QLatin1String(column));
+        (error ? tError() : tWarning()) << message.toUtf8().constData();
+    }
+    return value.toLocalTime();
 }
 
 QString Entity::zoneText(int offsetSeconds)

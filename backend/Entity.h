@@ -96,6 +96,10 @@ protected:
     // The refusal of save() for a parent id that is unset or has no parent linked.
     void setInvalidIdError(const char* column, int id);
 
+    // A date without a zone of its own in the asked form: Stored is not meaningful for it,
+    // logs that (ERROR or WARNING) and gives local time like Local.
+    static QDateTime unzonedDate(const QDateTime& value, TimeSpec spec, const char* column, bool error);
+
     // Binding helpers in the stored encodings.
     static QVariant dateValue(const QDateTime& dateTime);
 

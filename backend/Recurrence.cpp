@@ -1,7 +1,6 @@
 #include "Recurrence.h"
 
 #include "Clock.h"
-#include "TavixLog.h"
 #include "Todo.h"
 
 #include <QSqlQuery>
@@ -166,35 +165,17 @@ void Recurrence::setRangeEnd(const QDateTime& value)
 
 QDateTime Recurrence::rangeStart(TimeSpec spec) const
 {
-    if (spec == Utc)
-        return range_start;
-    if (spec == Stored) {
-        if (sample)
-            return sample->toDisplayTime(range_start);
-        tWarning() << "Stored time not exists, local returned";
-    }
-    return range_start.toLocalTime();
+    return Todo::zonedDate(sample, range_start, spec);
 }
 
 QDateTime Recurrence::rangeEnd(TimeSpec spec) const
 {
-    if (spec == Utc)
-        return range_end;
-    if (spec == Stored) {
-        if (sample)
-            return sample->toDisplayTime(range_end);
-        tWarning() << "Stored time not exists, local returned";
-    }
-    return range_end.toLocalTime();
+    return Todo::zonedDate(sample, range_end, spec);
 }
 
 QDateTime Recurrence::instancingDate(TimeSpec spec) const
 {
-    if (spec == Utc)
-        return instancing_date;
-    if (spec == Stored)
-        tWarning() << "Stored should not be in use with instancing_date, local time returned";
-    return instancing_date.toLocalTime();
+    return unzonedDate(instancing_date, spec, "instancing_date", false);
 }
 
 bool Recurrence::checkRepeats() const

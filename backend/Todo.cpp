@@ -124,32 +124,31 @@ QDateTime Todo::toDisplayTime(const QDateTime& value) const
     return QDateTime(wall.date(), wall.time(), Qt::LocalTime);
 }
 
-static QDateTime inSpec(const Todo& todo, const QDateTime& value, TimeSpec spec)
+QDateTime Todo::zonedDate(const Todo* owner, const QDateTime& value, TimeSpec spec)
 {
     if (spec == Utc)
         return value;
-    if (spec == Stored)
-        return todo.toDisplayTime(value);
+    if (spec == Stored) {
+        if (owner)
+            return owner->toDisplayTime(value);
+        tWarning() << "Stored time not exists, local returned";
+    }
     return value.toLocalTime();
 }
 
 QDateTime Todo::startDate(TimeSpec spec) const
 {
-    return inSpec(*this, start_date, spec);
+    return zonedDate(this, start_date, spec);
 }
 
 QDateTime Todo::endDate(TimeSpec spec) const
 {
-    return inSpec(*this, end_date, spec);
+    return zonedDate(this, end_date, spec);
 }
 
 QDateTime Todo::creationDate(TimeSpec spec) const
 {
-    if (spec == Utc)
-        return creation_date;
-    if (spec == Stored)
-        tWarning() << "Stored should not be in use with creation_date, local time returned";
-    return creation_date.toLocalTime();
+    return unzonedDate(creation_date, spec, "creation_date", false);
 }
 
 void Todo::setStartDate(const QDateTime& value)

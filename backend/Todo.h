@@ -54,6 +54,10 @@ public:
     // A stored UTC value to the wall time of the task's zone, labelled local time.
     QDateTime toDisplayTime(const QDateTime& value) const;
 
+    // A stored UTC value of a record that belongs to owner (its alarm time, its range) in
+    // the asked form. Without an owner Stored logs that it has no zone and gives local time.
+    static QDateTime zonedDate(const Todo* owner, const QDateTime& value, TimeSpec spec);
+
     QDateTime startDate(TimeSpec spec) const;
     QDateTime endDate(TimeSpec spec) const;
     QDateTime creationDate(TimeSpec spec) const;

@@ -58,6 +58,9 @@ private slots:
         QCOMPARE(todo.endDate(Stored), noDate);
         QCOMPARE(todo.startDate(Utc), QDateTime(QDate(1989, 12, 31), QTime(18, 30), Qt::UTC));
         QVERIFY(todo.alarms->isEmpty() && todo.binaries->isEmpty() && todo.fields->isEmpty());
+        LogCapture log;
+        QCOMPARE(todo.creationDate(Stored), todo.creationDate(Local));
+        QCOMPARE(log.count(QStringLiteral("Stored should not be in use with creation_date, local time returned")), 1);
     }
 
     void shouldInsertOnceThenUpdateSameRow()
