@@ -54,4 +54,24 @@ QString Paths::installedBackgroundsDir()
     return shareDir() + QStringLiteral("/tavix/backgrounds");
 }
 
+QString Paths::settingsDatabaseFile()
+{
+    return homeFile(QStringLiteral("/.tavix/todoDB"));
+}
+
+QString Paths::syncCertificateFile()
+{
+    return QDir::toNativeSeparators(homeFile(QStringLiteral("/.tavix/cert")));
+}
+
+QString Paths::alarmSoundFile()
+{
+    return homeFile(QStringLiteral("/.tavix/ring-ring.ogg"));
+}
+
+QString Paths::homeFile(const QString& relative)
+{
+    return homeDir() + relative;
+}
+
 } // namespace Tavix

@@ -21,6 +21,14 @@ public:
     static QString pluginDir();         // <share>/tavix/plugins
     static QString installedBackgroundsDir(); // <share>/tavix/backgrounds
 
+    // Per-user defaults of the settings store.
+    static QString settingsDatabaseFile();  // ~/.tavix/todoDB
+    static QString syncCertificateFile();   // ~/.tavix/cert
+    static QString alarmSoundFile();        // ~/.tavix/ring-ring.ogg
+
+    // A file named relative to the home directory; relative starts with a slash.
+    static QString homeFile(const QString& relative);
+
     // Tests may point the share folder elsewhere for one process; empty restores the default.
     static void setShareDirOverride(const QString& dir);
 };
