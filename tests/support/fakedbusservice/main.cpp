@@ -1,0 +1,90 @@
+// A stand-in D-Bus service for tests, run in its own process so that blocking calls
+// from the program under test get their answers.
+//
+//   tavix-fake-dbus-service --bus session|system --service NAME --path PATH [--silent]
+//
+// It takes NAME on the bus, answers every method call on PATH with an empty reply
+// (or, with --silent, never answers) and prints each call as one line on standard
+// output: "CALL", the interface, the member and each argument, separated by tabs,
+// with tabs, newlines and backslashes in texts escaped as \t, \n and \\.
+// "READY" is printed once the name is taken.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QString escaped(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+class Recorder : public QDBusVirtualObject
+{
+public:
+    Recorder(QDBusConnection bus, bool silent)
+        : m_bus(bus)
+        , m_silent(silent)
+    {
+    }
+
+    QString introspect(const QString&) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        QStringList fields{QStringLiteral("CALL"), message.interface(), message.member()};
+        for (const QVariant& argument : message.arguments())
+            fields.append(escaped(argument.toString()));
+        QTextStream out(stdout);
+        out << fields.join(QLatin1Char('\t')) << '\n';
+        out.flush();
+        if (!m_silent)
+            m_bus.send(message.createReply());
+        return true;
+    }
+
+private:
+    QDBusConnection m_bus;
+    bool m_silent;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption busOption("bus", "session or system", "bus", "session");
+    const QCommandLineOption serviceOption("service", "bus name to take", "name");
+    const QCommandLineOption pathOption("path", "object path to serve", "path", "/");
+    const QCommandLineOption silentOption("silent", "never answer calls");
+    parser.addOptions({busOption, serviceOption, pathOption, silentOption});
+    parser.process(app);
+
+    QDBusConnection bus = parser.value(busOption) == QLatin1String("system") ? QDBusConnection::systemBus()
+                                                                              : QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "no bus: %s\n", qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    Recorder recorder(bus, parser.isSet(silentOption));
+    if (!bus.registerVirtualObject(parser.value(pathOption), &recorder, QDBusConnection::SubPath)
+        || !bus.registerService(parser.value(serviceOption))) {
+        std::fprintf(stderr, "cannot serve: %s\n", qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    std::printf("READY\n");
+    std::fflush(stdout);
+    return app.exec();
+}
