@@ -67,6 +67,8 @@ private slots:
         QCOMPARE(banner->y(), 8);
         QVERIFY(banner->geometry().right() < window.width());
 
+        if (hungService)
+            return;
         // A second note replaces the first; the banner goes away by itself.
         showInfoprint("Saving, please wait...");
         QTRY_COMPARE(window.findChildren<Tavix::NoteBanner*>().size(), 1);
