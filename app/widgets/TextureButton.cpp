@@ -1,0 +1,334 @@
+#include "TextureButton.h"
+
+#include "SharedConstants.h"
+#include "TextureButtonComboBoxDialog.h"
+#include "ThemeEngine.h"
+
+#include <QListWidget>
+#include <QPainter>
+
+struct TextureButtonPrivate {
+    QPixmap normalPixmap;
+    QPixmap pressedPixmap;
+    QPixmap disabledPixmap;
+    QPixmap scaledNormal;
+    QPixmap scaledPressed;
+    QPixmap scaledDisabled;
+    int number = -1;
+    qint16 textMargin = 70;
+    QColor textColor = buttonTextColor;
+    QColor shadowColor = buttonShadowColor;
+    bool shadowEnabled = true;
+    Qt::Alignment textAlignment = {};
+    QStringList items;
+    TextureButtonComboBoxDialog* listDialog = nullptr;
+    bool firstItemHidden = false;
+};
+
+namespace {
+
+QPixmap scaledTo(const QPixmap& pixmap, const QSize& size)
+{
+    if (pixmap.isNull() || size.isEmpty())
+        return QPixmap();
+    return pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+TextureButton::TextureButton(QWidget* parent)
+    : QPushButton(parent)
+    , d(std::make_unique<TextureButtonPrivate>())
+{
+    setFlat(true);
+    connect(this, &QPushButton::clicked, this, &TextureButton::buttonClicked);
+}
+
+TextureButton::~TextureButton() = default;
+
+// A null image clears its scaled copy too, so the button stops drawing the old look.
+void TextureButton::setNormalPixmap(const QPixmap& pixmap)
+{
+    d->normalPixmap = pixmap;
+    d->scaledNormal = scaledTo(pixmap, size());
+    repaint();
+}
+
+void TextureButton::setPressedPixmap(const QPixmap& pixmap)
+{
+    d->pressedPixmap = pixmap;
+    d->scaledPressed = scaledTo(pixmap, size());
+    repaint();
+}
+
+void TextureButton::setDisabledPixmap(const QPixmap& pixmap)
+{
+    d->disabledPixmap = pixmap;
+    d->scaledDisabled = scaledTo(pixmap, size());
+    repaint();
+}
+
+void TextureButton::setTextColors(const QColor& text, const QColor& shadow)
+{
+    d->textColor = text;
+    d->shadowColor = shadow;
+}
+
+void TextureButton::setTextMargin(int margin)
+{
+    d->textMargin = qint16(margin);
+}
+
+int TextureButton::textMargin() const
+{
+    return d->textMargin;
+}
+
+void TextureButton::setTextAlignment(Qt::Alignment alignment)
+{
+    d->textAlignment = alignment;
+}
+
+void TextureButton::setTextShadowEnabled(bool enabled)
+{
+    d->shadowEnabled = enabled;
+}
+
+void TextureButton::setNumber(int number)
+{
+    d->number = number;
+    repaint();
+}
+
+int TextureButton::number() const
+{
+    return d->number;
+}
+
+void TextureButton::createListDialog()
+{
+    if (d->listDialog) {
+        d->listDialog->disconnect();
+        d->listDialog->deleteLater();
+        d->listDialog = nullptr;
+    }
+    d->listDialog = new TextureButtonComboBoxDialog(this);
+    connect(d->listDialog, &TextureButtonComboBoxDialog::listItemClicked, this, &TextureButton::comboBoxItemClicked);
+}
+
+void TextureButton::addItem(const QString& text)
+{
+    d->items.append(text);
+    if (!d->listDialog)
+        createListDialog();
+    d->listDialog->addItem(text);
+    setMinimumWidth(75);
+}
+
+void TextureButton::setItems(const QStringList& items)
+{
+    d->items = items;
+    if (!d->listDialog)
+        createListDialog();
+    d->listDialog->setItems(items);
+    setMinimumWidth(75);
+}
+
+void TextureButton::clearItems()
+{
+    d->items.clear();
+    delete d->listDialog;
+    d->listDialog = nullptr;
+    setMinimumWidth(0);
+}
+
+QStringList TextureButton::items() const
+{
+    return d->items;
+}
+
+int TextureButton::count() const
+{
+    return d->items.size();
+}
+
+QString TextureButton::itemText(int index) const
+{
+    return d->items.value(index);
+}
+
+void TextureButton::removeItem(int index)
+{
+    if (!d->listDialog)
+        return;
+    QListWidget* list = d->listDialog->list();
+    if (index >= 0 && index < list->count()) {
+        if (index < d->items.size())
+            d->items.removeAt(index);
+        delete list->takeItem(index);
+    }
+    updateTextAfterRemoval();
+}
+
+void TextureButton::removeItem(QListWidgetItem* item)
+{
+    if (!d->listDialog)
+        return;
+    QListWidget* list = d->listDialog->list();
+    const int row = item ? list->row(item) : -1;
+    if (list->count() > 0 && row >= 0) {
+        if (row < d->items.size())
+            d->items.removeAt(row);
+        delete list->takeItem(row);
+    }
+    updateTextAfterRemoval();
+}
+
+void TextureButton::updateTextAfterRemoval()
+{
+    QListWidget* list = d->listDialog->list();
+    if (list->count() == 0)
+        setText(tr("No items"));
+    else if (QListWidgetItem* current = list->currentItem())
+        setText(current->text());
+}
+
+void TextureButton::setFirstItemHidden(bool hidden)
+{
+    d->firstItemHidden = hidden;
+    if (d->listDialog)
+        d->listDialog->setFirstItemHidden(hidden);
+}
+
+bool TextureButton::isFirstItemHidden() const
+{
+    return d->firstItemHidden;
+}
+
+void TextureButton::setCurrentIndex(int index)
+{
+    if (!d->listDialog || index < 0 || index >= d->items.size())
+        return;
+    QListWidget* list = d->listDialog->list();
+    list->setCurrentRow(index);
+    if (QListWidgetItem* item = list->item(index))
+        setText(item->text());
+}
+
+int TextureButton::currentIndex() const
+{
+    if (!d->listDialog || d->listDialog->list()->count() == 0)
+        return -1;
+    return d->listDialog->list()->currentRow();
+}
+
+QListWidgetItem* TextureButton::currentItem() const
+{
+    if (!d->listDialog || d->listDialog->list()->count() == 0)
+        return nullptr;
+    return d->listDialog->list()->currentItem();
+}
+
+QString TextureButton::currentText() const
+{
+    return d->items.value(currentIndex());
+}
+
+int TextureButton::indexOfItem(QListWidgetItem* item) const
+{
+    if (!d->listDialog || d->listDialog->list()->count() == 0)
+        return -1;
+    return d->listDialog->list()->row(item);
+}
+
+void TextureButton::buttonClicked()
+{
+    if (!d->items.isEmpty() && d->listDialog)
+        d->listDialog->show();
+}
+
+void TextureButton::comboBoxItemClicked(int index)
+{
+    setText(d->items.value(index));
+    emit currentIndexChanged(index);
+}
+
+void TextureButton::rescale()
+{
+    d->scaledNormal = scaledTo(d->normalPixmap, size());
+    d->scaledPressed = scaledTo(d->pressedPixmap, size());
+    d->scaledDisabled = scaledTo(d->disabledPixmap, size());
+}
+
+void TextureButton::resizeEvent(QResizeEvent* event)
+{
+    rescale();
+    QWidget::resizeEvent(event);
+}
+
+void TextureButton::showEvent(QShowEvent* event)
+{
+    rescale();
+    QWidget::showEvent(event);
+}
+
+void TextureButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int w = width();
+    const int h = height();
+
+    if (!d->items.isEmpty()) {
+        const QPixmap background = ThemeEngine::instance()->comboBoxPixmap(
+            size(), isDown() ? ThemeEngine::ComboPressed : ThemeEngine::ComboNormal);
+        if (!background.isNull())
+            p.drawPixmap(rect(), background);
+    } else {
+        const QPixmap* image = &d->scaledNormal;
+        if (isCheckable())
+            image = isChecked() ? &d->scaledPressed : &d->scaledNormal;
+        else if (isDown())
+            image = &d->scaledPressed;
+        else if (!isEnabled())
+            image = &d->scaledDisabled;
+        if (!image->isNull())
+            p.drawPixmap(rect(), *image);
+    }
+
+    const QString label = text();
+    if (label.isEmpty())
+        return;
+
+    QFont font = this->font();
+    p.setFont(font);
+    const int left = d->textMargin + 2;
+    const QRect labelRect(left, 0, w - left, h);
+    if (d->number >= 0 && p.fontMetrics().horizontalAdvance(label) > (labelRect.width() / 4) * 3) {
+        font.setPointSize(20);
+        p.setFont(font);
+    }
+    auto dimmed = [this](QColor colour) {
+        if (!isEnabled())
+            colour.setAlpha(120);
+        return colour;
+    };
+    if (d->shadowEnabled) {
+        p.setPen(dimmed(d->shadowColor));
+        p.drawText(labelRect.adjusted(1, 1, 0, 0), int(d->textAlignment), label);
+    }
+    p.setPen(dimmed(d->textColor));
+    p.drawText(labelRect, int(d->textAlignment), label);
+
+    if (d->number >= 0) {
+        font.setPointSize(24);
+        p.setFont(font);
+        const QString digits = QString::number(d->number);
+        const QRect numberRect = labelRect.adjusted(0, 0, -20, 0);
+        if (d->shadowEnabled) {
+            p.setPen(d->shadowColor);
+            p.drawText(numberRect.adjusted(1, 1, 0, 0), Qt::AlignRight | Qt::AlignVCenter, digits);
+        }
+        p.setPen(d->textColor);
+        p.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, digits);
+    }
+}
