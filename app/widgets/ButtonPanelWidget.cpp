@@ -9,23 +9,20 @@ ButtonPanelWidget::ButtonPanelWidget(QWidget* parent)
 
 void ButtonPanelWidget::setBackground(const QPixmap& background)
 {
-    m_background = background;
-    m_scaledBackground = background.isNull()
-        ? QPixmap()
-        : background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_background.set(background, size());
 }
 
 void ButtonPanelWidget::resizeEvent(QResizeEvent* event)
 {
-    setBackground(m_background);
+    m_background.rescale(size());
     QWidget::resizeEvent(event);
 }
 
 void ButtonPanelWidget::paintEvent(QPaintEvent* event)
 {
-    if (!m_scaledBackground.isNull()) {
+    if (!m_background.isNull()) {
         QPainter p(this);
-        p.drawPixmap(rect(), m_scaledBackground);
+        m_background.draw(p, rect());
     }
     QWidget::paintEvent(event);
 }

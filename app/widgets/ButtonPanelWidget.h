@@ -1,7 +1,8 @@
 #ifndef TAVIX_BUTTONPANELWIDGET_H
 #define TAVIX_BUTTONPANELWIDGET_H
 
-#include <QPixmap>
+#include "ScaledPixmap.h"
+
 #include <QWidget>
 
 // The panel behind a popup's row of buttons: one image scaled to the whole widget.
@@ -20,8 +21,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPixmap m_background;
-    QPixmap m_scaledBackground;
+    ScaledPixmap m_background;
 };
 
 #endif

@@ -9,24 +9,20 @@ LabelWithBackground::LabelWithBackground(QWidget* parent)
 
 void LabelWithBackground::setBackground(const QPixmap& background)
 {
-    m_background = background;
-    m_scaledBackground = background.isNull()
-        ? QPixmap()
-        : background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_background.set(background, size());
 }
 
 void LabelWithBackground::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_background.isNull())
-        m_scaledBackground = m_background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_background.rescale(size());
 }
 
 void LabelWithBackground::paintEvent(QPaintEvent* event)
 {
-    if (!m_scaledBackground.isNull()) {
+    if (!m_background.isNull()) {
         QPainter p(this);
-        p.drawPixmap(rect(), m_scaledBackground);
+        m_background.draw(p, rect());
     }
     QLabel::paintEvent(event);
 }

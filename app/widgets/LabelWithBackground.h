@@ -1,8 +1,9 @@
 #ifndef TAVIX_LABELWITHBACKGROUND_H
 #define TAVIX_LABELWITHBACKGROUND_H
 
+#include "ScaledPixmap.h"
+
 #include <QLabel>
-#include <QPixmap>
 
 // A label drawn over a background image stretched to its whole size.
 class LabelWithBackground : public QLabel
@@ -20,8 +21,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPixmap m_background;
-    QPixmap m_scaledBackground;
+    ScaledPixmap m_background;
 };
 
 #endif

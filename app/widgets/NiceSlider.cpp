@@ -1,5 +1,6 @@
 #include "NiceSlider.h"
 
+#include "ScaledPixmap.h"
 #include "ThemeEngine.h"
 
 #include <QMouseEvent>
@@ -23,8 +24,7 @@ struct NiceSliderPrivate {
     QString title;
     QPainterPath track;
     QPixmap knobPixmap;
-    QPixmap backgroundPixmap;
-    QPixmap scaledBackground;
+    ScaledPixmap background;
 };
 
 namespace {
@@ -37,7 +37,7 @@ NiceSlider::NiceSlider(QWidget* parent)
     , d(std::make_unique<NiceSliderPrivate>())
 {
     d->knobPixmap = ThemeEngine::instance()->pixmap(QStringLiteral("NiceSliderButton"));
-    d->backgroundPixmap = ThemeEngine::instance()->pixmap(QStringLiteral("NiceSliderBackground"));
+    d->background.set(ThemeEngine::instance()->pixmap(QStringLiteral("NiceSliderBackground")), QSize());
     setMinimumHeight(120);
     buildTrack();
 }
@@ -176,9 +176,7 @@ void NiceSlider::mouseReleaseEvent(QMouseEvent* event)
 void NiceSlider::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    d->scaledBackground = d->backgroundPixmap.isNull()
-        ? QPixmap()
-        : d->backgroundPixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    d->background.rescale(size());
     buildTrack();
     d->position = d->value < 0 ? 0 : d->track.percentAtLength(stepMiddle(d->value));
     repaint();
@@ -194,8 +192,7 @@ void NiceSlider::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int w = width();
-    if (!d->scaledBackground.isNull())
-        p.drawPixmap(rect(), d->scaledBackground);
+    d->background.draw(p, rect());
 
     const QColor textColour = palette().color(QPalette::WindowText);
     p.setPen(textColour);

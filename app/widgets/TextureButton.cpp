@@ -1,5 +1,6 @@
 #include "TextureButton.h"
 
+#include "ScaledPixmap.h"
 #include "SharedConstants.h"
 #include "TextureButtonComboBoxDialog.h"
 #include "ThemeEngine.h"
@@ -8,12 +9,9 @@
 #include <QPainter>
 
 struct TextureButtonPrivate {
-    QPixmap normalPixmap;
-    QPixmap pressedPixmap;
-    QPixmap disabledPixmap;
-    QPixmap scaledNormal;
-    QPixmap scaledPressed;
-    QPixmap scaledDisabled;
+    ScaledPixmap normal;
+    ScaledPixmap pressed;
+    ScaledPixmap disabled;
     int number = -1;
     qint16 textMargin = 70;
     QColor textColor = buttonTextColor;
@@ -24,17 +22,6 @@ struct TextureButtonPrivate {
     TextureButtonComboBoxDialog* listDialog = nullptr;
     bool firstItemHidden = false;
 };
-
-namespace {
-
-QPixmap scaledTo(const QPixmap& pixmap, const QSize& size)
-{
-    if (pixmap.isNull() || size.isEmpty())
-        return QPixmap();
-    return pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-} // namespace
 
 TextureButton::TextureButton(QWidget* parent)
     : QPushButton(parent)
@@ -49,22 +36,19 @@ TextureButton::~TextureButton() = default;
 // A null image clears its scaled copy too, so the button stops drawing the old look.
 void TextureButton::setNormalPixmap(const QPixmap& pixmap)
 {
-    d->normalPixmap = pixmap;
-    d->scaledNormal = scaledTo(pixmap, size());
+    d->normal.set(pixmap, size());
     repaint();
 }
 
 void TextureButton::setPressedPixmap(const QPixmap& pixmap)
 {
-    d->pressedPixmap = pixmap;
-    d->scaledPressed = scaledTo(pixmap, size());
+    d->pressed.set(pixmap, size());
     repaint();
 }
 
 void TextureButton::setDisabledPixmap(const QPixmap& pixmap)
 {
-    d->disabledPixmap = pixmap;
-    d->scaledDisabled = scaledTo(pixmap, size());
+    d->disabled.set(pixmap, size());
     repaint();
 }
 
@@ -255,9 +239,9 @@ void TextureButton::comboBoxItemClicked(int index)
 
 void TextureButton::rescale()
 {
-    d->scaledNormal = scaledTo(d->normalPixmap, size());
-    d->scaledPressed = scaledTo(d->pressedPixmap, size());
-    d->scaledDisabled = scaledTo(d->disabledPixmap, size());
+    d->normal.rescale(size());
+    d->pressed.rescale(size());
+    d->disabled.rescale(size());
 }
 
 void TextureButton::resizeEvent(QResizeEvent* event)
@@ -284,15 +268,14 @@ void TextureButton::paintEvent(QPaintEvent*)
         if (!background.isNull())
             p.drawPixmap(rect(), background);
     } else {
-        const QPixmap* image = &d->scaledNormal;
+        const ScaledPixmap* image = &d->normal;
         if (isCheckable())
-            image = isChecked() ? &d->scaledPressed : &d->scaledNormal;
+            image = isChecked() ? &d->pressed : &d->normal;
         else if (isDown())
-            image = &d->scaledPressed;
+            image = &d->pressed;
         else if (!isEnabled())
-            image = &d->scaledDisabled;
-        if (!image->isNull())
-            p.drawPixmap(rect(), *image);
+            image = &d->disabled;
+        image->draw(p, rect());
     }
 
     const QString label = text();
