@@ -29,8 +29,9 @@ const QString deleteStatement = QStringLiteral("DELETE FROM TODO_PROJECT WHERE t
 // The "no date" of a task: 1990-01-01 00:00 on the task's own clock.
 const QDateTime noDateWallTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
 
+// Takes a copy: each deleted child removes itself from the list it came from.
 template<typename T>
-void deleteAll(const QList<T*>& snapshot)
+void deleteAll(const QList<T*> snapshot)
 {
     for (T* item : snapshot)
         delete item;

@@ -2,6 +2,7 @@
 #define TAVIX_TEST_RECORDFIXTURE_H
 
 #include "Alarm.h"
+#include "DatabaseQuery.h"
 #include "DateText.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
@@ -31,6 +32,12 @@ public:
         if (!query.exec(sql) || !query.next())
             return QVariant();
         return query.value(0);
+    }
+
+    bool exec(const QString& sql)
+    {
+        QSqlQuery query(*connector.getQSqlDatabase());
+        return query.exec(sql);
     }
 
     int count(const QString& table, const QString& where = QString())
@@ -66,58 +73,38 @@ private:
     QByteArray m_old;
 };
 
-// A small stand-in for the row loader: builds tasks, alarms and rules from their rows the
-// way the loader does, then links them after a load (instants kept) and marks them stored.
-class TestLoader
+// Every live task, alarm and rule read back with the row loader, then linked the way the
+// pool links a fresh load (instants kept) and marked stored.
+class LoadedStore
 {
 public:
     std::vector<std::unique_ptr<Tavix::Todo>> todos;
     std::vector<std::unique_ptr<Tavix::Alarm>> alarms;
     std::vector<std::unique_ptr<Tavix::Recurrence>> rules;
 
-    explicit TestLoader(Tavix::DatabaseConnector* connector)
+    explicit LoadedStore(Tavix::DatabaseConnector* connector)
     {
         using namespace Tavix;
-        QSqlQuery query(*connector->getQSqlDatabase());
-        query.exec(QStringLiteral("SELECT todo_id,start_date,end_date,time_zone,is_sample,recurrence_id "
-                                  "FROM TODO_PROJECT WHERE is_deleted=0 ORDER BY todo_id"));
+        DatabaseQuery loader(connector);
+        QList<Todo*> loadedTodos;
+        QList<Alarm*> loadedAlarms;
+        QList<Recurrence*> loadedRules;
+        loader.loadTodos(&loadedTodos, nullptr, false);
+        loader.loadSamples(&loadedTodos, false);
+        loader.loadAlarms(&loadedAlarms, false);
+        loader.loadRecurrences(&loadedRules, false);
         QMap<int, Todo*> byId;
-        while (query.next()) {
-            auto todo = std::make_unique<Todo>(connector);
-            todo->todo_id = query.value(0).toInt();
-            todo->setTimeZone(query.value(3).toString());
-            todo->setStartDate(DateText::parse(query.value(1).toString()));
-            todo->setEndDate(DateText::parse(query.value(2).toString()));
-            todo->recurrence_id = query.value(5).toInt();
-            todo->is_sample = query.value(4).toBool();
-            byId.insert(todo->todo_id, todo.get());
-            todos.push_back(std::move(todo));
+        for (Todo* todo : loadedTodos) {
+            byId.insert(todo->todo_id, todo);
+            todos.emplace_back(todo);
         }
-        query.exec(QStringLiteral("SELECT alarm_id,todo_id,alarm_time,is_active FROM ALARM WHERE is_deleted=0 ORDER BY alarm_id"));
-        while (query.next()) {
-            auto alarm = std::make_unique<Alarm>(connector);
-            alarm->alarm_id = query.value(0).toInt();
-            alarm->todo_id = query.value(1).toInt();
-            alarm->setAlarmTime(DateText::parse(query.value(2).toString()));
-            alarm->is_active = query.value(3).toBool();
-            alarms.push_back(std::move(alarm));
-        }
-        query.exec(QStringLiteral("SELECT recurrence_id,sample_id,range_start,range_end,instancing_date "
-                                  "FROM RECURRENCE WHERE is_deleted=0 ORDER BY recurrence_id"));
-        while (query.next()) {
-            auto rule = std::make_unique<Recurrence>(connector);
-            rule->recurrence_id = query.value(0).toInt();
-            rule->sample_id = query.value(1).toInt();
-            rule->setRangeStart(DateText::parse(query.value(2).toString()));
-            rule->setRangeEnd(DateText::parse(query.value(3).toString()));
-            rule->setInstancingDate(DateText::parse(query.value(4).toString()));
-            rules.push_back(std::move(rule));
-        }
-        for (auto& alarm : alarms) {
+        for (Alarm* alarm : loadedAlarms) {
+            alarms.emplace_back(alarm);
             if (Todo* todo = byId.value(alarm->todo_id))
                 alarm->setTodo(todo, KeepInstant);
         }
-        for (auto& rule : rules) {
+        for (Recurrence* rule : loadedRules) {
+            rules.emplace_back(rule);
             if (Todo* sample = byId.value(rule->sample_id))
                 rule->setSample(sample, KeepInstant);
         }
@@ -126,9 +113,9 @@ public:
         markStored(rules);
     }
 
-    ~TestLoader()
+    ~LoadedStore()
     {
-        // Tasks first (their alarms go with them), then the rules.
+        // Alarms first (they leave their tasks), then the tasks, then the rules.
         alarms.clear();
         todos.clear();
         rules.clear();

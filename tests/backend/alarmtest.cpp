@@ -164,7 +164,7 @@ private slots:
         sample->save();
 
         for (int round = 0; round < 2; ++round) {
-            TestLoader loaded(&db.connector);
+            LoadedStore loaded(&db.connector);
             QCOMPARE(loaded.alarms.size(), size_t(1));
             QCOMPARE(loaded.rules.size(), size_t(1));
             Alarm* again = loaded.alarms.front().get();
@@ -229,7 +229,7 @@ private slots:
         rule.save();
         live->save();
         removed->save();
-        TestLoader loaded(&db.connector);
+        LoadedStore loaded(&db.connector);
         QCOMPARE(loaded.alarms.size(), size_t(1));
         QCOMPARE(loaded.alarms.front()->alarmTime(Utc), utc(17, 15));
         QCOMPARE(loaded.rules.front()->rangeStart(Utc), utc(17, 30));

@@ -1,0 +1,564 @@
+#include "DatabaseQuery.h"
+
+#include "Alarm.h"
+#include "Binary.h"
+#include "DatabaseConnector.h"
+#include "DateText.h"
+#include "Field.h"
+#include "FieldType.h"
+#include "Recurrence.h"
+#include "TavixLog.h"
+#include "Todo.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Tavix {
+
+namespace {
+
+// Statements of the table loads.
+const QString loadTodoStatement = QStringLiteral(
+    "SELECT todo_id,start_date,end_date,time_zone,last_mod_date,creation_date,status,is_done,note,format_string "
+    ",recurrence_id,is_sample FROM TODO_PROJECT WHERE is_deleted=:is_deleted AND is_sample=:is_sample "
+    "ORDER BY todo_id ASC;");
+const QString loadRecurrenceStatement = QStringLiteral(
+    "SELECT recurrence_id,sample_id,last_mod_date,is_active,repeats,repeats_every,repeats_on,range_start,range_end,"
+    "instancing_date FROM RECURRENCE WHERE is_deleted=:is_deleted ORDER BY recurrence_id ASC;");
+const QString loadFieldTypeStatement = QStringLiteral(
+    "SELECT field_type_id,last_mod_date,name FROM FIELD_TYPE WHERE is_deleted=:is_deleted ORDER BY field_type_id ASC;");
+const QString loadFieldStatement = QStringLiteral(
+    "SELECT field_id,todo_id,field_type_id,last_mod_date,value,db_id,contact_id FROM FIELD "
+    "WHERE is_deleted=:is_deleted ORDER BY field_id ASC;");
+const QString loadBinaryStatement = QStringLiteral(
+    "SELECT binary_id,todo_id,last_mod_date,note,type,size FROM BINARY WHERE is_deleted=:is_deleted "
+    "ORDER BY binary_id ASC;");
+const QString loadAlarmStatement = QStringLiteral(
+    "SELECT alarm_id,todo_id,last_mod_date,alarm_time,is_active,snooze,snooze_interval FROM ALARM "
+    "WHERE is_deleted=:is_deleted ORDER BY alarm_id ASC;");
+
+// Statements of the lookups; they also select is_deleted.
+const QString todoColumns = QStringLiteral(
+    "SELECT todo_id,start_date,end_date,time_zone,last_mod_date,creation_date,status,is_done,note,format_string,"
+    "is_deleted,recurrence_id,is_sample FROM TODO_PROJECT ");
+const QString todoByIdStatement = todoColumns + QStringLiteral("WHERE todo_id=:todo_id AND is_sample=:is_sample ;");
+const QString sampleByIdStatement = todoColumns + QStringLiteral("WHERE todo_id=:sample_id AND is_sample=:is_sample ;");
+const QString recurrenceColumns = QStringLiteral(
+    "SELECT recurrence_id,sample_id,last_mod_date,is_active,repeats,repeats_every,repeats_on,range_start,range_end,"
+    "instancing_date,is_deleted FROM RECURRENCE ");
+const QString fieldTypeColumns = QStringLiteral("SELECT field_type_id,last_mod_date,name,is_deleted FROM FIELD_TYPE ");
+const QString fieldColumns = QStringLiteral(
+    "SELECT field_id,todo_id,field_type_id,last_mod_date,value,db_id,contact_id,is_deleted FROM FIELD ");
+const QString binaryColumns = QStringLiteral("SELECT binary_id,todo_id,last_mod_date,note,type,size,is_deleted FROM BINARY ");
+const QString alarmColumns = QStringLiteral(
+    "SELECT alarm_id,todo_id,last_mod_date,alarm_time,is_active,snooze,snooze_interval,is_deleted FROM ALARM ");
+// Compared with IS, which also matches two NULLs: a task without a format string or note
+// (stored as NULL) must still find itself.
+const QString similarTodoStatement = QStringLiteral(
+    "SELECT todo_id FROM TODO_PROJECT WHERE start_date IS :start_date AND end_date IS :end_date "
+    "AND time_zone IS :time_zone AND creation_date IS :creation_date AND status IS :status AND is_done IS :is_done "
+    "AND note IS :note AND format_string IS :format_string AND is_deleted IS :is_deleted "
+    "AND recurrence_id IS :recurrence_id AND is_sample IS :is_sample;");
+
+// Stored dates are read by hand as UTC (the stored form and the driver's ISO form); NULL,
+// empty or unreadable text gives an invalid date-time.
+QDateTime dateAt(const QSqlQuery& query, int column)
+{
+    return DateText::parse(query.value(column).toString());
+}
+
+int intAt(const QSqlQuery& query, int column) { return query.value(column).toInt(); }
+bool boolAt(const QSqlQuery& query, int column) { return query.value(column).toBool(); }
+QString textAt(const QSqlQuery& query, int column) { return query.value(column).toString(); }
+
+// How the rows of one table become records. Columns holds the positions of the columns in
+// the statement's result, resolved once per statement; is_deleted is -1 where the statement
+// does not select it. build() makes a fresh, unlinked record from the current row.
+//
+// A fresh record has no task, sample or children and its last_mod_date is taken from the
+// row at the end, so plain columns are assigned directly: the modified() stamps that a
+// writer would add are replaced by the stored date and tell nobody. The stored dates are
+// UTC and go in unchanged, as the records' date setters keep a UTC value when nothing is
+// linked.
+template<typename Record>
+struct Rows;
+
+template<>
+struct Rows<Todo>
+{
+    struct Columns
+    {
+        explicit Columns(const QSqlRecord& r)
+            : id(r.indexOf(QLatin1String("todo_id")))
+            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
+            , start_date(r.indexOf(QLatin1String("start_date")))
+            , end_date(r.indexOf(QLatin1String("end_date")))
+            , time_zone(r.indexOf(QLatin1String("time_zone")))
+            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
+            , creation_date(r.indexOf(QLatin1String("creation_date")))
+            , status(r.indexOf(QLatin1String("status")))
+            , is_done(r.indexOf(QLatin1String("is_done")))
+            , note(r.indexOf(QLatin1String("note")))
+            , format_string(r.indexOf(QLatin1String("format_string")))
+            , recurrence_id(r.indexOf(QLatin1String("recurrence_id")))
+            , is_sample(r.indexOf(QLatin1String("is_sample")))
+        {
+        }
+        int id, is_deleted, start_date, end_date, time_zone, last_mod_date, creation_date, status, is_done, note,
+            format_string, recurrence_id, is_sample;
+    };
+
+    static Todo* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    {
+        const QDateTime start = dateAt(q, c.start_date);
+        const QDateTime end = dateAt(q, c.end_date);
+        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        const QDateTime created = dateAt(q, c.creation_date);
+        auto* todo = new Todo(connector);
+        todo->todo_id = intAt(q, c.id);
+        // The zone first: it would shift only the constructor's default dates, which the
+        // stored ones replace.
+        todo->time_zone = textAt(q, c.time_zone);
+        todo->start_date = start;
+        todo->end_date = end;
+        todo->creation_date = created;
+        todo->status = intAt(q, c.status);
+        todo->is_done = boolAt(q, c.is_done);
+        todo->format_string = textAt(q, c.format_string);
+        // The stored note wins over the text the format string would give.
+        todo->note = textAt(q, c.note);
+        todo->setIsDeleted(deleted);
+        todo->recurrence_id = intAt(q, c.recurrence_id);
+        todo->is_sample = boolAt(q, c.is_sample);
+        todo->last_mod_date = lastModified;
+        return todo;
+    }
+};
+
+template<>
+struct Rows<Recurrence>
+{
+    struct Columns
+    {
+        explicit Columns(const QSqlRecord& r)
+            : id(r.indexOf(QLatin1String("recurrence_id")))
+            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
+            , sample_id(r.indexOf(QLatin1String("sample_id")))
+            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
+            , is_active(r.indexOf(QLatin1String("is_active")))
+            , repeats(r.indexOf(QLatin1String("repeats")))
+            , repeats_every(r.indexOf(QLatin1String("repeats_every")))
+            , repeats_on(r.indexOf(QLatin1String("repeats_on")))
+            , range_start(r.indexOf(QLatin1String("range_start")))
+            , range_end(r.indexOf(QLatin1String("range_end")))
+            , instancing_date(r.indexOf(QLatin1String("instancing_date")))
+        {
+        }
+        int id, is_deleted, sample_id, last_mod_date, is_active, repeats, repeats_every, repeats_on, range_start,
+            range_end, instancing_date;
+    };
+
+    static Recurrence* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    {
+        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        const QDateTime rangeStart = dateAt(q, c.range_start);
+        const QDateTime rangeEnd = dateAt(q, c.range_end);
+        const QDateTime instancing = dateAt(q, c.instancing_date);
+        auto* rule = new Recurrence(connector);
+        rule->recurrence_id = intAt(q, c.id);
+        rule->sample_id = intAt(q, c.sample_id);
+        rule->is_active = boolAt(q, c.is_active);
+        // The rule's own writers keep repeats_on valid for the kind: a pattern that does
+        // not fit loads empty.
+        rule->setRepeats(Repeats(intAt(q, c.repeats)));
+        rule->repeats_every = intAt(q, c.repeats_every);
+        rule->setRepeatsOn(textAt(q, c.repeats_on));
+        rule->range_start = rangeStart;
+        rule->range_end = rangeEnd;
+        rule->instancing_date = instancing;
+        rule->setIsDeleted(deleted);
+        rule->last_mod_date = lastModified;
+        return rule;
+    }
+};
+
+template<>
+struct Rows<FieldType>
+{
+    struct Columns
+    {
+        explicit Columns(const QSqlRecord& r)
+            : id(r.indexOf(QLatin1String("field_type_id")))
+            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
+            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
+            , name(r.indexOf(QLatin1String("name")))
+        {
+        }
+        int id, is_deleted, last_mod_date, name;
+    };
+
+    static FieldType* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    {
+        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        auto* type = new FieldType(connector);
+        type->field_type_id = intAt(q, c.id);
+        type->name = textAt(q, c.name);
+        type->setIsDeleted(deleted);
+        type->last_mod_date = lastModified;
+        return type;
+    }
+};
+
+template<>
+struct Rows<Field>
+{
+    struct Columns
+    {
+        explicit Columns(const QSqlRecord& r)
+            : id(r.indexOf(QLatin1String("field_id")))
+            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
+            , todo_id(r.indexOf(QLatin1String("todo_id")))
+            , field_type_id(r.indexOf(QLatin1String("field_type_id")))
+            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
+            , value(r.indexOf(QLatin1String("value")))
+            , db_id(r.indexOf(QLatin1String("db_id")))
+            , contact_id(r.indexOf(QLatin1String("contact_id")))
+        {
+        }
+        int id, is_deleted, todo_id, field_type_id, last_mod_date, value, db_id, contact_id;
+    };
+
+    static Field* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    {
+        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        auto* field = new Field(connector);
+        field->field_id = intAt(q, c.id);
+        field->todo_id = intAt(q, c.todo_id);
+        field->field_type_id = intAt(q, c.field_type_id);
+        field->value = textAt(q, c.value);
+        field->db_id = textAt(q, c.db_id);
+        field->contact_id = textAt(q, c.contact_id);
+        field->setIsDeleted(deleted);
+        field->last_mod_date = lastModified;
+        return field;
+    }
+};
+
+template<>
+struct Rows<Binary>
+{
+    struct Columns
+    {
+        explicit Columns(const QSqlRecord& r)
+            : id(r.indexOf(QLatin1String("binary_id")))
+            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
+            , todo_id(r.indexOf(QLatin1String("todo_id")))
+            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
+            , note(r.indexOf(QLatin1String("note")))
+            , type(r.indexOf(QLatin1String("type")))
+            , size(r.indexOf(QLatin1String("size")))
+        {
+        }
+        int id, is_deleted, todo_id, last_mod_date, note, type, size;
+    };
+
+    // The bytes are not selected: they are read on demand.
+    static Binary* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    {
+        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        auto* binary = new Binary(connector);
+        binary->binary_id = intAt(q, c.id);
+        binary->todo_id = intAt(q, c.todo_id);
+        binary->note = textAt(q, c.note);
+        binary->type = BinaryType(intAt(q, c.type));
+        binary->size = intAt(q, c.size);
+        binary->setIsDeleted(deleted);
+        binary->last_mod_date = lastModified;
+        return binary;
+    }
+};
+
+template<>
+struct Rows<Alarm>
+{
+    struct Columns
+    {
+        explicit Columns(const QSqlRecord& r)
+            : id(r.indexOf(QLatin1String("alarm_id")))
+            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
+            , todo_id(r.indexOf(QLatin1String("todo_id")))
+            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
+            , alarm_time(r.indexOf(QLatin1String("alarm_time")))
+            , is_active(r.indexOf(QLatin1String("is_active")))
+            , snooze(r.indexOf(QLatin1String("snooze")))
+            , snooze_interval(r.indexOf(QLatin1String("snooze_interval")))
+        {
+        }
+        int id, is_deleted, todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval;
+    };
+
+    static Alarm* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    {
+        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        const QDateTime time = dateAt(q, c.alarm_time);
+        auto* alarm = new Alarm(connector);
+        alarm->alarm_id = intAt(q, c.id);
+        alarm->todo_id = intAt(q, c.todo_id);
+        alarm->alarm_time = time;
+        alarm->is_active = boolAt(q, c.is_active);
+        alarm->snooze = intAt(q, c.snooze);
+        alarm->snooze_interval = intAt(q, c.snooze_interval);
+        alarm->setIsDeleted(deleted);
+        alarm->last_mod_date = lastModified;
+        return alarm;
+    }
+};
+
+bool hasError(const QSqlQuery& query)
+{
+    return query.lastError().type() != QSqlError::NoError;
+}
+
+} // namespace
+
+DatabaseQuery::DatabaseQuery(DatabaseConnector* connector)
+    : connector(connector)
+{
+}
+
+DatabaseQuery::~DatabaseQuery() = default;
+
+QSqlQuery* DatabaseQuery::run(const QString& statement, Bindings bindings, const char* errorMessage)
+{
+    // Asked for at each call: a connector that remade its connection holds a new statement.
+    QSqlQuery* query = connector ? connector->getQSqlQuery() : nullptr;
+    if (!query) {
+        tError() << "QSqlQuery not initialized!";
+        return nullptr;
+    }
+    // Every read here passes once over its rows.
+    query->setForwardOnly(true);
+    // A statement that does not prepare (a missing table) is reported with the driver's
+    // own reason, not with the binding error that executing it anyway would leave.
+    if (!query->prepare(statement)) {
+        reportError(*query, errorMessage);
+        return nullptr;
+    }
+    for (const auto& binding : bindings)
+        query->bindValue(QLatin1String(binding.first), binding.second);
+    query->exec();
+    if (hasError(*query)) {
+        reportError(*query, errorMessage);
+        return nullptr;
+    }
+    return query;
+}
+
+void DatabaseQuery::reportError(const QSqlQuery& query, const char* errorMessage)
+{
+    tError() << errorMessage;
+    tError() << query.lastError().text();
+    tError() << query.executedQuery();
+}
+
+template<typename Record>
+bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
+                             const char* errorMessage)
+{
+    const typename Rows<Record>::Columns columns(query->record());
+    QList<Record*> rows;
+    while (query->next()) {
+        if (skipZeroId && intAt(*query, columns.id) == 0)
+            continue;
+        const bool deleted = deletedFlag ? *deletedFlag : boolAt(*query, columns.is_deleted);
+        rows.append(Rows<Record>::build(*query, columns, connector, deleted));
+    }
+    // A step that fails part-way also ends the loop: a partial list must not pass for the
+    // whole table, or the rows left out would count as gone.
+    if (hasError(*query)) {
+        reportError(*query, errorMessage);
+        qDeleteAll(rows);
+        return false;
+    }
+    out->append(rows);
+    return true;
+}
+
+template<typename Record>
+bool DatabaseQuery::select(QList<Record*>* out, const QString& statement, Bindings bindings, const bool* deletedFlag,
+                           bool skipZeroId, const char* errorMessage)
+{
+    QSqlQuery* query = run(statement, bindings, errorMessage);
+    return query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
+}
+
+template<typename Record>
+bool DatabaseQuery::getById(Record** out, const QString& statement, Bindings bindings, bool skipZeroId,
+                            const char* missingMessage, const char* errorMessage)
+{
+    QSqlQuery* query = run(statement, bindings, errorMessage);
+    if (!query)
+        return false;
+    const typename Rows<Record>::Columns columns(query->record());
+    const bool found = query->next();
+    if (hasError(*query)) {
+        reportError(*query, errorMessage);
+        return false;
+    }
+    // A row whose id reads 0 is no record of its own, as in the table loads.
+    if (!found || (skipZeroId && intAt(*query, columns.id) == 0)) {
+        tWarning() << missingMessage;
+        return false;
+    }
+    if (out) {
+        Record* record = Rows<Record>::build(*query, columns, connector, boolAt(*query, columns.is_deleted));
+        // The record stands for its stored row.
+        record->synchronized = true;
+        record->is_new = false;
+        *out = record;
+    }
+    return true;
+}
+
+bool DatabaseQuery::loadTodos(QList<Todo*>* todos, Todo** /*unused*/, bool deleted)
+{
+    return select(todos, loadTodoStatement, {{":is_deleted", deleted}, {":is_sample", false}}, &deleted, true,
+                  "Error occured while loading todos from the database:");
+}
+
+bool DatabaseQuery::loadSamples(QList<Todo*>* samples, bool deleted)
+{
+    return select(samples, loadTodoStatement, {{":is_deleted", deleted}, {":is_sample", true}}, &deleted, true,
+                  "Error occured while loading samples from the database:");
+}
+
+bool DatabaseQuery::loadRecurrences(QList<Recurrence*>* recurrences, bool deleted)
+{
+    return select(recurrences, loadRecurrenceStatement, {{":is_deleted", deleted}}, &deleted, false,
+                  "Error occured while loading recurrences from the database:");
+}
+
+bool DatabaseQuery::loadFieldTypes(QList<FieldType*>* fieldTypes, bool deleted)
+{
+    return select(fieldTypes, loadFieldTypeStatement, {{":is_deleted", deleted}}, &deleted, false,
+                  "Error occured while loading field types from the database:");
+}
+
+bool DatabaseQuery::loadFields(QList<Field*>* fields, bool deleted)
+{
+    return select(fields, loadFieldStatement, {{":is_deleted", deleted}}, &deleted, false,
+                  "Error occured while loading fields from the database:");
+}
+
+bool DatabaseQuery::loadBinaries(QList<Binary*>* binaries, bool deleted)
+{
+    return select(binaries, loadBinaryStatement, {{":is_deleted", deleted}}, &deleted, false,
+                  "Error occured while loading binaries from the database:");
+}
+
+bool DatabaseQuery::loadAlarms(QList<Alarm*>* alarms, bool deleted)
+{
+    return select(alarms, loadAlarmStatement, {{":is_deleted", deleted}}, &deleted, false,
+                  "Error occured while loading alarms from the database:");
+}
+
+bool DatabaseQuery::getTodoById(Todo** todo, int id)
+{
+    return getById(todo, todoByIdStatement, {{":todo_id", id}, {":is_sample", false}}, false,
+                   "No such todo in the database.", "Error occured while loading todo by id from the database:");
+}
+
+bool DatabaseQuery::getSampleById(Todo** sample, int id)
+{
+    return getById(sample, sampleByIdStatement, {{":sample_id", id}, {":is_sample", true}}, true,
+                   "No such sample in the database.", "Error occured while loading sample by id from the database:");
+}
+
+bool DatabaseQuery::getRecurrenceById(Recurrence** recurrence, int id)
+{
+    return getById(recurrence, recurrenceColumns + QStringLiteral("WHERE recurrence_id=:recurrence_id;"),
+                   {{":recurrence_id", id}}, false, "No such recurrence in the database.",
+                   "Error occured while loading recurrence by id from the database:");
+}
+
+bool DatabaseQuery::getFieldTypeById(FieldType** fieldType, int id)
+{
+    return getById(fieldType, fieldTypeColumns + QStringLiteral("WHERE field_type_id=:field_type_id;"),
+                   {{":field_type_id", id}}, false, "No such fieldType in the database.",
+                   "Error occured while loading field type by id from the database:");
+}
+
+bool DatabaseQuery::getFieldById(Field** field, int id)
+{
+    return getById(field, fieldColumns + QStringLiteral("WHERE field_id=:field_id;"), {{":field_id", id}}, false,
+                   "No such field in the database.", "Error occured while loading field by id from the database:");
+}
+
+bool DatabaseQuery::getBinaryById(Binary** binary, int id)
+{
+    return getById(binary, binaryColumns + QStringLiteral("WHERE binary_id=:binary_id;"), {{":binary_id", id}},
+                   false, "No such binary in the database.",
+                   "Error occured while loading binary by id from the database:");
+}
+
+bool DatabaseQuery::getAlarmById(Alarm** alarm, int id)
+{
+    return getById(alarm, alarmColumns + QStringLiteral("WHERE alarm_id=:alarm_id;"), {{":alarm_id", id}}, false,
+                   "No such alarm in the database.", "Error occured while loading alarm by id from the database:");
+}
+
+bool DatabaseQuery::selectRecurrenceBySampleId(QList<Recurrence*>* recurrences, int sampleId)
+{
+    return select(recurrences, recurrenceColumns + QStringLiteral("WHERE sample_id=:sample_id;"),
+                  {{":sample_id", sampleId}}, nullptr, false,
+                  "Error occured while loading recurrences by todo id from the database:");
+}
+
+bool DatabaseQuery::selectFieldByTodoId(QList<Field*>* fields, int todoId)
+{
+    return select(fields, fieldColumns + QStringLiteral("WHERE todo_id=:todo_id;"), {{":todo_id", todoId}}, nullptr,
+                  false, "Error occured while loading fields by todo id from the database:");
+}
+
+bool DatabaseQuery::selectBinaryByTodoId(QList<Binary*>* binaries, int todoId)
+{
+    return select(binaries, binaryColumns + QStringLiteral("WHERE todo_id=:todo_id;"), {{":todo_id", todoId}},
+                  nullptr, false, "Error occured while loading binaries by todo id from the database:");
+}
+
+bool DatabaseQuery::selectAlarmByTodoId(QList<Alarm*>* alarms, int todoId)
+{
+    return select(alarms, alarmColumns + QStringLiteral("WHERE todo_id=:todo_id;"), {{":todo_id", todoId}}, nullptr,
+                  false, "Error occured while loading alarms by todo id from the database:");
+}
+
+QList<int> DatabaseQuery::selectSimilarTodoIds(Todo* todo)
+{
+    const char* const errorMessage = "Error occured while loading todos from the database:";
+    QSqlQuery* query = run(similarTodoStatement,
+                           {{":start_date", DateText::format(todo->startDate(Utc))},
+                            {":time_zone", todo->time_zone},
+                            {":end_date", DateText::format(todo->endDate(Utc))},
+                            {":creation_date", DateText::format(todo->creationDate(Utc))},
+                            {":status", todo->status},
+                            {":is_done", todo->is_done},
+                            {":note", todo->note},
+                            {":format_string", todo->format_string},
+                            {":is_deleted", todo->is_deleted},
+                            {":recurrence_id", todo->recurrence_id},
+                            {":is_sample", todo->is_sample}},
+                           errorMessage);
+    QList<int> ids;
+    if (!query)
+        return ids;
+    while (query->next())
+        ids.append(query->value(0).toInt());
+    if (hasError(*query)) {
+        reportError(*query, errorMessage);
+        return QList<int>();
+    }
+    return ids;
+}
+
+} // namespace Tavix
