@@ -407,18 +407,20 @@ bool DatabaseQuery::getById(Record** out, const QString& statement, Bindings bin
         return false;
     }
     // A row whose id reads 0 is no record of its own, as in the table loads.
-    if (!found || (skipZeroId && intAt(*query, columns.id) == 0)) {
-        tWarning() << missingMessage;
-        return false;
-    }
-    if (out) {
+    const bool usable = found && !(skipZeroId && intAt(*query, columns.id) == 0);
+    if (usable && out) {
         Record* record = Rows<Record>::build(*query, columns, connector, boolAt(*query, columns.is_deleted));
         // The record stands for its stored row.
         record->synchronized = true;
         record->is_new = false;
         *out = record;
     }
-    return true;
+    // Further rows are not read: end the read, which would otherwise keep other
+    // connections from writing until this connector runs its next statement.
+    query->finish();
+    if (!usable)
+        tWarning() << missingMessage;
+    return usable;
 }
 
 bool DatabaseQuery::loadTodos(QList<Todo*>* todos, Todo** /*unused*/, bool deleted)

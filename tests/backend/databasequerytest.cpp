@@ -11,6 +11,9 @@
 #include "Todo.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace Tavix;
@@ -560,6 +563,25 @@ private slots:
         QCOMPARE(m_db->count(QStringLiteral("TODO_PROJECT")), 3);
         QCOMPARE(m_db->cell(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id=%1").arg(todo->todo_id)).toString(),
                  QStringLiteral("changed"));
+    }
+
+    void shouldLeaveDatabaseFreeForOtherWritersAfterLookupById()
+    {
+        Graph graph(connector());
+        Todo* todo = nullptr;
+        QVERIFY(m_query->getTodoById(&todo, graph.task->todo_id));
+        delete todo;
+        // The background service looks up over its own connection while the main program
+        // writes: a lookup must not keep its read open.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            other.setDatabaseName(connector()->databasePath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            QSqlQuery write(other);
+            QVERIFY2(write.exec(QStringLiteral("UPDATE TODO_PROJECT SET status=7")), qPrintable(write.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
     }
 
     void shouldFindSoftDeletedRowsById()
