@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <iterator>
+
 namespace Tavix {
 
 namespace {
@@ -61,20 +63,38 @@ const QString similarTodoStatement = QStringLiteral(
     "AND note IS :note AND format_string IS :format_string AND is_deleted IS :is_deleted "
     "AND recurrence_id IS :recurrence_id AND is_sample IS :is_sample;");
 
-// Stored dates are read by hand as UTC (the stored form and the driver's ISO form); NULL,
-// empty or unreadable text gives an invalid date-time.
-QDateTime dateAt(const QSqlQuery& query, int column)
+// The current row of a statement, read through the positions of its columns, which are
+// resolved by name once per statement (the loads and the lookups select them in different
+// orders).
+template<typename Table>
+class Row
 {
-    return DateText::parse(query.value(column).toString());
-}
+public:
+    explicit Row(const QSqlQuery& query)
+        : m_query(query)
+    {
+        const QSqlRecord record = query.record();
+        for (size_t i = 0; i < std::size(Table::names); ++i)
+            m_at[i] = record.indexOf(QLatin1String(Table::names[i]));
+    }
 
-int intAt(const QSqlQuery& query, int column) { return query.value(column).toInt(); }
-bool boolAt(const QSqlQuery& query, int column) { return query.value(column).toBool(); }
-QString textAt(const QSqlQuery& query, int column) { return query.value(column).toString(); }
+    int integer(int column) const { return value(column).toInt(); }
+    bool flag(int column) const { return value(column).toBool(); }
+    QString text(int column) const { return value(column).toString(); }
+    // Read by hand as UTC, in the stored form or the driver's ISO form; NULL, empty or
+    // unreadable text gives an invalid date-time.
+    QDateTime date(int column) const { return DateText::parse(text(column)); }
 
-// How the rows of one table become records. Columns holds the positions of the columns in
-// the statement's result, resolved once per statement; is_deleted is -1 where the statement
-// does not select it. build() makes a fresh, unlinked record from the current row.
+private:
+    QVariant value(int column) const { return m_query.value(m_at[column]); }
+
+    const QSqlQuery& m_query;
+    int m_at[std::size(Table::names)];
+};
+
+// How the rows of one table become records: the column names (the first two are always the
+// id and is_deleted, which the table loads do not select), and build(), which makes a
+// fresh, unlinked record of the current row.
 //
 // A fresh record has no task, sample or children and its last_mod_date is taken from the
 // row at the end, so plain columns are assigned directly: the modified() stamps that a
@@ -84,53 +104,39 @@ QString textAt(const QSqlQuery& query, int column) { return query.value(column).
 template<typename Record>
 struct Rows;
 
+enum CommonColumn { Id = 0, IsDeleted = 1 };
+
 template<>
 struct Rows<Todo>
 {
-    struct Columns
-    {
-        explicit Columns(const QSqlRecord& r)
-            : id(r.indexOf(QLatin1String("todo_id")))
-            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
-            , start_date(r.indexOf(QLatin1String("start_date")))
-            , end_date(r.indexOf(QLatin1String("end_date")))
-            , time_zone(r.indexOf(QLatin1String("time_zone")))
-            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
-            , creation_date(r.indexOf(QLatin1String("creation_date")))
-            , status(r.indexOf(QLatin1String("status")))
-            , is_done(r.indexOf(QLatin1String("is_done")))
-            , note(r.indexOf(QLatin1String("note")))
-            , format_string(r.indexOf(QLatin1String("format_string")))
-            , recurrence_id(r.indexOf(QLatin1String("recurrence_id")))
-            , is_sample(r.indexOf(QLatin1String("is_sample")))
-        {
-        }
-        int id, is_deleted, start_date, end_date, time_zone, last_mod_date, creation_date, status, is_done, note,
-            format_string, recurrence_id, is_sample;
-    };
+    enum { StartDate = 2, EndDate, TimeZone, LastModDate, CreationDate, Status, IsDone, Note, FormatString,
+           RecurrenceId, IsSample };
+    static constexpr const char* names[] = {"todo_id", "is_deleted", "start_date", "end_date", "time_zone",
+                                            "last_mod_date", "creation_date", "status", "is_done", "note",
+                                            "format_string", "recurrence_id", "is_sample"};
 
-    static Todo* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    static Todo* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime start = dateAt(q, c.start_date);
-        const QDateTime end = dateAt(q, c.end_date);
-        const QDateTime lastModified = dateAt(q, c.last_mod_date);
-        const QDateTime created = dateAt(q, c.creation_date);
+        const QDateTime start = row.date(StartDate);
+        const QDateTime end = row.date(EndDate);
+        const QDateTime lastModified = row.date(LastModDate);
+        const QDateTime created = row.date(CreationDate);
         auto* todo = new Todo(connector);
-        todo->todo_id = intAt(q, c.id);
+        todo->todo_id = row.integer(Id);
         // The zone first: it would shift only the constructor's default dates, which the
         // stored ones replace.
-        todo->time_zone = textAt(q, c.time_zone);
+        todo->time_zone = row.text(TimeZone);
         todo->start_date = start;
         todo->end_date = end;
         todo->creation_date = created;
-        todo->status = intAt(q, c.status);
-        todo->is_done = boolAt(q, c.is_done);
-        todo->format_string = textAt(q, c.format_string);
+        todo->status = row.integer(Status);
+        todo->is_done = row.flag(IsDone);
+        todo->format_string = row.text(FormatString);
         // The stored note wins over the text the format string would give.
-        todo->note = textAt(q, c.note);
+        todo->note = row.text(Note);
         todo->setIsDeleted(deleted);
-        todo->recurrence_id = intAt(q, c.recurrence_id);
-        todo->is_sample = boolAt(q, c.is_sample);
+        todo->recurrence_id = row.integer(RecurrenceId);
+        todo->is_sample = row.flag(IsSample);
         todo->last_mod_date = lastModified;
         return todo;
     }
@@ -139,41 +145,27 @@ struct Rows<Todo>
 template<>
 struct Rows<Recurrence>
 {
-    struct Columns
-    {
-        explicit Columns(const QSqlRecord& r)
-            : id(r.indexOf(QLatin1String("recurrence_id")))
-            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
-            , sample_id(r.indexOf(QLatin1String("sample_id")))
-            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
-            , is_active(r.indexOf(QLatin1String("is_active")))
-            , repeats(r.indexOf(QLatin1String("repeats")))
-            , repeats_every(r.indexOf(QLatin1String("repeats_every")))
-            , repeats_on(r.indexOf(QLatin1String("repeats_on")))
-            , range_start(r.indexOf(QLatin1String("range_start")))
-            , range_end(r.indexOf(QLatin1String("range_end")))
-            , instancing_date(r.indexOf(QLatin1String("instancing_date")))
-        {
-        }
-        int id, is_deleted, sample_id, last_mod_date, is_active, repeats, repeats_every, repeats_on, range_start,
-            range_end, instancing_date;
-    };
+    enum { SampleId = 2, LastModDate, IsActive, RepeatsKind, RepeatsEvery, RepeatsOn, RangeStart, RangeEnd,
+           InstancingDate };
+    static constexpr const char* names[] = {"recurrence_id", "is_deleted", "sample_id", "last_mod_date",
+                                            "is_active", "repeats", "repeats_every", "repeats_on",
+                                            "range_start", "range_end", "instancing_date"};
 
-    static Recurrence* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    static Recurrence* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = dateAt(q, c.last_mod_date);
-        const QDateTime rangeStart = dateAt(q, c.range_start);
-        const QDateTime rangeEnd = dateAt(q, c.range_end);
-        const QDateTime instancing = dateAt(q, c.instancing_date);
+        const QDateTime lastModified = row.date(LastModDate);
+        const QDateTime rangeStart = row.date(RangeStart);
+        const QDateTime rangeEnd = row.date(RangeEnd);
+        const QDateTime instancing = row.date(InstancingDate);
         auto* rule = new Recurrence(connector);
-        rule->recurrence_id = intAt(q, c.id);
-        rule->sample_id = intAt(q, c.sample_id);
-        rule->is_active = boolAt(q, c.is_active);
+        rule->recurrence_id = row.integer(Id);
+        rule->sample_id = row.integer(SampleId);
+        rule->is_active = row.flag(IsActive);
         // The rule's own writers keep repeats_on valid for the kind: a pattern that does
         // not fit loads empty.
-        rule->setRepeats(Repeats(intAt(q, c.repeats)));
-        rule->repeats_every = intAt(q, c.repeats_every);
-        rule->setRepeatsOn(textAt(q, c.repeats_on));
+        rule->setRepeats(Repeats(row.integer(RepeatsKind)));
+        rule->repeats_every = row.integer(RepeatsEvery);
+        rule->setRepeatsOn(row.text(RepeatsOn));
         rule->range_start = rangeStart;
         rule->range_end = rangeEnd;
         rule->instancing_date = instancing;
@@ -186,24 +178,15 @@ struct Rows<Recurrence>
 template<>
 struct Rows<FieldType>
 {
-    struct Columns
-    {
-        explicit Columns(const QSqlRecord& r)
-            : id(r.indexOf(QLatin1String("field_type_id")))
-            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
-            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
-            , name(r.indexOf(QLatin1String("name")))
-        {
-        }
-        int id, is_deleted, last_mod_date, name;
-    };
+    enum { LastModDate = 2, Name };
+    static constexpr const char* names[] = {"field_type_id", "is_deleted", "last_mod_date", "name"};
 
-    static FieldType* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    static FieldType* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        const QDateTime lastModified = row.date(LastModDate);
         auto* type = new FieldType(connector);
-        type->field_type_id = intAt(q, c.id);
-        type->name = textAt(q, c.name);
+        type->field_type_id = row.integer(Id);
+        type->name = row.text(Name);
         type->setIsDeleted(deleted);
         type->last_mod_date = lastModified;
         return type;
@@ -213,32 +196,20 @@ struct Rows<FieldType>
 template<>
 struct Rows<Field>
 {
-    struct Columns
-    {
-        explicit Columns(const QSqlRecord& r)
-            : id(r.indexOf(QLatin1String("field_id")))
-            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
-            , todo_id(r.indexOf(QLatin1String("todo_id")))
-            , field_type_id(r.indexOf(QLatin1String("field_type_id")))
-            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
-            , value(r.indexOf(QLatin1String("value")))
-            , db_id(r.indexOf(QLatin1String("db_id")))
-            , contact_id(r.indexOf(QLatin1String("contact_id")))
-        {
-        }
-        int id, is_deleted, todo_id, field_type_id, last_mod_date, value, db_id, contact_id;
-    };
+    enum { TodoId = 2, FieldTypeId, LastModDate, Value, DbId, ContactId };
+    static constexpr const char* names[] = {"field_id", "is_deleted", "todo_id", "field_type_id", "last_mod_date",
+                                            "value", "db_id", "contact_id"};
 
-    static Field* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    static Field* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        const QDateTime lastModified = row.date(LastModDate);
         auto* field = new Field(connector);
-        field->field_id = intAt(q, c.id);
-        field->todo_id = intAt(q, c.todo_id);
-        field->field_type_id = intAt(q, c.field_type_id);
-        field->value = textAt(q, c.value);
-        field->db_id = textAt(q, c.db_id);
-        field->contact_id = textAt(q, c.contact_id);
+        field->field_id = row.integer(Id);
+        field->todo_id = row.integer(TodoId);
+        field->field_type_id = row.integer(FieldTypeId);
+        field->value = row.text(Value);
+        field->db_id = row.text(DbId);
+        field->contact_id = row.text(ContactId);
         field->setIsDeleted(deleted);
         field->last_mod_date = lastModified;
         return field;
@@ -248,31 +219,20 @@ struct Rows<Field>
 template<>
 struct Rows<Binary>
 {
-    struct Columns
-    {
-        explicit Columns(const QSqlRecord& r)
-            : id(r.indexOf(QLatin1String("binary_id")))
-            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
-            , todo_id(r.indexOf(QLatin1String("todo_id")))
-            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
-            , note(r.indexOf(QLatin1String("note")))
-            , type(r.indexOf(QLatin1String("type")))
-            , size(r.indexOf(QLatin1String("size")))
-        {
-        }
-        int id, is_deleted, todo_id, last_mod_date, note, type, size;
-    };
+    enum { TodoId = 2, LastModDate, Note, Type, Size };
+    static constexpr const char* names[] = {"binary_id", "is_deleted", "todo_id", "last_mod_date", "note", "type",
+                                            "size"};
 
     // The bytes are not selected: they are read on demand.
-    static Binary* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    static Binary* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = dateAt(q, c.last_mod_date);
+        const QDateTime lastModified = row.date(LastModDate);
         auto* binary = new Binary(connector);
-        binary->binary_id = intAt(q, c.id);
-        binary->todo_id = intAt(q, c.todo_id);
-        binary->note = textAt(q, c.note);
-        binary->type = BinaryType(intAt(q, c.type));
-        binary->size = intAt(q, c.size);
+        binary->binary_id = row.integer(Id);
+        binary->todo_id = row.integer(TodoId);
+        binary->note = row.text(Note);
+        binary->type = BinaryType(row.integer(Type));
+        binary->size = row.integer(Size);
         binary->setIsDeleted(deleted);
         binary->last_mod_date = lastModified;
         return binary;
@@ -282,33 +242,21 @@ struct Rows<Binary>
 template<>
 struct Rows<Alarm>
 {
-    struct Columns
-    {
-        explicit Columns(const QSqlRecord& r)
-            : id(r.indexOf(QLatin1String("alarm_id")))
-            , is_deleted(r.indexOf(QLatin1String("is_deleted")))
-            , todo_id(r.indexOf(QLatin1String("todo_id")))
-            , last_mod_date(r.indexOf(QLatin1String("last_mod_date")))
-            , alarm_time(r.indexOf(QLatin1String("alarm_time")))
-            , is_active(r.indexOf(QLatin1String("is_active")))
-            , snooze(r.indexOf(QLatin1String("snooze")))
-            , snooze_interval(r.indexOf(QLatin1String("snooze_interval")))
-        {
-        }
-        int id, is_deleted, todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval;
-    };
+    enum { TodoId = 2, LastModDate, AlarmTime, IsActive, Snooze, SnoozeInterval };
+    static constexpr const char* names[] = {"alarm_id", "is_deleted", "todo_id", "last_mod_date", "alarm_time",
+                                            "is_active", "snooze", "snooze_interval"};
 
-    static Alarm* build(const QSqlQuery& q, const Columns& c, DatabaseConnector* connector, bool deleted)
+    static Alarm* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = dateAt(q, c.last_mod_date);
-        const QDateTime time = dateAt(q, c.alarm_time);
+        const QDateTime lastModified = row.date(LastModDate);
+        const QDateTime time = row.date(AlarmTime);
         auto* alarm = new Alarm(connector);
-        alarm->alarm_id = intAt(q, c.id);
-        alarm->todo_id = intAt(q, c.todo_id);
+        alarm->alarm_id = row.integer(Id);
+        alarm->todo_id = row.integer(TodoId);
         alarm->alarm_time = time;
-        alarm->is_active = boolAt(q, c.is_active);
-        alarm->snooze = intAt(q, c.snooze);
-        alarm->snooze_interval = intAt(q, c.snooze_interval);
+        alarm->is_active = row.flag(IsActive);
+        alarm->snooze = row.integer(Snooze);
+        alarm->snooze_interval = row.integer(SnoozeInterval);
         alarm->setIsDeleted(deleted);
         alarm->last_mod_date = lastModified;
         return alarm;
@@ -366,13 +314,13 @@ template<typename Record>
 bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
                              const char* errorMessage)
 {
-    const typename Rows<Record>::Columns columns(query->record());
+    const Row<Rows<Record>> row(*query);
     QList<Record*> rows;
     while (query->next()) {
-        if (skipZeroId && intAt(*query, columns.id) == 0)
+        if (skipZeroId && row.integer(Id) == 0)
             continue;
-        const bool deleted = deletedFlag ? *deletedFlag : boolAt(*query, columns.is_deleted);
-        rows.append(Rows<Record>::build(*query, columns, connector, deleted));
+        const bool deleted = deletedFlag ? *deletedFlag : row.flag(IsDeleted);
+        rows.append(Rows<Record>::build(row, connector, deleted));
     }
     // A step that fails part-way also ends the loop: a partial list must not pass for the
     // whole table, or the rows left out would count as gone.
@@ -400,16 +348,16 @@ bool DatabaseQuery::getById(Record** out, const QString& statement, Bindings bin
     QSqlQuery* query = run(statement, bindings, errorMessage);
     if (!query)
         return false;
-    const typename Rows<Record>::Columns columns(query->record());
+    const Row<Rows<Record>> row(*query);
     const bool found = query->next();
     if (hasError(*query)) {
         reportError(*query, errorMessage);
         return false;
     }
     // A row whose id reads 0 is no record of its own, as in the table loads.
-    const bool usable = found && !(skipZeroId && intAt(*query, columns.id) == 0);
+    const bool usable = found && !(skipZeroId && row.integer(Id) == 0);
     if (usable && out) {
-        Record* record = Rows<Record>::build(*query, columns, connector, boolAt(*query, columns.is_deleted));
+        Record* record = Rows<Record>::build(row, connector, row.flag(IsDeleted));
         // The record stands for its stored row.
         record->synchronized = true;
         record->is_new = false;

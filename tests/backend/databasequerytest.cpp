@@ -72,6 +72,38 @@ struct Owned : QList<Record*>
     ~Owned() { qDeleteAll(*this); }
 };
 
+// The seven table loads of one flag, and every record they gave.
+struct LoadedTables
+{
+    Owned<Todo> todos, samples;
+    Owned<Recurrence> rules;
+    Owned<FieldType> types;
+    Owned<Field> fields;
+    Owned<Binary> binaries;
+    Owned<Alarm> alarms;
+
+    bool load(DatabaseQuery& loader, bool deleted)
+    {
+        return loader.loadTodos(&todos, nullptr, deleted) && loader.loadSamples(&samples, deleted)
+               && loader.loadRecurrences(&rules, deleted) && loader.loadFieldTypes(&types, deleted)
+               && loader.loadFields(&fields, deleted) && loader.loadBinaries(&binaries, deleted)
+               && loader.loadAlarms(&alarms, deleted);
+    }
+
+    QList<Entity*> all() const
+    {
+        QList<Entity*> records;
+        for (Entity* r : todos) records << r;
+        for (Entity* r : samples) records << r;
+        for (Entity* r : rules) records << r;
+        for (Entity* r : types) records << r;
+        for (Entity* r : fields) records << r;
+        for (Entity* r : binaries) records << r;
+        for (Entity* r : alarms) records << r;
+        return records;
+    }
+};
+
 QDateTime utc(int day, int hour, int minute = 0, int second = 0, int msec = 0)
 {
     return QDateTime(QDate(2011, 3, day), QTime(hour, minute, second, msec), Qt::UTC);
@@ -211,49 +243,32 @@ private slots:
         Graph graph(connector());
         Clock::setFixed(utc(20, 12)); // the load happens later than every write
         DatabaseQuery loader(connector());
-        Owned<Todo> todos, samples;
-        Owned<Recurrence> rules;
-        Owned<FieldType> types;
-        Owned<Field> fields;
-        Owned<Binary> binaries;
-        Owned<Alarm> alarms;
+        LoadedTables loaded;
         LogCapture log;
-        QVERIFY(loader.loadTodos(&todos, nullptr, false));
-        QVERIFY(loader.loadSamples(&samples, false));
-        QVERIFY(loader.loadRecurrences(&rules, false));
-        QVERIFY(loader.loadFieldTypes(&types, false));
-        QVERIFY(loader.loadFields(&fields, false));
-        QVERIFY(loader.loadBinaries(&binaries, false));
-        QVERIFY(loader.loadAlarms(&alarms, false));
+        QVERIFY(loaded.load(loader, false));
         QVERIFY(log.lines().isEmpty());
 
-        QCOMPARE(columnsOf(todos), columnsOf(QList<Todo*>{graph.task.get(), graph.instance.get()}));
-        QCOMPARE(columnsOf(samples), columnsOf(QList<Todo*>{graph.sample.get()}));
-        QCOMPARE(columnsOf(rules), columnsOf(QList<Recurrence*>{graph.rule.get()}));
-        QCOMPARE(types.size(), 5); // the four fixed types of the set-up script, then ours
-        QCOMPARE(columnsOf(types.last()), columnsOf(graph.colour.get()));
-        QCOMPARE(columnsOf(fields), columnsOf(QList<Field*>{graph.callField, graph.contactField, graph.colourField}));
-        QCOMPARE(columnsOf(binaries), columnsOf(QList<Binary*>{graph.binary}));
-        QCOMPARE(columnsOf(alarms), columnsOf(QList<Alarm*>{graph.alarm}));
-        QCOMPARE(todos[0]->start_date.time().msec(), 120);
-        QCOMPARE(todos[0]->startDate(Stored), QDateTime(QDate(2011, 3, 4), QTime(19, 5, 9, 120), Qt::LocalTime));
-        QCOMPARE(rules[0]->range_start.time().msec(), 7);
+        QCOMPARE(columnsOf(loaded.todos), columnsOf(QList<Todo*>{graph.task.get(), graph.instance.get()}));
+        QCOMPARE(columnsOf(loaded.samples), columnsOf(QList<Todo*>{graph.sample.get()}));
+        QCOMPARE(columnsOf(loaded.rules), columnsOf(QList<Recurrence*>{graph.rule.get()}));
+        QCOMPARE(loaded.types.size(), 5); // the four fixed types of the set-up script, then ours
+        QCOMPARE(columnsOf(loaded.types.last()), columnsOf(graph.colour.get()));
+        QCOMPARE(columnsOf(loaded.fields),
+                 columnsOf(QList<Field*>{graph.callField, graph.contactField, graph.colourField}));
+        QCOMPARE(columnsOf(loaded.binaries), columnsOf(QList<Binary*>{graph.binary}));
+        QCOMPARE(columnsOf(loaded.alarms), columnsOf(QList<Alarm*>{graph.alarm}));
+        QCOMPARE(loaded.todos[0]->start_date.time().msec(), 120);
+        QCOMPARE(loaded.todos[0]->startDate(Stored), QDateTime(QDate(2011, 3, 4), QTime(19, 5, 9, 120), Qt::LocalTime));
+        QCOMPARE(loaded.rules[0]->range_start.time().msec(), 7);
 
         // Attachments come without their bytes but with the stored size.
-        QVERIFY(binaries[0]->data && binaries[0]->data->isEmpty());
-        QCOMPARE(binaries[0]->size, 10);
+        QVERIFY(loaded.binaries[0]->data && loaded.binaries[0]->data->isEmpty());
+        QCOMPARE(loaded.binaries[0]->size, 10);
         // Unlinked, new, unsynchronized, with the stored modification date.
-        QVERIFY(!alarms[0]->todo && !fields[0]->todo && !fields[0]->field_type && !binaries[0]->todo);
-        QVERIFY(!rules[0]->sample && rules[0]->todos->isEmpty() && todos[0]->alarms->isEmpty());
-        QList<Entity*> all;
-        for (auto* r : todos) all << r;
-        for (auto* r : samples) all << r;
-        for (auto* r : rules) all << r;
-        for (auto* r : types) all << r;
-        for (auto* r : fields) all << r;
-        for (auto* r : binaries) all << r;
-        for (auto* r : alarms) all << r;
-        for (Entity* record : all) {
+        QVERIFY(!loaded.alarms[0]->todo && !loaded.binaries[0]->todo);
+        QVERIFY(!loaded.fields[0]->todo && !loaded.fields[0]->field_type);
+        QVERIFY(!loaded.rules[0]->sample && loaded.rules[0]->todos->isEmpty() && loaded.todos[0]->alarms->isEmpty());
+        for (Entity* record : loaded.all()) {
             QVERIFY(record->is_new && !record->synchronized);
             QVERIFY(!record->is_deleted && !record->marked_for_removal);
             QVERIFY(record->last_mod_date < utc(20, 12));
@@ -286,40 +301,21 @@ private slots:
             exec(QStringLiteral("UPDATE %1 SET is_deleted=1 WHERE rowid=(SELECT MAX(rowid) FROM %1)").arg(QLatin1String(table)));
 
         for (bool deleted : {true, false}) {
-            Owned<Todo> todos, samples;
-            Owned<Recurrence> rules;
-            Owned<FieldType> types;
-            Owned<Field> fields;
-            Owned<Binary> binaries;
-            Owned<Alarm> alarms;
-            QVERIFY(m_query->loadTodos(&todos, nullptr, deleted));
-            QVERIFY(m_query->loadSamples(&samples, deleted));
-            QVERIFY(m_query->loadRecurrences(&rules, deleted));
-            QVERIFY(m_query->loadFieldTypes(&types, deleted));
-            QVERIFY(m_query->loadFields(&fields, deleted));
-            QVERIFY(m_query->loadBinaries(&binaries, deleted));
-            QVERIFY(m_query->loadAlarms(&alarms, deleted));
-            QCOMPARE(todos.size(), 1);
-            QCOMPARE(todos[0]->todo_id, deleted ? graph.task->todo_id : graph.instance->todo_id);
-            QCOMPARE(samples.size(), deleted ? 1 : 0);
-            QCOMPARE(rules.size(), deleted ? 1 : 0);
-            QCOMPARE(types.size(), deleted ? 1 : 4);
-            QCOMPARE(fields.size(), deleted ? 1 : 2);
-            QCOMPARE(binaries.size(), deleted ? 1 : 0);
-            QCOMPARE(alarms.size(), deleted ? 1 : 0);
+            LoadedTables loaded;
+            QVERIFY(loaded.load(*m_query, deleted));
+            QCOMPARE(loaded.todos.size(), 1);
+            QCOMPARE(loaded.todos[0]->todo_id, deleted ? graph.task->todo_id : graph.instance->todo_id);
+            QCOMPARE(loaded.samples.size(), deleted ? 1 : 0);
+            QCOMPARE(loaded.rules.size(), deleted ? 1 : 0);
+            QCOMPARE(loaded.types.size(), deleted ? 1 : 4);
+            QCOMPARE(loaded.fields.size(), deleted ? 1 : 2);
+            QCOMPARE(loaded.binaries.size(), deleted ? 1 : 0);
+            QCOMPARE(loaded.alarms.size(), deleted ? 1 : 0);
             if (deleted) {
-                QCOMPARE(fields[0]->field_id, graph.colourField->field_id);
-                QCOMPARE(columnsOf(alarms[0]).mid(0, 2), columnsOf(graph.alarm).mid(0, 2));
+                QCOMPARE(loaded.fields[0]->field_id, graph.colourField->field_id);
+                QCOMPARE(loaded.alarms[0]->alarm_id, graph.alarm->alarm_id);
             }
-            QList<Entity*> all;
-            for (auto* r : todos) all << r;
-            for (auto* r : samples) all << r;
-            for (auto* r : rules) all << r;
-            for (auto* r : types) all << r;
-            for (auto* r : fields) all << r;
-            for (auto* r : binaries) all << r;
-            for (auto* r : alarms) all << r;
-            for (Entity* record : all) {
+            for (Entity* record : loaded.all()) {
                 QCOMPARE(record->is_deleted, deleted);
                 QCOMPARE(record->marked_for_removal, deleted);
                 QVERIFY(record->is_new && !record->synchronized);
