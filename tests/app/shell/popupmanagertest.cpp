@@ -1,0 +1,4 @@
+#include <QtTest>
+class Test : public QObject { Q_OBJECT };
+QTEST_MAIN(Test)
+#include "popupmanagertest.moc"
