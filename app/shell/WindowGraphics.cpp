@@ -3,7 +3,6 @@
 #include "Window.h"
 
 #include "SlotAnimation.h"
-#include "UiUtilities.h"
 #include "WindowGraphicsProxy.h"
 #include "WindowPrivate.h"
 #include "WindowStacking.h"
@@ -11,14 +10,12 @@
 #include <QChildEvent>
 #include <QCursor>
 #include <QDynamicPropertyChangeEvent>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QRunnable>
 #include <QSequentialAnimationGroup>
-#include <QShowEvent>
 
 namespace {
 
@@ -171,51 +168,6 @@ private:
 };
 
 } // namespace
-
-// --- WindowGraphicsProxy ------------------------------------------------------------
-
-WindowGraphicsProxy::WindowGraphicsProxy(QGraphicsItem* parent, Qt::WindowFlags flags)
-    : QGraphicsProxyWidget(parent, flags)
-{
-}
-
-void WindowGraphicsProxy::slotShow()
-{
-    setVisible(true);
-}
-
-void WindowGraphicsProxy::slotHide()
-{
-    setVisible(false);
-}
-
-void WindowGraphicsProxy::makeVisible()
-{
-    setZValue(2);
-    setOpacity(1);
-}
-
-void WindowGraphicsProxy::makeInvisible()
-{
-    setZValue(-1);
-    setOpacity(0);
-}
-
-void WindowGraphicsProxy::sendShowEvent()
-{
-    if (QWidget* content = widget()) {
-        QShowEvent event;
-        sendEventDirectly(content, &event);
-    }
-}
-
-void WindowGraphicsProxy::sendHideEvent()
-{
-    if (QWidget* content = widget()) {
-        QHideEvent event;
-        sendEventDirectly(content, &event);
-    }
-}
 
 // --- Window::Private, graphics part -------------------------------------------------
 
