@@ -236,6 +236,8 @@ void PopupManager::slotHide()
         popup->hide();
     }
     if (Private::MyLabel* backdrop = entry.backdrop) {
+        // Taps during the fade-out belong to what lies below.
+        backdrop->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* fade = new QPropertyAnimation(backdrop, "opacity");
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);
@@ -251,10 +253,15 @@ void PopupManager::slotHide()
     emit popupClosed(popup);
 }
 
-void PopupManager::popupDestroyed()
+void PopupManager::popupDestroyed(QObject* object)
 {
     // A popup widget deleted while shown: close it (and whatever was opened above it).
+    // A widget announces its end before its guards clear, so forget it here first.
     auto& stack = Private::stack();
+    for (Private::PopupEntry& entry : stack) {
+        if (entry.popup == object)
+            entry.popup = nullptr;
+    }
     for (int i = 0; i < stack.size(); ++i) {
         if (stack.at(i).popup)
             continue;

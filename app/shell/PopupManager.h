@@ -39,7 +39,7 @@ public slots:
 private slots:
     void slotShow();
     void slotHide();
-    void popupDestroyed();
+    void popupDestroyed(QObject* object);
 
 private:
     PopupManager() = default;
