@@ -1,4 +1,202 @@
+#include "GraphicsWindow.h"
+#include "NativeWindow.h"
+#include "WindowPrivate.h"
+
+#include <QMenuBar>
+#include <QParallelAnimationGroup>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
-class Test : public QObject { Q_OBJECT };
-QTEST_MAIN(Test)
+
+namespace {
+
+class CalendarWidget : public QWidget
+{
+public:
+    explicit CalendarWidget(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName("CalendarWidget");
+        new QVBoxLayout(this);
+    }
+};
+
+class Home : public QWidget
+{
+public:
+    explicit Home(QWidget* parent = nullptr) : QWidget(parent) { resize(800, 424); }
+};
+
+QPropertyAnimation* slideOf(QAbstractAnimation* slide, int which)
+{
+    auto* group = qobject_cast<QSequentialAnimationGroup*>(slide);
+    auto* parallel = group ? qobject_cast<QParallelAnimationGroup*>(group->animationAt(4)) : nullptr;
+    return parallel ? qobject_cast<QPropertyAnimation*>(parallel->animationAt(which)) : nullptr;
+}
+
+} // namespace
+
+class GraphicsWindowTest : public QObject
+{
+    Q_OBJECT
+
+    NativeWindow<Home>* home = nullptr;
+    GraphicsWindow<CalendarWidget>* calendar = nullptr;
+
+private slots:
+    void init()
+    {
+        home = new NativeWindow<Home>(nullptr);
+        calendar = new GraphicsWindow<CalendarWidget>(home);
+        home->show();
+    }
+
+    void cleanup()
+    {
+        delete home;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Window::topLevelWindows().isEmpty());
+    }
+
+    void shouldMakeOwnNamedViewUnderNativeParent()
+    {
+        QGraphicsView* view = calendar->graphicsView();
+        QVERIFY(view);
+        QCOMPARE(view->objectName(), QStringLiteral("GraphicsView for CalendarWidget"));
+        QCOMPARE(calendar->graphicsScene()->objectName(), QStringLiteral("GraphicsScene for CalendarWidget"));
+        QCOMPARE(calendar->graphicsProxy()->objectName(), QStringLiteral("GraphicsProxy for CalendarWidget"));
+        QCOMPARE(view->size(), QSize(800, 424));
+        QCOMPARE(calendar->graphicsScene()->sceneRect(), QRectF(0, 0, 800, 424));
+        QCOMPARE(calendar->contentWidget()->geometry(), QRect(0, 0, 800, 424));
+        QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(view->frameShape(), QFrame::NoFrame);
+        QCOMPARE(view->parentWidget(), home->contentWidget());
+        QVERIFY(view->isWindow());
+        QCOMPARE(calendar->topLevelWidget(), view);
+        calendar->show();
+        QVERIFY(view->isVisible());
+    }
+
+    void shouldShareParentViewAndRestoreAttributes()
+    {
+        auto* page = new GraphicsWindow<CalendarWidget>(calendar);
+        QCOMPARE(page->graphicsView(), calendar->graphicsView());
+        QCOMPARE(page->graphicsScene(), calendar->graphicsScene());
+        QVERIFY(page->graphicsProxy() != calendar->graphicsProxy());
+        QVERIFY(!page->contentWidget()->testAttribute(Qt::WA_WState_ExplicitShowHide));
+        QVERIFY(!page->graphicsProxy()->isVisible());
+
+        auto* dedicated = new GraphicsWindow<CalendarWidget>(calendar, Window::DedicatedGraphics);
+        auto* underDedicated = new GraphicsWindow<CalendarWidget>(dedicated);
+        QVERIFY(dedicated->graphicsView() != calendar->graphicsView());
+        QVERIFY(underDedicated->graphicsView() != dedicated->graphicsView());
+    }
+
+    void shouldSlideDownAndUpOneAfterAnother()
+    {
+        auto* page = new GraphicsWindow<CalendarWidget>(calendar);
+        calendar->show();
+        QSignalSpy fullyShown(page, &Window::fullyShown);
+        page->show();
+        QPointer<QAbstractAnimation> down = Window::Private::lastSlide();
+        QVERIFY(down);
+        QCOMPARE(slideOf(down, 0)->duration(), 300);
+        QCOMPARE(slideOf(down, 0)->startValue().toReal(), 0.0);
+        QCOMPARE(slideOf(down, 0)->endValue().toReal(), -800.0);
+        QCOMPARE(slideOf(down, 1)->startValue().toReal(), 800.0);
+        QCOMPARE(slideOf(down, 1)->endValue().toReal(), 0.0);
+
+        calendar->show(); // Up
+        QPointer<QAbstractAnimation> up = Window::Private::lastSlide();
+        QCOMPARE(slideOf(up, 0)->endValue().toReal(), 800.0);
+        QCOMPARE(slideOf(up, 1)->startValue().toReal(), -800.0);
+        page->show(); // a third request while the second waits
+        QPointer<QAbstractAnimation> third = Window::Private::lastSlide();
+        QVERIFY(up != down && third != up);
+
+        int running = 0;
+        int maxRunning = 0;
+        QStringList order;
+        const QList<QPair<QString, QPointer<QAbstractAnimation>>> slides{{"down", down}, {"up", up}, {"third", third}};
+        for (const auto& slide : slides) {
+            if (!slide.second)
+                continue;
+            if (slide.second->state() == QAbstractAnimation::Running) {
+                ++running;
+                order << slide.first;
+            }
+            connect(slide.second, &QAbstractAnimation::stateChanged, this,
+                    [&, name = slide.first](QAbstractAnimation::State state) {
+                        if (state == QAbstractAnimation::Running) {
+                            order << name;
+                            maxRunning = qMax(maxRunning, ++running);
+                        } else {
+                            --running;
+                        }
+                    });
+        }
+        maxRunning = qMax(maxRunning, running);
+        QTRY_VERIFY_WITH_TIMEOUT(down.isNull() && up.isNull() && third.isNull(), 5000);
+        QCOMPARE(order, (QStringList{"down", "up", "third"}));
+        QCOMPARE(maxRunning, 1);
+        QVERIFY(page->isCurrent());
+        QCOMPARE(page->graphicsProxy()->zValue(), 2.0);
+        QCOMPARE(calendar->graphicsProxy()->opacity(), 0.0);
+        QTRY_VERIFY(fullyShown.count() >= 1);
+    }
+
+    void shouldRotateSceneAndResizeItsPagesOnly()
+    {
+        auto* page = new GraphicsWindow<CalendarWidget>(calendar);
+        auto* native = new NativeWindow<Home>(new Home, calendar);
+        const QSize nativeSize = native->contentWidget()->size();
+        QGraphicsView* view = calendar->graphicsView();
+        calendar->show();
+        view->resize(424, 800);
+        QCOMPARE(view->transform().m11(), 0.84705883);
+        QCOMPARE(view->transform().m22(), 0.8);
+        QCOMPARE(calendar->graphicsScene()->sceneRect(), QRectF(0, 0, 424, 800));
+        QCOMPARE(calendar->contentWidget()->size(), QSize(424, 800));
+        QCOMPARE(page->contentWidget()->size(), QSize(424, 800));
+        QCOMPARE(native->contentWidget()->size(), nativeSize);
+        view->resize(800, 424);
+        QCOMPARE(view->transform().m11(), 0.8);
+        QCOMPARE(view->transform().m22(), 0.84705883);
+        QCOMPARE(calendar->contentWidget()->size(), QSize(800, 424));
+    }
+
+    void shouldDressViewAsCurrentPage()
+    {
+        CalendarWidget* content = calendar->content();
+        auto* menuBar = new QMenuBar(content);
+        menuBar->addAction("Today");
+        content->setWindowTitle("Calendar");
+        calendar->show();
+        QCOMPARE(calendar->menuBar(), menuBar);
+        QCOMPARE(menuBar->parentWidget(), calendar->graphicsView());
+        QCOMPARE(calendar->graphicsView()->windowTitle(), QStringLiteral("Calendar"));
+        QCOMPARE(calendar->graphicsView()->renderHints(), QPainter::RenderHints(QPainter::TextAntialiasing));
+        content->setProperty("HelpOverlayQmlFile", "calendar.qml");
+        QCOMPARE(calendar->graphicsView()->property("HelpOverlayQmlFile").toString(), QStringLiteral("calendar.qml"));
+        calendar->hide();
+        QCOMPARE(menuBar->parentWidget(), content);
+        content->setProperty("customRenderHints",
+                             QVariant::fromValue(QPainter::RenderHints(QPainter::Antialiasing)));
+        calendar->show();
+        QCOMPARE(calendar->graphicsView()->renderHints(), QPainter::RenderHints(QPainter::Antialiasing));
+    }
+
+    void shouldDeleteWindowWhenItsViewGoes()
+    {
+        QPointer<Window> window = calendar;
+        delete calendar->graphicsView();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+};
+
+QTEST_MAIN(GraphicsWindowTest)
 #include "graphicswindowtest.moc"
