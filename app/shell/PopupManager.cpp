@@ -96,8 +96,8 @@ public:
         return QPixmap::fromImage(image);
     }
 
-    // A widget's own graphics effect does not apply when the widget is a top-level
-    // window, so the snapshot is blurred as a picture in a scene of its own.
+    // The snapshot is blurred as a picture in a scene of its own, so the live screen
+    // never carries an effect, whether it is a top-level window or a graphics page.
     static QImage blurred(const QImage& image)
     {
         QGraphicsScene scene;
