@@ -1,0 +1,598 @@
+#include "Pool.h"
+
+#include "Alarm.h"
+#include "Binary.h"
+#include "DatabaseQuery.h"
+#include "Field.h"
+#include "FieldType.h"
+#include "Query.h"
+#include "Recurrence.h"
+#include "SqliteConnector.h"
+#include "TavixLog.h"
+#include "Todo.h"
+#include "WriteBackup.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace Tavix {
+
+std::atomic<Pool*> Pool::sm_instance{nullptr};
+
+namespace {
+
+template<typename T>
+T* firstWithId(const QList<T*>* list, int id, int T::*member)
+{
+    for (T* entity : *list) {
+        if (entity->*member == id)
+            return entity;
+    }
+    return nullptr;
+}
+
+// An id index over a freshly loaded list; the first entity of an id wins.
+template<typename T>
+QHash<int, T*> indexById(const QList<T*>* list, int T::*member)
+{
+    QHash<int, T*> index;
+    index.reserve(list->size());
+    for (T* entity : *list) {
+        if (!index.contains(entity->*member))
+            index.insert(entity->*member, entity);
+    }
+    return index;
+}
+
+// Frees every entity of a list. Each is cut off from the pool first, so that its way out
+// does not walk the list it is being taken from.
+template<typename T>
+void freeAll(QList<T*>* list, Pool* pool)
+{
+    const QList<T*> doomed = *list;
+    list->clear();
+    for (T* entity : doomed) {
+        QObject::disconnect(entity, nullptr, pool, nullptr);
+        delete entity;
+    }
+}
+
+} // namespace
+
+QRecursiveMutex* Pool::storeLock()
+{
+    static QRecursiveMutex mutex;
+    return &mutex;
+}
+
+Pool* Pool::instance()
+{
+    Pool* pool = sm_instance.load();
+    if (pool)
+        return pool;
+    QMutexLocker locker(storeLock());
+    pool = sm_instance.load();
+    if (!pool) {
+        pool = new Pool();
+        sm_instance.store(pool);
+    }
+    return pool;
+}
+
+bool Pool::exists()
+{
+    return sm_instance.load() != nullptr;
+}
+
+Pool::Pool()
+{
+    connector = new SqliteConnector();
+    createLists();
+}
+
+Pool::Pool(const QString& databasePath, const QString& connectionName)
+{
+    connector = new SqliteConnector(databasePath, connectionName);
+    createLists();
+}
+
+void Pool::createLists()
+{
+    unsynchronized = new QList<Entity*>();
+    alarms = new QList<Alarm*>();
+    binaries = new QList<Binary*>();
+    fields = new QList<Field*>();
+    field_types = new QList<FieldType*>();
+    todos = new QList<Todo*>();
+    queries = new QList<Query*>();
+    recurrences = new QList<Recurrence*>();
+    samples = new QList<Todo*>();
+}
+
+Pool::~Pool()
+{
+    {
+        QMutexLocker locker(storeLock());
+        synchronizeToDatabase();
+        freeAll(alarms, this);
+        freeAll(binaries, this);
+        freeAll(fields, this);
+        freeAll(field_types, this);
+        freeAll(todos, this);
+        freeQueries();
+        freeAll(recurrences, this);
+        freeAll(samples, this);
+        // Records freed on their way out may have queued themselves; none may be written.
+        delete unsynchronized;
+        delete alarms;
+        delete binaries;
+        delete fields;
+        delete field_types;
+        delete todos;
+        delete queries;
+        delete recurrences;
+        delete samples;
+        unsynchronized = nullptr;
+        delete connector;
+        connector = nullptr;
+        Pool* self = this;
+        sm_instance.compare_exchange_strong(self, nullptr);
+    }
+    emit poolDied();
+}
+
+bool Pool::start()
+{
+    QMutexLocker locker(storeLock());
+    if (!synchronizeFromDatabase())
+        return false;
+    started = true;
+    emit poolStarted();
+    return true;
+}
+
+void Pool::freeEntities()
+{
+    freeAll(alarms, this);
+    freeAll(binaries, this);
+    freeAll(fields, this);
+    freeAll(field_types, this);
+    freeAll(todos, this);
+    freeAll(recurrences, this);
+    freeAll(samples, this);
+}
+
+void Pool::freeQueries()
+{
+    const QList<Query*> doomed = *queries;
+    queries->clear();
+    qDeleteAll(doomed);
+}
+
+bool Pool::synchronizeFromDatabase()
+{
+    QMutexLocker locker(storeLock());
+    DatabaseQuery loader(connector);
+    connector->startTransaction();
+    freeEntities();
+    freeQueries();
+    unsynchronized->clear();
+
+    // A table that cannot be read must not make its children look orphaned: stop at the
+    // first failure, before anything is linked or deleted.
+    const bool loaded = loader.loadAlarms(alarms, false) && loader.loadBinaries(binaries, false)
+        && loader.loadFields(fields, false) && loader.loadFieldTypes(field_types, false)
+        && loader.loadRecurrences(recurrences, false) && loader.loadSamples(samples, false)
+        && loader.loadTodos(todos, nullptr, false);
+    connector->endTransaction();
+    if (!loaded) {
+        tError() << "Loading the database failed; it is left unchanged and the pool stays empty.";
+        freeEntities();
+        unsynchronized->clear();
+        return false;
+    }
+    makeReferences();
+    return true;
+}
+
+void Pool::adopt(Entity* entity)
+{
+    connect(entity, &Entity::setUnsynchronized, this, &Pool::setUnsynchronized, Qt::DirectConnection);
+    connect(entity, &Entity::setDeleted, this, &Pool::setDeleted, Qt::DirectConnection);
+    connect(entity, &Entity::setUndeleted, this, &Pool::setUndeleted, Qt::DirectConnection);
+}
+
+void Pool::makeReferences()
+{
+    QMutexLocker locker(storeLock());
+
+    // Linking stamps modification dates and may move zoned times; every loaded value is
+    // remembered here and written back afterwards.
+    QVector<QPair<Entity*, QDateTime>> modDates;
+    QVector<QPair<Alarm*, QDateTime>> alarmTimes;
+    struct Range { Recurrence* rule; QDateTime start; QDateTime end; };
+    QVector<Range> ranges;
+    modDates.reserve(alarms->size() + binaries->size() + fields->size() + field_types->size()
+                     + recurrences->size() + samples->size() + todos->size());
+    auto rememberAll = [&](const auto* list) {
+        for (Entity* entity : *list)
+            modDates.append({entity, entity->last_mod_date});
+    };
+    rememberAll(alarms);
+    rememberAll(binaries);
+    rememberAll(fields);
+    rememberAll(field_types);
+    rememberAll(recurrences);
+    rememberAll(samples);
+    rememberAll(todos);
+    for (Alarm* alarm : qAsConst(*alarms))
+        alarmTimes.append({alarm, alarm->alarm_time});
+    for (Recurrence* rule : qAsConst(*recurrences))
+        ranges.append({rule, rule->range_start, rule->range_end});
+
+    const QHash<int, Todo*> todoIndex = indexById(todos, &Todo::todo_id);
+    const QHash<int, Todo*> sampleIndex = indexById(samples, &Todo::todo_id);
+    const QHash<int, FieldType*> typeIndex = indexById(field_types, &FieldType::field_type_id);
+    const QHash<int, Recurrence*> ruleIndex = indexById(recurrences, &Recurrence::recurrence_id);
+    auto taskWithId = [&](int id) -> Todo* {
+        if (id == 0)
+            return nullptr;
+        if (Todo* task = todoIndex.value(id))
+            return task;
+        return sampleIndex.value(id);
+    };
+
+    QList<Entity*> orphans;
+    for (Alarm* alarm : qAsConst(*alarms)) {
+        if (Todo* task = taskWithId(alarm->todo_id))
+            alarm->setTodo(task, KeepInstant);
+        else
+            orphans.append(alarm);
+    }
+    for (Binary* binary : qAsConst(*binaries)) {
+        if (Todo* task = taskWithId(binary->todo_id))
+            binary->setTodo(task);
+        else
+            orphans.append(binary);
+    }
+    for (Field* field : qAsConst(*fields)) {
+        if (Todo* task = taskWithId(field->todo_id))
+            field->setTodo(task);
+        else
+            orphans.append(field);
+        if (FieldType* type = typeIndex.value(field->field_type_id))
+            field->setFieldType(type);
+        else
+            orphans.append(field);
+    }
+    for (Recurrence* rule : qAsConst(*recurrences)) {
+        Todo* sample = rule->sample_id == 0 ? nullptr : sampleIndex.value(rule->sample_id);
+        if (sample)
+            rule->setSample(sample, KeepInstant);
+        else
+            orphans.append(rule);
+    }
+    for (Todo* task : qAsConst(*todos)) {
+        if (task->recurrence_id <= -1)
+            continue;
+        if (Recurrence* rule = ruleIndex.value(task->recurrence_id))
+            task->setRecurrence(rule);
+        else
+            orphans.append(task);
+    }
+
+    // Every record now stands for its row. The marks are set only after all links are
+    // made, so that no link puts a loaded record on the write list.
+    auto settle = [&](const auto* list) {
+        for (Entity* entity : *list) {
+            entity->is_new = false;
+            entity->synchronized = true;
+            adopt(entity);
+        }
+    };
+    settle(alarms);
+    settle(binaries);
+    settle(fields);
+    settle(field_types);
+    settle(recurrences);
+    settle(samples);
+    settle(todos);
+
+    for (const auto& entry : qAsConst(modDates))
+        entry.first->last_mod_date = entry.second;
+    for (const auto& entry : qAsConst(alarmTimes))
+        entry.first->alarm_time = entry.second;
+    for (const Range& range : qAsConst(ranges)) {
+        range.rule->range_start = range.start;
+        range.rule->range_end = range.end;
+    }
+
+    for (Entity* orphan : qAsConst(orphans)) {
+        if (auto* alarm = qobject_cast<Alarm*>(orphan))
+            deleteAlarm(alarm);
+        else if (auto* binary = qobject_cast<Binary*>(orphan))
+            deleteBinary(binary);
+        else if (auto* field = qobject_cast<Field*>(orphan))
+            deleteField(field);
+        else if (auto* type = qobject_cast<FieldType*>(orphan))
+            deleteFieldType(type);
+        else if (auto* rule = qobject_cast<Recurrence*>(orphan))
+            deleteRecurrence(rule);
+        else if (auto* task = qobject_cast<Todo*>(orphan))
+            task->is_sample ? deleteSample(task) : deleteTodo(task);
+    }
+    synchronizeToDatabase();
+}
+
+bool Pool::synchronizeToDatabase()
+{
+    QMutexLocker locker(storeLock());
+    const QList<Entity*> pending = *unsynchronized;
+    const WriteBackup backup(pending);
+    connector->startTransaction();
+
+    QList<Todo*> recurring;
+    bool removedSome = true;
+    while (removedSome && !unsynchronized->isEmpty()) {
+        removedSome = false;
+        for (int i = 0; i < unsynchronized->size();) {
+            Entity* entity = unsynchronized->at(i);
+            auto* task = qobject_cast<Todo*>(entity);
+            if (task && task->recurrence)
+                recurring.append(task);
+            if (entity->save() && entity->error_text.isEmpty()) {
+                unsynchronized->removeAt(i);
+                removedSome = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    // A task written before its recurrence had a row carries -1; write it again now.
+    for (Todo* task : qAsConst(recurring)) {
+        if ((!task->save() || !task->error_text.isEmpty()) && !unsynchronized->contains(task))
+            unsynchronized->append(task);
+    }
+
+    if (!connector->endTransaction()) {
+        // Nothing of this call reached the file: put every record back as it was, so that
+        // the next call writes all of them again.
+        const QString reason = connector->databaseError().text();
+        connector->rollbackTransaction();
+        backup.restore();
+        *unsynchronized = pending;
+        tError() << "Committing the changes failed:" << reason.toUtf8().constData();
+    }
+    if (!unsynchronized->isEmpty()) {
+        tError() << "Synchronization failed! " << unsynchronized->size() << " entities remained unsynchronized.";
+        return false;
+    }
+    return true;
+}
+
+void Pool::reloadDB()
+{
+    QMutexLocker locker(storeLock());
+    connector->deleteDatabase();
+    connector->createConnection();
+    connector->initializeDatabase();
+    synchronizeFromDatabase();
+}
+
+SqliteConnector* Pool::getDatabaseConnector() const
+{
+    return connector;
+}
+
+namespace {
+
+template<typename T>
+T* makeEntity(Pool* pool, QList<T*>* list, DatabaseConnector* connector)
+{
+    T* entity = new T(connector);
+    pool->unsynchronized->append(entity);
+    list->append(entity);
+    return entity;
+}
+
+} // namespace
+
+Todo* Pool::newTodo()
+{
+    QMutexLocker locker(storeLock());
+    Todo* task = makeEntity(this, todos, connector);
+    adopt(task);
+    return task;
+}
+
+Todo* Pool::newSample()
+{
+    QMutexLocker locker(storeLock());
+    Todo* sample = new Todo(connector);
+    sample->is_sample = true;
+    sample->modified();
+    unsynchronized->append(sample);
+    samples->append(sample);
+    adopt(sample);
+    return sample;
+}
+
+Recurrence* Pool::newRecurrence()
+{
+    QMutexLocker locker(storeLock());
+    Recurrence* rule = makeEntity(this, recurrences, connector);
+    adopt(rule);
+    return rule;
+}
+
+FieldType* Pool::newFieldType()
+{
+    QMutexLocker locker(storeLock());
+    FieldType* type = makeEntity(this, field_types, connector);
+    adopt(type);
+    return type;
+}
+
+Field* Pool::newField()
+{
+    QMutexLocker locker(storeLock());
+    Field* field = makeEntity(this, fields, connector);
+    adopt(field);
+    return field;
+}
+
+Binary* Pool::newBinary()
+{
+    QMutexLocker locker(storeLock());
+    Binary* binary = makeEntity(this, binaries, connector);
+    adopt(binary);
+    return binary;
+}
+
+Alarm* Pool::newAlarm()
+{
+    QMutexLocker locker(storeLock());
+    Alarm* alarm = makeEntity(this, alarms, connector);
+    adopt(alarm);
+    return alarm;
+}
+
+static void markDeleted(Entity* entity)
+{
+    if (!entity)
+        return;
+    QMutexLocker locker(Pool::storeLock());
+    entity->setIsDeleted(true);
+}
+
+void Pool::deleteTodo(Todo* task) { markDeleted(task); }
+void Pool::deleteSample(Todo* sample) { markDeleted(sample); }
+void Pool::deleteRecurrence(Recurrence* rule) { markDeleted(rule); }
+void Pool::deleteFieldType(FieldType* type) { markDeleted(type); }
+void Pool::deleteField(Field* field) { markDeleted(field); }
+void Pool::deleteBinary(Binary* binary) { markDeleted(binary); }
+void Pool::deleteAlarm(Alarm* alarm) { markDeleted(alarm); }
+
+FieldType* Pool::fieldTypeById(int id) const { return firstWithId(field_types, id, &FieldType::field_type_id); }
+Field* Pool::fieldById(int id) const { return firstWithId(fields, id, &Field::field_id); }
+Alarm* Pool::alarmById(int id) const { return firstWithId(alarms, id, &Alarm::alarm_id); }
+Binary* Pool::binaryById(int id) const { return firstWithId(binaries, id, &Binary::binary_id); }
+Recurrence* Pool::recurrenceById(int id) const { return firstWithId(recurrences, id, &Recurrence::recurrence_id); }
+Todo* Pool::todoById(int id) const { return firstWithId(todos, id, &Todo::todo_id); }
+Todo* Pool::sampleById(int id) const { return firstWithId(samples, id, &Todo::todo_id); }
+
+Query* Pool::newQuery()
+{
+    QMutexLocker locker(storeLock());
+    Query* query = new Query(todos, recurrences);
+    queries->append(query);
+    return query;
+}
+
+void Pool::deleteQuery(Query* query)
+{
+    QMutexLocker locker(storeLock());
+    queries->removeAll(query);
+    delete query;
+}
+
+void Pool::setUnsynchronized(Entity* entity)
+{
+    unsynchronized->append(entity);
+}
+
+void Pool::setDeleted(Entity* entity)
+{
+    if (auto* task = qobject_cast<Todo*>(entity))
+        (task->is_sample ? samples : todos)->removeAll(task);
+    else if (auto* alarm = qobject_cast<Alarm*>(entity))
+        alarms->removeAll(alarm);
+    else if (auto* binary = qobject_cast<Binary*>(entity))
+        binaries->removeAll(binary);
+    else if (auto* field = qobject_cast<Field*>(entity))
+        fields->removeAll(field);
+    else if (auto* type = qobject_cast<FieldType*>(entity))
+        field_types->removeAll(type);
+    else if (auto* rule = qobject_cast<Recurrence*>(entity))
+        recurrences->removeAll(rule);
+}
+
+namespace {
+
+template<typename T>
+void appendOnce(QList<T*>* list, T* entity)
+{
+    if (!list->contains(entity))
+        list->append(entity);
+}
+
+} // namespace
+
+void Pool::setUndeleted(Entity* entity)
+{
+    if (auto* task = qobject_cast<Todo*>(entity))
+        appendOnce(task->is_sample ? samples : todos, task);
+    else if (auto* alarm = qobject_cast<Alarm*>(entity))
+        appendOnce(alarms, alarm);
+    else if (auto* binary = qobject_cast<Binary*>(entity))
+        appendOnce(binaries, binary);
+    else if (auto* field = qobject_cast<Field*>(entity))
+        appendOnce(fields, field);
+    else if (auto* type = qobject_cast<FieldType*>(entity))
+        appendOnce(field_types, type);
+    else if (auto* rule = qobject_cast<Recurrence*>(entity))
+        appendOnce(recurrences, rule);
+}
+
+// Names of months and weekdays. May shares one source text between the short and the
+// long month name.
+QString Pool::localizedLongMonthName(int month)
+{
+    static const char* const names[] = {QT_TR_NOOP("January"), QT_TR_NOOP("February"), QT_TR_NOOP("March"), QT_TR_NOOP("April"), QT_TR_NOOP("May"), QT_TR_NOOP("June"), QT_TR_NOOP("July"),
+                                        QT_TR_NOOP("August"), QT_TR_NOOP("September"), QT_TR_NOOP("October"), QT_TR_NOOP("November"), QT_TR_NOOP("December")};
+    return month >= 1 && month <= 12 ? tr(names[month - 1]) : QString();
+}
+
+QString Pool::localizedShortMonthName(int month)
+{
+    static const char* const names[] = {QT_TR_NOOP("Jan"), QT_TR_NOOP("Feb"), QT_TR_NOOP("Mar"), QT_TR_NOOP("Apr"), QT_TR_NOOP("May"), QT_TR_NOOP("Jun"),
+                                        QT_TR_NOOP("Jul"), QT_TR_NOOP("Aug"), QT_TR_NOOP("Sep"), QT_TR_NOOP("Oct"), QT_TR_NOOP("Nov"), QT_TR_NOOP("Dec")};
+    return month >= 1 && month <= 12 ? tr(names[month - 1]) : QString();
+}
+
+QString Pool::localizedShortWeekDay(int weekday)
+{
+    static const char* const names[] = {QT_TR_NOOP("Mon"), QT_TR_NOOP("Tue"), QT_TR_NOOP("Wed"), QT_TR_NOOP("Thu"), QT_TR_NOOP("Fri"), QT_TR_NOOP("Sat"), QT_TR_NOOP("Sun")};
+    return weekday >= 1 && weekday <= 7 ? tr(names[weekday - 1]) : QString();
+}
+
+QString Pool::localizedLongWeekDay(int weekday)
+{
+    static const char* const names[] = {QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"), QT_TR_NOOP("Wednesday"), QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"), QT_TR_NOOP("Saturday"), QT_TR_NOOP("Sunday")};
+    return weekday >= 1 && weekday <= 7 ? tr(names[weekday - 1]) : QString();
+}
+
+QString Pool::localizedLongDate(const QDate& date)
+{
+    return QString::number(date.year()) + QLatin1Char(' ') + localizedShortMonthName(date.month()) + QLatin1Char(' ')
+        + QString::number(date.day());
+}
+
+QString Pool::localizedShortDate(const QDate& date)
+{
+    return localizedShortMonthName(date.month()) + QLatin1Char(' ') + QString::number(date.day());
+}
+
+QString Pool::localizedDateTime(const QDateTime& dateTime)
+{
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    return localizedShortWeekDay(date.dayOfWeek()) + QStringLiteral(", ") + localizedShortMonthName(date.month())
+        + QLatin1Char(' ') + QString::number(date.day()) + QLatin1Char(' ')
+        + QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace Tavix

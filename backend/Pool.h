@@ -1,0 +1,152 @@
+#ifndef TAVIX_POOL_H
+#define TAVIX_POOL_H
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class QRecursiveMutex;
+
+namespace Tavix {
+
+class Alarm;
+class Binary;
+class Entity;
+class Field;
+class FieldType;
+class Query;
+class Recurrence;
+class SqliteConnector;
+class Todo;
+
+// The one in-memory copy of the task database of a process. It loads and links every
+// stored record, owns them, creates and deletes them, and writes every change back in
+// one transaction.
+//
+// Threads: the store (the pool, its records, its queries and its connector) is used by
+// one thread at a time. Whoever touches it from a worker, and every GUI-thread change,
+// holds the store lock (storeLock(), or a StoreLocker) for the whole operation. The
+// members that change the pool take the lock themselves; a caller that edits records
+// directly or reads the lists from a worker takes it around its group of calls.
+class Pool : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The process-wide pool, created empty on first use; start() loads it.
+    static Pool* instance();
+    // Whether a pool exists now; never creates one (for the shutdown and crash paths).
+    static bool exists();
+    // The store lock. It lives as long as the process, with or without a pool.
+    static QRecursiveMutex* storeLock();
+
+    // The per-user database on the connection "tavix_db".
+    Pool();
+    // The given database file on a connection of the given name.
+    Pool(const QString& databasePath, const QString& connectionName);
+    // Writes what is left, frees every record and query, then emits poolDied().
+    ~Pool() override;
+
+    bool started = false;
+    SqliteConnector* connector = nullptr;
+    QList<Entity*>* unsynchronized;
+    QList<Alarm*>* alarms;
+    QList<Binary*>* binaries;
+    QList<Field*>* fields;
+    QList<FieldType*>* field_types;
+    QList<Todo*>* todos;
+    QList<Query*>* queries;
+    QList<Recurrence*>* recurrences;
+    QList<Todo*>* samples;
+
+    // Loads the database, links it, removes rows whose parent is missing and emits
+    // poolStarted(). Returns false, leaving the database untouched, when a table could not
+    // be read.
+    bool start();
+    // Drops everything cached and loads the database again; false when a table could not
+    // be read (nothing is then linked or deleted).
+    bool synchronizeFromDatabase();
+    // Links freshly loaded records, deletes the orphans and writes the result.
+    void makeReferences();
+    // Writes every unsynchronized record in one transaction. Returns true when nothing
+    // remained unwritten.
+    bool synchronizeToDatabase();
+    // Deletes the database file, sets it up again and loads it (empty).
+    void reloadDB();
+    SqliteConnector* getDatabaseConnector() const;
+
+    Todo* newTodo();
+    Todo* newSample();
+    Recurrence* newRecurrence();
+    FieldType* newFieldType();
+    Field* newField();
+    Binary* newBinary();
+    Alarm* newAlarm();
+
+    // Marks the record deleted: it leaves its list at once (with its cascades) and its row
+    // is removed by the next synchronizeToDatabase(). The object stays alive.
+    void deleteTodo(Todo* task);
+    void deleteSample(Todo* sample);
+    void deleteRecurrence(Recurrence* rule);
+    void deleteFieldType(FieldType* type);
+    void deleteField(Field* field);
+    void deleteBinary(Binary* binary);
+    void deleteAlarm(Alarm* alarm);
+
+    FieldType* fieldTypeById(int id) const;
+    Field* fieldById(int id) const;
+    Alarm* alarmById(int id) const;
+    Binary* binaryById(int id) const;
+    Recurrence* recurrenceById(int id) const;
+    Todo* todoById(int id) const;
+    Todo* sampleById(int id) const;
+
+    // A query over the pool's tasks and recurrences, owned by the pool.
+    Query* newQuery();
+    // Forgets the query and frees it (null: nothing to free).
+    void deleteQuery(Query* query);
+
+    // Recurrence instancing.
+    void instanceTodos(const QDateTime& end, Recurrence* recurrence);
+    void instanceNextTodo(Recurrence* recurrence);
+    void instanceChild(Todo* occurrence, Todo* unused);
+    Todo* makeSampleFromTodo(Todo* task);
+    Todo* makeSampleChild(Todo* task, Todo* unused);
+    void updateSampleWithTodo(Todo* sample, Todo* task);
+    void updateTodoAlarm(int todoId, int alarmId, int done, int active, unsigned int alarmTime);
+
+    // Month and weekday names and short date texts, translated in the context
+    // "Tavix::Pool". They use no pool state and may run anywhere.
+    static QString localizedLongMonthName(int month);
+    static QString localizedShortMonthName(int month);
+    static QString localizedShortWeekDay(int weekday);
+    static QString localizedLongWeekDay(int weekday);
+    static QString localizedLongDate(const QDate& date);
+    static QString localizedShortDate(const QDate& date);
+    static QString localizedDateTime(const QDateTime& dateTime);
+
+public slots:
+    void setUnsynchronized(Tavix::Entity* entity);
+    void setDeleted(Tavix::Entity* entity);
+    void setUndeleted(Tavix::Entity* entity);
+
+signals:
+    void poolStarted();
+    void poolDied();
+
+private:
+    static std::atomic<Pool*> sm_instance;
+
+    void createLists();
+    void adopt(Entity* entity);
+    void freeEntities();
+    void freeQueries();
+};
+
+} // namespace Tavix
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef TAVIX_STORELOCKER_H
+#define TAVIX_STORELOCKER_H
+
+class QRecursiveMutex;
+
+namespace Tavix {
+
+// Holds the store lock (Pool::storeLock()) for its lifetime. A background job that
+// reads or writes the pool or the database makes one for its whole run; GUI-thread
+// code makes one around each group of changes to records. The lock is recursive.
+class StoreLocker
+{
+public:
+    StoreLocker();
+    ~StoreLocker();
+
+    StoreLocker(const StoreLocker&) = delete;
+    StoreLocker& operator=(const StoreLocker&) = delete;
+
+    void unlock();
+    void relock();
+
+private:
+    QRecursiveMutex* mutex;
+    bool locked = false;
+};
+
+} // namespace Tavix
+
+#endif
