@@ -8,12 +8,12 @@
 #include "Query.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
+#include "StoreLocker.h"
 #include "TavixLog.h"
 #include "Todo.h"
 #include "WriteBackup.h"
 
 #include <QHash>
-#include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -73,7 +73,7 @@ Pool* Pool::instance()
     Pool* pool = sm_instance.load();
     if (pool)
         return pool;
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     pool = sm_instance.load();
     if (!pool) {
         pool = new Pool();
@@ -115,7 +115,7 @@ void Pool::createLists()
 Pool::~Pool()
 {
     {
-        QMutexLocker locker(storeLock());
+        StoreLocker locker;
         synchronizeToDatabase();
         freeAll(alarms, this);
         freeAll(binaries, this);
@@ -146,7 +146,7 @@ Pool::~Pool()
 
 bool Pool::start()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     if (!synchronizeFromDatabase())
         return false;
     started = true;
@@ -174,7 +174,7 @@ void Pool::freeQueries()
 
 bool Pool::synchronizeFromDatabase()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     DatabaseQuery loader(connector);
     connector->startTransaction();
     freeEntities();
@@ -207,7 +207,7 @@ void Pool::adopt(Entity* entity)
 
 void Pool::makeReferences()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
 
     // Linking stamps modification dates and may move zoned times; every loaded value is
     // remembered here and written back afterwards.
@@ -329,7 +329,7 @@ void Pool::makeReferences()
 
 bool Pool::synchronizeToDatabase()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     const QList<Entity*> pending = *unsynchronized;
     const WriteBackup backup(pending);
     connector->startTransaction();
@@ -367,7 +367,7 @@ bool Pool::synchronizeToDatabase()
         tError() << "Committing the changes failed:" << reason.toUtf8().constData();
     }
     if (!unsynchronized->isEmpty()) {
-        tError() << "Synchronization failed! " << unsynchronized->size() << " entities remained unsynchronized.";
+        tError().nospace() << "Synchronization failed! " << unsynchronized->size() << " entities remained unsynchronized.";
         return false;
     }
     return true;
@@ -375,7 +375,7 @@ bool Pool::synchronizeToDatabase()
 
 void Pool::reloadDB()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     connector->deleteDatabase();
     connector->createConnection();
     connector->initializeDatabase();
@@ -402,7 +402,7 @@ T* makeEntity(Pool* pool, QList<T*>* list, DatabaseConnector* connector)
 
 Todo* Pool::newTodo()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Todo* task = makeEntity(this, todos, connector);
     adopt(task);
     return task;
@@ -410,7 +410,7 @@ Todo* Pool::newTodo()
 
 Todo* Pool::newSample()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Todo* sample = new Todo(connector);
     sample->is_sample = true;
     sample->modified();
@@ -422,7 +422,7 @@ Todo* Pool::newSample()
 
 Recurrence* Pool::newRecurrence()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Recurrence* rule = makeEntity(this, recurrences, connector);
     adopt(rule);
     return rule;
@@ -430,7 +430,7 @@ Recurrence* Pool::newRecurrence()
 
 FieldType* Pool::newFieldType()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     FieldType* type = makeEntity(this, field_types, connector);
     adopt(type);
     return type;
@@ -438,7 +438,7 @@ FieldType* Pool::newFieldType()
 
 Field* Pool::newField()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Field* field = makeEntity(this, fields, connector);
     adopt(field);
     return field;
@@ -446,7 +446,7 @@ Field* Pool::newField()
 
 Binary* Pool::newBinary()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Binary* binary = makeEntity(this, binaries, connector);
     adopt(binary);
     return binary;
@@ -454,7 +454,7 @@ Binary* Pool::newBinary()
 
 Alarm* Pool::newAlarm()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Alarm* alarm = makeEntity(this, alarms, connector);
     adopt(alarm);
     return alarm;
@@ -464,7 +464,7 @@ static void markDeleted(Entity* entity)
 {
     if (!entity)
         return;
-    QMutexLocker locker(Pool::storeLock());
+    StoreLocker locker;
     entity->setIsDeleted(true);
 }
 
@@ -486,7 +486,7 @@ Todo* Pool::sampleById(int id) const { return firstWithId(samples, id, &Todo::to
 
 Query* Pool::newQuery()
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     Query* query = new Query(todos, recurrences);
     queries->append(query);
     return query;
@@ -494,7 +494,7 @@ Query* Pool::newQuery()
 
 void Pool::deleteQuery(Query* query)
 {
-    QMutexLocker locker(storeLock());
+    StoreLocker locker;
     queries->removeAll(query);
     delete query;
 }

@@ -8,6 +8,8 @@ namespace Tavix {
 // Holds the store lock (Pool::storeLock()) for its lifetime. A background job that
 // reads or writes the pool or the database makes one for its whole run; GUI-thread
 // code makes one around each group of changes to records. The lock is recursive.
+// Prefer it to locking Pool::storeLock() directly: it also makes the lock visible to
+// ThreadSanitizer builds.
 class StoreLocker
 {
 public:

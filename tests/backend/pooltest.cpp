@@ -1,0 +1,450 @@
+#include "Alarm.h"
+#include "Binary.h"
+#include "DateText.h"
+#include "Field.h"
+#include "FieldType.h"
+#include "LogCapture.h"
+#include "Pool.h"
+#include "RecordFixture.h"
+#include "Recurrence.h"
+#include "Todo.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Tavix;
+
+namespace {
+
+const char* const FailureLine = "Synchronization failed! 1 entities remained unsynchronized.";
+
+// A database file with the real schema, plain SQL into it, and pools opened on it.
+class PoolDatabase : public RecordDatabase
+{
+public:
+    PoolDatabase()
+        : RecordDatabase(QStringLiteral("pooldb"))
+    {
+    }
+
+    bool exec(const QString& sql)
+    {
+        QSqlQuery query(*connector.getQSqlDatabase());
+        if (!query.exec(sql)) {
+            qWarning() << sql << query.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    Pool* open(const QString& connection = QStringLiteral("pool"))
+    {
+        return new Pool(connector.databasePath(), connection);
+    }
+};
+
+QString stored(const QDateTime& dateTime)
+{
+    return DateText::format(dateTime);
+}
+
+QDateTime utc(const QString& text)
+{
+    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    value.setTimeSpec(Qt::UTC);
+    return value;
+}
+
+} // namespace
+
+class PoolTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldDeleteOrphanRowsAtStartAndKeepTheRest()
+    {
+        PoolDatabase db;
+        const QString date = QStringLiteral("'2011-03-16 10:00:00.000'");
+        QVERIFY(db.exec("INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, note, recurrence_id, is_sample) VALUES "
+                        "(1, " + date + ", " + date + ", '+00:00', " + date + ", 'plain', -1, 0),"
+                        "(2, " + date + ", " + date + ", '+00:00', " + date + ", 'instance of nothing', 0, 0),"
+                        "(3, " + date + ", " + date + ", '+00:00', " + date + ", 'lonely sample', -1, 1),"
+                        "(4, " + date + ", " + date + ", '+00:00', " + date + ", 'sample of a lost rule', -1, 1)"));
+        QVERIFY(db.exec("INSERT INTO FIELD_TYPE (field_type_id, name, last_mod_date) VALUES (101, 'Action', " + date + ")"));
+        QVERIFY(db.exec("INSERT INTO ALARM (alarm_id, todo_id, alarm_time, last_mod_date) VALUES "
+                        "(1, 0, " + date + ", " + date + "), (2, 1, " + date + ", " + date + "), (3, 2, " + date + ", " + date + "), (4, 3, " + date + ", " + date + ")"));
+        QVERIFY(db.exec("INSERT INTO FIELD (field_id, todo_id, field_type_id, value, last_mod_date) VALUES "
+                        "(1, 1, 101, 'kept', " + date + "), (2, 1, 9, 'type missing', " + date + ")"));
+        QVERIFY(db.exec("INSERT INTO RECURRENCE (recurrence_id, sample_id, range_start, range_end, instancing_date, last_mod_date) VALUES "
+                        "(1, 99, " + date + ", " + date + ", " + date + ", " + date + ")"));
+
+        std::unique_ptr<Pool> pool(db.open());
+        QSignalSpy started(pool.get(), &Pool::poolStarted);
+        QVERIFY(pool->start());
+        QCOMPARE(started.count(), 1);
+        QVERIFY(pool->started);
+        QVERIFY(pool->unsynchronized->isEmpty());
+
+        // Gone: the alarm with todo_id 0, the task with recurrence_id 0 with its alarm, the
+        // field of a missing type and the rule of a missing sample.
+        QCOMPARE(db.cell("SELECT group_concat(todo_id) FROM TODO_PROJECT ORDER BY todo_id").toString(), QStringLiteral("1,3,4"));
+        QCOMPARE(db.cell("SELECT group_concat(alarm_id) FROM ALARM ORDER BY alarm_id").toString(), QStringLiteral("2,4"));
+        QCOMPARE(db.cell("SELECT group_concat(field_id) FROM FIELD").toString(), QStringLiteral("1"));
+        QCOMPARE(db.count("RECURRENCE"), 0);
+
+        QVERIFY(pool->todoById(1));
+        QVERIFY(!pool->todoById(2));
+        QCOMPARE(pool->samples->size(), 2);
+        // An alarm naming a sample is linked to it.
+        QCOMPARE(pool->alarmById(4)->todo, pool->sampleById(3));
+        QCOMPARE(pool->todoById(1)->fields->size(), 1);
+        QCOMPARE(pool->fieldById(1)->field_type, pool->fieldTypeById(101));
+    }
+
+    void shouldLoadEveryValueAsStored()
+    {
+        // The device is at +02:00 (see CMakeLists), the tasks at +05:00.
+        PoolDatabase db;
+        QVERIFY(db.exec("INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, creation_date, note, recurrence_id, is_sample) VALUES "
+                        "(1, '2011-03-16 05:00:00.000', '2011-03-16 06:00:00.000', '+05:00', '2011-01-02 03:04:05.678', '2011-01-01 00:00:00.000', 'task', 1, 0),"
+                        "(2, '2011-03-16 05:00:00.000', '2011-03-16 06:00:00.000', '+05:00', '2011-01-02 03:04:06.789', '2011-01-01 00:00:00.000', 'sample', -1, 1)"));
+        QVERIFY(db.exec("INSERT INTO ALARM (alarm_id, todo_id, alarm_time, last_mod_date) VALUES "
+                        "(1, 1, '2011-03-16 04:30:00.000', '2011-01-03 00:00:00.001'), (2, 2, '2011-03-16 04:45:00.000', '2011-01-03 00:00:00.002')"));
+        QVERIFY(db.exec("INSERT INTO FIELD_TYPE (field_type_id, name, last_mod_date) VALUES (101, 'Action', '2011-01-04 00:00:00.000')"));
+        QVERIFY(db.exec("INSERT INTO FIELD (field_id, todo_id, field_type_id, value, last_mod_date) VALUES (1, 1, 101, 'Call', '2011-01-05 00:00:00.005')"));
+        QVERIFY(db.exec("INSERT INTO RECURRENCE (recurrence_id, sample_id, repeats, repeats_every, range_start, range_end, instancing_date, last_mod_date) VALUES "
+                        "(1, 2, 1, 1, '2011-03-01 19:00:00.000', '2011-04-01 18:59:00.000', '2011-03-10 00:00:00.000', '2011-01-06 00:00:00.006')"));
+
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        QVERIFY(pool->unsynchronized->isEmpty());
+
+        Todo* task = pool->todoById(1);
+        Todo* sample = pool->sampleById(2);
+        Recurrence* rule = pool->recurrenceById(1);
+        QVERIFY(task && sample && rule);
+        QCOMPARE(task->recurrence, rule);
+        QCOMPARE(rule->sample, sample);
+        QCOMPARE(stored(task->lastModificationDate(Utc)), QStringLiteral("2011-01-02 03:04:05.678"));
+        QCOMPARE(stored(sample->lastModificationDate(Utc)), QStringLiteral("2011-01-02 03:04:06.789"));
+        QCOMPARE(stored(pool->alarmById(1)->lastModificationDate(Utc)), QStringLiteral("2011-01-03 00:00:00.001"));
+        QCOMPARE(stored(pool->alarmById(1)->alarmTime(Utc)), QStringLiteral("2011-03-16 04:30:00.000"));
+        QCOMPARE(stored(pool->alarmById(2)->alarmTime(Utc)), QStringLiteral("2011-03-16 04:45:00.000"));
+        QCOMPARE(stored(pool->fieldById(1)->lastModificationDate(Utc)), QStringLiteral("2011-01-05 00:00:00.005"));
+        QCOMPARE(stored(rule->lastModificationDate(Utc)), QStringLiteral("2011-01-06 00:00:00.006"));
+        QCOMPARE(stored(rule->rangeStart(Utc)), QStringLiteral("2011-03-01 19:00:00.000"));
+        QCOMPARE(stored(rule->rangeEnd(Utc)), QStringLiteral("2011-04-01 18:59:00.000"));
+        QCOMPARE(stored(task->startDate(Utc)), QStringLiteral("2011-03-16 05:00:00.000"));
+    }
+
+    void shouldWriteNewTaskAndTheFieldQueuedAheadOfItInOneCall()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        FieldType* type = pool->newFieldType();
+        Field* field = pool->newField();
+        Todo* task = pool->newTodo();
+        field->setFieldType(type);
+        field->setTodo(task);
+        // The field stands ahead of its task on the write list.
+        QVERIFY(pool->unsynchronized->indexOf(field) < pool->unsynchronized->indexOf(task));
+
+        LogCapture log;
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(!log.contains(QStringLiteral("Synchronization failed!")));
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QVERIFY(task->todo_id > 0);
+        QCOMPARE(db.cell(QStringLiteral("SELECT todo_id FROM FIELD WHERE field_id=%1").arg(field->field_id)).toInt(), task->todo_id);
+        QCOMPARE(db.cell(QStringLiteral("SELECT field_type_id FROM FIELD WHERE field_id=%1").arg(field->field_id)).toInt(), type->field_type_id);
+    }
+
+    void shouldWriteTheRecurrenceIdOfATaskSavedBeforeItsRecurrence()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        Todo* sample = pool->newSample();
+        Recurrence* rule = pool->newRecurrence();
+        rule->setSample(sample);
+        task->setRecurrence(rule);
+        QVERIFY(pool->unsynchronized->indexOf(task) < pool->unsynchronized->indexOf(rule));
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(rule->recurrence_id > 0);
+        QCOMPARE(db.cell(QStringLiteral("SELECT recurrence_id FROM TODO_PROJECT WHERE todo_id=%1").arg(task->todo_id)).toInt(), rule->recurrence_id);
+        QCOMPARE(db.cell(QStringLiteral("SELECT sample_id FROM RECURRENCE")).toInt(), sample->todo_id);
+    }
+
+    void shouldRequeueATaskWhoseRecurrenceIdCouldNotBeWritten()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        Todo* sample = pool->newSample();
+        Recurrence* rule = pool->newRecurrence();
+        rule->setSample(sample);
+        task->setRecurrence(rule);
+        QVERIFY(db.exec("CREATE TRIGGER refuse_link BEFORE UPDATE ON TODO_PROJECT WHEN NEW.recurrence_id > 0 AND NEW.is_sample = 0 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+        LogCapture log;
+        QVERIFY(!pool->synchronizeToDatabase());
+        QVERIFY(log.contains(QString::fromLatin1(FailureLine)));
+        QVERIFY(pool->unsynchronized->contains(task));
+
+        QVERIFY(db.exec("DROP TRIGGER refuse_link"));
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(db.cell(QStringLiteral("SELECT recurrence_id FROM TODO_PROJECT WHERE todo_id=%1").arg(task->todo_id)).toInt(), rule->recurrence_id);
+    }
+
+    void shouldCommitTheOthersAndRetryAStatementThatFails()
+    {
+        PoolDatabase db;
+        QVERIFY(db.exec("CREATE TRIGGER refuse_alarm BEFORE INSERT ON ALARM WHEN NEW.snooze = 7 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        Alarm* refused = pool->newAlarm();
+        refused->setTodo(task);
+        refused->snooze = 7;
+
+        for (int call = 0; call < 2; ++call) {
+            LogCapture log;
+            QVERIFY(!pool->synchronizeToDatabase());
+            QCOMPARE(log.count(QString::fromLatin1(FailureLine)), 1);
+            QCOMPARE(*pool->unsynchronized, QList<Entity*>{refused});
+            QCOMPARE(db.count("TODO_PROJECT"), 1);
+            QCOMPARE(db.count("ALARM"), 0);
+        }
+
+        refused->snooze = 1;
+        LogCapture log;
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(!log.contains(QStringLiteral("Synchronization failed!")));
+        QCOMPARE(db.count("ALARM", QStringLiteral("todo_id=%1").arg(task->todo_id)), 1);
+    }
+
+    void shouldLoseNothingWhenTheCommitFindsTheDatabaseBusy()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* loaded = pool->newTodo();
+        loaded->note = QStringLiteral("before");
+        QVERIFY(pool->synchronizeToDatabase());
+
+        FieldType* type = pool->newFieldType();
+        Field* field = pool->newField();
+        Todo* task = pool->newTodo();
+        field->setFieldType(type);
+        field->setTodo(task);
+        loaded->note = QStringLiteral("after");
+        loaded->modified();
+
+        {
+            // Another connection reading holds its shared lock: our commit cannot take the
+            // file while it lasts.
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            reader.setDatabaseName(db.connector.databasePath());
+            QVERIFY(reader.open());
+            QSqlQuery read(reader);
+            QVERIFY(read.exec(QStringLiteral("BEGIN")));
+            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && read.next());
+            read.finish();
+
+            LogCapture log;
+            QVERIFY(!pool->synchronizeToDatabase());
+            QVERIFY(log.contains(QStringLiteral("Synchronization failed! 4 entities remained unsynchronized.")));
+            QCOMPARE(pool->unsynchronized->size(), 4);
+            QVERIFY(task->is_new && field->is_new && type->is_new);
+            QCOMPARE(task->todo_id, UnsetId);
+
+            QVERIFY(read.exec(QStringLiteral("COMMIT")));
+            read = QSqlQuery();
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(db.count("TODO_PROJECT"), 2);
+        QCOMPARE(db.count("FIELD"), 1);
+        QCOMPARE(db.cell(QStringLiteral("SELECT todo_id FROM FIELD")).toInt(), task->todo_id);
+        QCOMPARE(db.cell(QStringLiteral("SELECT field_type_id FROM FIELD")).toInt(), type->field_type_id);
+        QCOMPARE(db.cell(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id=%1").arg(loaded->todo_id)).toString(), QStringLiteral("after"));
+    }
+
+    void shouldForgetADeletedTaskAtOnceAndRemoveItsRowsAtTheNextSync()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        Alarm* alarm = pool->newAlarm();
+        Field* field = pool->newField();
+        FieldType* type = pool->newFieldType();
+        alarm->setTodo(task);
+        field->setFieldType(type);
+        field->setTodo(task);
+        QVERIFY(pool->synchronizeToDatabase());
+        const int id = task->todo_id;
+        const int types = db.count("FIELD_TYPE");
+
+        pool->deleteTodo(task);
+        QVERIFY(!pool->todoById(id));
+        QVERIFY(pool->alarms->isEmpty());
+        QVERIFY(pool->fields->isEmpty());
+        QCOMPARE(db.count("TODO_PROJECT"), 1);
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(db.count("TODO_PROJECT"), 0);
+        QCOMPARE(db.count("ALARM"), 0);
+        QCOMPARE(db.count("FIELD"), 0);
+        QCOMPARE(db.count("FIELD_TYPE"), types);
+    }
+
+    void shouldLeaveNoRowOfATaskDeletedBeforeItWasWritten()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        pool->newAlarm()->setTodo(task);
+        pool->deleteTodo(task);
+        QVERIFY(pool->todos->isEmpty());
+        LogCapture log;
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QCOMPARE(db.count("TODO_PROJECT"), 0);
+        QCOMPARE(db.count("ALARM"), 0);
+    }
+
+    void shouldLeaveTheDatabaseUntouchedWhenATableCannotBeRead()
+    {
+        PoolDatabase db;
+        QVERIFY(db.exec("INSERT INTO TODO_PROJECT (todo_id, note, recurrence_id) VALUES (1, 'kept', -1)"));
+        QVERIFY(db.exec("INSERT INTO FIELD (field_id, todo_id, field_type_id, value) VALUES (1, 1, 101, 'kept')"));
+        QVERIFY(db.exec("INSERT INTO FIELD_TYPE (field_type_id, name) VALUES (101, 'Action')"));
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(db.exec("DROP TABLE ALARM"));
+        QSignalSpy started(pool.get(), &Pool::poolStarted);
+        LogCapture log;
+        QVERIFY(!pool->start());
+        QVERIFY(!pool->started);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(pool->todos->isEmpty());
+        pool.reset();
+        QCOMPARE(db.count("TODO_PROJECT"), 1);
+        QCOMPARE(db.count("FIELD"), 1);
+        QCOMPARE(db.count("FIELD_TYPE", "field_type_id=101"), 1);
+    }
+
+    void shouldDropCachedRecordsAndQueriesOnASecondStart()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        pool->newTodo()->note = QStringLiteral("written");
+        pool->newQuery();
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->start());
+        QCOMPARE(pool->todos->size(), 1);
+        QCOMPARE(pool->todos->first()->note, QStringLiteral("written"));
+        QVERIFY(pool->queries->isEmpty());
+        QVERIFY(pool->unsynchronized->isEmpty());
+    }
+
+    void shouldWriteOnDestructionAndMakeAFreshPoolAfterwards()
+    {
+        QVERIFY(!Pool::exists());
+        Pool* pool = Pool::instance();
+        QVERIFY(Pool::exists());
+        QCOMPARE(Pool::instance(), pool);
+        QVERIFY(pool->start());
+        pool->newTodo()->note = QStringLiteral("written at the end");
+        QSignalSpy died(pool, &Pool::poolDied);
+        delete pool;
+        QCOMPARE(died.count(), 1);
+        QVERIFY(!Pool::exists());
+
+        Pool* fresh = Pool::instance();
+        QVERIFY(fresh != nullptr);
+        QVERIFY(!fresh->started);
+        QVERIFY(fresh->todos->isEmpty());
+        QVERIFY(fresh->start());
+        QCOMPARE(fresh->todos->size(), 1);
+        QCOMPARE(fresh->todos->first()->note, QStringLiteral("written at the end"));
+        delete fresh;
+    }
+
+    void shouldFindTheFirstUnwrittenTaskByTheUnsetId()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* first = pool->newTodo();
+        pool->newTodo();
+        QCOMPARE(pool->todoById(UnsetId), first);
+        QVERIFY(!pool->sampleById(UnsetId));
+        Todo* sample = pool->newSample();
+        QCOMPARE(pool->sampleById(UnsetId), sample);
+        QVERIFY(pool->samples->contains(sample) && !pool->todos->contains(sample));
+    }
+
+    void shouldGiveMonthAndWeekdayNames_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("longMonth");
+        QTest::addColumn<QString>("shortMonth");
+        QTest::addColumn<QString>("shortDay");
+        QTest::addColumn<QString>("longDay");
+        QTest::newRow("0") << 0 << "" << "" << "" << "";
+        QTest::newRow("1") << 1 << "January" << "Jan" << "Mon" << "Monday";
+        QTest::newRow("2") << 2 << "February" << "Feb" << "Tue" << "Tuesday";
+        QTest::newRow("3") << 3 << "March" << "Mar" << "Wed" << "Wednesday";
+        QTest::newRow("4") << 4 << "April" << "Apr" << "Thu" << "Thursday";
+        QTest::newRow("5") << 5 << "May" << "May" << "Fri" << "Friday";
+        QTest::newRow("6") << 6 << "June" << "Jun" << "Sat" << "Saturday";
+        QTest::newRow("7") << 7 << "July" << "Jul" << "Sun" << "Sunday";
+        QTest::newRow("8") << 8 << "August" << "Aug" << "" << "";
+        QTest::newRow("9") << 9 << "September" << "Sep" << "" << "";
+        QTest::newRow("10") << 10 << "October" << "Oct" << "" << "";
+        QTest::newRow("11") << 11 << "November" << "Nov" << "" << "";
+        QTest::newRow("12") << 12 << "December" << "Dec" << "" << "";
+        QTest::newRow("13") << 13 << "" << "" << "" << "";
+        QTest::newRow("-1") << -1 << "" << "" << "" << "";
+    }
+
+    void shouldGiveMonthAndWeekdayNames()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, longMonth);
+        QFETCH(QString, shortMonth);
+        QFETCH(QString, shortDay);
+        QFETCH(QString, longDay);
+        QCOMPARE(Pool::localizedLongMonthName(number), longMonth);
+        QCOMPARE(Pool::localizedShortMonthName(number), shortMonth);
+        QCOMPARE(Pool::localizedShortWeekDay(number), shortDay);
+        QCOMPARE(Pool::localizedLongWeekDay(number), longDay);
+    }
+
+    void shouldBuildShortDateTexts()
+    {
+        QCOMPARE(Pool::localizedLongDate(QDate(2011, 3, 5)), QStringLiteral("2011 Mar 5"));
+        QCOMPARE(Pool::localizedShortDate(QDate(2011, 11, 12)), QStringLiteral("Nov 12"));
+        QCOMPARE(Pool::localizedDateTime(QDateTime(QDate(2011, 3, 5), QTime(9, 7))), QStringLiteral("Sat, Mar 5 09:07"));
+        QCOMPARE(Pool::localizedDateTime(QDateTime(QDate(2011, 3, 5), QTime(0, 0))), QStringLiteral("Sat, Mar 5 00:00"));
+        // The value is shown in the spec it comes with.
+        QCOMPARE(Pool::localizedDateTime(utc("2011-12-31T23:59:00.000")), QStringLiteral("Sat, Dec 31 23:59"));
+    }
+};
+
+QTEST_GUILESS_MAIN(PoolTest)
+#include "pooltest.moc"
