@@ -5,9 +5,12 @@
 #include "Clock.h"
 #include "Field.h"
 #include "FieldType.h"
+#include "Pool.h"
 #include "Recurrence.h"
 #include "TavixLog.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -384,6 +387,174 @@ void Todo::recreateReferences()
             setRecurrence(rule);
     }
     emit setUndeleted(this);
+}
+
+} // namespace Tavix
+
+namespace Tavix {
+
+QString Todo::readableFormatString() const
+{
+    if (format_string.isEmpty())
+        return QString();
+    static const QRegularExpression placeholder(QStringLiteral("%(-?[0-9]+)%"));
+    QHash<int, int> used;
+    QString title;
+    const QStringList words = format_string.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    for (const QString& word : words) {
+        const QRegularExpressionMatch match = placeholder.match(word);
+        if (!match.hasMatch()) {
+            title += word;
+        } else {
+            // A number too long for an int counts as type 0.
+            const int type = match.captured(1).toInt();
+            if (type == -1) {
+                title += readableDate();
+            } else {
+                const int k = used.value(type);
+                const QList<Field*> typed = fieldByTypeId(type);
+                if (k < typed.size())
+                    title += typed.at(k)->value;
+                used.insert(type, k + 1);
+            }
+        }
+        title += QLatin1Char(' ');
+    }
+    title.chop(1);
+    return title;
+}
+
+namespace {
+
+// Wall-clock values are compared as they read: a copy tagged UTC compares and counts
+// days without any zone conversion.
+QDateTime wall(const QDateTime& value)
+{
+    return QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+bool isMidnight(const QDateTime& value)
+{
+    return value.time().hour() == 0 && value.time().minute() == 0;
+}
+
+bool isDayEnd(const QDateTime& value)
+{
+    return value.time().hour() == 23 && value.time().minute() == 59;
+}
+
+QString timeText(const QDateTime& value)
+{
+    return value.time().toString(QStringLiteral("HH:mm"));
+}
+
+QString shortDate(const QDateTime& value)
+{
+    return Pool::localizedShortMonthName(value.date().month()) + QLatin1Char(' ') + QString::number(value.date().day());
+}
+
+bool sameMonth(const QDateTime& a, const QDateTime& b)
+{
+    return a.date().year() == b.date().year() && a.date().month() == b.date().month();
+}
+
+} // namespace
+
+QString Todo::readableDate() const
+{
+    const QDateTime s = wall(startDate(Stored));
+    const QDateTime e = wall(endDate(Stored));
+    const QDateTime now = wall(Clock::currentDateTime());
+
+    if (e < s)
+        return tr("Wrong dates");
+
+    auto yearPrefix = [&](const QDateTime& x) {
+        return x.date().year() != now.date().year() ? QString::number(x.date().year()) + QLatin1Char(' ') : QString();
+    };
+    // The relative word of a day, with its trailing blank, or an empty text.
+    auto relativeDay = [&](const QDateTime& x) {
+        if (x.daysTo(now) == 1)
+            return tr("Yesterday ");
+        if (x.daysTo(now) == 0)
+            return tr("Today ");
+        if (now.daysTo(x) == 1)
+            return tr("Tomorrow ");
+        return QString();
+    };
+    auto dayWord = [&](const QDateTime& x) {
+        const QString word = relativeDay(x);
+        return word.isEmpty() ? yearPrefix(x) + shortDate(x) + QStringLiteral(". ") : word;
+    };
+
+    QString text;
+    if (isMidnight(s) && isDayEnd(e)) {
+        const QDate sd = s.date();
+        if (sd.month() == e.date().month() && s.daysTo(e) == sd.daysInMonth() - 1) {
+            if (sameMonth(s, now))
+                text = tr("This month");
+            else if (sameMonth(s, now.addMonths(1)))
+                text = tr("Next month");
+            else if (sameMonth(s, now.addMonths(-1)))
+                text = tr("Last month");
+            else
+                text = yearPrefix(s) + Pool::localizedLongMonthName(sd.month());
+        } else if (sd.dayOfWeek() == 1 && e.date().dayOfWeek() == 7 && s.daysTo(e) == 6) {
+            if (s < now && now < e)
+                text = tr("This week");
+            else if (s.addDays(-7) < now && now < e.addDays(-7))
+                text = tr("Next week");
+            else if (s.addDays(7) < now && now < e.addDays(7))
+                text = tr("Last week");
+            else
+                text = yearPrefix(s) + QStringLiteral("Week ") + QString::number(sd.weekNumber());
+        } else if (s.daysTo(e) == 0) {
+            if (s.daysTo(now) == 1)
+                text = tr("Yesterday");
+            else if (s.daysTo(now) == 0)
+                text = tr("Today");
+            else if (now.daysTo(s) == 1)
+                text = tr("Tomorrow");
+            else
+                text = yearPrefix(s) + shortDate(s) + QStringLiteral(".");
+        }
+    }
+
+    if (text.isEmpty() && s.date() == e.date() && s.time().hour() == e.time().hour()
+        && s.time().minute() == e.time().minute()) {
+        text = dayWord(s) + timeText(s);
+    }
+
+    if (text.isEmpty()) {
+        text = dayWord(s);
+        if (!isMidnight(s))
+            text += timeText(s);
+        text += QStringLiteral(" - ");
+        if (s.daysTo(e) != 0) {
+            QString end = relativeDay(e);
+            if (end.isEmpty()) {
+                if (e.date().year() == s.date().year()) {
+                    end = e.date().month() == s.date().month()
+                        ? QString::number(e.date().day()) + QStringLiteral(". ")
+                        : shortDate(e) + QStringLiteral(". ");
+                } else {
+                    end = QString::number(e.date().year()) + QLatin1Char(' ') + shortDate(e) + QStringLiteral(". ");
+                }
+            }
+            text += end;
+        } else if (isDayEnd(e)) {
+            const QString end = relativeDay(e);
+            text += end.isEmpty() ? QString::number(e.date().day()) + QStringLiteral(". ") : end;
+        }
+        if (!isDayEnd(e))
+            text += timeText(e);
+    }
+
+    if (time_zone != currentZoneText())
+        text += QLatin1Char(' ') + time_zone;
+    if (text.isEmpty())
+        text = QStringLiteral("ERROR - Wrong dates!");
+    return text;
 }
 
 } // namespace Tavix

@@ -86,6 +86,13 @@ public:
     // Makes this task an instance of the rule (null: none); not for samples.
     void setRecurrence(Recurrence* rule);
 
+    // The title: format_string with each placeholder word replaced by a field value
+    // ("%N%": the next field of type N) or by the date text ("%-1%").
+    QString readableFormatString() const;
+    // A short text of the start-to-end span relative to now ("Today 10:00 - 12:00",
+    // "Next week", "Mar 20."), followed by the task's zone when it is not the device's.
+    QString readableDate() const;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;
