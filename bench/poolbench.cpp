@@ -1,0 +1,172 @@
+// Loading time of the object pool on generated databases of 1k, 10k and 50k tasks
+// (3 fields and 1 alarm each), against the time the bare SQLite C API needs to read the
+// same rows. Usage: poolbench [runs]
+#include "Paths.h"
+#include "Pool.h"
+#include "SqliteConnector.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Tavix;
+
+namespace {
+
+bool execute(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error);
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool generate(const QString& path, int tasks)
+{
+    {
+        SqliteConnector schema(path, QStringLiteral("schema"));
+        if (!schema.getQSqlDatabase())
+            return false;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = execute(db, "BEGIN");
+    sqlite3_stmt* task = nullptr;
+    sqlite3_stmt* field = nullptr;
+    sqlite3_stmt* alarm = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, creation_date, status, "
+        "is_done, note, format_string, is_deleted, recurrence_id, is_sample) VALUES (?, '2011-03-16 08:00:00.000', "
+        "'2011-03-16 09:30:00.000', '+02:00', '2011-03-01 10:00:00.123', '2011-03-01 10:00:00.000', 0, 0, "
+        "'Something to do', '%0% %1% %-1%', 0, -1, 0)", -1, &task, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, is_deleted) "
+        "VALUES (?, ?, '2011-03-01 10:00:00.456', 'Field value', '', '', 0)", -1, &field, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval, is_deleted) "
+        "VALUES (?, '2011-03-01 10:00:00.789', '2011-03-16 07:45:00.000', 1, 0, 5, 0)", -1, &alarm, nullptr);
+    for (int id = 1; ok && id <= tasks; ++id) {
+        sqlite3_bind_int(task, 1, id);
+        ok = sqlite3_step(task) == SQLITE_DONE;
+        sqlite3_reset(task);
+        for (int type = 0; ok && type < 3; ++type) {
+            sqlite3_bind_int(field, 1, id);
+            sqlite3_bind_int(field, 2, type);
+            ok = sqlite3_step(field) == SQLITE_DONE;
+            sqlite3_reset(field);
+        }
+        sqlite3_bind_int(alarm, 1, id);
+        ok = ok && sqlite3_step(alarm) == SQLITE_DONE;
+        sqlite3_reset(alarm);
+    }
+    sqlite3_finalize(task);
+    sqlite3_finalize(field);
+    sqlite3_finalize(alarm);
+    ok = ok && execute(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+// Reads every column of every row the pool loads, touching each value once.
+qint64 bareRead(const QString& path)
+{
+    static const char* const statements[] = {
+        "SELECT * FROM ALARM WHERE is_deleted=0 ORDER BY alarm_id",
+        "SELECT * FROM BINARY WHERE is_deleted=0 ORDER BY binary_id",
+        "SELECT * FROM FIELD WHERE is_deleted=0 ORDER BY field_id",
+        "SELECT * FROM FIELD_TYPE WHERE is_deleted=0 ORDER BY field_type_id",
+        "SELECT * FROM RECURRENCE WHERE is_deleted=0 ORDER BY recurrence_id",
+        "SELECT * FROM TODO_PROJECT WHERE is_deleted=0 AND is_sample=1 ORDER BY todo_id",
+        "SELECT * FROM TODO_PROJECT WHERE is_deleted=0 AND is_sample=0 ORDER BY todo_id",
+    };
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    execute(db, "BEGIN");
+    size_t bytes = 0;
+    for (const char* sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(statement);
+            for (int c = 0; c < columns; ++c) {
+                sqlite3_column_text(statement, c);
+                bytes += size_t(sqlite3_column_bytes(statement, c));
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    execute(db, "COMMIT");
+    sqlite3_close(db);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (bytes == 0)
+        std::fprintf(stderr, "nothing read\n");
+    return elapsed;
+}
+
+qint64 poolStart(const QString& path)
+{
+    Pool pool(path, QStringLiteral("bench"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = pool.start();
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (!ok || pool.todos->isEmpty())
+        std::fprintf(stderr, "the pool did not load\n");
+    return elapsed;
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
+        Paths::setShareDirOverride(QStringLiteral(TAVIX_STAGE_SHARE_DIR));
+    QTemporaryDir dir;
+
+    std::printf("TZ=%s, median of %d runs\n", qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);
+    std::printf("%8s  %14s  %14s  %8s\n", "tasks", "Pool::start ms", "bare C API ms", "ratio");
+    qint64 at10k = 0;
+    qint64 at50k = 0;
+    for (int tasks : {1000, 10000, 50000}) {
+        const QString path = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(tasks));
+        if (!generate(path, tasks)) {
+            std::fprintf(stderr, "could not generate %d tasks\n", tasks);
+            return 1;
+        }
+        std::vector<qint64> pool;
+        std::vector<qint64> bare;
+        for (int run = 0; run < runs; ++run) {
+            bare.push_back(bareRead(path));
+            pool.push_back(poolStart(path));
+        }
+        const qint64 poolTime = median(pool);
+        const qint64 bareTime = median(bare);
+        std::printf("%8d  %14.1f  %14.1f  %8.2f\n", tasks, poolTime / 1e6, bareTime / 1e6, double(poolTime) / bareTime);
+        if (tasks == 10000)
+            at10k = poolTime;
+        if (tasks == 50000)
+            at50k = poolTime;
+    }
+    std::printf("50k/10k ratio of Pool::start: %.2f (linear: 5)\n", double(at50k) / at10k);
+    return 0;
+}
