@@ -387,77 +387,32 @@ SqliteConnector* Pool::getDatabaseConnector() const
     return connector;
 }
 
-namespace {
-
 template<typename T>
-T* makeEntity(Pool* pool, QList<T*>* list, DatabaseConnector* connector)
+T* Pool::create(QList<T*>* list, void (*prepare)(T*))
 {
+    StoreLocker locker;
     T* entity = new T(connector);
-    pool->unsynchronized->append(entity);
+    if (prepare)
+        prepare(entity);
+    unsynchronized->append(entity);
     list->append(entity);
+    adopt(entity);
     return entity;
 }
 
-} // namespace
-
-Todo* Pool::newTodo()
-{
-    StoreLocker locker;
-    Todo* task = makeEntity(this, todos, connector);
-    adopt(task);
-    return task;
-}
+Todo* Pool::newTodo() { return create(todos); }
+Recurrence* Pool::newRecurrence() { return create(recurrences); }
+FieldType* Pool::newFieldType() { return create(field_types); }
+Field* Pool::newField() { return create(fields); }
+Binary* Pool::newBinary() { return create(binaries); }
+Alarm* Pool::newAlarm() { return create(alarms); }
 
 Todo* Pool::newSample()
 {
-    StoreLocker locker;
-    Todo* sample = new Todo(connector);
-    sample->is_sample = true;
-    sample->modified();
-    unsynchronized->append(sample);
-    samples->append(sample);
-    adopt(sample);
-    return sample;
-}
-
-Recurrence* Pool::newRecurrence()
-{
-    StoreLocker locker;
-    Recurrence* rule = makeEntity(this, recurrences, connector);
-    adopt(rule);
-    return rule;
-}
-
-FieldType* Pool::newFieldType()
-{
-    StoreLocker locker;
-    FieldType* type = makeEntity(this, field_types, connector);
-    adopt(type);
-    return type;
-}
-
-Field* Pool::newField()
-{
-    StoreLocker locker;
-    Field* field = makeEntity(this, fields, connector);
-    adopt(field);
-    return field;
-}
-
-Binary* Pool::newBinary()
-{
-    StoreLocker locker;
-    Binary* binary = makeEntity(this, binaries, connector);
-    adopt(binary);
-    return binary;
-}
-
-Alarm* Pool::newAlarm()
-{
-    StoreLocker locker;
-    Alarm* alarm = makeEntity(this, alarms, connector);
-    adopt(alarm);
-    return alarm;
+    return create<Todo>(samples, [](Todo* sample) {
+        sample->is_sample = true;
+        sample->modified();
+    });
 }
 
 static void markDeleted(Entity* entity)

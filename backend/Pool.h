@@ -142,6 +142,9 @@ private:
     static std::atomic<Pool*> sm_instance;
 
     void createLists();
+    // A new record on the pool's connector, put on the write list and its kind list.
+    template<typename T>
+    T* create(QList<T*>* list, void (*prepare)(T*) = nullptr);
     void adopt(Entity* entity);
     void freeEntities();
     void freeQueries();

@@ -46,6 +46,22 @@ public:
     }
 };
 
+// A new task, a new sample and a new rule, the task queued ahead of its rule.
+struct RecurringSet {
+    Todo* task;
+    Todo* sample;
+    Recurrence* rule;
+
+    explicit RecurringSet(Pool* pool)
+        : task(pool->newTodo())
+        , sample(pool->newSample())
+        , rule(pool->newRecurrence())
+    {
+        rule->setSample(sample);
+        task->setRecurrence(rule);
+    }
+};
+
 QString stored(const QDateTime& dateTime)
 {
     return DateText::format(dateTime);
@@ -168,17 +184,15 @@ private slots:
         PoolDatabase db;
         std::unique_ptr<Pool> pool(db.open());
         QVERIFY(pool->start());
-        Todo* task = pool->newTodo();
-        Todo* sample = pool->newSample();
-        Recurrence* rule = pool->newRecurrence();
-        rule->setSample(sample);
-        task->setRecurrence(rule);
+        const RecurringSet set(pool.get());
+        Todo* task = set.task;
+        Recurrence* rule = set.rule;
         QVERIFY(pool->unsynchronized->indexOf(task) < pool->unsynchronized->indexOf(rule));
 
         QVERIFY(pool->synchronizeToDatabase());
         QVERIFY(rule->recurrence_id > 0);
         QCOMPARE(db.cell(QStringLiteral("SELECT recurrence_id FROM TODO_PROJECT WHERE todo_id=%1").arg(task->todo_id)).toInt(), rule->recurrence_id);
-        QCOMPARE(db.cell(QStringLiteral("SELECT sample_id FROM RECURRENCE")).toInt(), sample->todo_id);
+        QCOMPARE(db.cell(QStringLiteral("SELECT sample_id FROM RECURRENCE")).toInt(), set.sample->todo_id);
     }
 
     void shouldRequeueATaskWhoseRecurrenceIdCouldNotBeWritten()
@@ -186,11 +200,9 @@ private slots:
         PoolDatabase db;
         std::unique_ptr<Pool> pool(db.open());
         QVERIFY(pool->start());
-        Todo* task = pool->newTodo();
-        Todo* sample = pool->newSample();
-        Recurrence* rule = pool->newRecurrence();
-        rule->setSample(sample);
-        task->setRecurrence(rule);
+        const RecurringSet set(pool.get());
+        Todo* task = set.task;
+        Recurrence* rule = set.rule;
         QVERIFY(db.exec("CREATE TRIGGER refuse_link BEFORE UPDATE ON TODO_PROJECT WHEN NEW.recurrence_id > 0 AND NEW.is_sample = 0 "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
