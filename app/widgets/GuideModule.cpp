@@ -1,0 +1,23 @@
+#include "GuideModule.h"
+
+#include "GestureSimulator.h"
+
+void GuideModule::initialise()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Q_INIT_RESOURCE(guide);
+    GestureSimulator::registerQmlType();
+}
+
+QString GuideModule::importPath()
+{
+    return QStringLiteral(":/guide/");
+}
+
+QString GuideModule::pageUrl(const QString& fileName)
+{
+    return QStringLiteral("qrc:/guide/screens/") + fileName;
+}

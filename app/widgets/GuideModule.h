@@ -1,0 +1,22 @@
+#ifndef TAVIX_GUIDEMODULE_H
+#define TAVIX_GUIDEMODULE_H
+
+#include <QString>
+
+// The help guides compiled into the program: the QML modules WhatsThisGuide and
+// TavixGuide and the pages of every screen, under ":/guide/".
+class GuideModule
+{
+public:
+    // Registers the compiled-in guide files and the GestureSimulator QML type; safe to
+    // call again.
+    static void initialise();
+
+    // The folder to add to a QML engine's import paths.
+    static QString importPath();
+
+    // The URL of a screen's page ("main-lite.qml" -> "qrc:/guide/screens/main-lite.qml").
+    static QString pageUrl(const QString& fileName);
+};
+
+#endif

@@ -1,0 +1,98 @@
+import QtQuick 2.15
+import GestureSimulator 0.1
+import "CompileElements.js" as Compiler
+
+// The guide engine: turns its WhatsThisElement children into one animation of a
+// pointer, an action label and a caption panel, and on request performs the gestures
+// on the covered widget for real.
+Item {
+    id: guide
+
+    default property list<QtObject> elements
+    property bool running: false
+    property bool paused: false
+    property alias targetWidget: simulator.target
+
+    signal finished()
+
+    function start() { running = true; }
+    function stop() { running = false; }
+    function restart() { stop(); start(); }
+    function pause() { paused = true; }
+    function resume() { paused = false; }
+
+    anchors.fill: parent ? parent : undefined
+
+    onElementsChanged: {
+        d.changed = true;
+        if (!d.loaded) {
+            d.loaded = true;
+            firstLoadTimer.start();
+        }
+    }
+
+    onRunningChanged: {
+        if (running && d.changed) {
+            if (d.animation) {
+                d.animation.stop();
+                d.animation.destroy();
+                d.animation = null;
+            }
+            d.animation = Qt.createQmlObject(d.compile(), guide, "WhatsThisGuideAnimation");
+            d.changed = false;
+        }
+        if (d.animation) {
+            if (running)
+                d.animation.restart();
+            else
+                d.animation.stop();
+        }
+        if (!running)
+            simulator.cancel();
+    }
+
+    onPausedChanged: {
+        if (d.animation && d.animation.running)
+            d.animation.paused = paused;
+    }
+
+    QtObject {
+        id: d
+        property var animation: null
+        property bool changed: false
+        property bool loaded: false
+
+        function measured(item) {
+            return { text: item.text, width: item.width, height: item.height };
+        }
+
+        function compile() {
+            var geometry = { x: guide.x, y: guide.y, width: guide.width, height: guide.height,
+                             pointerWidth: pointer.width, pointerHeight: pointer.height };
+            var labels = { "tap": measured(tapLabel), "longtap": measured(longTapLabel),
+                           "drag": measured(dragLabel), "swipe": measured(swipeLabel),
+                           "": measured(emptyLabel), "none": measured(noneLabel) };
+            return Compiler.compile(guide.elements, geometry, labels);
+        }
+    }
+
+    Timer {
+        id: firstLoadTimer
+        interval: 0
+        onTriggered: if (guide.running) guide.restart()
+    }
+
+    GestureSimulator { id: simulator }
+
+    // Hidden labels that measure the action label for each gesture.
+    Label { id: tapLabel; visible: false; text: "Tap" }
+    Label { id: longTapLabel; visible: false; text: "Long Tap" }
+    Label { id: dragLabel; visible: false; text: "Drag" }
+    Label { id: swipeLabel; visible: false; text: "Swipe" }
+    Label { id: emptyLabel; visible: false; text: "" }
+    Label { id: noneLabel; visible: false; text: "" }
+
+    MainText { id: mainText; z: 1 }
+    Label { id: label; z: 2 }
+    Pointer { id: pointer; z: 3; x: -width; y: -height; opacity: 0.9 }
+}

@@ -1,0 +1,48 @@
+import QtQuick 2.15
+import TavixGuide 0.1
+
+// Task editor, filling in a field.
+TavixGuide {
+    WhatsThisElement {
+        text: "Type a name, or pick a person or a place from the list."
+        textLocation: "bottom"
+        x: 400; y: 40
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        text: "To clear the field, tap erase; tapping it on an empty field goes back a step."
+        textLocation: "bottom"
+        x: 740; y: 110
+        actionTextLocation: "left"
+    }
+    WhatsThisElement {
+        text: "Attach a photo, a note, a sketch or a voice memo."
+        textLocation: "top"
+        x: 60; y: 380
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "Save the task and close the editor."
+        textLocation: "top"
+        x: 740; y: 380
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "Close the editor without saving."
+        textLocation: "bottom"
+        x: 760; y: -30
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        text: "Set an alarm for the task."
+        textLocation: "top"
+        x: 250; y: 380
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "Make the task repeat, or change its time zone."
+        textLocation: "top"
+        x: 500; y: 380
+        actionTextLocation: "above"
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick 2.15
+import TavixGuide 0.1
+
+// Recurrence editor, monthly on dates.
+TavixGuide {
+    WhatsThisElement {
+        text: "Tap the dates on which the task repeats."
+        textLocation: "bottom"
+        x: 150; y: 210
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        textLocation: "bottom"
+        x: 400; y: 210
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        textLocation: "bottom"
+        x: 650; y: 210
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        text: "Or repeat by a pattern, like the second Tuesday."
+        textLocation: "top"
+        x: 700; y: 270
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "Switch the recurrence on or off."
+        textLocation: "bottom"
+        x: 700; y: 30
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        text: "Repeat every N ..."
+        textLocation: "bottom"
+        x: 160; y: 130
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        text: "... days, weeks, months or years."
+        textLocation: "bottom"
+        x: 400; y: 130
+        actionTextLocation: "below"
+    }
+    WhatsThisElement {
+        text: "The first day of the recurrence."
+        textLocation: "top"
+        x: 200; y: 330
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "The last day, or leave it open to repeat for ever."
+        textLocation: "top"
+        x: 600; y: 330
+        actionTextLocation: "above"
+    }
+}
