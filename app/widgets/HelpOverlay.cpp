@@ -1,0 +1,336 @@
+#include "HelpOverlay.h"
+
+#include "DoNotDisturb.h"
+#include "GestureSimulator.h"
+#include "GuideModule.h"
+#include "TavixLog.h"
+#include "Window.h"
+#include "WindowGraphicsProxy.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHash>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
+
+
+namespace {
+
+struct OverlayState
+{
+    QPointer<QQuickWidget> view;
+    // The screen widget the guide was shown over. Hiding restores this screen even when
+    // the current window changed meanwhile.
+    QPointer<QWidget> target;
+    int savedHorizontal = 0;
+    int savedVertical = 0;
+    bool dialogOpen = false;
+};
+
+OverlayState& state()
+{
+    static OverlayState s;
+    return s;
+}
+
+QHash<QScroller*, qreal>& savedPressDelays()
+{
+    static QHash<QScroller*, qreal> delays;
+    return delays;
+}
+
+QQuickItem* rootOf(QQuickWidget* view)
+{
+    return view ? view->rootObject() : nullptr;
+}
+
+void invokeOnRoot(QQuickWidget* view, const char* method)
+{
+    if (QQuickItem* root = rootOf(view))
+        QMetaObject::invokeMethod(root, method);
+}
+
+void warnNoScroller(QAbstractScrollArea* area, QWidget* target)
+{
+    tWarning() << "No QtScroller for scrollArea:" << area << "in" << target;
+}
+
+} // namespace
+
+HelpOverlay* HelpOverlay::instance()
+{
+    static HelpOverlay* overlay = new HelpOverlay(QCoreApplication::instance());
+    return overlay;
+}
+
+HelpOverlay::HelpOverlay(QObject* parent)
+    : QObject(parent)
+{
+    GuideModule::initialise();
+    qRegisterMetaType<QAbstractScrollArea*>("QAbstractScrollArea*");
+    connect(this, &HelpOverlay::beginAnimation, this, &HelpOverlay::slotBeginAnimation);
+    connect(this, &HelpOverlay::helpClosed, this, &HelpOverlay::slotHelpClosed);
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(Window::Notifier::instance(), &WindowNotifier::hidden, this, &HelpOverlay::hide);
+}
+
+QQuickWidget* HelpOverlay::view()
+{
+    return state().view.data();
+}
+
+QWidget* HelpOverlay::targetWidget()
+{
+    return state().target.data();
+}
+
+QAbstractScrollArea* HelpOverlay::targetScrollArea()
+{
+    QWidget* target = targetWidget();
+    if (!target)
+        return nullptr;
+    return qvariant_cast<QAbstractScrollArea*>(target->property("scrollArea"));
+}
+
+QScroller* HelpOverlay::targetScroller()
+{
+    QAbstractScrollArea* area = targetScrollArea();
+    if (!area || !QScroller::hasScroller(area->viewport()))
+        return nullptr;
+    return QScroller::scroller(area->viewport());
+}
+
+void HelpOverlay::show()
+{
+    showOverlay();
+}
+
+void HelpOverlay::hide()
+{
+    hideOverlay();
+}
+
+void HelpOverlay::showOverlay()
+{
+    OverlayState& s = state();
+    Window* current = Window::currentWindow();
+    Window* primary = current ? current->primaryWindow() : nullptr;
+    QWidget* content = primary ? primary->contentWidget() : nullptr;
+    if (!content) {
+        tWarning() << "No screen to show help for";
+        return;
+    }
+    const QUrl page = content->property("HelpOverlayQmlFile").toUrl();
+    if (page.isEmpty()) {
+        tWarning() << "No help page for" << content;
+        return;
+    }
+
+    if (!s.view) {
+        auto* view = new QQuickWidget;
+        view->setObjectName(QStringLiteral("HelpOverlayView"));
+        view->engine()->addImportPath(GuideModule::importPath());
+        view->setStyleSheet(QStringLiteral("background: transparent"));
+        view->setAttribute(Qt::WA_AlwaysStackOnTop);
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        view->setClearColor(Qt::transparent);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        s.view = view;
+    }
+    QQuickWidget* view = s.view;
+    view->setSource(page);
+    QQuickItem* root = rootOf(view);
+    if (!root) {
+        tError() << "Help page" << page.toString() << "did not load:" << view->errors();
+        s.view = nullptr;
+        if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget())
+            proxy->deleteLater();
+        view->deleteLater();
+        return;
+    }
+    connect(root, SIGNAL(requestHide()), this, SLOT(hide()));
+    connect(root, SIGNAL(dialogOpened()), this, SLOT(slotDialogOpened()));
+    connect(root, SIGNAL(dialogClosed(bool)), this, SLOT(slotDialogClosed(bool)));
+
+    if (current->graphicsView()) {
+        QGraphicsProxyWidget* old = view->graphicsProxyWidget();
+        if (old) {
+            old->setWidget(nullptr);
+            delete old;
+        }
+        view->setParent(nullptr);
+        auto* proxy = new QGraphicsProxyWidget;
+        current->graphicsScene()->addItem(proxy);
+        proxy->setWidget(view);
+        proxy->setZValue((current->graphicsProxy() ? current->graphicsProxy()->zValue() : 0) + 1);
+        proxy->setAcceptedMouseButtons(Qt::NoButton);
+        s.target = current->topLevelWidget();
+    } else {
+        if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget()) {
+            proxy->setWidget(nullptr);
+            delete proxy;
+        }
+        view->setParent(content);
+        Window* holder = Window::fromWidget(view);
+        s.target = holder ? holder->topLevelWidget() : content;
+    }
+    view->setGeometry(0, 0, content->width(), content->height());
+    root->setProperty("targetWidget", QVariant::fromValue<QObject*>(content));
+
+    if (QAbstractScrollArea* area = targetScrollArea()) {
+        s.savedHorizontal = area->horizontalScrollBar()->value();
+        s.savedVertical = area->verticalScrollBar()->value();
+    }
+    overridePressDelays(true);
+    view->show();
+    view->raise();
+    s.dialogOpen = false;
+    emit beginAnimation();
+    invokeOnRoot(view, "restart");
+    invokeOnRoot(view, "onShown");
+}
+
+void HelpOverlay::hideOverlay()
+{
+    OverlayState& s = state();
+    QQuickWidget* view = s.view;
+    if (!view)
+        return;
+    overridePressDelays(false);
+    inhibitLocking(false);
+    view->hide();
+    invokeOnRoot(view, "stop");
+    // Forget the view now: a guide shown again before the event loop deletes this one
+    // gets a fresh view instead of one that is about to go.
+    s.view = nullptr;
+    s.dialogOpen = false;
+    view->deleteLater();
+}
+
+bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
+{
+    Q_UNUSED(receiver)
+    QQuickWidget* view = state().view;
+    if (!view || !view->isVisible() || GestureSimulator::isSimulatedEvent(event))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!state().dialogOpen)
+            hideOverlay();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+        hideOverlay();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void HelpOverlay::slotBeginAnimation()
+{
+    inhibitLocking(true);
+    QAbstractScrollArea* area = targetScrollArea();
+    if (!area)
+        return;
+    if (QScroller* scroller = targetScroller()) {
+        scroller->scrollTo(QPointF(0, 0));
+    } else {
+        warnNoScroller(area, targetWidget());
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+    }
+}
+
+void HelpOverlay::slotHelpClosed()
+{
+    QAbstractScrollArea* area = targetScrollArea();
+    if (!area)
+        return;
+    const OverlayState& s = state();
+    if (QScroller* scroller = targetScroller()) {
+        qreal x = s.savedHorizontal;
+        if (area->horizontalScrollBar()->value() < s.savedHorizontal)
+            x += area->width();
+        qreal y = s.savedVertical;
+        if (area->verticalScrollBar()->value() < s.savedVertical)
+            y += area->height();
+        scroller->ensureVisible(QRectF(x, y, 1, 1), 0, 0);
+    } else {
+        warnNoScroller(area, targetWidget());
+        area->horizontalScrollBar()->setValue(s.savedHorizontal);
+        area->verticalScrollBar()->setValue(s.savedVertical);
+    }
+}
+
+void HelpOverlay::slotDialogOpened()
+{
+    inhibitLocking(false);
+    state().dialogOpen = true;
+    if (QQuickWidget* view = state().view) {
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget())
+            proxy->setAcceptedMouseButtons(Qt::LeftButton);
+    }
+}
+
+void HelpOverlay::slotDialogClosed(bool result)
+{
+    state().dialogOpen = false;
+    if (QQuickWidget* view = state().view) {
+        view->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget())
+            proxy->setAcceptedMouseButtons(Qt::NoButton);
+    }
+    if (result)
+        emit helpClosed();
+    else
+        emit beginAnimation();
+}
+
+void HelpOverlay::inhibitLocking(bool on)
+{
+    Tavix::Platform::setDoNotDisturb(targetWidget(), on);
+}
+
+void HelpOverlay::overridePressDelays(bool on)
+{
+    QHash<QScroller*, qreal>& saved = savedPressDelays();
+    if (on == !saved.isEmpty()) {
+        tWarning() << "doing nothing";
+        return;
+    }
+    QList<QScroller*> scrollers;
+    if (QWidget* target = targetWidget()) {
+        const QList<QAbstractScrollArea*> areas = target->findChildren<QAbstractScrollArea*>();
+        for (QAbstractScrollArea* area : areas) {
+            if (QScroller::hasScroller(area->viewport()))
+                scrollers.append(QScroller::scroller(area->viewport()));
+        }
+    }
+    for (QScroller* scroller : qAsConst(scrollers)) {
+        QScrollerProperties properties = scroller->scrollerProperties();
+        if (on) {
+            saved.insert(scroller,
+                         properties.scrollMetric(QScrollerProperties::MousePressEventDelay).toReal());
+            properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, QVariant::fromValue(0.0f));
+            scroller->setScrollerProperties(properties);
+        } else if (saved.contains(scroller)) {
+            properties.setScrollMetric(QScrollerProperties::MousePressEventDelay,
+                                       QVariant::fromValue(float(saved.value(scroller))));
+            scroller->setScrollerProperties(properties);
+        }
+    }
+    if (!on)
+        saved.clear();
+}

@@ -1,0 +1,57 @@
+#ifndef TAVIX_HELPOVERLAY_H
+#define TAVIX_HELPOVERLAY_H
+
+#include <QObject>
+
+class QAbstractScrollArea;
+class QQuickWidget;
+class QScroller;
+
+// Plays the current screen's animated help guide: a transparent QML view laid over the
+// screen (as a child of a native screen, or in a proxy just above a graphics page) in
+// which a pointer walks from control to control. While the guide shows, the screen is
+// kept from locking, its main scroll area starts at the origin, its kinetic scrollers
+// react to presses at once, and any real touch or key hides the guide again.
+//
+// A screen names its page with the property "HelpOverlayQmlFile" (a QUrl) on its
+// content widget and may name its main scroll area with "scrollArea" (a
+// QAbstractScrollArea* in a QVariant).
+class HelpOverlay : public QObject
+{
+    Q_OBJECT
+
+public:
+    static HelpOverlay* instance();
+
+    // The guide's view while it shows, else null.
+    static QQuickWidget* view();
+
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+signals:
+    void beginAnimation();
+    void helpClosed();
+
+public slots:
+    void show();
+    void hide();
+
+private slots:
+    void slotDialogOpened();
+    void slotDialogClosed(bool result);
+    void slotBeginAnimation();
+    void slotHelpClosed();
+    void inhibitLocking(bool on);
+
+private:
+    explicit HelpOverlay(QObject* parent);
+
+    static QWidget* targetWidget();
+    static QAbstractScrollArea* targetScrollArea();
+    static QScroller* targetScroller();
+    void showOverlay();
+    void hideOverlay();
+    static void overridePressDelays(bool on);
+};
+
+#endif

@@ -1,0 +1,342 @@
+#include "DoNotDisturb.h"
+#include "GestureSimulator.h"
+#include "GraphicsWindow.h"
+#include "GuideModule.h"
+#include "HelpOverlay.h"
+#include "LogCapture.h"
+#include "NativeWindow.h"
+#include "WindowGraphicsProxy.h"
+
+#include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A demo screen: a title, a list that scrolls kinetically, a plain scroll area as the
+// main one and a button at the bottom.
+class DemoScreen : public QWidget
+{
+public:
+    explicit DemoScreen(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        resize(800, 424);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor("#dfe6ee"));
+        setPalette(pal);
+        auto* layout = new QVBoxLayout(this);
+        auto* title = new QLabel(QStringLiteral("Things to do"), this);
+        title->setStyleSheet(QStringLiteral("font-size: 28px; color: #1d4f85;"));
+        layout->addWidget(title);
+        list = new QListWidget(this);
+        list->setStyleSheet(QStringLiteral("font-size: 24px;"));
+        for (const char* item : {"Call Anna about the trip", "Mail to the landlord", "Meet with Tom",
+                                 "Buy bread", "Pay the rent", "Water the plants", "Book the car",
+                                 "Return the library books", "Fix the bicycle", "Plan the weekend"})
+            list->addItem(QString::fromLatin1(item));
+        QScroller::grabGesture(list->viewport(), QScroller::LeftMouseButtonGesture);
+        layout->addWidget(list, 1);
+        plain = new QListWidget(this);
+        for (int i = 0; i < 40; ++i)
+            plain->addItem(QStringLiteral("Row %1").arg(i));
+        plain->setFixedHeight(60);
+        layout->addWidget(plain);
+        button = new QPushButton(QStringLiteral("New task"), this);
+        button->setMinimumHeight(60);
+        layout->addWidget(button);
+        setProperty("HelpOverlayQmlFile", QUrl(GuideModule::pageUrl(QStringLiteral("something_to_do2.qml"))));
+        setProperty("scrollArea", QVariant::fromValue<QAbstractScrollArea*>(plain));
+    }
+
+    QListWidget* list;
+    QListWidget* plain;
+    QPushButton* button;
+};
+
+class Calendar : public QWidget
+{
+public:
+    explicit Calendar(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setProperty("HelpOverlayQmlFile", QUrl(GuideModule::pageUrl(QStringLiteral("calendar.qml"))));
+    }
+};
+
+class Other : public QWidget
+{
+public:
+    explicit Other(QWidget* parent = nullptr) : QWidget(parent) { resize(800, 424); }
+};
+
+qreal pressDelay(QAbstractScrollArea* area)
+{
+    return QScroller::scroller(area->viewport())
+        ->scrollerProperties()
+        .scrollMetric(QScrollerProperties::MousePressEventDelay)
+        .toReal();
+}
+
+QQuickItem* root()
+{
+    return HelpOverlay::view() ? HelpOverlay::view()->rootObject() : nullptr;
+}
+
+void clickThroughWindow(QWidget* widget)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint point = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// Taps a button of the guide's end dialog through the window, as a finger would.
+void clickGuideButton(const QString& text)
+{
+    QQuickWidget* view = HelpOverlay::view();
+    auto* dialog = view->rootObject()->property("dialogLayer").value<QQuickItem*>();
+    QVERIFY(dialog);
+    QTRY_COMPARE(dialog->opacity(), 1.0);
+    const QList<QQuickItem*> items = view->rootObject()->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->property("text").toString() != text || !item->property("background").isValid())
+            continue;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapTo(view->window(), centre.toPoint()));
+        return;
+    }
+    QFAIL("no such button");
+}
+
+} // namespace
+
+class HelpOverlayTest : public QObject
+{
+    Q_OBJECT
+
+    NativeWindow<DemoScreen>* home = nullptr;
+    DemoScreen* screen = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+        HelpOverlay::instance();
+    }
+
+    void init()
+    {
+        home = new NativeWindow<DemoScreen>(nullptr);
+        screen = static_cast<DemoScreen*>(home->contentWidget());
+        home->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        screen->plain->verticalScrollBar()->setValue(7);
+    }
+
+    void cleanup()
+    {
+        HelpOverlay::instance()->hide();
+        delete home;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(HelpOverlay::view(), nullptr);
+    }
+
+    void shouldLayThePageOverANativeScreen()
+    {
+        LogCapture log;
+        QSignalSpy begin(HelpOverlay::instance(), &HelpOverlay::beginAnimation);
+        HelpOverlay::instance()->show();
+        QQuickWidget* view = HelpOverlay::view();
+        QVERIFY(view);
+        QCOMPARE(view->status(), QQuickWidget::Ready);
+        QCOMPARE(view->parentWidget(), screen);
+        QCOMPARE(view->geometry(), screen->rect());
+        QVERIFY(view->isVisible());
+        QVERIFY(view->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(begin.count(), 1);
+        QCOMPARE(root()->property("targetWidget").value<QObject*>(), screen);
+        QVERIFY(root()->property("running").toBool());
+        QVERIFY(Tavix::Platform::isDoNotDisturbSet(screen));
+        // The main scroll area has no kinetic scroller: a warning, then the bars move.
+        QCOMPARE(screen->plain->verticalScrollBar()->value(), 0);
+        QVERIFY(log.contains(QStringLiteral("WARNING ] No QtScroller for scrollArea:")));
+    }
+
+    void shouldZeroEveryPressDelayWhileShowing()
+    {
+        QScroller::grabGesture(screen->plain->viewport(), QScroller::LeftMouseButtonGesture);
+        QScrollerProperties slow = QScroller::scroller(screen->list->viewport())->scrollerProperties();
+        slow.setScrollMetric(QScrollerProperties::MousePressEventDelay, QVariant::fromValue(0.3f));
+        QScroller::scroller(screen->list->viewport())->setScrollerProperties(slow);
+        const qreal plainDelay = pressDelay(screen->plain);
+
+        HelpOverlay::instance()->show();
+        QCOMPARE(pressDelay(screen->list), 0.0);
+        QCOMPARE(pressDelay(screen->plain), 0.0);
+
+        LogCapture log;
+        HelpOverlay::instance()->show(); // again: the first saved delays stay
+        QVERIFY(log.contains(QStringLiteral("WARNING ] doing nothing")));
+
+        HelpOverlay::instance()->hide();
+        QCOMPARE(float(pressDelay(screen->list)), 0.3f);
+        QCOMPARE(pressDelay(screen->plain), plainDelay);
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
+    }
+
+    void shouldHideOnARealTapThatStillReachesTheButton()
+    {
+        QSignalSpy clicked(screen->button, &QPushButton::clicked);
+        HelpOverlay::instance()->show();
+        QPointer<QQuickWidget> view = HelpOverlay::view();
+        clickThroughWindow(screen->button);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(HelpOverlay::view(), nullptr);
+        QVERIFY(!view || !view->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view);
+        // Hidden by a touch: the scroll position is not restored.
+        QCOMPARE(screen->plain->verticalScrollBar()->value(), 0);
+    }
+
+    void shouldNotHideOnASimulatedTap()
+    {
+        QSignalSpy clicked(screen->button, &QPushButton::clicked);
+        HelpOverlay::instance()->show();
+        GestureSimulator simulator;
+        simulator.setTarget(screen);
+        const QPoint centre = screen->button->geometry().center();
+        simulator.tap(centre.x(), centre.y());
+        QTRY_COMPARE(clicked.count(), 1);
+        QVERIFY(HelpOverlay::view());
+        QVERIFY(HelpOverlay::view()->isVisible());
+    }
+
+    void shouldLetTheDialogTakeTapsButNotKeys()
+    {
+        QSignalSpy clicked(screen->button, &QPushButton::clicked);
+        HelpOverlay::instance()->show();
+        QMetaObject::invokeMethod(root(), "dialogOpened");
+        QVERIFY(!HelpOverlay::view()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
+        clickThroughWindow(screen->button);
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(HelpOverlay::view());
+        QTest::keyClick(screen->window()->windowHandle(), Qt::Key_Space);
+        QCOMPARE(HelpOverlay::view(), nullptr);
+    }
+
+    void shouldScrollBackToTheOriginOnWatchAgain()
+    {
+        HelpOverlay::instance()->show();
+        QMetaObject::invokeMethod(root(), "dialogOpened");
+        screen->plain->verticalScrollBar()->setValue(12);
+        QSignalSpy begin(HelpOverlay::instance(), &HelpOverlay::beginAnimation);
+        QMetaObject::invokeMethod(root(), "dialogClosed", Q_ARG(bool, false));
+        QCOMPARE(begin.count(), 1);
+        QVERIFY(HelpOverlay::view()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(Tavix::Platform::isDoNotDisturbSet(screen));
+        QCOMPARE(screen->plain->verticalScrollBar()->value(), 0);
+    }
+
+    void shouldRestoreTheScrollPositionOnClose()
+    {
+        HelpOverlay::instance()->show();
+        QCOMPARE(screen->plain->verticalScrollBar()->value(), 0);
+        QMetaObject::invokeMethod(root(), "dialogOpened");
+        QSignalSpy closed(HelpOverlay::instance(), &HelpOverlay::helpClosed);
+        clickGuideButton(QStringLiteral("Close"));
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(screen->plain->verticalScrollBar()->value(), 7);
+        // The page fades out and asks to be hidden.
+        QTRY_COMPARE(HelpOverlay::view(), nullptr);
+    }
+
+    void shouldGoAwayWhenAWindowHidesAndRestoreItsOwnScreen()
+    {
+        auto* other = new NativeWindow<Other>(home);
+        HelpOverlay::instance()->show();
+        QVERIFY(Tavix::Platform::isDoNotDisturbSet(screen));
+        other->show();
+        QVERIFY(HelpOverlay::view());
+        other->hide();
+        QCOMPARE(HelpOverlay::view(), nullptr);
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(other->contentWidget()));
+    }
+
+    void shouldPutThePageInAProxyAboveAGraphicsPage()
+    {
+        auto* calendar = new GraphicsWindow<Calendar>(home);
+        calendar->show();
+        QTRY_VERIFY(Window::currentWindow() == calendar);
+        HelpOverlay::instance()->show();
+        QQuickWidget* view = HelpOverlay::view();
+        QVERIFY(view);
+        QGraphicsProxyWidget* proxy = view->graphicsProxyWidget();
+        QVERIFY(proxy);
+        QCOMPARE(proxy->scene(), calendar->graphicsScene());
+        QCOMPARE(proxy->zValue(), calendar->graphicsProxy()->zValue() + 1);
+        QCOMPARE(proxy->acceptedMouseButtons(), Qt::MouseButtons(Qt::NoButton));
+        QCOMPARE(root()->property("targetWidget").value<QObject*>(), calendar->contentWidget());
+        QVERIFY(Tavix::Platform::isDoNotDisturbSet(calendar->graphicsView()));
+        QMetaObject::invokeMethod(root(), "dialogOpened");
+        QCOMPARE(proxy->acceptedMouseButtons(), Qt::MouseButtons(Qt::LeftButton));
+        QPointer<QGraphicsProxyWidget> guard(proxy);
+        HelpOverlay::instance()->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!guard);
+    }
+
+    void shouldNotShowAPageThatFailsToLoad_data()
+    {
+        QTest::addColumn<QVariant>("page");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QVariant(QUrl(GuideModule::pageUrl("no_such_page.qml")))
+                                      << "ERROR ] Help page";
+        QTest::newRow("no page named") << QVariant() << "WARNING ] No help page for";
+    }
+
+    void shouldNotShowAPageThatFailsToLoad()
+    {
+        QFETCH(QVariant, page);
+        QFETCH(QString, message);
+        LogCapture log;
+        screen->setProperty("HelpOverlayQmlFile", page);
+        QSignalSpy begin(HelpOverlay::instance(), &HelpOverlay::beginAnimation);
+        HelpOverlay::instance()->show();
+        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(begin.count(), 0);
+        QVERIFY2(log.contains(message), qPrintable(log.plainLines().join('\n')));
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
+    }
+
+    void shouldSaveAScreenshotMidDemonstration()
+    {
+        LogCapture log;
+        HelpOverlay::instance()->show();
+        // The first step has moved the pointer in and is pressing on the task.
+        QTest::qWait(1300);
+        QVERIFY(HelpOverlay::view()->isVisible());
+        const QImage shot = screen->grab().toImage();
+        const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/helpoverlay-task-list.png"));
+        QVERIFY2(!log.contains(QStringLiteral("qml")), qPrintable(log.plainLines().join('\n')));
+    }
+};
+
+QTEST_MAIN(HelpOverlayTest)
+#include "helpoverlaytest.moc"
