@@ -61,6 +61,19 @@ bool waitForEvents(const Recorder& recorder, int count, int timeout = 3000)
     return QTest::qWaitFor([&] { return recorder.events.size() >= count; }, timeout);
 }
 
+// A recording target with a simulator aimed at it.
+struct Rig
+{
+    explicit Rig(int size = 200)
+    {
+        target.resize(size, size);
+        simulator.setTarget(&target);
+        target.clock.restart();
+    }
+    Recorder target;
+    GestureSimulator simulator;
+};
+
 } // namespace
 
 class GestureSimulatorTest : public QObject
@@ -81,11 +94,9 @@ private slots:
 
 void GestureSimulatorTest::shouldTapWithPressAndDelayedRelease()
 {
-    Recorder target;
-    target.resize(200, 200);
-    GestureSimulator simulator;
-    simulator.setTarget(&target);
-    target.clock.restart();
+    Rig rig(200);
+    Recorder& target = rig.target;
+    GestureSimulator& simulator = rig.simulator;
     simulator.tap(30, 40);
     QVERIFY(waitForEvents(target, 2));
     QTest::qWait(150);
@@ -129,11 +140,9 @@ void GestureSimulatorTest::shouldFollowTheDragSchedule()
     QFETCH(int, duration);
     QFETCH(QStringList, expected);
 
-    Recorder target;
-    target.resize(200, 200);
-    GestureSimulator simulator;
-    simulator.setTarget(&target);
-    target.clock.restart();
+    Rig rig(200);
+    Recorder& target = rig.target;
+    GestureSimulator& simulator = rig.simulator;
     simulator.drag(0, 0, toX, 0, duration);
     QVERIFY(waitForEvents(target, expected.size() + 1));
     QCOMPARE(target.events.size(), expected.size() + 1);
@@ -193,10 +202,9 @@ void GestureSimulatorTest::shouldSendToTheTargetWhenNoChildIsUnderThePoint()
 
 void GestureSimulatorTest::shouldMarkOnlyMouseEventsDuringDelivery()
 {
-    Recorder target;
-    target.resize(100, 100);
-    GestureSimulator simulator;
-    simulator.setTarget(&target);
+    Rig rig(100);
+    Recorder& target = rig.target;
+    GestureSimulator& simulator = rig.simulator;
 
     simulator.drag(10, 10, 60, 10, 100);
     QVERIFY(waitForEvents(target, 4));
@@ -252,10 +260,9 @@ void GestureSimulatorTest::shouldClearTheTargetForANonWidget()
 
 void GestureSimulatorTest::shouldDropPendingEventsOnCancel()
 {
-    Recorder target;
-    target.resize(100, 100);
-    GestureSimulator simulator;
-    simulator.setTarget(&target);
+    Rig rig(100);
+    Recorder& target = rig.target;
+    GestureSimulator& simulator = rig.simulator;
     simulator.drag(0, 0, 50, 0, 300);
     QVERIFY(waitForEvents(target, 1));
     simulator.cancel();

@@ -41,6 +41,13 @@ public:
         errors = component.errorString();
     }
 
+    // Aims the page's gestures at the widget and starts the demonstration.
+    void runOn(QWidget* target)
+    {
+        root->setProperty("targetWidget", QVariant::fromValue<QObject*>(target));
+        QMetaObject::invokeMethod(root.data(), "restart");
+    }
+
     QQmlEngine engine;
     QScopedPointer<QQuickItem> root;
     QString errors;
@@ -166,13 +173,11 @@ void GuidePagesTest::shouldOpenTheDialogWhenTheDemonstrationEnds()
 void GuidePagesTest::shouldSendARepeatedDragOnce()
 {
     PressCounter target;
-    target.resize(800, 424);
     InlinePage page("WhatsThisElement { x: 100; y: 100; action: \"drag\"; dragToX: 300; dragToY: 100;"
                     " performActionForReal: true; duration: 300; repeat: 2 }");
     QVERIFY2(page.root, qPrintable(page.errors));
-    page.root->setProperty("targetWidget", QVariant::fromValue<QObject*>(&target));
     QSignalSpy opened(page.root.data(), SIGNAL(dialogOpened()));
-    QMetaObject::invokeMethod(page.root.data(), "restart");
+    page.runOn(&target);
     QVERIFY(opened.wait(5000));
     QCOMPARE(target.presses, 1);
     QCOMPARE(target.releases, 1);
@@ -181,12 +186,10 @@ void GuidePagesTest::shouldSendARepeatedDragOnce()
 void GuidePagesTest::shouldDropPendingGesturesWhenStopped()
 {
     PressCounter target;
-    target.resize(800, 424);
     InlinePage page("WhatsThisElement { x: 100; y: 100; action: \"longtap\";"
                     " performActionForReal: true; duration: 1100 }");
     QVERIFY2(page.root, qPrintable(page.errors));
-    page.root->setProperty("targetWidget", QVariant::fromValue<QObject*>(&target));
-    QMetaObject::invokeMethod(page.root.data(), "restart");
+    page.runOn(&target);
     QTRY_COMPARE(target.presses, 1);
     QMetaObject::invokeMethod(page.root.data(), "stop");
     QTest::qWait(1000);
