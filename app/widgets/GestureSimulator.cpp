@@ -27,6 +27,22 @@ struct ScheduledEvent
 // The event being delivered at this moment; null between deliveries.
 QEvent* currentSimulatedEvent = nullptr;
 
+// Moving the cursor makes the window system report a move of its own, without buttons.
+// Arriving between a simulated press and its release it would end the drag (a graphics
+// scene drops its mouse grabber), so such echoes of our own cursor moves are swallowed.
+class CursorEchoFilter : public QObject
+{
+public:
+    QPoint lastWarp;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseMove || currentSimulatedEvent)
+            return false;
+        auto* move = static_cast<QMouseEvent*>(event);
+        return move->buttons() == Qt::NoButton && move->globalPos() == lastWarp;
+    }
+};
+
 // Maps a point of the target into the widget that receives the event. When the
 // receiver lives in a graphics scene that is shown inside the target (a page of a
 // graphics window), the point goes target -> view -> scene -> proxy -> widget.
@@ -57,6 +73,7 @@ public:
     QElapsedTimer clock;
     QPointer<QWidget> receiver;
     Qt::MouseButtons buttons = Qt::NoButton;
+    CursorEchoFilter echoFilter;
 };
 
 GestureSimulator::GestureSimulator(QObject* parent)
@@ -132,6 +149,7 @@ void GestureSimulator::drag(int x1, int y1, int x2, int y2)
 void GestureSimulator::cancel()
 {
     d->queue.clear();
+    QCoreApplication::instance()->removeEventFilter(&d->echoFilter);
 }
 
 void GestureSimulator::sendNextEvent()
@@ -163,15 +181,21 @@ void GestureSimulator::sendNextEvent()
         d->buttons = Qt::NoButton;
     }
 
-    QMouseEvent event(next.type, mapToReceiver(d->target, widget, point), point, button, buttons,
+    const QPoint global = d->target->mapToGlobal(point);
+    QMouseEvent event(next.type, mapToReceiver(d->target, widget, point), global, button, buttons,
                       Qt::NoModifier);
-    QCursor::setPos(point);
+    if (next.type == QEvent::MouseButtonPress)
+        QCoreApplication::instance()->installEventFilter(&d->echoFilter);
+    d->echoFilter.lastWarp = global;
+    QCursor::setPos(global);
     currentSimulatedEvent = &event;
     QCoreApplication::sendEvent(widget, &event);
     currentSimulatedEvent = nullptr;
 
-    if (d->queue.empty())
+    if (d->queue.empty()) {
         d->receiver = nullptr;
+        QCoreApplication::instance()->removeEventFilter(&d->echoFilter);
+    }
 }
 
 bool GestureSimulator::isSimulatedEvent(QEvent* event)

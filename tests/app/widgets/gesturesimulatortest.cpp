@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -86,6 +90,7 @@ private slots:
     void shouldFollowTheDragSchedule();
     void shouldSendToTheGrabbingWidgetOutsideIt();
     void shouldSendToTheTargetWhenNoChildIsUnderThePoint();
+    void shouldWorkAWidgetInsideAGraphicsScene();
     void shouldMarkOnlyMouseEventsDuringDelivery();
     void shouldClearTheTargetForANonWidget();
     void shouldDropPendingEventsOnCancel();
@@ -198,6 +203,36 @@ void GestureSimulatorTest::shouldSendToTheTargetWhenNoChildIsUnderThePoint()
     simulator.tap(10, 20);
     QVERIFY(waitForEvents(*child, 2));
     QCOMPARE(child->events.first().pos, QPoint(10, 20));
+}
+
+void GestureSimulatorTest::shouldWorkAWidgetInsideAGraphicsScene()
+{
+    // A page of a graphics window: the button lives in a scene shown by a view inside
+    // the target, moved away from the scene's origin.
+    QWidget target;
+    target.resize(400, 300);
+    auto* view = new QGraphicsView(&target);
+    view->setGeometry(0, 0, 400, 300);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scene = new QGraphicsScene(0, 0, 400, 300, view);
+    view->setScene(scene);
+    auto* button = new QPushButton(QStringLiteral("Add"));
+    button->resize(100, 40);
+    QGraphicsProxyWidget* proxy = scene->addWidget(button);
+    proxy->setPos(150, 120);
+    target.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&target));
+
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    GestureSimulator simulator;
+    simulator.setTarget(&target);
+    simulator.tap(200, 140);
+    QTRY_COMPARE(clicked.count(), 1);
+    simulator.tap(20, 20);
+    QTest::qWait(150);
+    QCOMPARE(clicked.count(), 1);
 }
 
 void GestureSimulatorTest::shouldMarkOnlyMouseEventsDuringDelivery()
