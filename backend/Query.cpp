@@ -1,13 +1,443 @@
 #include "Query.h"
 
+#include "Alarm.h"
+#include "Field.h"
+#include "FieldType.h"
+#include "Recurrence.h"
+#include "RecurrenceRule.h"
+#include "StoreLocker.h"
+#include "TaskSorter.h"
+#include "TavixLog.h"
+#include "Todo.h"
+
+#include <QRunnable>
+#include <QSet>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <limits>
+
 namespace Tavix {
+
+namespace {
+
+constexpr qint64 msecsPerDay = 86400000;
+constexpr qint64 noLowerBound = std::numeric_limits<qint64>::min();
+constexpr qint64 noUpperBound = std::numeric_limits<qint64>::max();
+
+// A filter pair as instants, read once per run: bounds may come in any time spec, and
+// converting a local one costs a zone look-up. A task's own dates are stored in UTC.
+struct Bounds
+{
+    bool set = false;
+    qint64 from = 0;
+    qint64 to = 0;
+
+    Bounds(const QDateTime& first, const QDateTime& second)
+    {
+        if (first.isValid() && second.isValid()) {
+            set = true;
+            from = first.toMSecsSinceEpoch();
+            to = second.toMSecsSinceEpoch();
+        }
+    }
+
+    bool holds(const QDateTime& value) const
+    {
+        if (!set)
+            return true;
+        const qint64 at = value.toMSecsSinceEpoch();
+        return at >= from && at <= to;
+    }
+};
+
+struct DateFilter
+{
+    Bounds active;
+    Bounds start;
+    Bounds end;
+    Bounds created;
+    Bounds modified;
+
+    explicit DateFilter(const Query& query)
+        : active(query.active_from, query.active_to)
+        , start(query.start_from, query.start_to)
+        , end(query.end_from, query.end_to)
+        , created(query.created_from, query.created_to)
+        , modified(query.modified_from, query.modified_to)
+    {
+    }
+
+    bool any() const { return active.set || start.set || end.set || created.set || modified.set; }
+
+    bool holds(const Todo* task) const
+    {
+        if (active.set) {
+            // The task's span touches the interval, both ends included.
+            if (task->end_date.toMSecsSinceEpoch() < active.from || task->start_date.toMSecsSinceEpoch() > active.to)
+                return false;
+        }
+        return start.holds(task->start_date) && end.holds(task->end_date) && created.holds(task->creation_date)
+            && modified.holds(task->last_mod_date);
+    }
+};
+
+qint64 instantOr(const QDateTime& value, qint64 fallback)
+{
+    return value.isValid() ? value.toMSecsSinceEpoch() : fallback;
+}
+
+// Runs one query on a worker thread.
+class QueryRunnable : public QRunnable
+{
+public:
+    explicit QueryRunnable(Query* query)
+        : m_query(query)
+    {
+    }
+    void run() override { m_query->execute(); }
+
+private:
+    Query* m_query;
+};
+
+} // namespace
 
 Query::Query(QList<Todo*>* todoList, QList<Recurrence*>* recurrenceList)
     : todos(todoList)
     , recurrences(recurrenceList)
 {
+    init();
 }
 
-Query::~Query() = default;
+Query::Query(QList<Todo*>* todoList)
+    : todos(todoList)
+    , recurrences(nullptr)
+{
+    init();
+}
+
+void Query::init()
+{
+    setObjectName(QStringLiteral("query"));
+    results = new QList<Todo*>;
+    occurrences = new QList<Todo*>;
+    field_filters = new QMap<FieldType*, QList<QString>*>;
+    reset();
+}
+
+Query::~Query()
+{
+    // The pool's task list is left alone: the pool may be tearing it down.
+    QList<Todo*>* const searched = todos;
+    todos = nullptr;
+    freeOccurrences();
+    todos = searched;
+    clearFieldFilters();
+    delete field_filters;
+    delete occurrences;
+    delete results;
+}
+
+void Query::reset()
+{
+    active_from = active_to = QDateTime();
+    start_from = start_to = QDateTime();
+    end_from = end_to = QDateTime();
+    created_from = created_to = QDateTime();
+    modified_from = modified_to = QDateTime();
+    clearFieldFilters();
+    is_done = -1;
+    alarm_active = -1;
+    is_recurring = -1;
+    todo_id = UnsetId;
+    recurrence = nullptr;
+    with_recurring = false;
+    recurring_only = false;
+    occurrences_only = false;
+    next_only = false;
+    results->clear();
+    freeOccurrences();
+}
+
+void Query::clearFieldFilters()
+{
+    for (QList<QString>* texts : qAsConst(*field_filters))
+        delete texts;
+    field_filters->clear();
+}
+
+void Query::freeOccurrences()
+{
+    if (occurrences->isEmpty())
+        return;
+    const QSet<Todo*> dead(occurrences->cbegin(), occurrences->cend());
+    const auto isDead = [&dead](Todo* task) { return dead.contains(task); };
+    if (todos)
+        todos->erase(std::remove_if(todos->begin(), todos->end(), isDead), todos->end());
+
+    // Unlink every occurrence from its rule and its fields from their types in one pass
+    // per list: a field type of a large store lists thousands of fields, and removing the
+    // copies one by one would walk that list once per copy.
+    QSet<Recurrence*> rules;
+    QSet<FieldType*> types;
+    QSet<Field*> deadFields;
+    for (Todo* task : qAsConst(*occurrences)) {
+        if (task->recurrence)
+            rules.insert(task->recurrence);
+        for (Field* field : qAsConst(*task->fields)) {
+            if (field->field_type) {
+                types.insert(field->field_type);
+                deadFields.insert(field);
+            }
+        }
+    }
+    for (Recurrence* rule : qAsConst(rules))
+        rule->todos->erase(std::remove_if(rule->todos->begin(), rule->todos->end(), isDead), rule->todos->end());
+    for (FieldType* type : qAsConst(types)) {
+        type->fields->erase(std::remove_if(type->fields->begin(), type->fields->end(),
+                                           [&deadFields](Field* field) { return deadFields.contains(field); }),
+                            type->fields->end());
+    }
+    for (Todo* task : qAsConst(*occurrences)) {
+        task->recurrence = nullptr;
+        for (Field* field : qAsConst(*task->fields))
+            field->field_type = nullptr;
+        delete task;
+    }
+    occurrences->clear();
+}
+
+void Query::execute()
+{
+    // The run reads the pool's lists and links its copies into the pool's rules and field
+    // types: nobody else may touch the store meanwhile.
+    StoreLocker locker;
+    freeOccurrences();
+    results->clear();
+
+    if (todo_id != UnsetId) {
+        if (todos) {
+            for (Todo* task : qAsConst(*todos)) {
+                if (task->todo_id == todo_id) {
+                    results->append(task);
+                    break;
+                }
+            }
+        }
+    } else if (occurrences_only) {
+        computeRecurringTodos();
+        results->append(*occurrences);
+    } else {
+        const DateFilter dates(*this);
+        const auto passes = [this, &dates](Todo* task) {
+            return checkFields(task) && (!dates.any() || dates.holds(task)) && checkFlags(task);
+        };
+        if (with_recurring || recurring_only) {
+            computeRecurringTodos();
+            for (Todo* task : qAsConst(*occurrences)) {
+                if (passes(task))
+                    results->append(task);
+            }
+        }
+        if (!recurring_only && todos) {
+            for (Todo* task : qAsConst(*todos)) {
+                if (passes(task))
+                    results->append(task);
+            }
+        }
+    }
+
+    TaskSorter::sort(*results, sort_order);
+    if (batch_size <= 0)
+        batch_count = 1;
+    else
+        batch_count = (results->size() + batch_size - 1) / batch_size;
+    locker.unlock();
+    emit queryFinished();
+}
+
+void Query::executeInBackground(QThreadPool* threadPool)
+{
+    (threadPool ? threadPool : QThreadPool::globalInstance())->start(new QueryRunnable(this));
+}
+
+QList<Todo*> Query::batch(int index) const
+{
+    if (index < 0 || index >= batch_count)
+        return {};
+    if (batch_size <= 0)
+        return *results;
+    return results->mid(index * batch_size, batch_size);
+}
+
+bool Query::checkFields(Todo* task)
+{
+    for (auto it = field_filters->cbegin(); it != field_filters->cend(); ++it) {
+        if (!checkFieldType(it.key(), it.value(), task->fields))
+            return false;
+    }
+    return true;
+}
+
+bool Query::checkFieldType(FieldType* type, QList<QString>* texts, QList<Field*>* fields)
+{
+    if (!type || !texts || !fields)
+        return false;
+    const int typeId = type->field_type_id;
+    for (const Field* field : qAsConst(*fields)) {
+        // Types match by id; a type that has no row yet only by itself.
+        const bool sameType = field->field_type == type
+            || (typeId != UnsetId && (field->field_type ? field->field_type->field_type_id : field->field_type_id) == typeId);
+        if (!sameType)
+            continue;
+        for (const QString& text : qAsConst(*texts)) {
+            if (field->value.contains(text, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Query::checkDates(Todo* task)
+{
+    return DateFilter(*this).holds(task);
+}
+
+bool Query::checkFlags(Todo* task)
+{
+    if (is_done != -1 && int(task->is_done) != is_done)
+        return false;
+    if (alarm_active != -1 && alarm_active != (task->isAlarmTimeActive() ? 1 : 0))
+        return false;
+    if (is_recurring != -1) {
+        if (task->recurrence_id >= 0 && is_recurring == 0)
+            return false;
+        if (task->recurrence_id == -1 && is_recurring == 1)
+            return false;
+    }
+    return true;
+}
+
+bool Query::computeRecurringTodos()
+{
+    if (!active_from.isValid() || !active_to.isValid()) {
+        tWarning() << "Can't query recurring todos, set the active query interval first!";
+        return false;
+    }
+    const qint64 fromMs = active_from.toMSecsSinceEpoch();
+    const qint64 toMs = active_to.toMSecsSinceEpoch();
+    if (recurrence) {
+        computeRule(recurrence, fromMs, toMs);
+    } else if (recurrences) {
+        for (Recurrence* rule : qAsConst(*recurrences))
+            computeRule(rule, fromMs, toMs);
+    }
+    return true;
+}
+
+void Query::computeRule(Recurrence* rule, qint64 fromMs, qint64 toMs)
+{
+    Todo* sample = rule->sample;
+    if (!rule->is_active || !sample || rule->repeats == NoRepeat)
+        return;
+    const RecurrenceRule steps(*rule);
+    if (!steps.isValid())
+        return;
+
+    // Every bound is an instant. An unreadable range start or instancing date bounds
+    // nothing; an unreadable range end leaves no range at all.
+    const qint64 rangeStart = instantOr(rule->range_start, noLowerBound);
+    const qint64 rangeEnd = instantOr(rule->range_end, noLowerBound);
+    if (!next_only && (rangeEnd < fromMs || rangeStart > toMs))
+        return;
+    const qint64 lower = std::max({fromMs, rangeStart, instantOr(rule->instancing_date, noLowerBound)});
+    const qint64 upper = std::min(rangeEnd, toMs);
+    if (lower > upper || !sample->start_date.isValid())
+        return;
+
+    // The series steps on the wall dates of the sample's own zone (a fixed offset), and
+    // the occurrence D days on starts exactly D days after the sample, whatever the
+    // device's zone: the instant compared is the one the occurrence is made with.
+    const qint64 offsetMs = qint64(Entity::zoneOffset(sample->time_zone)) * 1000;
+    const qint64 startMs = sample->start_date.toMSecsSinceEpoch();
+    const QDate first = QDateTime::fromMSecsSinceEpoch(startMs + offsetMs, Qt::UTC).date();
+    const auto instantOf = [&](const QDate& date) { return startMs + first.daysTo(date) * msecsPerDay; };
+    // A rule whose step yields an invalid or no later date ends here.
+    const auto step = [&steps](const QDate& date) {
+        const QDate next = steps.next(date);
+        return next.isValid() && next > date ? next : QDate();
+    };
+
+    QDate cur = step(first); // the sample's own start is never an occurrence
+    if (cur.isValid() && instantOf(cur) < lower) {
+        const QDate lowerWall = QDateTime::fromMSecsSinceEpoch(lower + offsetMs, Qt::UTC).date();
+        cur = steps.skipTowards(cur, lowerWall.addDays(-1));
+    }
+    while (cur.isValid() && instantOf(cur) < lower)
+        cur = step(cur);
+    while (cur.isValid() && instantOf(cur) <= upper) {
+        makeTodoFromSample(sample, nullptr, sample->recurrence, int(first.daysTo(cur)));
+        if (next_only)
+            break;
+        cur = step(cur);
+    }
+}
+
+QDateTime Query::nextOccurance(Recurrence* rule, QDateTime after)
+{
+    const QDate next = rule ? RecurrenceRule(*rule).next(after.date()) : QDate();
+    if (!next.isValid())
+        return QDateTime(QDate(), QTime(0, 0), Qt::LocalTime);
+    QDateTime result = after;
+    result.setDate(next);
+    return result;
+}
+
+Todo* Query::makeTodoFromSample(Todo* sample, Todo*, Recurrence* rule, int days)
+{
+    Todo* task = new Todo(nullptr);
+    task->time_zone = sample->time_zone;
+    task->setStartDate(sample->start_date.toUTC().addDays(days));
+    task->setEndDate(sample->end_date.toUTC().addDays(days));
+    task->status = sample->status;
+    task->modified();
+    task->is_done = sample->is_done;
+    task->modified();
+    task->is_deleted = sample->is_deleted;
+    task->setRecurrence(rule);
+    occurrences->append(task);
+
+    for (const Field* source : qAsConst(*sample->fields)) {
+        Field* field = new Field(nullptr);
+        field->setValue(source->value);
+        field->setDbId(source->db_id);
+        field->setContactId(source->contact_id);
+        field->is_deleted = source->is_deleted;
+        field->setTodo(task);
+        field->field_type_id = source->field_type_id;
+        if (source->field_type)
+            field->setFieldType(source->field_type);
+    }
+
+    task->format_string = sample->format_string;
+    task->note = sample->note;
+    task->modified();
+
+    for (const Alarm* source : qAsConst(*sample->alarms)) {
+        Alarm* alarm = new Alarm(nullptr);
+        alarm->is_active = source->is_active;
+        alarm->modified();
+        alarm->snooze = source->snooze;
+        alarm->modified();
+        alarm->snooze_interval = source->snooze_interval;
+        alarm->modified();
+        alarm->is_deleted = source->is_deleted;
+        // Its time is set right after as an instant, so the link moves nothing.
+        alarm->setTodo(task, KeepInstant);
+        alarm->setAlarmTime(source->alarm_time.toUTC().addDays(days));
+    }
+    return task;
+}
 
 } // namespace Tavix
