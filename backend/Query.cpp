@@ -10,6 +10,7 @@
 #include "TavixLog.h"
 #include "Todo.h"
 
+#include <QHash>
 #include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
@@ -82,6 +83,20 @@ struct DateFilter
     }
 };
 
+// Takes the count entries that dead holds out of the list: the tail that holds them all
+// is found from the end and compacted once.
+template<typename T>
+void removeFromEnd(QList<T*>& list, const QSet<const void*>& dead, int count)
+{
+    int from = list.size();
+    while (from > 0 && count > 0) {
+        if (dead.contains(list.at(--from)))
+            --count;
+    }
+    list.erase(std::remove_if(list.begin() + from, list.end(), [&dead](T* item) { return dead.contains(item); }),
+               list.end());
+}
+
 qint64 instantOr(const QDateTime& value, qint64 fallback)
 {
     return value.isValid() ? value.toMSecsSinceEpoch() : fallback;
@@ -128,11 +143,7 @@ void Query::init()
 
 Query::~Query()
 {
-    // The pool's task list is left alone: the pool may be tearing it down.
-    QList<Todo*>* const searched = todos;
-    todos = nullptr;
     freeOccurrences();
-    todos = searched;
     clearFieldFilters();
     delete field_filters;
     delete occurrences;
@@ -171,34 +182,31 @@ void Query::freeOccurrences()
 {
     if (occurrences->isEmpty())
         return;
-    const QSet<Todo*> dead(occurrences->cbegin(), occurrences->cend());
-    const auto isDead = [&dead](Todo* task) { return dead.contains(task); };
-    if (todos)
-        todos->erase(std::remove_if(todos->begin(), todos->end(), isDead), todos->end());
-
-    // Unlink every occurrence from its rule and its fields from their types in one pass
-    // per list: a field type of a large store lists thousands of fields, and removing the
-    // copies one by one would walk that list once per copy.
-    QSet<Recurrence*> rules;
-    QSet<FieldType*> types;
-    QSet<Field*> deadFields;
+    // Occurrences never enter the pool's task list: they have no connector and are
+    // connected to no pool, so nothing searches that list for them here.
+    //
+    // Unlink every occurrence from its rule and its fields from their types before they
+    // go: a field type of a large store lists thousands of fields, and a rule of an old
+    // series thousands of instances. The copies were appended last, so each list is
+    // searched from its end, and only until all of its copies are out.
+    QHash<QList<Todo*>*, int> instanceLists;
+    QHash<QList<Field*>*, int> fieldLists;
+    QSet<const void*> dead;
     for (Todo* task : qAsConst(*occurrences)) {
+        dead.insert(task);
         if (task->recurrence)
-            rules.insert(task->recurrence);
+            ++instanceLists[task->recurrence->todos];
         for (Field* field : qAsConst(*task->fields)) {
             if (field->field_type) {
-                types.insert(field->field_type);
-                deadFields.insert(field);
+                dead.insert(field);
+                ++fieldLists[field->field_type->fields];
             }
         }
     }
-    for (Recurrence* rule : qAsConst(rules))
-        rule->todos->erase(std::remove_if(rule->todos->begin(), rule->todos->end(), isDead), rule->todos->end());
-    for (FieldType* type : qAsConst(types)) {
-        type->fields->erase(std::remove_if(type->fields->begin(), type->fields->end(),
-                                           [&deadFields](Field* field) { return deadFields.contains(field); }),
-                            type->fields->end());
-    }
+    for (auto it = instanceLists.begin(); it != instanceLists.end(); ++it)
+        removeFromEnd(*it.key(), dead, it.value());
+    for (auto it = fieldLists.begin(); it != fieldLists.end(); ++it)
+        removeFromEnd(*it.key(), dead, it.value());
     for (Todo* task : qAsConst(*occurrences)) {
         task->recurrence = nullptr;
         for (Field* field : qAsConst(*task->fields))
@@ -241,6 +249,7 @@ void Query::execute()
             }
         }
         if (!recurring_only && todos) {
+            results->reserve(results->size() + todos->size());
             for (Todo* task : qAsConst(*todos)) {
                 if (passes(task))
                     results->append(task);

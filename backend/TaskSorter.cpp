@@ -4,6 +4,8 @@
 #include "Todo.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -11,31 +13,81 @@ namespace Tavix {
 
 namespace {
 
-template<typename Key, typename KeyOf, typename Before>
-void sortByKey(QList<Todo*>& tasks, KeyOf keyOf, Before before)
+using Keyed = std::vector<std::pair<quint64, Todo*>>;
+
+// A stable least-significant-digit radix sort on the keys: linear in the number of
+// tasks, where a comparison sort would grow by n log n. buffer is scratch space.
+void radixSort(Keyed& items, Keyed& buffer)
 {
-    std::vector<std::pair<Key, Todo*>> keyed;
-    keyed.reserve(size_t(tasks.size()));
-    for (Todo* task : qAsConst(tasks))
-        keyed.emplace_back(keyOf(task), task);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&before](const std::pair<Key, Todo*>& a, const std::pair<Key, Todo*>& b) {
-                         return before(a.first, b.first);
-                     });
-    for (int i = 0; i < tasks.size(); ++i)
+    quint64 highest = 0;
+    for (const auto& item : items)
+        highest |= item.first;
+    constexpr int digitBits = 11;
+    constexpr size_t buckets = size_t(1) << digitBits;
+    buffer.resize(items.size());
+    std::array<size_t, buckets> counts;
+    for (int shift = 0; shift < 64 && (highest >> shift) != 0; shift += digitBits) {
+        counts.fill(0);
+        for (const auto& item : items)
+            ++counts[(item.first >> shift) & (buckets - 1)];
+        size_t position = 0;
+        for (size_t& count : counts) {
+            const size_t here = count;
+            count = position;
+            position += here;
+        }
+        for (const auto& item : items)
+            buffer[counts[(item.first >> shift) & (buckets - 1)]++] = item;
+        items.swap(buffer);
+    }
+}
+
+// Sorts by a stored date, earliest first or latest first; equal dates keep their order.
+// Stored dates are UTC, so their instants order local times as well, with no zone look-up.
+void sortByInstant(QList<Todo*>& tasks, QDateTime Todo::*date, bool latestFirst)
+{
+    const int count = tasks.size();
+    if (count < 2)
+        return;
+    // Scratch space kept per thread: a list of tens of thousands of tasks would otherwise
+    // take fresh pages from the system on every sort.
+    thread_local Keyed keyed;
+    thread_local Keyed buffer;
+    keyed.resize(size_t(count));
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 greatest = std::numeric_limits<qint64>::min();
+    // A large store does not fit the cache: fetch each task's date a little ahead of use.
+    constexpr int ahead = 64;
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            __builtin_prefetch(&(tasks.at(i + ahead)->*date), 0, 3);
+        Todo* task = tasks.at(i);
+        const qint64 key = (task->*date).toMSecsSinceEpoch();
+        lowest = std::min(lowest, key);
+        greatest = std::max(greatest, key);
+        keyed[size_t(i)] = {quint64(key), task};
+    }
+    for (auto& item : keyed) {
+        const qint64 key = qint64(item.first);
+        item.first = latestFirst ? quint64(greatest - key) : quint64(key - lowest);
+    }
+    radixSort(keyed, buffer);
+    for (int i = 0; i < count; ++i)
         tasks[i] = keyed[size_t(i)].second;
 }
 
-// Stored dates are UTC, so their instants compare in the order of local times without
-// any local-time conversion.
-qint64 creationKey(const Todo* task)
+// Sorts by title, computing each one once; equal titles keep their order.
+void sortByTitle(QList<Todo*>& tasks, const TaskSorter::TitleFunction& titleOf, bool descending)
 {
-    return task->creation_date.toMSecsSinceEpoch();
-}
-
-qint64 startKey(const Todo* task)
-{
-    return task->start_date.toMSecsSinceEpoch();
+    std::vector<std::pair<QString, Todo*>> keyed;
+    keyed.reserve(size_t(tasks.size()));
+    for (Todo* task : qAsConst(tasks))
+        keyed.emplace_back(titleOf(task), task);
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    for (int i = 0; i < tasks.size(); ++i)
+        tasks[i] = keyed[size_t(i)].second;
 }
 
 } // namespace
@@ -47,27 +99,23 @@ QString TaskSorter::title(const Todo* task)
 
 void TaskSorter::sort(QList<Todo*>& tasks, int order, const TitleFunction& titleOf)
 {
-    const auto earlier = [](qint64 a, qint64 b) { return a < b; };
-    const auto later = [](qint64 a, qint64 b) { return a > b; };
-    const TitleFunction titleKey = titleOf ? titleOf : TitleFunction(&TaskSorter::title);
     switch (order) {
     case SortType::CreationDateDesc:
-        sortByKey<qint64>(tasks, creationKey, later);
+        sortByInstant(tasks, &Todo::creation_date, true);
         break;
     case SortType::CreationDateAsc:
-        sortByKey<qint64>(tasks, creationKey, earlier);
+        sortByInstant(tasks, &Todo::creation_date, false);
         break;
     case SortType::StartDateDesc:
-        sortByKey<qint64>(tasks, startKey, later);
+        sortByInstant(tasks, &Todo::start_date, true);
         break;
     case SortType::StartDateAsc:
-        sortByKey<qint64>(tasks, startKey, earlier);
+        sortByInstant(tasks, &Todo::start_date, false);
         break;
     case SortType::AlphabeticallyDesc:
-        sortByKey<QString>(tasks, titleKey, [](const QString& a, const QString& b) { return b < a; });
-        break;
     case SortType::AlphabeticallyAsc:
-        sortByKey<QString>(tasks, titleKey, [](const QString& a, const QString& b) { return a < b; });
+        sortByTitle(tasks, titleOf ? titleOf : TitleFunction(&TaskSorter::title),
+                    order == SortType::AlphabeticallyDesc);
         break;
     default:
         break;
