@@ -62,14 +62,16 @@ void sortByInstant(QList<Todo*>& tasks, QDateTime Todo::*date, bool latestFirst)
         if (i + ahead < count)
             __builtin_prefetch(&(tasks.at(i + ahead)->*date), 0, 3);
         Todo* task = tasks.at(i);
-        const qint64 key = (task->*date).toMSecsSinceEpoch();
+        // An unreadable date comes before every other, as an invalid QDateTime compares.
+        const QDateTime& value = task->*date;
+        const qint64 key = value.isValid() ? value.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         lowest = std::min(lowest, key);
         greatest = std::max(greatest, key);
         keyed[size_t(i)] = {quint64(key), task};
     }
     for (auto& item : keyed) {
         const qint64 key = qint64(item.first);
-        item.first = latestFirst ? quint64(greatest - key) : quint64(key - lowest);
+        item.first = latestFirst ? quint64(greatest) - quint64(key) : quint64(key) - quint64(lowest);
     }
     radixSort(keyed, buffer);
     for (int i = 0; i < count; ++i)

@@ -102,6 +102,28 @@ private slots:
         }
     }
 
+    void shouldSortDatesAcrossTheEpochKeepingTiesInOrder()
+    {
+        QueryStore store;
+        const QDateTime old(QDate(1960, 5, 1), QTime(8, 0), Qt::UTC);
+        const QDateTime recent(QDate(2024, 6, 12), QTime(8, 0), Qt::UTC);
+        const QList<QDateTime> starts = {recent, old, QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC), old, recent};
+        for (int i = 0; i < starts.size(); ++i)
+            store.addTodo(starts.at(i))->format_string = QString::number(i);
+        auto* undated = new Todo(nullptr); // 1990-01-01 on its own clock
+        undated->format_string = QStringLiteral("no date");
+        store.todos.append(undated);
+        store.addTodo(old)->format_string = QStringLiteral("unreadable");
+        store.todos.last()->start_date = QDateTime(); // a date the loader could not read
+        Query& query = *store.query;
+        query.sort_order = SortType::StartDateAsc;
+        query.execute();
+        QCOMPARE(titles(*query.results), QStringList({"unreadable", "1", "3", "no date", "0", "4", "2"}));
+        query.sort_order = SortType::StartDateDesc;
+        query.execute();
+        QCOMPARE(titles(*query.results), QStringList({"2", "0", "4", "no date", "1", "3", "unreadable"}));
+    }
+
     void shouldPageResults_data()
     {
         QTest::addColumn<int>("tasks");
