@@ -15,6 +15,21 @@ namespace Tavix {
 
 namespace {
 
+// A copy of a task's zone, dates and state, then of its fields and alarms (below). The
+// dates are the source's instants, which are its wall times in the zone set first.
+void copyTask(const Todo* from, Todo* to)
+{
+    to->setTimeZone(from->time_zone);
+    to->setEndDate(from->end_date.toUTC());
+    to->setIsDeleted(from->is_deleted);
+    to->is_done = from->is_done;
+    to->modified();
+    to->setStartDate(from->start_date.toUTC());
+    to->status = from->status;
+    to->modified();
+    to->format_string = from->format_string;
+}
+
 // Copies of the fields and alarms of one task for another of the pool. Every date is
 // copied as its instant, so nothing depends on the device's zone; attachments stay.
 void copyChildren(Pool* pool, const Todo* from, Todo* to)
@@ -114,18 +129,10 @@ void Pool::instanceChild(Todo* occurrence, Todo*)
 {
     StoreLocker locker;
     Todo* task = newTodo();
-    task->setTimeZone(occurrence->time_zone);
-    // The occurrence's instants, which are its wall times in the zone just set.
-    task->setEndDate(occurrence->end_date.toUTC());
-    task->setIsDeleted(occurrence->is_deleted);
-    task->is_done = occurrence->is_done;
-    task->modified();
+    copyTask(occurrence, task);
     task->setRecurrence(occurrence->recurrence);
-    task->setStartDate(occurrence->start_date.toUTC());
-    task->status = occurrence->status;
-    task->modified();
     copyChildren(this, occurrence, task);
-    task->format_string = occurrence->format_string;
+    // The title made from the instance's own fields.
     task->note = task->readableFormatString();
     task->modified();
 }
@@ -139,16 +146,8 @@ Todo* Pool::makeSampleChild(Todo* task, Todo*)
 {
     StoreLocker locker;
     Todo* sample = newSample();
-    sample->setTimeZone(task->time_zone);
-    sample->setEndDate(task->end_date.toUTC());
-    sample->setIsDeleted(task->is_deleted);
-    sample->is_done = task->is_done;
-    sample->modified();
-    sample->setStartDate(task->start_date.toUTC());
-    sample->status = task->status;
-    sample->modified();
+    copyTask(task, sample);
     copyChildren(this, task, sample);
-    sample->format_string = task->format_string;
     sample->note = task->note;
     sample->modified();
     return sample;
