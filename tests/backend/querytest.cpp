@@ -336,13 +336,12 @@ private slots:
             receivedIn = QThread::currentThread();
             receivedPages = query.batch_count;
         });
-        QSignalSpy finished(&query, &Query::queryFinished);
         {
             // While the GUI thread holds the store, the worker waits for it.
             StoreLocker locker;
             query.executeInBackground();
             QTest::qWait(50);
-            QCOMPARE(finished.count(), 0);
+            QCOMPARE(receivedPages, -1);
         }
         QTRY_COMPARE(receivedPages, 3);
         QCOMPARE(receivedIn, QThread::currentThread());
