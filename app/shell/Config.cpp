@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "Paths.h"
+#include "TavixLog.h"
 #include "ThemeTableSource.h"
 
 #include <QAction>
@@ -45,6 +46,22 @@ int intValue(const QSettings* settings, const QString& key, int fallback)
     bool ok = false;
     const int value = settings->value(key, fallback).toInt(&ok);
     return ok ? value : fallback;
+}
+
+// A list of numbers; a stored value that is no such list, or not of the required size
+// (a damaged or hand-edited file), gives the default, so that screens indexing it by
+// alarm level or palette colour never read past its end.
+QList<QVariant> numberList(const QSettings* settings, const QString& key, const QList<QVariant>& fallback,
+                           int requiredSize = -1)
+{
+    const QList<QVariant> list = settings->value(key, fallback).toList();
+    bool sound = !list.isEmpty() && (requiredSize < 0 || list.size() == requiredSize);
+    for (int i = 0; sound && i < list.size(); ++i)
+        list.at(i).toInt(&sound);
+    if (sound)
+        return list;
+    tError() << "Settings key" << key << "holds no valid list of numbers; the defaults are used";
+    return fallback;
 }
 
 void sortBySeconds(QList<QVariant>& list)
@@ -119,6 +136,8 @@ QList<int> Config::defaultProjectPalette()
 void Config::load()
 {
     QSettings* s = d->settings;
+    if (s->status() == QSettings::FormatError)
+        tError() << "The settings file" << s->fileName() << "is damaged; what cannot be read takes its default";
     databaseFilePath = s->value(QStringLiteral("Database/FilePath"), Tavix::Paths::settingsDatabaseFile()).toString();
     databaseSaveTimeout = intValue(s, QStringLiteral("Database/SaveTimeout"), 30);
     syncCertificatePath = s->value(QStringLiteral("Sync/CertificatePath"), Tavix::Paths::syncCertificateFile()).toString();
@@ -129,12 +148,22 @@ void Config::load()
 
     // A page size that is not a number means "everything on one page".
     listBatchSize = s->value(QStringLiteral("ListBatchSize"), 50).toInt();
-    projectColorCounter = s->value(QStringLiteral("ProjectColorCounter"), d->defaultColorCounter).toList();
+    projectColorCounter = numberList(s, QStringLiteral("ProjectColorCounter"), d->defaultColorCounter,
+                                     d->defaultColorCounter.size());
     weekStartsWith = s->value(QStringLiteral("WeekStartsWith"), true).toBool();
     const QStringList defaultFields = defaultFieldsList();
     const QStringList defaultActions = defaultActionsList();
     fieldsList = s->value(QStringLiteral("FieldsList"), defaultFields).toStringList();
     actionsList = s->value(QStringLiteral("ActionsList"), defaultActions).toStringList();
+
+    // The task editor reads the fields of action i at index i: a damaged file must not leave
+    // an action without its fields entry.
+    if (fieldsList.size() != actionsList.size()) {
+        tError() << "Settings keys FieldsList and ActionsList differ in length; the fields are matched to the actions";
+        while (fieldsList.size() < actionsList.size())
+            fieldsList.append(QStringLiteral("0"));
+        fieldsList = fieldsList.mid(0, actionsList.size());
+    }
 
     // Every default quick action is offered; one the user removed or reworded comes back at the end.
     for (int i = 0; i < defaultActions.size(); ++i) {
@@ -156,9 +185,11 @@ void Config::load()
     alarmSoundFileName = s->value(QStringLiteral("AlarmSoundFileName"), Tavix::Paths::alarmSoundFile()).toString();
     alarmSoundRepeating = s->value(QStringLiteral("AlarmSoundRepeating"), true).toBool();
     alarmSoundType = intValue(s, QStringLiteral("AlarmSoundType"), 0);
-    alarmIntervals = s->value(QStringLiteral("AlarmIntervals"), d->defaultAlarmIntervals).toList();
-    alarmBeforeStartTimes = s->value(QStringLiteral("AlarmBeforeStartTimes"), d->defaultBeforeStartTimes).toList();
-    alarmRemindEveryTimes = s->value(QStringLiteral("AlarmRemindEveryTimes"), d->defaultRemindEveryTimes).toList();
+    alarmIntervals = numberList(s, QStringLiteral("AlarmIntervals"), d->defaultAlarmIntervals);
+    alarmBeforeStartTimes = numberList(s, QStringLiteral("AlarmBeforeStartTimes"), d->defaultBeforeStartTimes,
+                                       d->defaultBeforeStartTimes.size());
+    alarmRemindEveryTimes = numberList(s, QStringLiteral("AlarmRemindEveryTimes"), d->defaultRemindEveryTimes,
+                                       d->defaultRemindEveryTimes.size());
 
     enableDaemon = s->value(QStringLiteral("EnableDaemon"), true).toBool();
     lastAction = intValue(s, QStringLiteral("LastAction"), 4);

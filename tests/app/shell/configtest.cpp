@@ -1,9 +1,11 @@
 #include "Config.h"
+#include "LogCapture.h"
 #include "Paths.h"
 #include "ThemeTableSource.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -130,6 +132,30 @@ private slots:
             {"TimeZoneIndex", c.timeZoneIndex},   {"Database/SaveTimeout", c.databaseSaveTimeout},
             {"AlarmSoundVolume", c.alarmSoundVolume}, {"TaskListSortBy", c.taskListSortBy}};
         QCOMPARE(members.value(key), expected);
+    }
+
+    void shouldLogAndUseDefaultsForADamagedFile()
+    {
+        const QString path = store().fileName();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // An unclosed section, an undecodable value, words where numbers belong, binary bytes.
+        file.write("[General\nAlarmIntervals=@Variant(\\0\\0\\0\\x7fgarbage)\nAlarmBeforeStartTimes=abc\n"
+                   "AlarmRemindEveryTimes=60, 60\nProjectColorCounter=1, x\nFieldsList=0.1\n");
+        file.write(QByteArray("\x01\xff\0\0zz=", 7));
+        file.close();
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QVERIFY(log.plainLines().join('\n').contains("is damaged"));
+        QCOMPARE(c.alarmIntervals, Config::defaultAlarmIntervals());
+        QCOMPARE(toInts(c.alarmBeforeStartTimes), QList<int>({21600, 7200, 3600, 900}));
+        QCOMPARE(toInts(c.alarmRemindEveryTimes), QList<int>({1800, 900, 600, 60}));
+        QCOMPARE(c.projectColorCounter.size(), 24);
+        QCOMPARE(c.fieldsList.size(), c.actionsList.size());
+        QCOMPARE(c.listBatchSize, 50);
     }
 
     void shouldAppendMissingDefaultActionsAtTheEnd_data()
