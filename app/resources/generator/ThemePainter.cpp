@@ -472,10 +472,7 @@ void ThemePainter::paintTile(QPainter& p, const ImageSpec& s) const
     p.setBrush(halo);
     p.drawEllipse(badge);
     drawGlyph(p, badge, s.glyph, int(badgeSize * 0.66), down ? Palette::pressedInk : Palette::accent);
-    // A quiet chevron hints that the tile opens a list.
-    if (!portrait)
-        drawGlyph(p, QRectF(r.right() - 34, r.top(), 30, r.height()), Icon::ChevronRight, 26,
-                  down ? withAlpha(Palette::pressedInk, 150) : withAlpha(Palette::light, 70), false);
+    // The right end stays free: the home screen writes the task count there.
 }
 
 void ThemePainter::paintButton(QPainter& p, const ImageSpec& s) const

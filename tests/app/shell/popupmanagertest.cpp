@@ -49,7 +49,10 @@ QWidget* makePopup(const QString& text)
                          "QLabel { font-size: 24px; color: #2b2b2b; }"
                          "QPushButton { font-size: 20px; padding: 8px 20px; }");
     auto* layout = new QVBoxLayout(popup);
-    layout->addWidget(new QLabel(text));
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
     layout->addWidget(new QPushButton("Edit"));
     layout->addWidget(new QPushButton("Mark done"));
     popup->resize(360, 220);

@@ -1,0 +1,133 @@
+// Saves the themed widget kit and its dialogs as pictures in the build folder, so that a
+// person can look at the look of the kit as a whole.
+#include "ButtonPanelWidget.h"
+#include "EditWithBackground.h"
+#include "IconButton.h"
+#include "LabelWithBackground.h"
+#include "NiceSlider.h"
+#include "TextureButton.h"
+#include "ThemeEngine.h"
+#include "TimeZoneDialog.h"
+#include "TimeZoneMenu.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QString screenshotDir()
+{
+    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A screen painted on the theme's background, as every screen of the program is.
+class Backdrop : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), ThemeEngine::instance()->pixmap("DefaultBackground"));
+    }
+};
+
+TextureButton* imageButton(const QString& image, const QString& text)
+{
+    auto* button = new TextureButton;
+    ThemeEngine* theme = ThemeEngine::instance();
+    button->setNormalPixmap(theme->pixmap(image + "Normal"));
+    button->setPressedPixmap(theme->pixmap(image + "Pressed"));
+    button->setText(text);
+    button->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    button->setFixedSize(300, 105);
+    return button;
+}
+
+IconButton* iconButton(const QString& icon, const QString& caption)
+{
+    auto* button = new IconButton;
+    button->setIcon(ThemeEngine::instance()->pixmap(icon));
+    button->setText(caption);
+    button->setFixedSize(186, 187);
+    return button;
+}
+
+} // namespace
+
+class WidgetKitScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldSaveTheWidgetKit()
+    {
+        // Light words on the dark theme, as the program's palette gives them.
+        Backdrop screen;
+        QPalette palette = screen.palette();
+        palette.setColor(QPalette::WindowText, QColor(235, 238, 242));
+        palette.setColor(QPalette::Text, QColor(235, 238, 242));
+        screen.setPalette(palette);
+        screen.resize(800, 480);
+        auto* layout = new QVBoxLayout(&screen);
+
+        auto* title = new LabelWithBackground;
+        title->setBackground(ThemeEngine::instance()->pixmap("BannerBg"));
+        title->setText("  Widget kit");
+        layout->addWidget(title);
+
+        auto* buttons = new QHBoxLayout;
+        TextureButton* asap = imageButton("AsapButton", "ASAP");
+        asap->setNumber(12);
+        buttons->addWidget(asap);
+        TextureButton* pressed = imageButton("TodayButton", "Today");
+        pressed->setDown(true);
+        pressed->setNumber(3);
+        buttons->addWidget(pressed);
+        layout->addLayout(buttons);
+
+        auto* choosers = new QHBoxLayout;
+        auto* zones = new TimeZoneMenu;
+        zones->setFixedSize(360, 56);
+        zones->setTimeZoneOffset(100);
+        choosers->addWidget(zones);
+        auto* edit = new EditWithBackground;
+        edit->setFixedSize(360, 56);
+        edit->setText("Call the plumber");
+        choosers->addWidget(edit);
+        layout->addLayout(choosers);
+
+        auto* slider = new NiceSlider;
+        slider->setStepCount(4);
+        slider->addLabels({"Quiet", "Normal", "Loud", "Very loud"});
+        slider->setFixedHeight(110);
+        slider->setValue(2);
+        layout->addWidget(slider);
+
+        auto* panel = new ButtonPanelWidget;
+        panel->setBackground(ThemeEngine::instance()->pixmap("EqualizerBg"));
+        auto* icons = new QHBoxLayout(panel);
+        icons->addWidget(iconButton("RecorderRecordIcon", "Record"));
+        icons->addWidget(iconButton("RecorderPlayIcon", "Play"));
+        icons->addWidget(iconButton("RecorderStopIcon", QString()));
+        layout->addWidget(panel);
+
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const QString dir = screenshotDir();
+        QVERIFY(screen.grab().save(dir + "/widgets-1-kit.png"));
+
+        TimeZoneDialog dialog;
+        dialog.setTimeZone("+01:00");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(dir + "/widgets-2-time-zone-dialog.png"));
+    }
+};
+
+QTEST_MAIN(WidgetKitScreenshotTest)
+#include "widgetkitscreenshottest.moc"
