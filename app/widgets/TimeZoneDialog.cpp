@@ -2,6 +2,8 @@
 
 #include "ui_TimeZoneDialog.h"
 
+#include <QFontMetrics>
+
 TimeZoneDialog::TimeZoneDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::TimeZoneDialog)
@@ -11,6 +13,16 @@ TimeZoneDialog::TimeZoneDialog(QWidget* parent)
     ui->timeZoneMenu->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui->timeZoneMenu->setFont(QFont(QStringLiteral("Nokia Sans"), 20));
     ui->timeZoneMenu->setTextColors(Qt::white, Qt::black);
+
+    // Wide enough for the longest zone beside the chooser's arrow, so that no zone text
+    // is cut where the window system keeps the dialog at its own size.
+    const QFontMetrics metrics(ui->timeZoneMenu->font());
+    int longest = 0;
+    for (const QString& zone : ui->timeZoneMenu->items())
+        longest = qMax(longest, metrics.horizontalAdvance(zone));
+    const QMargins margins = layout()->contentsMargins();
+    const int arrowSlice = 56;
+    setMinimumWidth(ui->timeZoneMenu->textMargin() + 2 + longest + arrowSlice + margins.left() + margins.right());
 }
 
 TimeZoneDialog::~TimeZoneDialog()
