@@ -66,8 +66,8 @@ public:
     void run() override
     {
         Window::Private* d = m_window->d_func();
-        if (d->showReceiver && d->showMethod)
-            QMetaObject::invokeMethod(d->showReceiver, d->showMethod);
+        if (d->showReceiver && !d->showMethod.isEmpty())
+            QMetaObject::invokeMethod(d->showReceiver, d->showMethod.constData());
     }
 
 private:
@@ -81,8 +81,8 @@ public:
     void run() override
     {
         Window::Private* d = m_window->d_func();
-        if (d->hideReceiver && d->hideMethod)
-            QMetaObject::invokeMethod(d->hideReceiver, d->hideMethod);
+        if (d->hideReceiver && !d->hideMethod.isEmpty())
+            QMetaObject::invokeMethod(d->hideReceiver, d->hideMethod.constData());
     }
 
 private:

@@ -43,10 +43,12 @@ public:
     QPointer<QMenuBar> adoptedMenuBar;
 
     // Logical windows.
-    QObject* showReceiver = nullptr;
-    const char* showMethod = nullptr;
-    QObject* hideReceiver = nullptr;
-    const char* hideMethod = nullptr;
+    // Guarded and copied: a receiver destroyed before its logical window, or a method name
+    // built on the fly, must never be called through a stale pointer.
+    QPointer<QObject> showReceiver;
+    QByteArray showMethod;
+    QPointer<QObject> hideReceiver;
+    QByteArray hideMethod;
 
     // Puts the window into the tree under parent (or among the top-level windows).
     static void init(Window* window, Window* parent, int kind);

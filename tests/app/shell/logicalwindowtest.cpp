@@ -96,6 +96,19 @@ private slots:
         QCOMPARE(mode.closedCount, 1);
     }
 
+    void shouldSkipTargetsThatAreGone()
+    {
+        auto* gone = new Mode;
+        QByteArray method("closeMode");
+        auto* logical = LogicalWindow::create(page, &mode, "open", gone, method.constData());
+        logical->show();
+        delete gone;
+        method.fill('x');
+        QVERIFY(logical->close());
+        QVERIFY(page->isCurrent());
+        delete logical;
+    }
+
     void shouldShowThroughNearestWindowWithContent()
     {
         auto* logical = LogicalWindow::create(page, &mode, "open", &mode, "closeMode");
