@@ -1,5 +1,7 @@
 #include "LocalService.h"
 
+#include "Pool.h"
+#include "StoreLocker.h"
 #include "TavixLog.h"
 
 #include <QLocalServer>
@@ -51,6 +53,20 @@ QByteArray appendAvailable(QLocalSocket* socket)
         socket->setProperty(BufferProperty, buffer);
     }
     return buffer;
+}
+
+// The process's task store when it is loaded, else null (logged). Never creates a pool:
+// a command from another process must not open the database. The caller holds the
+// store lock.
+Tavix::Pool* startedPool(const QString& line)
+{
+    if (Tavix::Pool::exists()) {
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        if (pool->started)
+            return pool;
+    }
+    tWarning() << "No task store loaded; command ignored:" << line;
+    return nullptr;
 }
 
 } // namespace
@@ -191,6 +207,14 @@ void LocalService::obey(const QString& line)
             tWarning() << "Out-of-range number in alarm command ignored:" << line;
             return;
         }
+        {
+            Tavix::StoreLocker locker;
+            Tavix::Pool* pool = startedPool(line);
+            if (!pool)
+                return;
+            pool->updateTodoAlarm(ids[0], ids[1], ids[2], ids[3], alarmTime);
+            pool->synchronizeToDatabase(); // logs what it could not write
+        }
         emit updateTodoAlarmCommand(ids[0], ids[1], ids[2], ids[3], alarmTime);
         return;
     }
@@ -199,6 +223,14 @@ void LocalService::obey(const QString& line)
         return;
     }
     if (startTaskInstancing.match(line).hasMatch()) {
+        {
+            Tavix::StoreLocker locker;
+            Tavix::Pool* pool = startedPool(line);
+            if (!pool)
+                return;
+            pool->instanceNextTodo(nullptr);
+            pool->synchronizeToDatabase();
+        }
         emit startTaskInstancingCommand();
         return;
     }

@@ -13,15 +13,20 @@ struct LocalServicePrivate;
 // (ended by CR LF, by closing, or by a short pause); only the first line counts and
 // must match a command exactly:
 //
-//   SHOW_MAIN_WINDOW                                  showMainWindowCommand()
+//   SHOW_MAIN_WINDOW            showMainWindowCommand()
 //   UPDATE_TODO_ALARM <todo> <alarm> <done> <active> <time>
-//                                                     updateTodoAlarmCommand(...)
-//   START_TASK_INSTANCING                             startTaskInstancingCommand()
-//   SHUTDOWN                                          shutdownCommand()
+//                               Pool::updateTodoAlarm(...), written at once, then
+//                               updateTodoAlarmCommand(...)
+//   START_TASK_INSTANCING       Pool::instanceNextTodo(nullptr), written at once, then
+//                               startTaskInstancingCommand()
+//   SHUTDOWN                    shutdownCommand()
+//
+// The store commands act on the process's pool, under the store lock, only when that
+// pool exists and is loaded; otherwise they are logged and dropped (a command never
+// opens the database). Their signals come after the change, so that screens refresh.
 //
 // Connections are read without blocking: a client that says nothing is dropped after
-// a short time and never delays another. Whoever owns the task store connects the
-// command signals to it.
+// a short time and never delays another.
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -47,10 +52,10 @@ signals:
     void showMainWindowCommand();
     void openSmartPageForContact(uint contactId); // reserved; never emitted
     void shutdownCommand();
-    // An alarm's state changed elsewhere: its task, the alarm, the task's done flag,
-    // the alarm's active flag and its time in seconds since 1970 (UTC).
+    // An alarm's state changed elsewhere and the pool took it: its task, the alarm, the
+    // task's done flag, the alarm's active flag and its time in seconds since 1970 (UTC).
     void updateTodoAlarmCommand(int todoId, int alarmId, int done, int active, uint alarmTime);
-    // Every recurrence should get its next instance, then the store be saved.
+    // Every recurrence got its next instance and the store was saved.
     void startTaskInstancingCommand();
 
 private slots:

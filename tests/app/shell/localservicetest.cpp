@@ -1,11 +1,21 @@
+#include "Alarm.h"
+#include "Clock.h"
+#include "DateText.h"
 #include "LocalService.h"
 #include "LogCapture.h"
+#include "Paths.h"
+#include "Pool.h"
+#include "Recurrence.h"
+#include "Todo.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -39,6 +49,83 @@ bool sendAndWait(const QByteArray& bytes)
         return false;
     return QTest::qWaitFor([client] { return client->state() == QLocalSocket::UnconnectedState; }, 5000);
 }
+
+// The process's pool on the per-user database of the test's own home, loaded, with
+// one task that has one alarm, both written.
+class LoadedStore
+{
+public:
+    Tavix::Pool* pool = Tavix::Pool::instance();
+    Tavix::Todo* task = nullptr;
+    Tavix::Alarm* alarm = nullptr;
+    const QDateTime alarmTime{QDate(2011, 3, 1), QTime(9, 0), Qt::UTC};
+
+    LoadedStore()
+    {
+        pool->start();
+        task = pool->newTodo();
+        alarm = pool->newAlarm();
+        alarm->setTodo(task);
+        alarm->setAlarmTime(alarmTime);
+        alarm->is_active = true;
+        alarm->modified();
+        pool->synchronizeToDatabase();
+    }
+
+    ~LoadedStore()
+    {
+        Tavix::Clock::setFixed(QDateTime());
+        delete pool;
+    }
+
+    // A daily series that began three days and two hours before now, written.
+    Tavix::Recurrence* dailySeries(const QDateTime& now)
+    {
+        const QDateTime start = now.addDays(-3).addSecs(-2 * 3600);
+        Tavix::Todo* sample = pool->newSample();
+        sample->setTimeZone(QStringLiteral("+00:00"));
+        sample->setStartDate(start);
+        sample->setEndDate(start.addSecs(1800));
+        Tavix::Recurrence* rule = pool->newRecurrence();
+        rule->is_active = true;
+        rule->repeats = Tavix::Daily;
+        rule->repeats_every = 1;
+        rule->setSample(sample);
+        rule->range_start = start;
+        rule->range_end = start.addYears(1);
+        pool->synchronizeToDatabase();
+        return rule;
+    }
+};
+
+// The rows of the database file as another reader sees them.
+class StoredRows
+{
+public:
+    StoredRows()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
+        db.setDatabaseName(Tavix::Paths::databaseFile());
+        db.open();
+    }
+
+    ~StoredRows() { QSqlDatabase::removeDatabase(Connection); }
+
+    // The values of the first row the statement gives (empty when none).
+    QVariantList row(const QString& sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(Connection));
+        QVariantList values;
+        if (query.exec(sql) && query.next()) {
+            for (int column = 0; column < query.record().count(); ++column)
+                values.append(query.value(column));
+        }
+        return values;
+    }
+
+private:
+    const QString Connection = QStringLiteral("localservicecheck");
+};
 
 } // namespace
 
@@ -86,21 +173,109 @@ private slots:
         QCOMPARE(show.count(), shown ? 1 : 0);
     }
 
-    void shouldPassOnTheCommandsForTheStore()
+    void shouldApplyAnAlarmUpdateAndWriteIt_data()
     {
+        QTest::addColumn<bool>("knownTask");
+        QTest::addColumn<bool>("knownAlarm");
+        QTest::newRow("both known") << true << true;
+        QTest::newRow("unknown alarm") << true << false;
+        QTest::newRow("unknown task") << false << true;
+        QTest::newRow("both unknown") << false << false;
+    }
+
+    void shouldApplyAnAlarmUpdateAndWriteIt()
+    {
+        QFETCH(bool, knownTask);
+        QFETCH(bool, knownAlarm);
+        LoadedStore store;
+        const int todoId = knownTask ? store.task->todo_id : store.task->todo_id + 100;
+        const int alarmId = knownAlarm ? store.alarm->alarm_id : store.alarm->alarm_id + 100;
+        const QDateTime newTime = QDateTime::fromSecsSinceEpoch(1300000000, Qt::UTC);
         QSignalSpy alarm(service, &LocalService::updateTodoAlarmCommand);
-        QSignalSpy instancing(service, &LocalService::startTaskInstancingCommand);
-        QSignalSpy shutdown(service, &LocalService::shutdownCommand);
-        QVERIFY(sendAndWait("UPDATE_TODO_ALARM 7 12 1 0 1300000000\r\n"));
+
+        QVERIFY(sendAndWait(QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 1300000000\r\n")
+                                .arg(todoId)
+                                .arg(alarmId)
+                                .toLatin1()));
+
         QCOMPARE(alarm.count(), 1);
         const QList<QVariant> args = alarm.first();
-        QCOMPARE(args.at(0).toInt(), 7);
-        QCOMPARE(args.at(1).toInt(), 12);
+        QCOMPARE(args.at(0).toInt(), todoId);
+        QCOMPARE(args.at(1).toInt(), alarmId);
         QCOMPARE(args.at(2).toInt(), 1);
         QCOMPARE(args.at(3).toInt(), 0);
         QCOMPARE(args.at(4).toUInt(), 1300000000u);
+        QCOMPARE(store.task->is_done, knownTask);
+        QCOMPARE(store.alarm->alarmTime(Tavix::Utc), knownAlarm ? newTime : store.alarmTime);
+        QCOMPARE(store.alarm->is_active, !knownAlarm);
+        QVERIFY(store.pool->unsynchronized->isEmpty());
+        StoredRows rows;
+        const QVariantList task =
+            rows.row(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(store.task->todo_id));
+        QCOMPARE(task, QVariantList{knownTask ? 1 : 0});
+        const QVariantList stored = rows.row(
+            QStringLiteral("SELECT alarm_time, is_active FROM ALARM WHERE alarm_id = %1").arg(store.alarm->alarm_id));
+        QCOMPARE(stored, (QVariantList{Tavix::DateText::format(knownAlarm ? newTime : store.alarmTime),
+                                       knownAlarm ? 0 : 1}));
+    }
+
+    void shouldInstanceTheNextTodoAndWriteIt()
+    {
+        LoadedStore store;
+        const QDateTime now(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        Tavix::Clock::setFixed(now);
+        Tavix::Recurrence* rule = store.dailySeries(now);
+        const QDateTime next = rule->range_start.addDays(1);
+        QSignalSpy instancing(service, &LocalService::startTaskInstancingCommand);
+
         QVERIFY(sendAndWait("START_TASK_INSTANCING"));
+
         QCOMPARE(instancing.count(), 1);
+        QCOMPARE(rule->todos->size(), 1);
+        Tavix::Todo* instance = rule->todos->first();
+        QCOMPARE(instance->start_date, next);
+        QVERIFY(instance->todo_id > 0);
+        QVERIFY(store.pool->unsynchronized->isEmpty());
+        StoredRows rows;
+        QCOMPARE(rows.row(QStringLiteral("SELECT COUNT(*), MIN(start_date) FROM TODO_PROJECT"
+                                         " WHERE recurrence_id = %1 AND is_sample = 0")
+                              .arg(rule->recurrence_id)),
+                 (QVariantList{1, Tavix::DateText::format(next)}));
+        QCOMPARE(rows.row(QStringLiteral("SELECT instancing_date FROM RECURRENCE WHERE recurrence_id = %1")
+                              .arg(rule->recurrence_id)),
+                 QVariantList{Tavix::DateText::format(next.addSecs(1))});
+    }
+
+    void shouldLeaveStoreCommandsWithoutALoadedStore_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("poolExists");
+        QTest::newRow("alarm, no pool") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 1300000000") << false;
+        QTest::newRow("instancing, no pool") << QByteArray("START_TASK_INSTANCING\r\n") << false;
+        QTest::newRow("alarm, pool not loaded") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 1300000000") << true;
+        QTest::newRow("instancing, pool not loaded") << QByteArray("START_TASK_INSTANCING\r\n") << true;
+    }
+
+    void shouldLeaveStoreCommandsWithoutALoadedStore()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, poolExists);
+        std::unique_ptr<Tavix::Pool> pool(poolExists ? Tavix::Pool::instance() : nullptr);
+        LogCapture log;
+        QSignalSpy alarm(service, &LocalService::updateTodoAlarmCommand);
+        QSignalSpy instancing(service, &LocalService::startTaskInstancingCommand);
+
+        QVERIFY(sendAndWait(bytes));
+
+        QCOMPARE(alarm.count() + instancing.count(), 0);
+        QVERIFY(log.contains("[WARNING ] No task store loaded; command ignored:"));
+        // A socket command never makes a pool.
+        QCOMPARE(Tavix::Pool::exists(), poolExists);
+    }
+
+    void shouldPassOnShutdown()
+    {
+        QSignalSpy shutdown(service, &LocalService::shutdownCommand);
         QVERIFY(sendAndWait("SHUTDOWN\r\n"));
         QCOMPARE(shutdown.count(), 1);
     }
