@@ -50,6 +50,10 @@ enum class Tint { Light, Accent, Green, Red, Blue, Violet, Muted, Dark };
 // Bits of the status strips.
 enum StripBits { StripAlarm = 1, StripAttachment = 2, StripRecurrent = 4, StripAllOff = 8 };
 
+// A surface that a widget writes dark words on (the themed button's text colour, the
+// popups' dark captions) gets a light face; pressed faces stay orange.
+enum SurfaceBits { LightFace = 16 };
+
 struct ImageSpec {
     const char* name;
     int width;
@@ -59,7 +63,7 @@ struct ImageSpec {
     State state;
     unsigned short glyph; // code point in the Material Icons font; 0 for none
     Tint tint;
-    int extra;            // look-specific: strip bits, mirror flag (1), today flag (1)
+    int extra;            // look-specific: strip bits, mirror flag (1), today flag (1), LightFace
 };
 
 // Material Icons code points used below.
@@ -94,9 +98,12 @@ constexpr unsigned short None = 0, Alarm = 0xe855, AlarmAdd = 0xe856, AlarmOn = 
     TC_P(normal, w, h, look, Normal, glyph, tint, 0), TC_P(pressed, w, h, look, Pressed, glyph, tint, 0)
 // An action button (104 x 85) and its pressed look.
 #define TC_ACTION(base, glyph, tint) TC_PAIR(base, base "Pressed", 104, 85, Button, glyph, tint)
+// A normal look that carries dark words, and its pressed look.
+#define TC_LABELLED(normal, pressed, w, h, look, glyph, tint) \
+    TC_P(normal, w, h, look, Normal, glyph, tint, LightFace), TC_P(pressed, w, h, look, Pressed, glyph, tint, 0)
 #define TC_TILE(word, glyph) \
-    TC_PAIR(word "ButtonNormal", word "ButtonPressed", 300, 105, Tile, glyph, Accent), \
-    TC_PAIR(word "ButtonNormalPortrait", word "ButtonPressedPortrait", 147, 104, Tile, glyph, Accent)
+    TC_LABELLED(word "ButtonNormal", word "ButtonPressed", 300, 105, Tile, glyph, Accent), \
+    TC_LABELLED(word "ButtonNormalPortrait", word "ButtonPressedPortrait", 147, 104, Tile, glyph, Accent)
 #define TC_NP(base, w, h, look, glyph, tint) TC_PAIR(base "Normal", base "Pressed", w, h, look, glyph, tint)
 
 inline constexpr ImageSpec images[] = {
@@ -111,9 +118,9 @@ inline constexpr ImageSpec images[] = {
     TC_P("BannerBg", 781, 72, Panel, Normal, None, Light, 0),
     TC_P("InputBg", 782, 72, Panel, Normal, None, Dark, 0),
     TC_P("EqualizerBg", 346, 322, Panel, Normal, None, Dark, 0),
-    TC_P("PopupWindowBackground", 712, 249, Panel, Normal, None, Light, 0),
-    TC_P("TodoOptionsPopupBg", 503, 249, Panel, Normal, None, Light, 0),
-    TC_P("ColorChooserPopupBg", 710, 351, Panel, Normal, None, Light, 0),
+    TC_P("PopupWindowBackground", 712, 249, Panel, Normal, None, Light, LightFace),
+    TC_P("TodoOptionsPopupBg", 503, 249, Panel, Normal, None, Light, LightFace),
+    TC_P("ColorChooserPopupBg", 710, 351, Panel, Normal, None, Light, LightFace),
     TC_P("DownSpacer", 800, 20, Shade, Normal, None, Dark, 0),
     TC_P("HorizontalSeparator", 800, 4, HLine, Normal, None, Light, 0),
     TC_P("DottedLine", 38, 2, Dotted, Normal, None, Muted, 0),
@@ -182,7 +189,7 @@ inline constexpr ImageSpec images[] = {
     TC_NP("EditButton", 60, 56, Button, Edit, Light),
     TC_NP("MinusButton", 60, 56, Button, Remove, Light),
     TC_NP("PlusButton", 60, 56, Button, Add, Light),
-    TC_NP("PatternDaySmallButton", 60, 56, Button, None, Light),
+    TC_LABELLED("PatternDaySmallButtonNormal", "PatternDaySmallButtonPressed", 60, 56, Button, None, Light),
     TC_NP("RingtonePlayButton", 60, 56, Button, Play, Green),
     TC_NP("RingtoneStopButton", 60, 56, Button, Stop, Light),
 
@@ -254,8 +261,8 @@ inline constexpr ImageSpec images[] = {
     TC_NP("AlarmLater", 236, 244, Round, Snooze, Blue),
     TC_P("AlarmEnabledButton", 189, 163, Round, Active, AlarmOn, Accent, 0),
     TC_P("AlarmDisabledButton", 189, 163, Round, Inactive, AlarmOff, Muted, 0),
-    TC_P("AlarmPresetSelectorActive", 178, 83, WideButton, Active, None, Accent, 0),
-    TC_P("AlarmPresetSelectorInactive", 178, 83, WideButton, Inactive, None, Light, 0),
+    TC_P("AlarmPresetSelectorActive", 178, 83, WideButton, Active, None, Accent, LightFace),
+    TC_P("AlarmPresetSelectorInactive", 178, 83, WideButton, Inactive, None, Light, LightFace),
     TC_P("AlarmBackground", 214, 310, Panel, Normal, None, Light, 0),
     TC_P("AlarmWidgetBackground", 180, 88, Panel, Normal, None, Light, 0),
     TC_P("AlarmTodoBackground", 781, 74, Panel, Normal, None, Light, 0),
@@ -263,10 +270,11 @@ inline constexpr ImageSpec images[] = {
     TC_P("AlarmDateBackground", 557, 56, Panel, Normal, None, Dark, 0),
     TC_P("RecurrenceButtonEnabled", 121, 117, Round, Active, Repeat, Violet, 0),
     TC_P("RecurrenceButtonDisabled", 121, 117, Round, Inactive, Repeat, Muted, 0),
-    TC_P("PatternTypeButtonEnabled", 133, 129, Button, Checked, None, Accent, 0),
-    TC_P("PatternTypeButtonDisabled", 133, 129, Button, Normal, None, Light, 0),
+    TC_P("PatternTypeButtonEnabled", 133, 129, Button, Checked, None, Accent, LightFace),
+    TC_P("PatternTypeButtonDisabled", 133, 129, Button, Normal, None, Light, LightFace),
     TC_P("RecurrencePatternHugeButtonPressed", 133, 129, Button, Pressed, None, Accent, 0),
-    TC_NP("RecurrencePatternDoubleButton", 123, 54, WideButton, None, Light),
+    TC_LABELLED("RecurrencePatternDoubleButtonNormal", "RecurrencePatternDoubleButtonPressed", 123, 54, WideButton,
+                None, Light),
     TC_P("NiceSliderBackground", 757, 127, Panel, Normal, None, Dark, 0),
     TC_P("NiceSliderButton", 54, 54, Knob, Normal, None, Accent, 0),
 
@@ -305,6 +313,7 @@ inline constexpr ImageSpec images[] = {
 #undef TC_J
 #undef TC_PAIR
 #undef TC_ACTION
+#undef TC_LABELLED
 #undef TC_TILE
 #undef TC_NP
 

@@ -39,7 +39,20 @@ const QColor red(255, 90, 95);
 const QColor blue(74, 168, 255);
 const QColor violet(169, 139, 255);
 const QColor pressedInk(42, 22, 0);
+// Steel faces for surfaces with dark words.
+const QColor steelTop(234, 238, 244);
+const QColor steelBottom(176, 186, 200);
+const QColor steelOutline(18, 24, 32, 190);
+const QColor steelRim(255, 255, 255, 200);
+const QColor steelPanelTop(230, 235, 241, 246);
+const QColor steelPanelBottom(196, 204, 215, 246);
+const QColor accentInk(196, 88, 0); // the accent where it sits on steel
 } // namespace Palette
+
+bool lightFace(const ThemeCatalog::ImageSpec& s)
+{
+    return s.extra & ThemeCatalog::LightFace;
+}
 
 QColor withAlpha(QColor c, int alpha)
 {
@@ -152,8 +165,9 @@ void ThemePainter::drawDropShadow(QPainter& p, const QRectF& r, qreal radius, in
 }
 
 void ThemePainter::drawFace(QPainter& p, const QRectF& r, qreal radius, State state,
-                            const QColor& tint) const
+                            const QColor& tint, bool light) const
 {
+    light = light && !isDown(state);
     drawDropShadow(p, r, radius, state == State::Disabled ? 60 : 130);
     const QPainterPath face = roundedRect(r, radius);
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
@@ -174,6 +188,12 @@ void ThemePainter::drawFace(QPainter& p, const QRectF& r, qreal radius, State st
         fill.setColorAt(1, Palette::faceBottom);
         break;
     }
+    if (light) {
+        fill = QLinearGradient(r.topLeft(), r.bottomLeft());
+        fill.setColorAt(0, Palette::steelTop);
+        fill.setColorAt(0.55, Palette::steelTop.darker(108));
+        fill.setColorAt(1, Palette::steelBottom);
+    }
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
@@ -190,18 +210,18 @@ void ThemePainter::drawFace(QPainter& p, const QRectF& r, qreal radius, State st
     } else {
         // Raised faces catch the light on their upper rim.
         QLinearGradient rim(r.topLeft(), r.bottomLeft());
-        rim.setColorAt(0, Palette::highlight);
+        rim.setColorAt(0, light ? Palette::steelRim : Palette::highlight);
         rim.setColorAt(0.35, QColor(255, 255, 255, 0));
         p.setPen(QPen(QBrush(rim), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(roundedRect(r.adjusted(0.8, 0.8, -0.8, -0.8), radius - 0.8));
     }
-    p.setPen(QPen(Palette::outline, 1));
+    p.setPen(QPen(light ? Palette::steelOutline : Palette::outline, 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(face);
 
     if (state == State::Checked || state == State::CheckedPressed || state == State::Active) {
-        const QColor ring = state == State::CheckedPressed ? Palette::light : tint;
+        const QColor ring = state == State::CheckedPressed ? Palette::light : light ? Palette::accentInk : tint;
         p.setPen(QPen(ring, 2.5));
         p.drawPath(roundedRect(r.adjusted(2, 2, -2, -2), std::max<qreal>(radius - 2, 2)));
         if (state != State::CheckedPressed) {
@@ -283,10 +303,12 @@ void ThemePainter::drawGlyph(QPainter& p, const QRectF& r, unsigned short codePo
     p.restore();
 }
 
-QColor ThemePainter::glyphColour(State state, const QColor& tint) const
+QColor ThemePainter::glyphColour(State state, const QColor& tint, bool light) const
 {
     if (isDown(state))
         return Palette::pressedInk;
+    if (light)
+        return tint == Palette::light ? Palette::inkTop : tint.darker(135);
     if (state == State::Disabled)
         return withAlpha(Palette::muted, 150);
     if (state == State::Inactive)
@@ -421,12 +443,13 @@ void ThemePainter::paintPanel(QPainter& p, const ImageSpec& s) const
     const QRectF r = QRectF(0, 0, s.width, s.height).adjusted(2, 2, -2, -3);
     const qreal radius = std::min<qreal>(16, r.height() / 3);
     const bool well = s.tint == Tint::Dark;
+    const bool light = lightFace(s);
     if (!well)
         drawDropShadow(p, r, radius, 110);
     const QPainterPath path = roundedRect(r, radius);
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, well ? Palette::wellTop : Palette::panelTop);
-    fill.setColorAt(1, well ? Palette::wellBottom : Palette::panelBottom);
+    fill.setColorAt(0, well ? Palette::wellTop : light ? Palette::steelPanelTop : Palette::panelTop);
+    fill.setColorAt(1, well ? Palette::wellBottom : light ? Palette::steelPanelBottom : Palette::panelBottom);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPath(path);
@@ -447,8 +470,8 @@ void ThemePainter::paintPanel(QPainter& p, const ImageSpec& s) const
     }
     p.restore();
     QLinearGradient rim(r.topLeft(), r.bottomLeft());
-    rim.setColorAt(0, well ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 50));
-    rim.setColorAt(1, well ? QColor(255, 255, 255, 36) : QColor(255, 255, 255, 10));
+    rim.setColorAt(0, well ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, light ? 220 : 50));
+    rim.setColorAt(1, well ? QColor(255, 255, 255, 36) : QColor(255, 255, 255, light ? 60 : 10));
     p.setPen(QPen(QBrush(rim), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawPath(roundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), radius - 0.6));
@@ -457,21 +480,23 @@ void ThemePainter::paintPanel(QPainter& p, const ImageSpec& s) const
 void ThemePainter::paintTile(QPainter& p, const ImageSpec& s) const
 {
     const QRectF r = QRectF(0, 0, s.width, s.height).adjusted(3, 3, -3, -5);
-    drawFace(p, r, 14, s.state, Palette::accent);
-    const bool portrait = s.width < 200;
     const bool down = isDown(s.state);
+    const bool light = lightFace(s) && !down;
+    drawFace(p, r, 14, s.state, Palette::accent, light);
+    const bool portrait = s.width < 200;
     // Icon badge: at the left of a landscape tile, at the top left of a portrait one.
     const qreal badgeSize = portrait ? 38 : 54;
     const QPointF centre = portrait ? QPointF(r.left() + 10 + badgeSize / 2, r.top() + 10 + badgeSize / 2)
                                     : QPointF(r.left() + 6 + badgeSize / 2 + 2, r.center().y());
     const QRectF badge(centre.x() - badgeSize / 2, centre.y() - badgeSize / 2, badgeSize, badgeSize);
     QRadialGradient halo(centre, badgeSize / 2);
-    halo.setColorAt(0, down ? QColor(255, 255, 255, 90) : withAlpha(Palette::accent, 70));
+    halo.setColorAt(0, down ? QColor(255, 255, 255, 90) : withAlpha(Palette::accent, light ? 55 : 70));
     halo.setColorAt(1, down ? QColor(255, 255, 255, 0) : withAlpha(Palette::accent, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(halo);
     p.drawEllipse(badge);
-    drawGlyph(p, badge, s.glyph, int(badgeSize * 0.66), down ? Palette::pressedInk : Palette::accent);
+    drawGlyph(p, badge, s.glyph, int(badgeSize * 0.66),
+              down ? Palette::pressedInk : light ? Palette::accentInk : Palette::accent, !light);
     // The right end stays free: the home screen writes the task count there.
 }
 
@@ -483,13 +508,13 @@ void ThemePainter::paintButton(QPainter& p, const ImageSpec& s) const
     const QColor tint = tintColor(s.tint);
     if (s.state == State::Disabled)
         p.setOpacity(0.75);
-    drawFace(p, r, radius, s.state, tint);
+    drawFace(p, r, radius, s.state, tint, lightFace(s));
     p.setOpacity(1);
     const int size = int(std::min(r.width(), r.height()) * 0.56);
     QRectF glyphRect = r;
     if (isDown(s.state))
         glyphRect.translate(0, 1);
-    drawGlyph(p, glyphRect, s.glyph, size, glyphColour(s.state, tint));
+    drawGlyph(p, glyphRect, s.glyph, size, glyphColour(s.state, tint, lightFace(s)));
 }
 
 void ThemePainter::paintWideButton(QPainter& p, const ImageSpec& s) const
@@ -500,12 +525,12 @@ void ThemePainter::paintWideButton(QPainter& p, const ImageSpec& s) const
     State state = s.state;
     if (state == State::Active)
         state = State::Checked;
-    drawFace(p, r, radius, state, tint);
+    drawFace(p, r, radius, state, tint, lightFace(s));
     if (s.glyph) {
         // The icon sits in the left 70 pixels; the button's label starts after it.
         const QRectF slot(r.left(), r.top(), 64, r.height());
         drawGlyph(p, slot.translated(0, isDown(s.state) ? 1 : 0), s.glyph,
-                  int(std::min<qreal>(r.height() * 0.55, 40)), glyphColour(s.state, tint));
+                  int(std::min<qreal>(r.height() * 0.55, 40)), glyphColour(s.state, tint, lightFace(s)));
     }
 }
 

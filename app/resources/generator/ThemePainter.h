@@ -43,13 +43,14 @@ private:
 
     // Shared shapes.
     void drawDropShadow(QPainter& p, const QRectF& r, qreal radius, int strength) const;
+    // light: a steel face for surfaces that carry dark words (pressed stays orange).
     void drawFace(QPainter& p, const QRectF& r, qreal radius, ThemeCatalog::State state,
-                  const QColor& tint) const;
+                  const QColor& tint, bool light = false) const;
     void drawRoundFace(QPainter& p, const QRectF& r, ThemeCatalog::State state,
                        const QColor& tint) const;
     void drawGlyph(QPainter& p, const QRectF& r, unsigned short codePoint, int pixelSize,
                    const QColor& colour, bool shadow = true) const;
-    QColor glyphColour(ThemeCatalog::State state, const QColor& tint) const;
+    QColor glyphColour(ThemeCatalog::State state, const QColor& tint, bool light = false) const;
     QImage comboField(ThemeCatalog::State state, bool withArrow) const;
     void addGrain(QImage& image, int amount) const;
 

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QtTest>
 
+#include <cmath>
+
 class ThemeImagesTest : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ private slots:
     void shouldListEachNameOnce();
     void shouldLackTheNamesTheThemeLeavesOut();
     void shouldShipTheBuiltInRingtone();
+    void shouldKeepDarkWordsReadable_data();
+    void shouldKeepDarkWordsReadable();
     void shouldRenderContactSheet();
 };
 
@@ -82,6 +86,46 @@ void ThemeImagesTest::shouldShipTheBuiltInRingtone()
         QVERIFY(head.startsWith("RIFF") && head.endsWith("WAVE"));
         QVERIFY(file.size() > 20000);
     }
+}
+
+namespace {
+
+// Relative luminance of a colour as the contrast formula of WCAG 2 takes it.
+double luminance(const QColor& colour)
+{
+    auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+} // namespace
+
+void ThemeImagesTest::shouldKeepDarkWordsReadable_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const ThemeCatalog::ImageSpec& spec : ThemeCatalog::images)
+        if (spec.extra & ThemeCatalog::LightFace)
+            QTest::newRow(spec.name) << QStringLiteral(":/Theme/%1").arg(QLatin1String(spec.name));
+}
+
+void ThemeImagesTest::shouldKeepDarkWordsReadable()
+{
+    // The themed button writes rgb(21, 21, 21); the popups' captions are nearly black.
+    // Right of the icons (from half to nine tenths across, through the middle), where
+    // the words and counts go, every pixel must leave them a contrast of at least 4.5:1.
+    QFETCH(QString, path);
+    const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!image.isNull());
+    const double text = luminance(QColor(21, 21, 21));
+    const QRect words(QPoint(image.width() / 2, image.height() * 3 / 10),
+                      QPoint(image.width() * 9 / 10, image.height() * 7 / 10));
+    double worst = 100;
+    for (int y = words.top(); y <= words.bottom(); ++y)
+        for (int x = words.left(); x <= words.right(); ++x)
+            worst = std::min(worst, (luminance(image.pixelColor(x, y)) + 0.05) / (text + 0.05));
+    QVERIFY2(worst >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(worst)));
 }
 
 void ThemeImagesTest::shouldRenderContactSheet()

@@ -53,6 +53,7 @@ IconButton* iconButton(const QString& icon, const QString& caption)
     auto* button = new IconButton;
     button->setIcon(ThemeEngine::instance()->pixmap(icon));
     button->setText(caption);
+    button->setTextColor(Qt::white); // as the recorder gives its captions
     button->setFixedSize(186, 187);
     return button;
 }
@@ -93,6 +94,7 @@ private slots:
         auto* choosers = new QHBoxLayout;
         auto* zones = new TimeZoneMenu;
         zones->setFixedSize(360, 56);
+        zones->setTextColors(Qt::white, Qt::black); // as its dialog styles it
         zones->setTimeZoneOffset(100);
         choosers->addWidget(zones);
         auto* edit = new EditWithBackground;
