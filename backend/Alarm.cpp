@@ -64,7 +64,7 @@ void Alarm::setTodo(Todo* task, LinkMode mode)
     const bool shift = mode == KeepWallTime;
     QString oldZone;
     if (todo) {
-        todo->alarms->removeAll(this);
+        todo->alarms->removeOne(this);
         oldZone = todo->time_zone;
     } else if (shift) {
         oldZone = zoneText(deviceOffset(alarm_time));

@@ -60,7 +60,7 @@ Binary::~Binary()
 void Binary::setTodo(Todo* task)
 {
     if (todo)
-        todo->binaries->removeAll(this);
+        todo->binaries->removeOne(this);
     todo = task;
     if (task) {
         todo_id = task->todo_id;

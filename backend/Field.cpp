@@ -51,7 +51,7 @@ Field::~Field()
 void Field::setFieldType(FieldType* type)
 {
     if (field_type)
-        field_type->fields->removeAll(this);
+        field_type->fields->removeOne(this);
     field_type = type;
     if (type) {
         field_type_id = type->field_type_id;
@@ -63,7 +63,7 @@ void Field::setFieldType(FieldType* type)
 void Field::setTodo(Todo* task)
 {
     if (todo)
-        todo->fields->removeAll(this);
+        todo->fields->removeOne(this);
     todo = task;
     if (task) {
         todo_id = task->todo_id;

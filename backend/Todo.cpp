@@ -276,7 +276,7 @@ void Todo::setRecurrence(Recurrence* rule)
         return;
     }
     if (recurrence)
-        recurrence->todos->removeAll(this);
+        recurrence->todos->removeOne(this);
     recurrence = rule;
     if (rule) {
         rule->todos->append(this);

@@ -1,6 +1,6 @@
 // Loading time of the object pool on generated databases of 1k, 10k and 50k tasks
 // (3 fields and 1 alarm each), against the time the bare SQLite C API needs to read the
-// same rows. Usage: poolbench [runs]
+// same rows, and the time to free the loaded pool. Usage: poolbench [runs]
 #include "Paths.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
@@ -115,16 +115,27 @@ qint64 bareRead(const QString& path)
     return elapsed;
 }
 
-qint64 poolStart(const QString& path)
+struct PoolTimes {
+    qint64 start = 0;
+    qint64 destroy = 0;
+};
+
+// The loading time, and the time to free every record again (with the closing write and
+// compaction of the file), which the program pays at each close and reload.
+PoolTimes poolTimes(const QString& path)
 {
-    Pool pool(path, QStringLiteral("bench"));
+    PoolTimes times;
+    auto* pool = new Pool(path, QStringLiteral("bench"));
     QElapsedTimer timer;
     timer.start();
-    const bool ok = pool.start();
-    const qint64 elapsed = timer.nsecsElapsed();
-    if (!ok || pool.todos->isEmpty())
+    const bool ok = pool->start();
+    times.start = timer.nsecsElapsed();
+    if (!ok || pool->todos->isEmpty())
         std::fprintf(stderr, "the pool did not load\n");
-    return elapsed;
+    timer.restart();
+    delete pool;
+    times.destroy = timer.nsecsElapsed();
+    return times;
 }
 
 qint64 median(std::vector<qint64> values)
@@ -144,7 +155,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
 
     std::printf("TZ=%s, median of %d runs\n", qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);
-    std::printf("%8s  %14s  %14s  %8s\n", "tasks", "Pool::start ms", "bare C API ms", "ratio");
+    std::printf("%8s  %14s  %14s  %8s  %14s\n", "tasks", "Pool::start ms", "bare C API ms", "ratio", "~Pool ms");
     qint64 at10k = 0;
     qint64 at50k = 0;
     for (int tasks : {1000, 10000, 50000}) {
@@ -154,14 +165,18 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<qint64> pool;
+        std::vector<qint64> freed;
         std::vector<qint64> bare;
         for (int run = 0; run < runs; ++run) {
             bare.push_back(bareRead(path));
-            pool.push_back(poolStart(path));
+            const PoolTimes times = poolTimes(path);
+            pool.push_back(times.start);
+            freed.push_back(times.destroy);
         }
         const qint64 poolTime = median(pool);
         const qint64 bareTime = median(bare);
-        std::printf("%8d  %14.1f  %14.1f  %8.2f\n", tasks, poolTime / 1e6, bareTime / 1e6, double(poolTime) / bareTime);
+        std::printf("%8d  %14.1f  %14.1f  %8.2f  %14.1f\n", tasks, poolTime / 1e6, bareTime / 1e6,
+                    double(poolTime) / bareTime, median(freed) / 1e6);
         if (tasks == 10000)
             at10k = poolTime;
         if (tasks == 50000)
