@@ -48,7 +48,9 @@ private slots:
                 QStringLiteral("note GLOB 'r%1-*' AND CAST(substr(note, %2) AS INTEGER) <= %3")
                     .arg(round).arg(QString::number(round).size() + 3).arg(synced));
             written += synced;
-            const int deleted = synced / 3;
+            // Every third write also deletes a task. The write after the last reported one
+            // may have reached the file before the kill cut its report, deletion and all.
+            const int deleted = (synced + 1) / 3;
             // Every written task is there unless a later write deleted it on purpose.
             QVERIFY2(present >= synced - deleted && present <= synced,
                      qPrintable(QStringLiteral("round %1: %2 of %3 written tasks").arg(round).arg(present).arg(synced)));
