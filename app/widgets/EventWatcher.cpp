@@ -259,10 +259,6 @@ bool EventWatcher::blockEvent(QObject* receiver, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
-        // Qt delivers each mouse event to the native window first and then to the widget;
-        // the decision is taken at the widget, where the scroll-area rule can see it.
-        if (receiver && receiver->isWindowType())
-            return false;
         if (event->type() != QEvent::MouseButtonRelease) {
             s.pressSwallowed = true;
             return true;
@@ -286,6 +282,11 @@ bool EventWatcher::blockEvent(QObject* receiver, QEvent* event)
 
 bool EventWatcher::eventFilter(QObject* receiver, QEvent* event)
 {
+    // Qt hands each input event to the native window first and then passes it on to the
+    // widget. Both duties act on it once, at the widget, where the scroll-area rule of the
+    // block can see the viewport and the log names the widget that gets it.
+    if (receiver && receiver->isWindowType() && inGroup(loggedInputEvents(), event->type()))
+        return QObject::eventFilter(receiver, event);
     if (state().logging && logEvent(receiver, event))
         return true;
     if (state().blockDepth && blockEvent(receiver, event))

@@ -155,15 +155,31 @@ private slots:
         QCoreApplication::sendEvent(button, &grab);
         QVERIFY(log.plainLines().join('\n').contains("event = QEvent(GrabMouse"));
 
+        // A real key press, through the window: logged once, for the widget that gets it.
+        list->setFocus();
         log.clear();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QCoreApplication::sendEvent(list, &key);
+        QTest::keyPress(window(), Qt::Key_A);
         const QStringList lines = log.plainLines();
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(0).startsWith("[EVENT QEvent(0x"));
         QVERIFY(lines.at(0).contains("event = QKeyEvent(KeyPress"));
         QVERIFY(lines.at(1).contains("receiver = QListWidget("));
         QVERIFY(lines.at(2).contains("parent = QWidget("));
+        QTest::keyRelease(window(), Qt::Key_A);
+    }
+
+    void shouldLogAKeyPressBeforeTheBlockSwallowsIt()
+    {
+        LogCapture log;
+        button->setFocus();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        EventWatcher::startLogging(EventWatcher::InputEvents);
+        EventWatcher::blockInputEvents();
+        QTest::keyClick(window(), Qt::Key_Space);
+        QCOMPARE(clicked.count(), 0);
+        const QString text = log.plainLines().join('\n');
+        QVERIFY2(text.contains("event = QKeyEvent(KeyPress"), qPrintable(text));
+        QVERIFY(text.contains("receiver = QPushButton("));
     }
 
     void shouldLogEverythingAndSwallowControlClicks()
