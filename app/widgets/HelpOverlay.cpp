@@ -134,6 +134,18 @@ void HelpOverlay::showOverlay()
         return;
     }
 
+    QWidget* target = nullptr;
+    if (current->graphicsView()) {
+        target = current->topLevelWidget();
+    } else {
+        Window* holder = Window::fromWidget(content);
+        target = holder ? holder->topLevelWidget() : content->window();
+    }
+    // A guide that shows over another screen gives that screen back first.
+    if (s.view && s.view->isVisible() && s.target != target)
+        hideOverlay();
+
+    const bool wasShowing = s.view && s.view->isVisible();
     if (!s.view) {
         auto* view = new QQuickWidget;
         view->setObjectName(QStringLiteral("HelpOverlayView"));
@@ -144,6 +156,9 @@ void HelpOverlay::showOverlay()
         view->setClearColor(Qt::transparent);
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        // The view goes with its screen when that is deleted while the guide shows: give
+        // the scrollers and the window back then, as hiding would.
+        connect(view, &QObject::destroyed, this, &HelpOverlay::viewLost);
         s.view = view;
     }
     QQuickWidget* view = s.view;
@@ -151,6 +166,11 @@ void HelpOverlay::showOverlay()
     QQuickItem* root = rootOf(view);
     if (!root) {
         tError() << "Help page" << page.toString() << "did not load:" << view->errors();
+        if (wasShowing) {
+            hideOverlay();
+            return;
+        }
+        disconnect(view, &QObject::destroyed, this, nullptr);
         s.view = nullptr;
         if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget())
             proxy->deleteLater();
@@ -173,16 +193,14 @@ void HelpOverlay::showOverlay()
         proxy->setWidget(view);
         proxy->setZValue((current->graphicsProxy() ? current->graphicsProxy()->zValue() : 0) + 1);
         proxy->setAcceptedMouseButtons(Qt::NoButton);
-        s.target = current->topLevelWidget();
     } else {
         if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget()) {
             proxy->setWidget(nullptr);
             delete proxy;
         }
         view->setParent(content);
-        Window* holder = Window::fromWidget(view);
-        s.target = holder ? holder->topLevelWidget() : content;
     }
+    s.target = target;
     view->setGeometry(0, 0, content->width(), content->height());
     root->setProperty("targetWidget", QVariant::fromValue<QObject*>(content));
 
@@ -213,7 +231,16 @@ void HelpOverlay::hideOverlay()
     // gets a fresh view instead of one that is about to go.
     s.view = nullptr;
     s.dialogOpen = false;
+    disconnect(view, &QObject::destroyed, this, nullptr);
     view->deleteLater();
+}
+
+void HelpOverlay::viewLost()
+{
+    if (!savedPressDelays().isEmpty())
+        overridePressDelays(false);
+    inhibitLocking(false);
+    state().dialogOpen = false;
 }
 
 bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)

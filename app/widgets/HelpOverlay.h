@@ -42,6 +42,7 @@ private slots:
     void slotBeginAnimation();
     void slotHelpClosed();
     void inhibitLocking(bool on);
+    void viewLost();
 
 private:
     explicit HelpOverlay(QObject* parent);

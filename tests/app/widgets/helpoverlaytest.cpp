@@ -89,6 +89,14 @@ qreal pressDelay(QAbstractScrollArea* area)
         .toReal();
 }
 
+void setPressDelay(QAbstractScrollArea* area, float delay)
+{
+    QScroller* scroller = QScroller::scroller(area->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, QVariant::fromValue(delay));
+    scroller->setScrollerProperties(properties);
+}
+
 QQuickItem* root()
 {
     return HelpOverlay::view() ? HelpOverlay::view()->rootObject() : nullptr;
@@ -177,9 +185,7 @@ private slots:
     void shouldZeroEveryPressDelayWhileShowing()
     {
         QScroller::grabGesture(screen->plain->viewport(), QScroller::LeftMouseButtonGesture);
-        QScrollerProperties slow = QScroller::scroller(screen->list->viewport())->scrollerProperties();
-        slow.setScrollMetric(QScrollerProperties::MousePressEventDelay, QVariant::fromValue(0.3f));
-        QScroller::scroller(screen->list->viewport())->setScrollerProperties(slow);
+        setPressDelay(screen->list, 0.3f);
         const qreal plainDelay = pressDelay(screen->plain);
 
         HelpOverlay::instance()->show();
@@ -275,6 +281,47 @@ private slots:
         QCOMPARE(HelpOverlay::view(), nullptr);
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(other->contentWidget()));
+    }
+
+    void shouldGiveTheFirstScreenBackWhenTheGuideMovesToAnother()
+    {
+        setPressDelay(screen->list, 0.3f);
+        HelpOverlay::instance()->show();
+        auto* other = new NativeWindow<DemoScreen>(home);
+        other->show();
+        auto* next = static_cast<DemoScreen*>(other->contentWidget());
+        setPressDelay(next->list, 0.2f);
+
+        HelpOverlay::instance()->show();
+        QCOMPARE(HelpOverlay::view()->parentWidget(), next);
+        QCOMPARE(float(pressDelay(screen->list)), 0.3f);
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
+        QCOMPARE(pressDelay(next->list), 0.0);
+        QVERIFY(Tavix::Platform::isDoNotDisturbSet(next));
+
+        // The next page fails to load: the guide goes, and the screen gets its delay back.
+        next->setProperty("HelpOverlayQmlFile", QUrl(GuideModule::pageUrl("no_such_page.qml")));
+        HelpOverlay::instance()->show();
+        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(float(pressDelay(next->list)), 0.2f);
+        QVERIFY(!Tavix::Platform::isDoNotDisturbSet(next));
+    }
+
+    void shouldForgetTheDelaysOfAScreenDeletedUnderTheGuide()
+    {
+        HelpOverlay::instance()->show();
+        QPointer<QQuickWidget> view = HelpOverlay::view();
+        delete screen; // the screen goes without hiding its window first
+        QVERIFY(!view);
+        home = new NativeWindow<DemoScreen>(nullptr);
+        screen = static_cast<DemoScreen*>(home->contentWidget());
+        home->show();
+        setPressDelay(screen->list, 0.25f);
+
+        HelpOverlay::instance()->show();
+        QCOMPARE(pressDelay(screen->list), 0.0);
+        HelpOverlay::instance()->hide();
+        QCOMPARE(float(pressDelay(screen->list)), 0.25f);
     }
 
     void shouldPutThePageInAProxyAboveAGraphicsPage()
