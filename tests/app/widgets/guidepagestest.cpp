@@ -2,6 +2,7 @@
 #include "GuideModule.h"
 #include "LogCapture.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QFont>
 #include <QMouseEvent>
@@ -53,6 +54,22 @@ public:
     QString errors;
 };
 
+// Drives every animation by hand, so that a whole page plays in a moment.
+class FastAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 now = 0;
+    qint64 elapsed() const override { return now; }
+    void step(int milliseconds)
+    {
+        // Pauses alone would stop the driver and wait on a real timer.
+        if (!isRunning())
+            start();
+        now += milliseconds;
+        advance();
+    }
+};
+
 } // namespace
 
 class GuidePagesTest : public QObject
@@ -63,6 +80,8 @@ private slots:
     void initTestCase();
     void shouldLoadEveryPageWithItsSteps_data();
     void shouldLoadEveryPageWithItsSteps();
+    void shouldPlayEveryPageToItsDialogWithoutWarnings_data();
+    void shouldPlayEveryPageToItsDialogWithoutWarnings();
     void shouldRejectInvalidValues_data();
     void shouldRejectInvalidValues();
     void shouldOpenTheDialogWhenTheDemonstrationEnds();
@@ -122,6 +141,42 @@ void GuidePagesTest::shouldLoadEveryPageWithItsSteps()
     QTest::qWait(100);
     QVERIFY(root->property("running").toBool());
     QVERIFY(QMetaObject::invokeMethod(root, "stop"));
+    QVERIFY2(log.lines().isEmpty(), qPrintable(log.plainLines().join('\n')));
+}
+
+void GuidePagesTest::shouldPlayEveryPageToItsDialogWithoutWarnings_data()
+{
+    shouldLoadEveryPageWithItsSteps_data();
+}
+
+void GuidePagesTest::shouldPlayEveryPageToItsDialogWithoutWarnings()
+{
+    QFETCH(QString, page);
+
+    LogCapture log;
+    FastAnimationDriver driver;
+    driver.install();
+    QWidget target;
+    target.resize(800, 424);
+    QQmlEngine engine;
+    engine.addImportPath(GuideModule::importPath());
+    QQmlComponent component(&engine, QUrl(GuideModule::pageUrl(page)));
+    QScopedPointer<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    root->setSize(QSizeF(800, 424));
+    root->setProperty("targetWidget", QVariant::fromValue<QObject*>(&target));
+    QSignalSpy opened(root.data(), SIGNAL(dialogOpened()));
+    QMetaObject::invokeMethod(root.data(), "restart");
+    QMetaObject::invokeMethod(root.data(), "onShown");
+    // Every page is over well within three minutes of its own time.
+    for (int played = 0; opened.isEmpty() && played < 180000; played += 16) {
+        driver.step(16);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(!root->property("running").toBool());
+    root.reset();
+    driver.uninstall();
     QVERIFY2(log.lines().isEmpty(), qPrintable(log.plainLines().join('\n')));
 }
 
