@@ -117,12 +117,13 @@ Pool::~Pool()
     {
         StoreLocker locker;
         synchronizeToDatabase();
+        // Queries first: their occurrences are linked into the rules and field types.
+        freeQueries();
         freeAll(alarms, this);
         freeAll(binaries, this);
         freeAll(fields, this);
         freeAll(field_types, this);
         freeAll(todos, this);
-        freeQueries();
         freeAll(recurrences, this);
         freeAll(samples, this);
         // Records freed on their way out may have queued themselves; none may be written.
@@ -177,8 +178,8 @@ bool Pool::synchronizeFromDatabase()
     StoreLocker locker;
     DatabaseQuery loader(connector);
     connector->startTransaction();
-    freeEntities();
     freeQueries();
+    freeEntities();
     unsynchronized->clear();
 
     // A table that cannot be read must not make its children look orphaned: stop at the

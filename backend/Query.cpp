@@ -11,6 +11,7 @@
 #include "Todo.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
@@ -102,7 +103,10 @@ qint64 instantOr(const QDateTime& value, qint64 fallback)
     return value.isValid() ? value.toMSecsSinceEpoch() : fallback;
 }
 
-// Runs one query on a worker thread.
+// Runs one query on a worker thread. The query may be freed before the worker gets to
+// it (the GUI thread deletes a list's query, or the pool reloads): that happens under the
+// store lock, so the worker looks for it under the same lock, and keeps the lock until
+// queryFinished() has gone out.
 class QueryRunnable : public QRunnable
 {
 public:
@@ -110,10 +114,15 @@ public:
         : m_query(query)
     {
     }
-    void run() override { m_query->execute(); }
+    void run() override
+    {
+        StoreLocker locker;
+        if (m_query)
+            m_query->execute();
+    }
 
 private:
-    Query* m_query;
+    QPointer<Query> m_query;
 };
 
 } // namespace
@@ -196,21 +205,34 @@ void Query::freeOccurrences()
         dead.insert(task);
         if (task->recurrence)
             ++instanceLists[task->recurrence->todos];
-        for (Field* field : qAsConst(*task->fields)) {
-            if (field->field_type) {
-                dead.insert(field);
-                ++fieldLists[field->field_type->fields];
-            }
-        }
+    }
+    for (Field* field : qAsConst(m_copiedFields)) {
+        dead.insert(field);
+        if (field->field_type)
+            ++fieldLists[field->field_type->fields];
+        // A deleted field type remembers the copies it took along for an undelete.
+        if (field->removed_field_type)
+            ++fieldLists[field->removed_field_type->removed_fields];
     }
     for (auto it = instanceLists.begin(); it != instanceLists.end(); ++it)
         removeFromEnd(*it.key(), dead, it.value());
     for (auto it = fieldLists.begin(); it != fieldLists.end(); ++it)
         removeFromEnd(*it.key(), dead, it.value());
+    for (Field* field : qAsConst(m_copiedFields)) {
+        field->field_type = nullptr;
+        field->removed_field_type = nullptr;
+        // A copy that its type's deletion took off its occurrence belongs to no task now;
+        // the others go with their occurrence.
+        const bool owned = field->todo || (field->removed_todo && field->removed_todo->removed_fields->contains(field));
+        if (!owned) {
+            field->removed_todo = nullptr;
+            delete field;
+        }
+    }
+    m_copiedFields.clear();
     for (Todo* task : qAsConst(*occurrences)) {
         task->recurrence = nullptr;
-        for (Field* field : qAsConst(*task->fields))
-            field->field_type = nullptr;
+        task->removed_recurrence = nullptr;
         delete task;
     }
     occurrences->clear();
@@ -261,7 +283,7 @@ void Query::execute()
     if (batch_size <= 0)
         batch_count = 1;
     else
-        batch_count = (results->size() + batch_size - 1) / batch_size;
+        batch_count = int((qint64(results->size()) + batch_size - 1) / batch_size);
     locker.unlock();
     emit queryFinished();
 }
@@ -427,6 +449,7 @@ Todo* Query::makeTodoFromSample(Todo* sample, Todo*, Recurrence* rule, int days)
         field->field_type_id = source->field_type_id;
         if (source->field_type)
             field->setFieldType(source->field_type);
+        m_copiedFields.append(field);
     }
 
     task->format_string = sample->format_string;

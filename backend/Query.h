@@ -105,6 +105,10 @@ private:
     void freeOccurrences();
     void clearFieldFilters();
     void computeRule(Recurrence* rule, qint64 fromMs, qint64 toMs);
+
+    // Every field copied for the occurrences, also those that a deleted field type has
+    // taken off their occurrence and still remembers for an undelete.
+    QList<Field*> m_copiedFields;
 };
 
 } // namespace Tavix

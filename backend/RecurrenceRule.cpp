@@ -34,13 +34,20 @@ qint64 floorDiv(qint64 value, qint64 divisor)
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
+// Series end with the calendar's last day that a stored date can hold.
+const QDate lastDate(9999, 12, 31);
+
+// A larger step leaves the calendar from any date, whether it counts days, weeks,
+// months or years; capping it keeps the date arithmetic far from overflowing.
+constexpr int largestStep = 4000000;
+
 } // namespace
 
 RecurrenceRule::RecurrenceRule(const Recurrence& recurrence)
 {
     if (!recurrence.checkRepeats())
         return;
-    m_every = qMax(1, recurrence.repeats_every);
+    m_every = qBound(1, recurrence.repeats_every, largestStep);
     const QString& on = recurrence.repeats_on;
     auto flag = [&on](int at) { return at < on.size() && on.at(at) == QLatin1Char('1'); };
     switch (recurrence.repeats) {
@@ -92,7 +99,13 @@ RecurrenceRule::RecurrenceRule(const Recurrence& recurrence)
 
 QDate RecurrenceRule::next(const QDate& date) const
 {
-    if (!date.isValid())
+    const QDate found = step(date);
+    return found.isValid() && found <= lastDate ? found : QDate();
+}
+
+QDate RecurrenceRule::step(const QDate& date) const
+{
+    if (!date.isValid() || date > lastDate)
         return QDate();
     switch (m_kind) {
     case NoSteps:
@@ -137,7 +150,7 @@ QDate RecurrenceRule::nextWeekly(const QDate& date) const
             break;
     }
     if (passedMonday && m_every >= 2)
-        return day.addDays(7 * (m_every - 1));
+        return day.addDays(7 * qint64(m_every - 1));
     return day;
 }
 

@@ -22,7 +22,8 @@ public:
     // False for a rule that yields no dates at all.
     bool isValid() const { return m_kind != NoSteps; }
 
-    // The first date of the series after the given one; invalid when there is none.
+    // The first date of the series after the given one; invalid when there is none, also
+    // beyond the last day of the year 9999.
     QDate next(const QDate& date) const;
 
     // A date of the series, given one of its dates: the latest one that is not after
@@ -37,6 +38,7 @@ private:
     // The first flagged weekday among the seven days from start on.
     QDate firstFlaggedFrom(const QDate& start) const;
 
+    QDate step(const QDate& date) const;
     QDate nextWeekly(const QDate& date) const;
     QDate nextMonthDay(const QDate& date) const;
     QDate nextMonthWeek(const QDate& date) const;

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace Tavix;
 
 Q_DECLARE_METATYPE(QList<QDate>)
@@ -202,6 +204,46 @@ private slots:
         QVERIFY(rule->todos->isEmpty());
     }
 
+    void shouldEndSeriesThatLeaveTheCalendar_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("every");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QList<QDate>>("expected");
+        const auto f = &QueryStore::flags;
+        const int most = std::numeric_limits<int>::max();
+        QTest::newRow("daily") << int(Daily) << most << QString() << QList<QDate>();
+        QTest::newRow("weekly") << int(Weekly) << most << f(7, {0, 3}) << dates({QDate(2011, 3, 3)});
+        QTest::newRow("monthly by days") << int(Monthly) << most << f(29, {1, 9}) << dates({QDate(2011, 3, 9)});
+        QTest::newRow("second tuesday") << int(Monthly) << most << f(14, {0, 2, 8}) << dates({QDate(2011, 3, 8)});
+        QTest::newRow("last friday") << int(Monthly) << most << f(14, {0, 5, 11}) << dates({QDate(2011, 3, 25)});
+        QTest::newRow("last day") << int(Monthly) << most << f(14, {0, 6}) << dates({QDate(2011, 3, 31)});
+        QTest::newRow("yearly") << int(Yearly) << most << QString() << QList<QDate>();
+        QTest::newRow("yearly every 300 million") << int(Yearly) << 300000000 << QString() << QList<QDate>();
+        QTest::newRow("yearly every 5000") << int(Yearly) << 5000 << QString() << dates({QDate(7011, 3, 1)});
+    }
+
+    // Steps too large for the calendar end the series; they never wrap around to dates
+    // inside the window.
+    void shouldEndSeriesThatLeaveTheCalendar()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, every);
+        QFETCH(QString, on);
+        QFETCH(QList<QDate>, expected);
+        QueryStore store;
+        Recurrence* rule = store.addSeries(zone, wall(QDate(2011, 3, 1)), Repeats(kind), every, on);
+        const QDateTime lastDay(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC);
+        rule->range_end = lastDay;
+        Query& query = *store.query;
+        query.active_from = instant(QDate(2011, 3, 1));
+        query.active_to = lastDay;
+        query.occurrences_only = true;
+        query.execute();
+        QCOMPARE(wallDates(*query.results), expected);
+        QVERIFY(!query.nextOccurance(rule, QDateTime(QDate(9999, 12, 31), QTime(8, 0))).isValid());
+    }
+
     void shouldWarnWithoutActiveInterval()
     {
         QueryStore store;
@@ -284,6 +326,31 @@ private slots:
         store.query.reset();
         QVERIFY(rule->todos->isEmpty());
         QCOMPARE(action->fields->size(), 1);
+    }
+
+    // A deleted field type remembers the fields it took along, the occurrences' copies
+    // among them; freeing the occurrences must leave it nothing to bring back.
+    void shouldLeaveADeletedFieldTypeNoCopiesToUndelete()
+    {
+        QueryStore store;
+        Recurrence* rule = store.addSeries(zone, wall(QDate(2011, 3, 1)), Daily, 1);
+        FieldType* action = store.addType(0, QStringLiteral("Action"));
+        Field* call = QueryStore::addField(rule->sample, action, QStringLiteral("Call"));
+        Query& query = *store.query;
+        query.active_from = instant(QDate(2011, 3, 2));
+        query.active_to = instant(QDate(2011, 3, 4));
+        query.occurrences_only = true;
+        query.execute();
+        QCOMPARE(action->fields->size(), 4);
+        action->setIsDeleted(true);
+        QVERIFY(action->fields->isEmpty());
+        query.execute(); // frees the copies the type took along
+        QCOMPARE(action->removed_fields->size(), 1);
+        action->setIsDeleted(false);
+        QCOMPARE(*action->fields, QList<Field*>({call}));
+        QCOMPARE(call->todo, rule->sample);
+        query.execute();
+        QCOMPARE(action->fields->size(), 4);
     }
 };
 

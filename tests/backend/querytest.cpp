@@ -349,6 +349,27 @@ private slots:
         QCOMPARE(query.results->size(), 5);
     }
 
+    // A list's query may be freed, or the pool reloaded, before the worker got to it.
+    void shouldSkipAQueryFreedBeforeItsWorkerRan()
+    {
+        Pool pool(QDir(QDir::tempPath()).filePath(QStringLiteral("querygone.sqlite")), QStringLiteral("querygone"));
+        pool.newTodo();
+        QThreadPool workers;
+        bool finished = false;
+        {
+            StoreLocker locker;
+            for (int i = 0; i < 2; ++i) {
+                Query* query = pool.newQuery();
+                connect(query, &Query::queryFinished, query, [&finished] { finished = true; }, Qt::DirectConnection);
+                query->executeInBackground(&workers);
+            }
+            pool.deleteQuery(pool.queries->first());
+            QVERIFY(pool.start()); // frees the other one
+        }
+        QVERIFY(workers.waitForDone(5000));
+        QVERIFY(!finished);
+    }
+
     void shouldBeMadeAndFreedByThePool()
     {
         Pool pool(QDir(QDir::tempPath()).filePath(QStringLiteral("querypool.sqlite")), QStringLiteral("querypool"));
