@@ -152,6 +152,7 @@ void Query::init()
 
 Query::~Query()
 {
+    StoreLocker locker;
     freeOccurrences();
     clearFieldFilters();
     delete field_filters;
@@ -161,6 +162,8 @@ Query::~Query()
 
 void Query::reset()
 {
+    // Freeing the occurrences unlinks them from the pool's rules and field types.
+    StoreLocker locker;
     active_from = active_to = QDateTime();
     start_from = start_to = QDateTime();
     end_from = end_to = QDateTime();
