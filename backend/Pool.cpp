@@ -119,13 +119,7 @@ Pool::~Pool()
         synchronizeToDatabase();
         // Queries first: their occurrences are linked into the rules and field types.
         freeQueries();
-        freeAll(alarms, this);
-        freeAll(binaries, this);
-        freeAll(fields, this);
-        freeAll(field_types, this);
-        freeAll(todos, this);
-        freeAll(recurrences, this);
-        freeAll(samples, this);
+        freeEntities();
         // Records freed on their way out may have queued themselves; none may be written.
         delete unsynchronized;
         delete alarms;
