@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(Pool::localizedShortDate(QDate(2011, 11, 12)), QStringLiteral("Nov 12"));
         QCOMPARE(Pool::localizedDateTime(QDateTime(QDate(2011, 3, 5), QTime(9, 7))), QStringLiteral("Sat, Mar 5 09:07"));
         QCOMPARE(Pool::localizedDateTime(QDateTime(QDate(2011, 3, 5), QTime(0, 0))), QStringLiteral("Sat, Mar 5 00:00"));
-        // The value is shown in the time spec it comes with (UTC here).
+        // The value is shown as it comes, here in UTC, without conversion to local time.
         QCOMPARE(Pool::localizedDateTime(utc("2011-12-31T23:59:00.000")), QStringLiteral("Sat, Dec 31 23:59"));
     }
 };
