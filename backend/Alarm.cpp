@@ -24,10 +24,8 @@ const QString deleteStatement = QStringLiteral("DELETE FROM ALARM WHERE alarm_id
 
 Alarm::Alarm(DatabaseConnector* connector)
 {
-    setDatabaseConnector(connector);
+    initRecord(connector, Clock::currentDateTimeUtc(), false);
     alarm_time = Clock::currentDateTimeUtc();
-    last_mod_date = Clock::currentDateTimeUtc();
-    is_deleted = false;
 }
 
 Alarm::Alarm(DatabaseConnector* connector, int alarm_id, int todo_id, QDateTime last_mod_date, QDateTime alarm_time,
@@ -39,9 +37,7 @@ Alarm::Alarm(DatabaseConnector* connector, int alarm_id, int todo_id, QDateTime 
     , snooze(snooze)
     , snooze_interval(snooze_interval)
 {
-    setDatabaseConnector(connector);
-    this->last_mod_date = last_mod_date.toUTC();
-    this->is_deleted = is_deleted;
+    initRecord(connector, last_mod_date, is_deleted);
 }
 
 Alarm::~Alarm()

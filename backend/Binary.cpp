@@ -32,9 +32,7 @@ Binary::Binary(DatabaseConnector* connector)
     : note(QStringLiteral("Binary data"))
     , data(new QByteArray)
 {
-    setDatabaseConnector(connector);
-    last_mod_date = Clock::currentDateTimeUtc();
-    is_deleted = false;
+    initRecord(connector, Clock::currentDateTimeUtc(), false);
 }
 
 Binary::Binary(DatabaseConnector* connector, int binary_id, int todo_id, QDateTime last_mod_date, QString note,
@@ -46,9 +44,7 @@ Binary::Binary(DatabaseConnector* connector, int binary_id, int todo_id, QDateTi
     , size(size)
     , data(data ? data : new QByteArray)
 {
-    setDatabaseConnector(connector);
-    this->last_mod_date = last_mod_date.toUTC();
-    this->is_deleted = is_deleted;
+    initRecord(connector, last_mod_date, is_deleted);
 }
 
 Binary::~Binary()

@@ -255,6 +255,13 @@ void Entity::setInvalidIdError(const char* column, int id)
     error_text = QStringLiteral("Invalid %1 (%2), save can't be performed yet!").arg(QLatin1String(column)).arg(id);
 }
 
+void Entity::initRecord(DatabaseConnector* newConnector, const QDateTime& lastModified, bool deleted)
+{
+    setDatabaseConnector(newConnector);
+    last_mod_date = lastModified.toUTC();
+    is_deleted = deleted;
+}
+
 bool Entity::persistNow()
 {
     emit persist(*this);

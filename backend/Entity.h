@@ -90,6 +90,10 @@ protected:
     // unset; fails with the standard message when it stays unset or no parent is linked.
     bool checkParentId(int& id, const Entity* parent, int parentId, const char* column);
 
+    // The common start of every record constructor: the connector, the modification
+    // time (kept in UTC) and the soft-delete flag, set without the delete cascade.
+    void initRecord(DatabaseConnector* connector, const QDateTime& lastModified, bool deleted);
+
     // The common end of save(): emits persist and marks the record synchronized.
     bool persistNow();
 

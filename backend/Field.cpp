@@ -24,9 +24,7 @@ const QString deleteStatement = QStringLiteral("DELETE FROM FIELD WHERE field_id
 Field::Field(DatabaseConnector* connector)
     : value(QStringLiteral("Default value"))
 {
-    setDatabaseConnector(connector);
-    last_mod_date = Clock::currentDateTimeUtc();
-    is_deleted = false;
+    initRecord(connector, Clock::currentDateTimeUtc(), false);
 }
 
 Field::Field(DatabaseConnector* connector, int field_id, int todo_id, int field_type_id, QDateTime last_mod_date,
@@ -38,9 +36,7 @@ Field::Field(DatabaseConnector* connector, int field_id, int todo_id, int field_
     , db_id(db_id)
     , contact_id(contact_id)
 {
-    setDatabaseConnector(connector);
-    this->last_mod_date = last_mod_date.toUTC();
-    this->is_deleted = is_deleted;
+    initRecord(connector, last_mod_date, is_deleted);
 }
 
 Field::~Field()

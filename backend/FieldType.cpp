@@ -25,9 +25,7 @@ FieldType::FieldType(DatabaseConnector* connector)
     , fields(new QList<Field*>)
     , removed_fields(new QList<Field*>)
 {
-    setDatabaseConnector(connector);
-    last_mod_date = Clock::currentDateTimeUtc();
-    is_deleted = false;
+    initRecord(connector, Clock::currentDateTimeUtc(), false);
 }
 
 FieldType::FieldType(DatabaseConnector* connector, int field_type_id, QDateTime last_mod_date, QString name,
@@ -37,9 +35,7 @@ FieldType::FieldType(DatabaseConnector* connector, int field_type_id, QDateTime 
     , fields(new QList<Field*>)
     , removed_fields(new QList<Field*>)
 {
-    setDatabaseConnector(connector);
-    this->last_mod_date = last_mod_date.toUTC();
-    this->is_deleted = is_deleted;
+    initRecord(connector, last_mod_date, is_deleted);
 }
 
 FieldType::~FieldType()

@@ -60,9 +60,7 @@ Recurrence::Recurrence(DatabaseConnector* connector)
     , todos(new QList<Todo*>)
     , removed_todos(new QList<Todo*>)
 {
-    setDatabaseConnector(connector);
-    last_mod_date = Clock::currentDateTimeUtc();
-    is_deleted = false;
+    initRecord(connector, Clock::currentDateTimeUtc(), false);
 }
 
 Recurrence::Recurrence(DatabaseConnector* connector, int recurrence_id, int sample_id, QDateTime last_mod_date,
@@ -80,9 +78,7 @@ Recurrence::Recurrence(DatabaseConnector* connector, int recurrence_id, int samp
     , todos(new QList<Todo*>)
     , removed_todos(new QList<Todo*>)
 {
-    setDatabaseConnector(connector);
-    this->last_mod_date = last_mod_date.toUTC();
-    this->is_deleted = is_deleted;
+    initRecord(connector, last_mod_date, is_deleted);
 }
 
 Recurrence::~Recurrence()

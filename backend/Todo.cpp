@@ -71,9 +71,7 @@ Todo::Todo(DatabaseConnector* connector, int todo_id, int, int, int recurrence_i
     , recurrence_id(recurrence_id)
     , is_sample(is_sample)
 {
-    setDatabaseConnector(connector);
-    this->last_mod_date = last_mod_date.toUTC();
-    this->is_deleted = is_deleted;
+    initRecord(connector, last_mod_date, is_deleted);
     initLists();
 }
 

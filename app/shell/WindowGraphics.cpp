@@ -268,6 +268,12 @@ void Window::Private::polishView(Window* window)
     Private* d = primary->d;
     QWidget* content = primary->contentWidget();
     content->ensurePolished();
+    dressView(d, content);
+}
+
+// The view takes the page's menu bar, title and help properties while the page is current.
+void Window::Private::dressView(Private* d, QWidget* content)
+{
     if (!d->adoptedMenuBar)
         d->adoptedMenuBar = content->findChild<QMenuBar*>();
     if (d->adoptedMenuBar)
@@ -409,12 +415,7 @@ void Window::graphicsWindowActiveChanged()
             d->adoptedMenuBar->setParent(content);
         return;
     }
-    if (!d->adoptedMenuBar)
-        d->adoptedMenuBar = content->findChild<QMenuBar*>();
-    if (d->adoptedMenuBar)
-        d->adoptedMenuBar->setParent(d->view);
-    d->view->setWindowTitle(content->windowTitle());
-    mirrorProperties(content, d->view);
+    Private::dressView(d, content);
     const QVariant hints = content->property("customRenderHints");
     if (hints.userType() == qMetaTypeId<QPainter::RenderHints>())
         d->view->setRenderHints(hints.value<QPainter::RenderHints>());

@@ -82,6 +82,7 @@ public:
     static QRunnable* graphicsSwitch(Window* from, Window* to, Direction direction);
     static void orientationChanged(Window* window);
     static void polishView(Window* window);
+    static void dressView(Private* d, QWidget* content);
     static void pageEvent(Window* window, QEvent* event);
     static void releaseProxy(Window* window);
 };
