@@ -1,6 +1,8 @@
 #include "Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace Tavix {
 
@@ -67,6 +69,20 @@ QString Paths::syncCertificateFile()
 QString Paths::alarmSoundFile()
 {
     return homeFile(QStringLiteral("/.tavix/ring-ring.ogg"));
+}
+
+QString Paths::socketPath(const QString& name)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo runtimeInfo(runtime);
+    if (!runtime.isEmpty() && runtimeInfo.isDir() && runtimeInfo.isWritable())
+        return runtime + QLatin1Char('/') + name;
+
+    const QString folder = userDataDir() + QStringLiteral("/run");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+    return folder + QLatin1Char('/') + name;
 }
 
 QString Paths::homeFile(const QString& relative)

@@ -26,6 +26,11 @@ public:
     static QString syncCertificateFile();   // ~/.tavix/cert
     static QString alarmSoundFile();        // ~/.tavix/ring-ring.ogg
 
+    // The full path of the local socket of the given name ("TavixLocalService"): in the
+    // user's runtime folder ($XDG_RUNTIME_DIR), else in "run" under ~/.tavix, made
+    // readable by the user only. Every program that listens or connects asks here.
+    static QString socketPath(const QString& name);
+
     // A file named relative to the home directory; relative starts with a slash.
     static QString homeFile(const QString& relative);
 

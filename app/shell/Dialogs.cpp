@@ -1,0 +1,172 @@
+#include "Dialogs.h"
+
+#include <QInputDialog>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct AnswererState
+{
+    QMutex mutex;
+    Dialogs::Answerer answerer;
+    QList<Dialogs::Request> requests;
+};
+
+AnswererState& state()
+{
+    static AnswererState s;
+    return s;
+}
+
+// Asks the test's answerer if there is one; false when the real dialog must run.
+bool askAnswerer(const Dialogs::Request& request, QVariant* reply)
+{
+    Dialogs::Answerer answerer;
+    {
+        QMutexLocker lock(&state().mutex);
+        if (!state().answerer)
+            return false;
+        state().requests.append(request);
+        answerer = state().answerer;
+    }
+    *reply = answerer(request);
+    return true;
+}
+
+// The button a box falls back on when the answer names none it offers.
+QMessageBox::StandardButton fallbackButton(const Dialogs::Request& request)
+{
+    if (request.defaultButton != QMessageBox::NoButton)
+        return request.defaultButton;
+    for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
+        if (request.buttons.testFlag(b))
+            return b;
+    return QMessageBox::NoButton;
+}
+
+} // namespace
+
+QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& request)
+{
+    QVariant reply;
+    if (askAnswerer(request, &reply)) {
+        bool ok = false;
+        const int button = reply.toInt(&ok);
+        if (ok && request.buttons.testFlag(QMessageBox::StandardButton(button)))
+            return QMessageBox::StandardButton(button);
+        return fallbackButton(request);
+    }
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.kind) {
+    case Warning: icon = QMessageBox::Warning; break;
+    case Critical: icon = QMessageBox::Critical; break;
+    case Question: icon = QMessageBox::Question; break;
+    default: break;
+    }
+    QMessageBox box(icon, request.title, request.text, request.buttons, parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    const int result = box.exec();
+    return QMessageBox::StandardButton(result);
+}
+
+QMessageBox::StandardButton Dialogs::information(QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons)
+{
+    Request r;
+    r.kind = Information;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    return messageBox(parent, r);
+}
+
+QMessageBox::StandardButton Dialogs::warning(QWidget* parent, const QString& title,
+                                             const QString& text,
+                                             QMessageBox::StandardButtons buttons)
+{
+    Request r;
+    r.kind = Warning;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    return messageBox(parent, r);
+}
+
+QMessageBox::StandardButton Dialogs::critical(QWidget* parent, const QString& title,
+                                              const QString& text,
+                                              QMessageBox::StandardButtons buttons)
+{
+    Request r;
+    r.kind = Critical;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    return messageBox(parent, r);
+}
+
+QMessageBox::StandardButton Dialogs::question(QWidget* parent, const QString& title,
+                                              const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton)
+{
+    Request r;
+    r.kind = Question;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return messageBox(parent, r);
+}
+
+QString Dialogs::getText(QWidget* parent, const QString& title, const QString& label,
+                         const QString& text, bool* ok)
+{
+    Request r;
+    r.kind = TextInput;
+    r.title = title;
+    r.text = label;
+    r.value = text;
+    QVariant reply;
+    if (askAnswerer(r, &reply)) {
+        const bool confirmed = reply.isValid() && reply.canConvert<QString>();
+        if (ok)
+            *ok = confirmed;
+        return confirmed ? reply.toString() : QString();
+    }
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& label,
+                         const QStringList& items, int current, bool* ok)
+{
+    Request r;
+    r.kind = ItemInput;
+    r.title = title;
+    r.text = label;
+    r.items = items;
+    r.value = items.value(current);
+    QVariant reply;
+    if (askAnswerer(r, &reply)) {
+        const bool confirmed = reply.isValid() && items.contains(reply.toString());
+        if (ok)
+            *ok = confirmed;
+        return confirmed ? reply.toString() : QString();
+    }
+    return QInputDialog::getItem(parent, title, label, items, current, false, ok);
+}
+
+void Dialogs::setAnswerer(const Answerer& answerer)
+{
+    QMutexLocker lock(&state().mutex);
+    state().answerer = answerer;
+    state().requests.clear();
+}
+
+QList<Dialogs::Request> Dialogs::requests()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().requests;
+}

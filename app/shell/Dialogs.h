@@ -1,0 +1,69 @@
+#ifndef TAVIX_DIALOGS_H
+#define TAVIX_DIALOGS_H
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+// Every modal question of the program goes through here, so that tests can answer it
+// without a running dialog and read what was asked.
+//
+// Without an answerer the real dialog runs (QMessageBox, QInputDialog). With one, the
+// answerer gets the request and its reply stands for the user's choice:
+//  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the default
+//    button, else Cancel, No or Ok, whichever the box offers first);
+//  - text and item input: a QString (an invalid reply: cancelled).
+class Dialogs
+{
+public:
+    enum Kind { Information, Warning, Critical, Question, TextInput, ItemInput };
+
+    struct Request
+    {
+        Kind kind = Information;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QStringList items;   // item input: the choices
+        QString value;       // text input: the preset text; item input: the preset item
+    };
+
+    using Answerer = std::function<QVariant(const Request&)>;
+
+    static QMessageBox::StandardButton information(QWidget* parent, const QString& title,
+                                                   const QString& text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
+                                               const QString& text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton critical(QWidget* parent, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton question(
+        QWidget* parent, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // Returns the entered text; *ok tells whether the user confirmed.
+    static QString getText(QWidget* parent, const QString& title, const QString& label,
+                           const QString& text = QString(), bool* ok = nullptr);
+    // Returns the chosen item; *ok tells whether the user confirmed.
+    static QString getItem(QWidget* parent, const QString& title, const QString& label,
+                           const QStringList& items, int current = 0, bool* ok = nullptr);
+
+    // Tests: answer every later request with the given function; an empty one restores
+    // the real dialogs. The requests made are kept until the answerer is replaced.
+    static void setAnswerer(const Answerer& answerer);
+    static QList<Request> requests();
+
+private:
+    static QMessageBox::StandardButton messageBox(QWidget* parent, const Request& request);
+};
+
+#endif
