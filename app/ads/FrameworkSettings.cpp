@@ -1,0 +1,133 @@
+#include "FrameworkSettings.h"
+
+#include "BannerLog.h"
+#include "FrameworkDefaults.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace BannerAdFramework {
+
+namespace {
+
+const int SaltLength = 8;
+static_assert(sizeof(TAVIX_ADS_FALLBACK_SALT) == SaltLength + 1,
+              "TAVIX_ADS_FALLBACK_SALT must be 8 characters long");
+
+// A byte given as decimal or 0x-prefixed hexadecimal text.
+bool parseByte(const QString& text, quint8* value)
+{
+    bool ok = false;
+    const uint number = text.trimmed().toUInt(&ok, 0);
+    if (!ok || number > 0xFF)
+        return false;
+    *value = quint8(number);
+    return true;
+}
+
+std::unique_ptr<FrameworkSettings>& current()
+{
+    static std::unique_ptr<FrameworkSettings> settings;
+    return settings;
+}
+
+} // namespace
+
+class FrameworkSettingsPrivate
+{
+public:
+    QString cipherKeyData;
+    QString caCertificateData;
+    QString cipherSalt;
+    QByteArray fallbackSalt;
+    quint8 keyDataMask = 0;
+    quint8 keyDataAddend = 0;
+
+    QString text(const QSettings& store, const QString& key, const char* fallback) const
+    {
+        return store.value(key, QString::fromLatin1(fallback)).toString();
+    }
+
+    quint8 byte(const QSettings& store, const QString& key, const char* fallback) const
+    {
+        quint8 value = 0;
+        if (parseByte(text(store, key, fallback), &value))
+            return value;
+        bannerWarning() << "The setting" << key << "is not a number from 0 to 255; using the built-in value.";
+        parseByte(QString::fromLatin1(fallback), &value);
+        return value;
+    }
+};
+
+FrameworkSettings::FrameworkSettings()
+    : d(new FrameworkSettingsPrivate)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
+                    QStringLiteral("Tavix"));
+    store.beginGroup(QStringLiteral("BannerAds"));
+    d->cipherKeyData = d->text(store, QStringLiteral("CipherKeyData"), TAVIX_ADS_CIPHER_KEY_DATA);
+    d->caCertificateData = d->text(store, QStringLiteral("CaCertificateData"), TAVIX_ADS_CA_CERTIFICATE_DATA);
+    d->cipherSalt = d->text(store, QStringLiteral("CipherSalt"), TAVIX_ADS_CIPHER_SALT);
+    d->keyDataMask = d->byte(store, QStringLiteral("KeyDataMask"), TAVIX_ADS_KEY_DATA_MASK);
+    d->keyDataAddend = d->byte(store, QStringLiteral("KeyDataAddend"), TAVIX_ADS_KEY_DATA_ADDEND);
+
+    // The key derivation reads exactly 8 salt bytes; a fallback of another length would
+    // make it read past the end.
+    d->fallbackSalt = d->text(store, QStringLiteral("FallbackSalt"), TAVIX_ADS_FALLBACK_SALT).toLatin1();
+    if (d->fallbackSalt.size() != SaltLength) {
+        bannerWarning() << "The setting FallbackSalt must be 8 characters long; using the built-in value.";
+        d->fallbackSalt = QByteArrayLiteral(TAVIX_ADS_FALLBACK_SALT);
+    }
+}
+
+FrameworkSettings::~FrameworkSettings() = default;
+
+const FrameworkSettings& FrameworkSettings::instance()
+{
+    if (!current())
+        current().reset(new FrameworkSettings);
+    return *current();
+}
+
+void FrameworkSettings::reload()
+{
+    if (!current()) {
+        instance();
+        return;
+    }
+    FrameworkSettings fresh;
+    current()->d.swap(fresh.d);
+}
+
+QString FrameworkSettings::cipherKeyData() const
+{
+    return d->cipherKeyData;
+}
+
+QString FrameworkSettings::caCertificateData() const
+{
+    return d->caCertificateData;
+}
+
+QString FrameworkSettings::cipherSalt() const
+{
+    return d->cipherSalt;
+}
+
+QByteArray FrameworkSettings::fallbackSalt() const
+{
+    return d->fallbackSalt;
+}
+
+quint8 FrameworkSettings::keyDataMask() const
+{
+    return d->keyDataMask;
+}
+
+quint8 FrameworkSettings::keyDataAddend() const
+{
+    return d->keyDataAddend;
+}
+
+} // namespace BannerAdFramework

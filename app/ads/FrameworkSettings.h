@@ -1,0 +1,48 @@
+#ifndef BANNERADFRAMEWORK_FRAMEWORKSETTINGS_H
+#define BANNERADFRAMEWORK_FRAMEWORKSETTINGS_H
+
+#include <QByteArray>
+#include <QScopedPointer>
+#include <QString>
+
+namespace BannerAdFramework {
+
+class FrameworkSettingsPrivate;
+
+// The one place that knows how the banner framework is configured: key material, salts
+// and (later) the ad server's address. Values come from the group "BannerAds" of the
+// program's settings store, read once at the first use; a key that is missing there takes
+// the value the build was configured with. Values are never logged.
+class FrameworkSettings
+{
+public:
+    static const FrameworkSettings& instance();
+
+    // Reads the settings store again; instance() keeps its address. Objects that took
+    // values before keep what they took.
+    static void reload();
+
+    // Base64 key data from which the cipher's pass phrase is derived.
+    QString cipherKeyData() const;
+    // The CA certificate's PEM text, encrypted by the framework's cipher, in Base64.
+    QString caCertificateData() const;
+    // The key-derivation salt, 8 characters in a working deployment.
+    QString cipherSalt() const;
+    // The salt a cipher uses when given one of the wrong length; always 8 bytes.
+    QByteArray fallbackSalt() const;
+    // The byte pair that scrambles the key data: b' = ((b XOR mask) - addend) mod 256
+    // unscrambles it.
+    quint8 keyDataMask() const;
+    quint8 keyDataAddend() const;
+
+    ~FrameworkSettings();
+
+private:
+    FrameworkSettings();
+    Q_DISABLE_COPY(FrameworkSettings)
+    QScopedPointer<FrameworkSettingsPrivate> d;
+};
+
+} // namespace BannerAdFramework
+
+#endif
