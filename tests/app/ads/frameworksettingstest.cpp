@@ -1,0 +1,111 @@
+#include "FrameworkSettings.h"
+#include "LogCapture.h"
+
+#include <QSettings>
+#include <QtTest>
+
+using namespace BannerAdFramework;
+
+namespace {
+
+void writeBannerSettings(const QVariantMap& values)
+{
+    QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+    settings.remove(QStringLiteral("BannerAds"));
+    settings.beginGroup(QStringLiteral("BannerAds"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
+} // namespace
+
+class FrameworkSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldTakeTheBuiltInValuesWithoutSettings()
+    {
+        writeBannerSettings({});
+        LogCapture log;
+        FrameworkSettings::reload();
+        const FrameworkSettings& settings = FrameworkSettings::instance();
+        QCOMPARE(settings.cipherSalt(), QStringLiteral("wbkuq47h"));
+        QCOMPARE(settings.fallbackSalt(), QByteArrayLiteral("=*=::=*="));
+        QCOMPARE(settings.caCertificateData(), QString());
+        QCOMPARE(settings.cipherKeyData().size(), 364);
+        QVERIFY(!QByteArray::fromBase64(settings.cipherKeyData().toLatin1()).isEmpty());
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void shouldReadTheStoreOnceUntilReloaded()
+    {
+        writeBannerSettings({{QStringLiteral("CipherSalt"), QStringLiteral("abcdefgh")}});
+        FrameworkSettings::reload();
+        const FrameworkSettings* first = &FrameworkSettings::instance();
+        writeBannerSettings({{QStringLiteral("CipherSalt"), QStringLiteral("12345678")}});
+        QCOMPARE(FrameworkSettings::instance().cipherSalt(), QStringLiteral("abcdefgh"));
+        FrameworkSettings::reload();
+        QCOMPARE(&FrameworkSettings::instance(), first);
+        QCOMPARE(FrameworkSettings::instance().cipherSalt(), QStringLiteral("12345678"));
+    }
+
+    void shouldReadTheConfiguredValues()
+    {
+        writeBannerSettings({{QStringLiteral("CipherKeyData"), QStringLiteral("a2V5")},
+                             {QStringLiteral("CaCertificateData"), QStringLiteral("Y2E=")},
+                             {QStringLiteral("FallbackSalt"), QStringLiteral("87654321")},
+                             {QStringLiteral("KeyDataMask"), QStringLiteral("0x5c")},
+                             {QStringLiteral("KeyDataAddend"), QStringLiteral("200")}});
+        FrameworkSettings::reload();
+        const FrameworkSettings& settings = FrameworkSettings::instance();
+        QCOMPARE(settings.cipherKeyData(), QStringLiteral("a2V5"));
+        QCOMPARE(settings.caCertificateData(), QStringLiteral("Y2E="));
+        QCOMPARE(settings.fallbackSalt(), QByteArrayLiteral("87654321"));
+        QCOMPARE(int(settings.keyDataMask()), 0x5c);
+        QCOMPARE(int(settings.keyDataAddend()), 200);
+    }
+
+    void shouldKeepTheBuiltInValueForABadSetting_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("warning");
+
+        const QString byteWarning = QStringLiteral("is not a number from 0 to 255; using the built-in value.");
+        QTest::newRow("mask above a byte") << "KeyDataMask" << "256" << byteWarning;
+        QTest::newRow("addend not a number") << "KeyDataAddend" << "ten" << byteWarning;
+        QTest::newRow("negative addend") << "KeyDataAddend" << "-1" << byteWarning;
+        QTest::newRow("short fallback salt") << "FallbackSalt" << "short"
+                                             << "The setting FallbackSalt must be 8 characters long; using the built-in value.";
+        QTest::newRow("long fallback salt") << "FallbackSalt" << "far too long"
+                                            << "The setting FallbackSalt must be 8 characters long; using the built-in value.";
+    }
+
+    void shouldKeepTheBuiltInValueForABadSetting()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, warning);
+
+        writeBannerSettings({});
+        FrameworkSettings::reload();
+        const quint8 mask = FrameworkSettings::instance().keyDataMask();
+        const quint8 addend = FrameworkSettings::instance().keyDataAddend();
+
+        writeBannerSettings({{key, value}});
+        LogCapture log;
+        FrameworkSettings::reload();
+        const FrameworkSettings& settings = FrameworkSettings::instance();
+        QCOMPARE(settings.keyDataMask(), mask);
+        QCOMPARE(settings.keyDataAddend(), addend);
+        QCOMPARE(settings.fallbackSalt(), QByteArrayLiteral("=*=::=*="));
+        QCOMPARE(log.plainLines().size(), 1);
+        QVERIFY(log.plainLines().first().startsWith(QStringLiteral("[Banner: WARN]")));
+        QVERIFY(log.plainLines().first().endsWith(warning));
+        QVERIFY(!log.plainLines().first().contains(value));
+    }
+};
+
+QTEST_GUILESS_MAIN(FrameworkSettingsTest)
+#include "frameworksettingstest.moc"
