@@ -140,44 +140,36 @@ QByteArray xmlDocument(const QSettings::SettingsMap& map)
     return document;
 }
 
+// Decimal text read by one of QString's number conversions; invalid, with the warning,
+// when the text does not convert.
+template <typename Number>
+QVariant decimal(const QString& text, Number (QString::*convert)(bool*, int) const, const char* warning)
+{
+    bool ok = false;
+    const Number value = (text.*convert)(&ok, 10);
+    if (ok)
+        return QVariant::fromValue(value);
+    bannerWarning() << warning;
+    return QVariant();
+}
+
 // Plain character data of a key, converted by its type number; invalid when refused.
 QVariant convertedText(int type, const QString& text)
 {
-    bool ok = false;
     switch (type) {
     case QVariant::Bool:
         if (text == QLatin1String("1") || text == QLatin1String("0"))
             return QVariant(text == QLatin1String("1"));
         bannerWarning() << "Invalid boolean value.";
         return QVariant();
-    case QVariant::Int: {
-        const int value = text.toInt(&ok, 10);
-        if (ok)
-            return QVariant(value);
-        bannerWarning() << "Invalid integer value.";
-        return QVariant();
-    }
-    case QVariant::UInt: {
-        const uint value = text.toUInt(&ok, 10);
-        if (ok)
-            return QVariant(value);
-        bannerWarning() << "Invalid unsigned integer value.";
-        return QVariant();
-    }
-    case QVariant::LongLong: {
-        const qlonglong value = text.toLongLong(&ok, 10);
-        if (ok)
-            return QVariant(value);
-        bannerWarning() << "Invalid long long value.";
-        return QVariant();
-    }
-    case QVariant::ULongLong: {
-        const qulonglong value = text.toULongLong(&ok, 10);
-        if (ok)
-            return QVariant(value);
-        bannerWarning() << "Invalid unsigned long long value.";
-        return QVariant();
-    }
+    case QVariant::Int:
+        return decimal(text, &QString::toInt, "Invalid integer value.");
+    case QVariant::UInt:
+        return decimal(text, &QString::toUInt, "Invalid unsigned integer value.");
+    case QVariant::LongLong:
+        return decimal(text, &QString::toLongLong, "Invalid long long value.");
+    case QVariant::ULongLong:
+        return decimal(text, &QString::toULongLong, "Invalid unsigned long long value.");
     case QVariant::String:
         return QVariant(text);
     case QVariant::Url:

@@ -294,6 +294,12 @@ private slots:
                                              << "Invalid integer value.";
         QTest::newRow("negative unsigned") << QByteArray("<key name=\"k\" type=\"3\">-1</key>") << QVariantMap()
                                            << "Invalid unsigned integer value.";
+        QTest::newRow("long long with an exponent") << QByteArray("<key name=\"k\" type=\"4\">1e3</key>") << QVariantMap()
+                                                    << "Invalid long long value.";
+        QTest::newRow("negative unsigned long long") << QByteArray("<key name=\"k\" type=\"5\">-3</key>") << QVariantMap()
+                                                     << "Invalid unsigned long long value.";
+        QTest::newRow("unsigned long long") << QByteArray("<key name=\"k\" type=\"5\">18446744073709551615</key>")
+                                            << QVariantMap{{"g/k", QVariant(Q_UINT64_C(18446744073709551615))}} << QString();
         QTest::newRow("plain double") << QByteArray("<key name=\"k\" type=\"6\">1.5</key>") << QVariantMap()
                                       << "Invalid type. Other types must be encoded in Base64.";
         QTest::newRow("type not a number") << QByteArray("<key name=\"k\" type=\"two\">5</key>") << QVariantMap()
