@@ -146,6 +146,28 @@ private slots:
         QCOMPARE(config.queuePosition, 5);
     }
 
+    void shouldKeepARefusedFileBeforeStartingAfresh()
+    {
+        const QByteArray foreign(64, '\x5a');
+        QDir().mkpath(QFileInfo(storeFile(QStringLiteral("cxml"))).path());
+        {
+            QFile file(storeFile(QStringLiteral("cxml")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(foreign);
+        }
+        LogCapture log;
+        Config config;
+        QVERIFY(log.contains(QStringLiteral("[Banner: WARN] CryptoXML checksum error. File is corrupted.")));
+        QCOMPARE(config.queueRounds, 0);
+        config.queueRounds = 1;
+        config.save();
+
+        QFile copy(storeFile(QStringLiteral("cxml.corrupt")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), foreign);
+        QCOMPARE(fileMap(QStringLiteral("cxml")).value(QueueRoundsKey), QVariant(1));
+    }
+
     void shouldLoadDefaultsForValuesThatDoNotConvert()
     {
         Config config;
