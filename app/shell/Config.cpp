@@ -33,6 +33,7 @@ struct ConfigPrivate {
     void openStore(QObject* owner);
     SettingsFileCheck vetStore(QObject* owner);
     bool firstReportOf(const SettingsFileCheck& check);
+    void reportFileProblems(const SettingsFileCheck& check) const;
     void dropForeignKeys();
     QSettings* store() const { return storeUsable ? settings : nullptr; }
 };
@@ -109,14 +110,15 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
     const QString aside = path + QStringLiteral(".damaged");
     QFile::remove(aside);
     if (QFile::rename(path, aside)) {
-        tError() << "The settings file" << path << "is damaged (" << qPrintable(check.hostileDetail())
-                 << "); it is kept as" << aside << "and the defaults are used";
+        tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the "
+                                              "defaults are used").arg(path, check.hostileDetail(), aside));
         storeUsable = true;
         openStore(owner);
     } else {
         if (firstReportOf(check)) {
-            tError() << "The settings file" << path << "is damaged (" << qPrintable(check.hostileDetail())
-                     << ") and cannot be moved aside; the defaults are used and no settings are saved";
+            tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2) and cannot be moved aside; "
+                                                  "the defaults are used and no settings are saved")
+                                       .arg(path, check.hostileDetail()));
         }
         storeUsable = false;
     }
@@ -130,6 +132,20 @@ bool ConfigPrivate::firstReportOf(const SettingsFileCheck& check)
         return false;
     reported = subject;
     return true;
+}
+
+void ConfigPrivate::reportFileProblems(const SettingsFileCheck& check) const
+{
+    const QString path = settings->fileName();
+    if (check.state() == SettingsFileCheck::State::Unreadable)
+        tError() << qPrintable(QStringLiteral("The settings file %1 cannot be read (%2); the defaults are used")
+                                   .arg(path, check.readError()));
+    if (check.strayLineCount() > 0)
+        tWarning() << qPrintable(QStringLiteral("The settings file %1 holds %2 lines that are no settings, the "
+                                                "first at line %3; they are dropped at the next save")
+                                     .arg(path)
+                                     .arg(check.strayLineCount())
+                                     .arg(check.firstStrayLine()));
 }
 
 void ConfigPrivate::dropForeignKeys()
@@ -207,7 +223,7 @@ void Config::load()
     const SettingsFileCheck check = d->vetStore(this);
     const bool report = d->firstReportOf(check);
     if (report && !check.isHostile())
-        reportFileProblems(check);
+        d->reportFileProblems(check);
     const SettingsReader r(d->store(), report);
 
     databaseFilePath = r.text(QStringLiteral("Database/FilePath"), Tavix::Paths::settingsDatabaseFile());
@@ -280,23 +296,12 @@ void Config::load()
         s->sync();
 }
 
-void Config::reportFileProblems(const SettingsFileCheck& check) const
-{
-    const QString path = d->settings->fileName();
-    if (check.state() == SettingsFileCheck::State::Unreadable)
-        tError() << "The settings file" << path << "cannot be read (" << qPrintable(check.readError())
-                 << "); the defaults are used";
-    if (check.strayLineCount() > 0)
-        tWarning() << "The settings file" << path << "holds" << check.strayLineCount()
-                   << "lines that are no settings, the first at line" << check.firstStrayLine()
-                   << "; they are dropped at the next save";
-}
-
 bool Config::save()
 {
     d->vetStore(this);
     if (!d->storeUsable) {
-        tError() << "The settings are not saved: the damaged file" << d->settings->fileName() << "is still in place";
+        tError() << qPrintable(QStringLiteral("The settings are not saved: the damaged file %1 is still in place")
+                                   .arg(d->settings->fileName()));
         return false;
     }
     // A failed write leaves its error in the store for good; a fresh store makes the status
@@ -348,7 +353,7 @@ bool Config::save()
         return false;
     s->sync();
     if (s->status() == QSettings::AccessError) {
-        tError() << "The settings could not be written to" << s->fileName();
+        tError() << qPrintable(QStringLiteral("The settings could not be written to %1").arg(s->fileName()));
         return false;
     }
     return true;

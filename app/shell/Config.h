@@ -13,7 +13,6 @@
 
 class QAction;
 class QKeySequence;
-class SettingsFileCheck;
 class ThemeTableSource;
 struct ConfigPrivate;
 
@@ -116,7 +115,6 @@ public:
 
 private:
     void writeThemeTable();
-    void reportFileProblems(const SettingsFileCheck& check) const;
 
     std::unique_ptr<ConfigPrivate> d;
 };

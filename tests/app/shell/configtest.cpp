@@ -378,7 +378,7 @@ private slots:
         c.load();
         QCOMPARE(c.listBatchSize, 25);
         QCOMPARE(c.shortcut("newTask"), QKeySequence("Ctrl+T"));
-        const QString report = path + "\" holds 3 lines that are no settings, the first at line 4";
+        const QString report = path + " holds 3 lines that are no settings, the first at line 4";
         QCOMPARE(log.count(report), 1);
         c.load();
         QCOMPARE(log.count(report), 1);
