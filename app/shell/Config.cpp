@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
-#include <QSet>
+#include <QPair>
 #include <QSettings>
 
 #include <algorithm>
@@ -34,32 +34,13 @@ struct ConfigPrivate {
     SettingsFileCheck vetStore(QObject* owner);
     bool firstReportOf(const SettingsFileCheck& check);
     void reportFileProblems(const SettingsFileCheck& check) const;
-    void dropForeignKeys();
+    void keepOnlyOwnKeys();
     QSettings* store() const { return storeUsable ? settings : nullptr; }
 };
 
 namespace {
 
 const QString ShortcutGroup = QStringLiteral("shortcuts");
-
-// Every key Config::save writes; the shortcut group comes on top.
-const QSet<QString>& ownKeys()
-{
-    static const QSet<QString> keys{
-        QStringLiteral("Database/FilePath"), QStringLiteral("Database/SaveTimeout"),
-        QStringLiteral("Sync/CertificatePath"), QStringLiteral("Sync/DeviceName"), QStringLiteral("ConfigVersion"),
-        QStringLiteral("ProjectColorCounter"), QStringLiteral("ListBatchSize"), QStringLiteral("WeekStartsWith"),
-        QStringLiteral("FieldsList"), QStringLiteral("ProvidersList"), QStringLiteral("EmailSendersList"),
-        QStringLiteral("DefaultEmailPlugin"), QStringLiteral("EnabledPluginList"), QStringLiteral("ActionsList"),
-        QStringLiteral("AlarmSoundVolume"), QStringLiteral("AlarmSoundFileName"),
-        QStringLiteral("AlarmSoundRepeating"), QStringLiteral("AlarmSoundType"), QStringLiteral("AlarmIntervals"),
-        QStringLiteral("AlarmBeforeStartTimes"), QStringLiteral("AlarmRemindEveryTimes"),
-        QStringLiteral("EnableDaemon"), QStringLiteral("LastAction"), QStringLiteral("Language"),
-        QStringLiteral("TimeZoneIndex"), QStringLiteral("TimeZoneOffset"), QStringLiteral("TaskListSortBy"),
-        QStringLiteral("FirstStart"), QStringLiteral("Theme/BackgroundImagePath"), QStringLiteral("ThemeNames"),
-        QStringLiteral("ThemePrefixes"), QStringLiteral("ThemeSecThemes"), QStringLiteral("ThemeCurrentTheme")};
-    return keys;
-}
 
 Config::ThemeTableSourceFactory& themeTableSourceFactory()
 {
@@ -73,6 +54,23 @@ QList<QVariant> variantList(std::initializer_list<int> values)
     for (int value : values)
         list.append(value);
     return list;
+}
+
+// A shortcut as saveShortcut writes it: a printable name and a key sequence in portable
+// text (empty for none), not the remains of damage.
+bool isSoundShortcut(const QString& name, const QVariant& keys)
+{
+    if (name.isEmpty() || keys.userType() != QMetaType::QString)
+        return false;
+    for (const QChar c : name) {
+        if (!c.isPrint())
+            return false;
+    }
+    // The text reads as the sequence it names, up to letter case and blanks.
+    const auto plain = [](QString text) { return text.remove(QLatin1Char(' ')).toLower(); };
+    const QString text = keys.toString();
+    const QString parsed = QKeySequence::fromString(text, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+    return plain(parsed) == plain(text);
 }
 
 void sortBySeconds(QList<QVariant>& list)
@@ -148,13 +146,23 @@ void ConfigPrivate::reportFileProblems(const SettingsFileCheck& check) const
                                      .arg(check.firstStrayLine()));
 }
 
-void ConfigPrivate::dropForeignKeys()
+// Leaves the store only the program's own keys: whatever else the file held (another
+// program's keys, the remains of damage) is gone with the next write. The shortcuts stay.
+void ConfigPrivate::keepOnlyOwnKeys()
 {
-    const QString shortcutPrefix = ShortcutGroup + QLatin1Char('/');
-    for (const QString& key : settings->allKeys()) {
-        if (!ownKeys().contains(key) && !key.startsWith(shortcutPrefix))
-            settings->remove(key);
+    QList<QPair<QString, QString>> shortcuts;
+    settings->beginGroup(ShortcutGroup);
+    for (const QString& name : settings->childKeys()) {
+        const QVariant keys = settings->value(name);
+        if (isSoundShortcut(name, keys))
+            shortcuts.append({name, keys.toString()});
     }
+    settings->endGroup();
+    settings->clear();
+    settings->beginGroup(ShortcutGroup);
+    for (const auto& shortcut : qAsConst(shortcuts))
+        settings->setValue(shortcut.first, shortcut.second);
+    settings->endGroup();
 }
 
 Config* Config::instance()
@@ -308,7 +316,7 @@ bool Config::save()
     // read below this save's own.
     if (d->settings->status() != QSettings::NoError)
         d->openStore(this);
-    d->dropForeignKeys();
+    d->keepOnlyOwnKeys();
 
     QSettings* s = d->settings;
     s->setValue(QStringLiteral("Database/FilePath"), databaseFilePath);

@@ -151,8 +151,10 @@ private slots:
             QSettings s = store();
             s.setValue(key, "abc");
         }
+        LogCapture log;
         Config c;
         c.load();
+        QCOMPARE(log.count(QString("\"%1\" holds no number").arg(key)), 1);
         const QMap<QString, int> members{
             {"ListBatchSize", c.listBatchSize},   {"LastAction", c.lastAction},
             {"TimeZoneIndex", c.timeZoneIndex},   {"Database/SaveTimeout", c.databaseSaveTimeout},
@@ -398,6 +400,34 @@ private slots:
         QVERIFY2(log.plainLines().isEmpty(), qPrintable(log.plainLines().join('\n')));
     }
 
+    void shouldCleanAFileOfRandomBytes()
+    {
+        QRandomGenerator random(15);
+        QByteArray noise(8192, Qt::Uninitialized);
+        for (char& byte : noise)
+            byte = char(random.bounded(256));
+        writeSettingsFile("[shortcuts]\nquit=Ctrl+Q\n" + noise);
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QVERIFY(log.contains("lines that are no settings"));
+        QVERIFY(c.save());
+        const QByteArray written = fileBytes(settingsPath());
+        log.clear();
+        Config reread;
+        reread.load();
+        QVERIFY2(log.plainLines().isEmpty(), qPrintable(log.plainLines().join('\n')));
+
+        // What is left is exactly what a fresh store with the same shortcut holds.
+        QVERIFY(QFile::remove(settingsPath()));
+        Config fresh;
+        fresh.load();
+        fresh.saveShortcut("quit", "Ctrl+Q");
+        QVERIFY(fresh.save());
+        QCOMPARE(written, fileBytes(settingsPath()));
+    }
+
     void shouldReportAFailedSave_data()
     {
         QTest::addColumn<QString>("obstacle");
@@ -634,11 +664,13 @@ private slots:
         QCOMPARE(action.shortcut(), QKeySequence("Ctrl+N"));
 
         c.saveShortcut("newTask", QKeySequence("Ctrl+T"));
-        c.saveShortcut("quit", "Ctrl+Q");
+        c.saveShortcut("quit", "ctrl+q");
         QCOMPARE(c.groupKeys("shortcuts"), (QStringList{"newTask", "quit"}));
         QCOMPARE(c.shortcut("quit"), QKeySequence("Ctrl+Q"));
         c.loadShortcut(&action, "newTask");
         QCOMPARE(action.shortcut(), QKeySequence("Ctrl+T"));
+        QVERIFY(c.save());
+        QCOMPARE(c.groupKeys("shortcuts"), (QStringList{"newTask", "quit"}));
 
         c.saveShortcut(QString(), "Ctrl+X");
         c.clearShortcuts();
