@@ -138,7 +138,12 @@ void ConfigPrivate::reportFileProblems(const SettingsFileCheck& check) const
     if (check.state() == SettingsFileCheck::State::Unreadable)
         tError() << qPrintable(QStringLiteral("The settings file %1 cannot be read (%2); the defaults are used")
                                    .arg(path, check.readError()));
-    if (check.strayLineCount() > 0)
+    if (check.strayLineCount() == 1)
+        tWarning() << qPrintable(QStringLiteral("The settings file %1 holds a line that is no setting, line %2; "
+                                                "it is dropped at the next save")
+                                     .arg(path)
+                                     .arg(check.firstStrayLine()));
+    else if (check.strayLineCount() > 1)
         tWarning() << qPrintable(QStringLiteral("The settings file %1 holds %2 lines that are no settings, the "
                                                 "first at line %3; they are dropped at the next save")
                                      .arg(path)

@@ -175,7 +175,7 @@ private slots:
         c.load();
         for (const char* key : {"AlarmIntervals", "AlarmBeforeStartTimes", "AlarmRemindEveryTimes", "ProjectColorCounter"})
             QCOMPARE(log.count(QString("\"%1\" holds no valid list of numbers").arg(key)), 1);
-        QVERIFY(log.contains("lines that are no settings"));
+        QVERIFY(log.contains("that are no settings"));
         QCOMPARE(c.alarmIntervals, Config::defaultAlarmIntervals());
         QCOMPARE(toInts(c.alarmBeforeStartTimes), QList<int>({21600, 7200, 3600, 900}));
         QCOMPARE(toInts(c.alarmRemindEveryTimes), QList<int>({1800, 900, 600, 60}));
@@ -411,7 +411,7 @@ private slots:
         LogCapture log;
         Config c;
         c.load();
-        QVERIFY(log.contains("lines that are no settings"));
+        QVERIFY(log.contains("that are no settings"));
         QVERIFY(c.save());
         const QByteArray written = fileBytes(settingsPath());
         log.clear();
