@@ -1,6 +1,8 @@
 #include "Config.h"
 
 #include "Paths.h"
+#include "SettingsFileCheck.h"
+#include "SettingsReader.h"
 #include "TavixLog.h"
 #include "ThemeTableSource.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
+#include <QPair>
 #include <QSettings>
 
 #include <algorithm>
@@ -20,6 +23,19 @@ struct ConfigPrivate {
     QList<QVariant> defaultBeforeStartTimes;
     QList<QVariant> defaultRemindEveryTimes;
     QList<QVariant> defaultColorCounter;
+    // False while a damaged settings file that could not be moved aside is in place: then
+    // nothing is read from the store or written to it.
+    bool storeUsable = true;
+    // What the last report on the file was about, so that repeated loads of the same
+    // file do not repeat it.
+    QByteArray reported;
+
+    void openStore(QObject* owner);
+    SettingsFileCheck vetStore(QObject* owner);
+    bool firstReportOf(const SettingsFileCheck& check);
+    void reportFileProblems(const SettingsFileCheck& check) const;
+    void keepOnlyOwnKeys();
+    QSettings* store() const { return storeUsable ? settings : nullptr; }
 };
 
 namespace {
@@ -40,28 +56,21 @@ QList<QVariant> variantList(std::initializer_list<int> values)
     return list;
 }
 
-// An int setting; a stored text that is not a number gives the fallback.
-int intValue(const QSettings* settings, const QString& key, int fallback)
+// A shortcut as saveShortcut writes it: a printable name and a key sequence in portable
+// text (empty for none), not the remains of damage.
+bool isSoundShortcut(const QString& name, const QVariant& keys)
 {
-    bool ok = false;
-    const int value = settings->value(key, fallback).toInt(&ok);
-    return ok ? value : fallback;
-}
-
-// A list of numbers; a stored value that is no such list, or not of the required size
-// (a damaged or hand-edited file), gives the default, so that screens indexing it by
-// alarm level or palette colour never read past its end.
-QList<QVariant> numberList(const QSettings* settings, const QString& key, const QList<QVariant>& fallback,
-                           int requiredSize = -1)
-{
-    const QList<QVariant> list = settings->value(key, fallback).toList();
-    bool sound = !list.isEmpty() && (requiredSize < 0 || list.size() == requiredSize);
-    for (int i = 0; sound && i < list.size(); ++i)
-        list.at(i).toInt(&sound);
-    if (sound)
-        return list;
-    tError() << "Settings key" << key << "holds no valid list of numbers; the defaults are used";
-    return fallback;
+    if (name.isEmpty() || keys.userType() != QMetaType::QString)
+        return false;
+    for (const QChar c : name) {
+        if (!c.isPrint())
+            return false;
+    }
+    // The text reads as the sequence it names, up to letter case and blanks.
+    const auto plain = [](QString text) { return text.remove(QLatin1Char(' ')).toLower(); };
+    const QString text = keys.toString();
+    const QString parsed = QKeySequence::fromString(text, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+    return plain(parsed) == plain(text);
 }
 
 void sortBySeconds(QList<QVariant>& list)
@@ -71,6 +80,95 @@ void sortBySeconds(QList<QVariant>& list)
 }
 
 } // namespace
+
+void ConfigPrivate::openStore(QObject* owner)
+{
+    delete settings;
+    settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
+                             QStringLiteral("Tavix"), owner);
+    // The user's own file only: the organisation-wide and system files are no part of
+    // these settings, and they would be read unchecked.
+    settings->setFallbacksEnabled(false);
+}
+
+// Examines the settings file before the store reads a value from it. A hostile file is
+// moved aside as "<name>.damaged" and the store reopened on no file; one that cannot be
+// moved leaves the store closed until it can.
+SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
+{
+    const QString path = settings->fileName();
+    const SettingsFileCheck check(path);
+    if (!check.isHostile()) {
+        if (!storeUsable) {
+            storeUsable = true;
+            openStore(owner);
+        }
+        return check;
+    }
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (QFile::rename(path, aside)) {
+        tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the "
+                                              "defaults are used").arg(path, check.hostileDetail(), aside));
+        storeUsable = true;
+        openStore(owner);
+    } else {
+        if (firstReportOf(check)) {
+            tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2) and cannot be moved aside; "
+                                                  "the defaults are used and no settings are saved")
+                                       .arg(path, check.hostileDetail()));
+        }
+        storeUsable = false;
+    }
+    return check;
+}
+
+bool ConfigPrivate::firstReportOf(const SettingsFileCheck& check)
+{
+    const QByteArray subject = QByteArray::number(int(check.state())) + check.digest();
+    if (subject == reported)
+        return false;
+    reported = subject;
+    return true;
+}
+
+void ConfigPrivate::reportFileProblems(const SettingsFileCheck& check) const
+{
+    const QString path = settings->fileName();
+    if (check.state() == SettingsFileCheck::State::Unreadable)
+        tError() << qPrintable(QStringLiteral("The settings file %1 cannot be read (%2); the defaults are used")
+                                   .arg(path, check.readError()));
+    if (check.strayLineCount() == 1)
+        tWarning() << qPrintable(QStringLiteral("The settings file %1 holds a line that is no setting, line %2; "
+                                                "it is dropped at the next save")
+                                     .arg(path)
+                                     .arg(check.firstStrayLine()));
+    else if (check.strayLineCount() > 1)
+        tWarning() << qPrintable(QStringLiteral("The settings file %1 holds %2 lines that are no settings, the "
+                                                "first at line %3; they are dropped at the next save")
+                                     .arg(path)
+                                     .arg(check.strayLineCount())
+                                     .arg(check.firstStrayLine()));
+}
+
+// Leaves the store only the program's own keys: whatever else the file held (another
+// program's keys, the remains of damage) is gone with the next write. The shortcuts stay.
+void ConfigPrivate::keepOnlyOwnKeys()
+{
+    QList<QPair<QString, QString>> shortcuts;
+    settings->beginGroup(ShortcutGroup);
+    for (const QString& name : settings->childKeys()) {
+        const QVariant keys = settings->value(name);
+        if (isSoundShortcut(name, keys))
+            shortcuts.append({name, keys.toString()});
+    }
+    settings->endGroup();
+    settings->clear();
+    settings->beginGroup(ShortcutGroup);
+    for (const auto& shortcut : qAsConst(shortcuts))
+        settings->setValue(shortcut.first, shortcut.second);
+    settings->endGroup();
+}
 
 Config* Config::instance()
 {
@@ -88,13 +186,13 @@ Config::Config()
     d->defaultRemindEveryTimes = variantList({1800, 900, 600, 60});
     for (int i = 0; i < 24; ++i)
         d->defaultColorCounter.append(0);
-    d->settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                                QStringLiteral("Dravmoor"), QStringLiteral("Tavix"), this);
+    d->openStore(this);
+    d->vetStore(this);
 }
 
 Config::~Config()
 {
-    d->settings->sync();
+    sync();
 }
 
 QStringList Config::defaultActionsList()
@@ -135,31 +233,35 @@ QList<int> Config::defaultProjectPalette()
 
 void Config::load()
 {
-    QSettings* s = d->settings;
-    if (s->status() == QSettings::FormatError)
-        tError() << "The settings file" << s->fileName() << "is damaged; what cannot be read takes its default";
-    databaseFilePath = s->value(QStringLiteral("Database/FilePath"), Tavix::Paths::settingsDatabaseFile()).toString();
-    databaseSaveTimeout = intValue(s, QStringLiteral("Database/SaveTimeout"), 30);
-    syncCertificatePath = s->value(QStringLiteral("Sync/CertificatePath"), Tavix::Paths::syncCertificateFile()).toString();
-    syncDeviceName = s->value(QStringLiteral("Sync/DeviceName"), QStringLiteral("My Tavix")).toString();
-    configVersion = s->value(QStringLiteral("ConfigVersion"), QStringLiteral("1.0.1")).toString();
+    const SettingsFileCheck check = d->vetStore(this);
+    const bool report = d->firstReportOf(check);
+    if (report && !check.isHostile())
+        d->reportFileProblems(check);
+    const SettingsReader r(d->store(), report);
+
+    databaseFilePath = r.text(QStringLiteral("Database/FilePath"), Tavix::Paths::settingsDatabaseFile());
+    databaseSaveTimeout = r.number(QStringLiteral("Database/SaveTimeout"), 30);
+    syncCertificatePath = r.text(QStringLiteral("Sync/CertificatePath"), Tavix::Paths::syncCertificateFile());
+    syncDeviceName = r.text(QStringLiteral("Sync/DeviceName"), QStringLiteral("My Tavix"));
+    configVersion = r.text(QStringLiteral("ConfigVersion"), QStringLiteral("1.0.1"));
 
     projectColors = defaultProjectPalette();
 
     // A page size that is not a number means "everything on one page".
-    listBatchSize = s->value(QStringLiteral("ListBatchSize"), 50).toInt();
-    projectColorCounter = numberList(s, QStringLiteral("ProjectColorCounter"), d->defaultColorCounter,
-                                     d->defaultColorCounter.size());
-    weekStartsWith = s->value(QStringLiteral("WeekStartsWith"), true).toBool();
+    listBatchSize = r.number(QStringLiteral("ListBatchSize"), 50, 0);
+    projectColorCounter = r.numbers(QStringLiteral("ProjectColorCounter"), d->defaultColorCounter,
+                                    d->defaultColorCounter.size());
+    weekStartsWith = r.flag(QStringLiteral("WeekStartsWith"), true);
     const QStringList defaultFields = defaultFieldsList();
     const QStringList defaultActions = defaultActionsList();
-    fieldsList = s->value(QStringLiteral("FieldsList"), defaultFields).toStringList();
-    actionsList = s->value(QStringLiteral("ActionsList"), defaultActions).toStringList();
+    fieldsList = r.texts(QStringLiteral("FieldsList"), defaultFields);
+    actionsList = r.texts(QStringLiteral("ActionsList"), defaultActions);
 
     // The task editor reads the fields of action i at index i: a damaged file must not leave
     // an action without its fields entry.
     if (fieldsList.size() != actionsList.size()) {
-        tError() << "Settings keys FieldsList and ActionsList differ in length; the fields are matched to the actions";
+        if (report)
+            tError() << "Settings keys FieldsList and ActionsList differ in length; the fields are matched to the actions";
         while (fieldsList.size() < actionsList.size())
             fieldsList.append(QStringLiteral("0"));
         fieldsList = fieldsList.mid(0, actionsList.size());
@@ -174,40 +276,53 @@ void Config::load()
     }
 
     const QStringList oneEmpty{QString()};
-    enabledPluginList = s->value(QStringLiteral("EnabledPluginList"), oneEmpty).toStringList();
-    providersList = s->value(QStringLiteral("ProvidersList"), oneEmpty).toStringList();
-    emailSendersList = s->value(QStringLiteral("EmailSendersList"), oneEmpty).toStringList();
-    defaultEmailPlugin = s->value(QStringLiteral("DefaultEmailPlugin"), QString()).toString();
-    language = intValue(s, QStringLiteral("Language"), 0);
-    firstStart = s->value(QStringLiteral("FirstStart"), true).toBool();
+    enabledPluginList = r.texts(QStringLiteral("EnabledPluginList"), oneEmpty);
+    providersList = r.texts(QStringLiteral("ProvidersList"), oneEmpty);
+    emailSendersList = r.texts(QStringLiteral("EmailSendersList"), oneEmpty);
+    defaultEmailPlugin = r.text(QStringLiteral("DefaultEmailPlugin"), QString());
+    language = r.number(QStringLiteral("Language"), 0);
+    firstStart = r.flag(QStringLiteral("FirstStart"), true);
 
-    alarmSoundVolume = intValue(s, QStringLiteral("AlarmSoundVolume"), 100);
-    alarmSoundFileName = s->value(QStringLiteral("AlarmSoundFileName"), Tavix::Paths::alarmSoundFile()).toString();
-    alarmSoundRepeating = s->value(QStringLiteral("AlarmSoundRepeating"), true).toBool();
-    alarmSoundType = intValue(s, QStringLiteral("AlarmSoundType"), 0);
-    alarmIntervals = numberList(s, QStringLiteral("AlarmIntervals"), d->defaultAlarmIntervals);
-    alarmBeforeStartTimes = numberList(s, QStringLiteral("AlarmBeforeStartTimes"), d->defaultBeforeStartTimes,
-                                       d->defaultBeforeStartTimes.size());
-    alarmRemindEveryTimes = numberList(s, QStringLiteral("AlarmRemindEveryTimes"), d->defaultRemindEveryTimes,
-                                       d->defaultRemindEveryTimes.size());
+    alarmSoundVolume = r.number(QStringLiteral("AlarmSoundVolume"), 100);
+    alarmSoundFileName = r.text(QStringLiteral("AlarmSoundFileName"), Tavix::Paths::alarmSoundFile());
+    alarmSoundRepeating = r.flag(QStringLiteral("AlarmSoundRepeating"), true);
+    alarmSoundType = r.number(QStringLiteral("AlarmSoundType"), 0);
+    alarmIntervals = r.numbers(QStringLiteral("AlarmIntervals"), d->defaultAlarmIntervals);
+    alarmBeforeStartTimes = r.numbers(QStringLiteral("AlarmBeforeStartTimes"), d->defaultBeforeStartTimes,
+                                      d->defaultBeforeStartTimes.size());
+    alarmRemindEveryTimes = r.numbers(QStringLiteral("AlarmRemindEveryTimes"), d->defaultRemindEveryTimes,
+                                      d->defaultRemindEveryTimes.size());
 
-    enableDaemon = s->value(QStringLiteral("EnableDaemon"), true).toBool();
-    lastAction = intValue(s, QStringLiteral("LastAction"), 4);
-    timeZoneIndex = intValue(s, QStringLiteral("TimeZoneIndex"), -1);
-    timeZoneOffset = intValue(s, QStringLiteral("TimeZoneOffset"), 0);
-    taskListSortBy = intValue(s, QStringLiteral("TaskListSortBy"), 0);
-    themeBackgroundImagePath = s->value(QStringLiteral("Theme/BackgroundImagePath"), QString()).toString();
+    enableDaemon = r.flag(QStringLiteral("EnableDaemon"), true);
+    lastAction = r.number(QStringLiteral("LastAction"), 4);
+    timeZoneIndex = r.number(QStringLiteral("TimeZoneIndex"), -1);
+    timeZoneOffset = r.number(QStringLiteral("TimeZoneOffset"), 0);
+    taskListSortBy = r.number(QStringLiteral("TaskListSortBy"), 0);
+    themeBackgroundImagePath = r.text(QStringLiteral("Theme/BackgroundImagePath"), QString());
 
-    themeNames = s->value(QStringLiteral("ThemeNames"), QStringList{QStringLiteral("Default")}).toStringList();
-    themePrefixes = s->value(QStringLiteral("ThemePrefixes"), QStringList{QStringLiteral("Theme")}).toStringList();
-    themeSecThemes = s->value(QStringLiteral("ThemeSecThemes"), oneEmpty).toStringList();
-    themeCurrentTheme = s->value(QStringLiteral("ThemeCurrentTheme"), QStringLiteral("Default")).toString();
+    themeNames = r.texts(QStringLiteral("ThemeNames"), QStringList{QStringLiteral("Default")});
+    themePrefixes = r.texts(QStringLiteral("ThemePrefixes"), QStringList{QStringLiteral("Theme")});
+    themeSecThemes = r.texts(QStringLiteral("ThemeSecThemes"), oneEmpty);
+    themeCurrentTheme = r.text(QStringLiteral("ThemeCurrentTheme"), QStringLiteral("Default"));
 
-    s->sync();
+    if (QSettings* s = d->store())
+        s->sync();
 }
 
-void Config::save()
+bool Config::save()
 {
+    d->vetStore(this);
+    if (!d->storeUsable) {
+        tError() << qPrintable(QStringLiteral("The settings are not saved: the damaged file %1 is still in place")
+                                   .arg(d->settings->fileName()));
+        return false;
+    }
+    // A failed write leaves its error in the store for good; a fresh store makes the status
+    // read below this save's own.
+    if (d->settings->status() != QSettings::NoError)
+        d->openStore(this);
+    d->keepOnlyOwnKeys();
+
     QSettings* s = d->settings;
     s->setValue(QStringLiteral("Database/FilePath"), databaseFilePath);
     s->setValue(QStringLiteral("Database/SaveTimeout"), databaseSaveTimeout);
@@ -244,13 +359,21 @@ void Config::save()
     s->setValue(QStringLiteral("FirstStart"), firstStart);
     s->setValue(QStringLiteral("Theme/BackgroundImagePath"), themeBackgroundImagePath);
 
+    // The theme engine may load this object meanwhile; the store is read afresh after it.
     writeThemeTable();
+    s = d->store();
+    if (!s)
+        return false;
     s->sync();
+    if (s->status() == QSettings::AccessError) {
+        tError() << qPrintable(QStringLiteral("The settings could not be written to %1").arg(s->fileName()));
+        return false;
+    }
+    return true;
 }
 
 void Config::writeThemeTable()
 {
-    QSettings* s = d->settings;
     const ThemeTableSourceFactory& factory = themeTableSourceFactory();
     if (ThemeTableSource* source = factory ? factory() : nullptr) {
         // The engine may have loaded this object while it was made; the values written
@@ -271,6 +394,9 @@ void Config::writeThemeTable()
         if (!current.isNull())
             themeCurrentTheme = current;
     }
+    QSettings* s = d->store();
+    if (!s)
+        return;
     s->setValue(QStringLiteral("ThemeNames"), themeNames);
     s->setValue(QStringLiteral("ThemePrefixes"), themePrefixes);
     s->setValue(QStringLiteral("ThemeSecThemes"), themeSecThemes);
@@ -284,7 +410,9 @@ void Config::setThemeTableSource(ThemeTableSourceFactory factory)
 
 void Config::sync()
 {
-    d->settings->sync();
+    d->vetStore(this);
+    if (QSettings* s = d->store())
+        s->sync();
 }
 
 QPixmap Config::backgroundPixmap()
@@ -355,34 +483,44 @@ bool Config::removeAlarmInterval(int index)
 
 QVariant Config::value(const QString& key) const
 {
-    if (key.isNull())
+    QSettings* s = d->store();
+    if (key.isNull() || !s)
         return QString();
-    return d->settings->value(key, QString());
+    return s->value(key, QString());
 }
 
 void Config::setValue(const QString& key, const QVariant& value)
 {
-    if (!key.isNull())
-        d->settings->setValue(key, value);
+    QSettings* s = d->store();
+    if (key.isNull() || !s)
+        return;
+    // A value stored in a form the next start refuses to read would cost the whole file.
+    if (!SettingsFileCheck::isStorable(value)) {
+        tError() << "Settings key" << key << "cannot hold a value of type" << value.typeName() << "; it is not stored";
+        return;
+    }
+    s->setValue(key, value);
 }
 
 void Config::loadShortcut(QAction* action, const QString& name)
 {
-    if (!action || name.isNull())
+    QSettings* s = d->store();
+    if (!action || name.isNull() || !s)
         return;
-    d->settings->beginGroup(ShortcutGroup);
-    const QString keys = d->settings->value(name, action->shortcut().toString(QKeySequence::PortableText)).toString();
-    d->settings->endGroup();
+    s->beginGroup(ShortcutGroup);
+    const QString keys = s->value(name, action->shortcut().toString(QKeySequence::PortableText)).toString();
+    s->endGroup();
     action->setShortcut(QKeySequence::fromString(keys, QKeySequence::PortableText));
 }
 
 void Config::saveShortcut(const QString& name, const QString& keys)
 {
-    if (name.isNull())
+    QSettings* s = d->store();
+    if (name.isNull() || !s)
         return;
-    d->settings->beginGroup(ShortcutGroup);
-    d->settings->setValue(name, keys);
-    d->settings->endGroup();
+    s->beginGroup(ShortcutGroup);
+    s->setValue(name, keys);
+    s->endGroup();
 }
 
 void Config::saveShortcut(const QString& name, const QKeySequence& keys)
@@ -392,28 +530,35 @@ void Config::saveShortcut(const QString& name, const QKeySequence& keys)
 
 QKeySequence Config::shortcut(const QString& name) const
 {
-    if (name.isNull())
+    QSettings* s = d->store();
+    if (name.isNull() || !s)
         return QKeySequence();
     // Read where saveShortcut writes.
-    d->settings->beginGroup(ShortcutGroup);
-    const QString keys = d->settings->value(name, QString()).toString();
-    d->settings->endGroup();
+    s->beginGroup(ShortcutGroup);
+    const QString keys = s->value(name, QString()).toString();
+    s->endGroup();
     return QKeySequence::fromString(keys, QKeySequence::PortableText);
 }
 
 QStringList Config::groupKeys(const QString& group) const
 {
-    d->settings->beginGroup(group);
-    const QStringList keys = d->settings->childKeys();
-    d->settings->endGroup();
+    QSettings* s = d->store();
+    if (!s)
+        return QStringList();
+    s->beginGroup(group);
+    const QStringList keys = s->childKeys();
+    s->endGroup();
     return keys;
 }
 
 void Config::clearShortcuts()
 {
-    d->settings->beginGroup(ShortcutGroup);
-    d->settings->remove(QString());
-    d->settings->endGroup();
+    QSettings* s = d->store();
+    if (!s)
+        return;
+    s->beginGroup(ShortcutGroup);
+    s->remove(QString());
+    s->endGroup();
 }
 
 int Config::takeProjectColorIndex()

@@ -20,6 +20,12 @@ struct ConfigPrivate;
 // "Dravmoor", application "Tavix") is mirrored in a public member; screens change
 // members and write them all back with save(). load() replaces every member with
 // the stored value or its default.
+//
+// The settings file is outside input. Before the store reads a value from it the file
+// is checked: one holding a value Qt cannot decode safely is kept aside as
+// "<name>.damaged" (logged) and the defaults are used; a value of the wrong type gives
+// its key's default with one logged line; lines that are no settings are logged and
+// dropped by the next save, which writes only the program's own keys and shortcuts.
 class Config : public QObject
 {
     Q_OBJECT
@@ -33,7 +39,8 @@ public:
     ~Config() override;
 
     void load();
-    void save();
+    // False (and logged) when the file could not be written.
+    bool save();
     void sync();
 
     QPixmap backgroundPixmap();
@@ -44,6 +51,8 @@ public:
     bool addAlarmInterval(unsigned int seconds);
     bool removeAlarmInterval(int index);
 
+    // Any key of the store. setValue refuses (logged) a value the next start could not read
+    // back; a key that is not one of the program's own lasts until the next save().
     QVariant value(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
 

@@ -4,11 +4,14 @@
 #include "ThemeTableSource.h"
 
 #include <QAction>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -34,6 +37,29 @@ QSettings store()
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Dravmoor", "Tavix");
 }
 
+// The settings file, named without opening it: a hostile file must reach Config first.
+QString settingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/Dravmoor/Tavix.conf";
+}
+
+void writeSettingsFile(const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A list of 2^31 - 1 elements in four bytes: what QDataStream would try to allocate.
+const QByteArray HugeList("\\0\\0\\0\\t\\x7f\\xff\\xff\\xff");
+
 class FakeThemes : public ThemeTableSource
 {
 public:
@@ -52,9 +78,9 @@ class ConfigTest : public QObject
 private slots:
     void init()
     {
-        QSettings s = store();
-        s.clear();
-        s.sync();
+        const QString folder = QFileInfo(settingsPath()).absolutePath();
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
         Config::setThemeTableSource(nullptr);
     }
 
@@ -125,8 +151,10 @@ private slots:
             QSettings s = store();
             s.setValue(key, "abc");
         }
+        LogCapture log;
         Config c;
         c.load();
+        QCOMPARE(log.count(QString("\"%1\" holds no number").arg(key)), 1);
         const QMap<QString, int> members{
             {"ListBatchSize", c.listBatchSize},   {"LastAction", c.lastAction},
             {"TimeZoneIndex", c.timeZoneIndex},   {"Database/SaveTimeout", c.databaseSaveTimeout},
@@ -134,28 +162,317 @@ private slots:
         QCOMPARE(members.value(key), expected);
     }
 
-    void shouldLogAndUseDefaultsForADamagedFile()
+    void shouldUseDefaultsForDamagedNumberLists()
     {
-        const QString path = store().fileName();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        // An unclosed section, an undecodable value, words where numbers belong, binary bytes.
-        file.write("[General\nAlarmIntervals=@Variant(\\0\\0\\0\\x7fgarbage)\nAlarmBeforeStartTimes=abc\n"
-                   "AlarmRemindEveryTimes=60, 60\nProjectColorCounter=1, x\nFieldsList=0.1\n");
-        file.write(QByteArray("\x01\xff\0\0zz=", 7));
-        file.close();
+        // An unclosed section, words where numbers belong, lists of the wrong length, binary bytes.
+        QByteArray content("[General\nAlarmIntervals=60, x\nAlarmBeforeStartTimes=abc\n"
+                           "AlarmRemindEveryTimes=60, 60\nProjectColorCounter=1, x\nFieldsList=0.1\n");
+        content += QByteArray("\x01\xff\0\0zz=\n", 8);
+        writeSettingsFile(content);
 
         LogCapture log;
         Config c;
         c.load();
-        QVERIFY(log.plainLines().join('\n').contains("is damaged"));
+        for (const char* key : {"AlarmIntervals", "AlarmBeforeStartTimes", "AlarmRemindEveryTimes", "ProjectColorCounter"})
+            QCOMPARE(log.count(QString("\"%1\" holds no valid list of numbers").arg(key)), 1);
+        QVERIFY(log.contains("that are no settings"));
         QCOMPARE(c.alarmIntervals, Config::defaultAlarmIntervals());
         QCOMPARE(toInts(c.alarmBeforeStartTimes), QList<int>({21600, 7200, 3600, 900}));
         QCOMPARE(toInts(c.alarmRemindEveryTimes), QList<int>({1800, 900, 600, 60}));
         QCOMPARE(c.projectColorCounter.size(), 24);
         QCOMPARE(c.fieldsList.size(), c.actionsList.size());
         QCOMPARE(c.listBatchSize, 50);
+    }
+
+    void shouldStartWithDefaultsAndKeepAHostileFileAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray sound("[General]\nListBatchSize=25\n");
+        QTest::newRow("list of 2^31 values") << sound + "X=@Variant(" + HugeList + ")\n";
+        QTest::newRow("string list") << sound + "X=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n";
+        QTest::newRow("map") << sound + "X=@Variant(\\0\\0\\0\\b\\x7f\\xff\\xff\\xff)\n";
+        QTest::newRow("list named as a user type")
+            << sound + "X=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\rQVariantList\\0\\x7f\\xff\\xff\\xff)\n";
+        QTest::newRow("date-time mark on a list") << sound + "X=@DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\n";
+        QTest::newRow("at sign escaped") << sound + "X=\\x40Variant(" + HugeList + ")\n";
+        QTest::newRow("quoted") << sound + "X=\"@Variant(" + HugeList + ")\"\n";
+        QTest::newRow("element of a list") << sound + "X=a, @Variant(" + HugeList + ")\n";
+        QTest::newRow("continued line") << sound + "X=@Vari\\\nant(" + HugeList + ")\n";
+        QTest::newRow("own key") << sound + "FirstStart=@Variant(" + HugeList + ")\n";
+        QTest::newRow("section never read") << sound + "[Elsewhere]\nX=@Variant(" + HugeList + ")\n";
+        QTest::newRow("behind a byte-order mark")
+            << "\xef\xbb\xbf" + sound + "X=\xef\xbb\xbf@Variant(" + HugeList + ")\n";
+    }
+
+    void shouldStartWithDefaultsAndKeepAHostileFileAside()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = settingsPath();
+        writeSettingsFile(content);
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QCOMPARE(c.listBatchSize, 50);
+        const QStringList errors = log.plainLines().filter("ERROR").filter(path).filter(path + ".damaged");
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(fileBytes(path + ".damaged"), content);
+        QVERIFY(!QFile::exists(path));
+
+        c.listBatchSize = 30;
+        QVERIFY(c.save());
+        QVERIFY(!fileBytes(path).contains("Variant"));
+        Config reread;
+        reread.load();
+        QCOMPARE(reread.listBatchSize, 30);
+        QCOMPARE(fileBytes(path + ".damaged"), content);
+    }
+
+    void shouldStayClosedWhileAHostileFileCannotBeMovedAside()
+    {
+        const QString path = settingsPath();
+        const QByteArray content("[General]\nListBatchSize=25\nX=@Variant(" + HugeList + ")\n");
+        writeSettingsFile(content);
+        // A folder with something in it where the damaged file would go.
+        QVERIFY(QDir().mkpath(path + ".damaged/kept"));
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QCOMPARE(c.listBatchSize, 50);
+        QVERIFY(log.contains("cannot be moved aside"));
+        QCOMPARE(c.value("ListBatchSize"), QVariant(QString()));
+        c.setValue("Custom", 1);
+        c.saveShortcut("quit", "Ctrl+Q");
+        QVERIFY(c.groupKeys("shortcuts").isEmpty());
+        QVERIFY(!c.save());
+        QVERIFY(log.contains("The settings are not saved"));
+        QCOMPARE(fileBytes(path), content);
+
+        QVERIFY(QDir(path + ".damaged").removeRecursively());
+        c.listBatchSize = 30;
+        QVERIFY(c.save());
+        QCOMPARE(fileBytes(path + ".damaged"), content);
+        Config reread;
+        reread.load();
+        QCOMPARE(reread.listBatchSize, 30);
+    }
+
+    void shouldStoreOnlyValuesItCanReadBack_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("storable");
+        QTest::newRow("colour") << QVariant(QColor(1, 2, 3)) << true;
+        QTest::newRow("date") << QVariant(QDate(2026, 12, 14)) << true;
+        QTest::newRow("UTC date-time") << QVariant(QDateTime(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC)) << true;
+        QTest::newRow("date-time at an offset")
+            << QVariant(QDateTime(QDate(2026, 12, 14), QTime(8, 30), Qt::OffsetFromUTC, 3600)) << true;
+        QTest::newRow("rectangle") << QVariant(QRectF(1.5, 2, 3, 4)) << true;
+        QTest::newRow("numbers") << QVariant(QVariantList{1, 2, 3}) << true;
+        QTest::newRow("texts") << QVariant(QStringList{"a", "@b"}) << true;
+        QTest::newRow("date-time in a named zone")
+            << QVariant(QDateTime(QDate(2026, 12, 14), QTime(8, 30), QTimeZone("Europe/Berlin"))) << false;
+        QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << false;
+        QTest::newRow("list in a list") << QVariant(QVariantList{QVariantList{1}, 2}) << false;
+    }
+
+    void shouldStoreOnlyValuesItCanReadBack()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, storable);
+        LogCapture log;
+        {
+            Config c;
+            c.load();
+            c.setValue("Probe", value);
+            c.sync();
+        }
+        QCOMPARE(log.contains("\"Probe\" cannot hold a value"), !storable);
+        Config reread;
+        reread.load();
+        QVERIFY(!QFile::exists(settingsPath() + ".damaged"));
+        if (storable)
+            QCOMPARE(reread.value("Probe"), value);
+        else
+            QCOMPARE(reread.value("Probe"), QVariant(QString()));
+    }
+
+    void shouldKeepTheDefaultOfAWrongTypedValue_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("rejected");
+        const QString home = QDir::homePath();
+        QTest::newRow("list for a path") << QByteArray("[Database]\nFilePath=a, b\n") << "Database/FilePath"
+                                         << QVariant(home + "/.tavix/todoDB") << true;
+        QTest::newRow("bytes for a theme") << QByteArray("[General]\nThemeCurrentTheme=@ByteArray(Night)\n")
+                                           << "ThemeCurrentTheme" << QVariant("Default") << true;
+        QTest::newRow("empty list for a name") << QByteArray("[Sync]\nDeviceName=@Invalid()\n") << "Sync/DeviceName"
+                                               << QVariant("My Tavix") << true;
+        QTest::newRow("word for a flag") << QByteArray("[General]\nFirstStart=maybe\n") << "FirstStart"
+                                         << QVariant(true) << true;
+        QTest::newRow("nothing for a flag") << QByteArray("[General]\nWeekStartsWith=\n") << "WeekStartsWith"
+                                            << QVariant(true) << true;
+        QTest::newRow("list for a flag") << QByteArray("[General]\nEnableDaemon=false, true\n") << "EnableDaemon"
+                                         << QVariant(true) << true;
+        QTest::newRow("rectangle for names") << QByteArray("[General]\nThemeNames=@Rect(1 2 3 4)\n") << "ThemeNames"
+                                             << QVariant(QStringList{"Default"}) << true;
+        QTest::newRow("word for a number") << QByteArray("[General]\nLanguage=English\n") << "Language"
+                                           << QVariant(0) << true;
+        QTest::newRow("one name") << QByteArray("[General]\nThemeNames=Night\n") << "ThemeNames"
+                                  << QVariant(QStringList{"Night"}) << false;
+        QTest::newRow("empty list") << QByteArray("[General]\nEnabledPluginList=@Invalid()\n") << "EnabledPluginList"
+                                    << QVariant(QStringList()) << false;
+        QTest::newRow("zero for false") << QByteArray("[General]\nFirstStart=0\n") << "FirstStart"
+                                        << QVariant(false) << false;
+        QTest::newRow("false") << QByteArray("[General]\nWeekStartsWith=false\n") << "WeekStartsWith"
+                               << QVariant(false) << false;
+        QTest::newRow("quoted text with a comma") << QByteArray("[Sync]\nDeviceName=\"Pocket, mine\"\n")
+                                                  << "Sync/DeviceName" << QVariant("Pocket, mine") << false;
+    }
+
+    void shouldKeepTheDefaultOfAWrongTypedValue()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, rejected);
+        writeSettingsFile(content);
+        const auto member = [&key](const Config& c) {
+            const QVariantMap members{{"Database/FilePath", c.databaseFilePath},
+                                      {"ThemeCurrentTheme", c.themeCurrentTheme},
+                                      {"Sync/DeviceName", c.syncDeviceName},
+                                      {"FirstStart", c.firstStart},
+                                      {"WeekStartsWith", c.weekStartsWith},
+                                      {"EnableDaemon", c.enableDaemon},
+                                      {"ThemeNames", c.themeNames},
+                                      {"Language", c.language},
+                                      {"EnabledPluginList", c.enabledPluginList}};
+            return members.value(key);
+        };
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QCOMPARE(member(c), expected);
+        QCOMPARE(log.count(QString("\"%1\" holds no").arg(key)), rejected ? 1 : 0);
+
+        // Saving writes the value the program uses, not the damage.
+        QVERIFY(c.save());
+        Config reread;
+        reread.load();
+        QCOMPARE(member(reread), expected);
+        QCOMPARE(log.count(QString("\"%1\" holds no").arg(key)), rejected ? 1 : 0);
+    }
+
+    void shouldLogStrayBytesAndSaveOnlyItsOwnKeys()
+    {
+        const QString path = settingsPath();
+        QByteArray content("[General]\nListBatchSize=25\nForeign=1\n");
+        content += QByteArray("\x01\xff\0\0zz=3\n", 9);
+        content += "words without a value\n";
+        content += "[shortcuts]\nnewTask=Ctrl+T\n[Broken\nAlso=1\n";
+        writeSettingsFile(content);
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QCOMPARE(c.listBatchSize, 25);
+        QCOMPARE(c.shortcut("newTask"), QKeySequence("Ctrl+T"));
+        const QString report = path + " holds 3 lines that are no settings, the first at line 4";
+        QCOMPARE(log.count(report), 1);
+        c.load();
+        QCOMPARE(log.count(report), 1);
+
+        QVERIFY(c.save());
+        const QByteArray written = fileBytes(path);
+        for (const char* gone : {"Foreign", "zz", "words", "Broken", "Also"})
+            QVERIFY2(!written.contains(gone), gone);
+        QVERIFY(written.contains("newTask=Ctrl+T"));
+        QVERIFY(written.contains("ListBatchSize=25"));
+        for (const char byte : written)
+            QVERIFY(uchar(byte) >= 0x20 || byte == '\n');
+
+        log.clear();
+        Config reread;
+        reread.load();
+        QVERIFY2(log.plainLines().isEmpty(), qPrintable(log.plainLines().join('\n')));
+    }
+
+    void shouldCleanAFileOfRandomBytes()
+    {
+        QRandomGenerator random(15);
+        QByteArray noise(8192, Qt::Uninitialized);
+        for (char& byte : noise)
+            byte = char(random.bounded(256));
+        writeSettingsFile("[shortcuts]\nquit=Ctrl+Q\n" + noise);
+
+        LogCapture log;
+        Config c;
+        c.load();
+        QVERIFY(log.contains("that are no settings"));
+        QVERIFY(c.save());
+        const QByteArray written = fileBytes(settingsPath());
+        log.clear();
+        Config reread;
+        reread.load();
+        QVERIFY2(log.plainLines().isEmpty(), qPrintable(log.plainLines().join('\n')));
+
+        // What is left is exactly what a fresh store with the same shortcut holds.
+        QVERIFY(QFile::remove(settingsPath()));
+        Config fresh;
+        fresh.load();
+        fresh.saveShortcut("quit", "Ctrl+Q");
+        QVERIFY(fresh.save());
+        QCOMPARE(written, fileBytes(settingsPath()));
+    }
+
+    void shouldReportAFailedSave_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("its folder is a file") << "parent";
+        QTest::newRow("a read-only file") << "read-only";
+    }
+
+    void shouldReportAFailedSave()
+    {
+        QFETCH(QString, obstacle);
+        const QString path = settingsPath();
+        const QString folder = QFileInfo(path).absolutePath();
+        Config c;
+        c.load();
+        if (obstacle == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (obstacle == "parent") {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            writeSettingsFile("[General]\nListBatchSize=25\n");
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+            if (QFileInfo(path).isWritable())
+                QSKIP("File permissions do not bind this user");
+        }
+
+        LogCapture log;
+        c.listBatchSize = 7;
+        QVERIFY(!c.save());
+        QCOMPARE(log.plainLines().filter("ERROR").filter("could not be written").filter(path).size(), 1);
+
+        // Once the obstacle is gone the next save succeeds.
+        if (obstacle == "folder") {
+            QVERIFY(QDir(path).removeRecursively());
+        } else if (obstacle == "parent") {
+            QVERIFY(QFile::remove(folder));
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QVERIFY(c.save());
+        Config reread;
+        reread.load();
+        QCOMPARE(reread.listBatchSize, 7);
     }
 
     void shouldAppendMissingDefaultActionsAtTheEnd_data()
@@ -347,11 +664,13 @@ private slots:
         QCOMPARE(action.shortcut(), QKeySequence("Ctrl+N"));
 
         c.saveShortcut("newTask", QKeySequence("Ctrl+T"));
-        c.saveShortcut("quit", "Ctrl+Q");
+        c.saveShortcut("quit", "ctrl+q");
         QCOMPARE(c.groupKeys("shortcuts"), (QStringList{"newTask", "quit"}));
         QCOMPARE(c.shortcut("quit"), QKeySequence("Ctrl+Q"));
         c.loadShortcut(&action, "newTask");
         QCOMPARE(action.shortcut(), QKeySequence("Ctrl+T"));
+        QVERIFY(c.save());
+        QCOMPARE(c.groupKeys("shortcuts"), (QStringList{"newTask", "quit"}));
 
         c.saveShortcut(QString(), "Ctrl+X");
         c.clearShortcuts();
