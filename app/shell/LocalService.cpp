@@ -274,21 +274,28 @@ void LocalService::watchServer()
     if (!d->wanted || d->serverListens())
         return;
     if (!d->relistenReported) {
+        int error = 0;
+        if (probe(d->path, &error) == Probe::Alive) {
+            // Another server answers on the name now; it is left alone.
+            tError() << "Another server took over" << d->path << "- no longer serving commands there";
+            d->wanted = false;
+            d->watch->stop();
+            return;
+        }
         // The server closes itself when it cannot take a connection, typically when the
-        // process has no file descriptor left. Serve fewer clients from now on.
-        const QString error = d->server->errorString();
+        // process has no file descriptor left: then it serves fewer clients from now on.
+        const QString failure = d->server->errorString();
         tError() << "The command service stopped listening on" << d->path
-                 << qPrintable(QStringLiteral("(%1);").arg(error.isEmpty() ? QStringLiteral("socket file gone") : error))
+                 << qPrintable(QStringLiteral("(%1);").arg(failure.isEmpty() ? QStringLiteral("socket file gone")
+                                                                            : failure))
                  << d->connections.size() << "connections open";
         const int keep = qMax(int(MinConnections), d->connections.size() / 2);
-        if (keep < d->maxConnections) {
+        if (!failure.isEmpty() && keep < d->maxConnections) {
             d->maxConnections = keep;
             tWarning() << "Serving at most" << keep << "connections at once from now on";
+            makeRoom(keep);
         }
-        makeRoom(d->maxConnections);
-        // Resets the server. Closing deletes the file at the path, which is gone already
-        // unless someone else put theirs there; a Tavix server notices that and listens again.
-        d->server->close();
+        d->server->close(); // resets the server; its socket file is gone already
     }
     QString reason;
     switch (listen(&reason)) {

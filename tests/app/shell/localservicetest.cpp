@@ -33,6 +33,14 @@ QString socketFile(const QString& name = Name)
     return Tavix::Paths::socketPath(name);
 }
 
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path));
+    return address;
+}
+
 // A plain client on a raw socket, so that a test can stop writing without closing, or
 // close its writing side and still see when the service closes the connection.
 class Client
@@ -40,15 +48,12 @@ class Client
 public:
     explicit Client(const QString& name = Name)
     {
-        const QByteArray path = QFile::encodeName(socketFile(name));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+        const sockaddr_un address = addressOf(socketFile(name));
         // A full backlog asks to try again once the service has taken some.
         bool retry = true;
         const bool connected = QTest::qWaitFor([&] {
             m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+            if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
                 return true;
             retry = errno == EAGAIN;
             ::close(m_fd);
@@ -190,18 +195,15 @@ class BusyServer
 public:
     explicit BusyServer(const QString& path)
     {
-        const QByteArray bytes = QFile::encodeName(path);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, bytes.constData(), sizeof(address.sun_path));
+        const sockaddr_un address = addressOf(path);
         m_listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        if (::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
             || ::listen(m_listener, 0) != 0)
             return;
         for (int i = 0; i < 16; ++i) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
             m_clients.append(fd);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
                 m_full = errno == EAGAIN;
                 return;
             }
@@ -644,6 +646,35 @@ private slots:
         QCOMPARE(service->serviceName(), QString("TavixOtherService"));
         QVERIFY(!QFile::exists(socketFile()));
         QVERIFY(!Client().isConnected());
+    }
+
+    // The service notices that its socket file went away: it listens again, unless
+    // another server has taken the name meanwhile.
+    void shouldListenAgainWhenItsSocketFileIsGone_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("file deleted") << false;
+        QTest::newRow("name taken by another server") << true;
+    }
+
+    void shouldListenAgainWhenItsSocketFileIsGone()
+    {
+        QFETCH(bool, taken);
+        LogCapture log;
+        QVERIFY(QFile::remove(socketFile()));
+        QVERIFY(!service->isRunning());
+        LocalService other;
+        if (taken)
+            QVERIFY(other.start(Name));
+        const QString outcome = taken ? QStringLiteral("Another server took over")
+                                      : QStringLiteral("Listening for commands again on");
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(outcome); }, LocalService::WatchIntervalMs * 5));
+
+        QCOMPARE(service->isRunning(), !taken);
+        LocalService* serving = taken ? &other : service;
+        QSignalSpy show(serving, &LocalService::showMainWindowCommand);
+        QVERIFY(LocalService::sendCommand(Name, "SHOW_MAIN_WINDOW"));
+        QTRY_COMPARE(show.count(), 1);
     }
 
     // A crowd of clients runs a server process out of file descriptors: it notices,
