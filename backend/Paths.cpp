@@ -1,8 +1,14 @@
 #include "Paths.h"
 
+#include "TavixLog.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Tavix {
 
@@ -71,18 +77,67 @@ QString Paths::alarmSoundFile()
     return homeFile(QStringLiteral("/.tavix/ring-ring.ogg"));
 }
 
+namespace {
+
+const mode_t OwnerOnly = S_IRWXU;
+
+// Whether folder is a directory of this user that nobody else can enter, repairing its
+// mode when only that is wrong. A symbolic link is refused unless followLinks is set.
+bool isOwnFolder(const QString& folder, bool followLinks)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    const int result = followLinks ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info);
+    if (result != 0) {
+        tWarning() << "Cannot examine the socket folder" << folder << ":" << ::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        tWarning() << "The socket folder" << folder << "is not a folder";
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        tWarning() << "The socket folder" << folder << "belongs to another user (uid" << info.st_uid << ")";
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        tWarning() << "The socket folder" << folder << "was open to other users (mode"
+                   << QString::number(info.st_mode & 07777, 8) << "); making it private";
+        if (::chmod(path.constData(), OwnerOnly) != 0) {
+            tWarning() << "Cannot make" << folder << "private:" << ::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// "run" under the per-user data folder, made for this user alone; empty when it is unsound.
+QString fallbackRuntimeFolder()
+{
+    const QString folder = Paths::userDataDir() + QStringLiteral("/run");
+    QDir().mkpath(Paths::userDataDir());
+    if (::mkdir(QFile::encodeName(folder).constData(), OwnerOnly) != 0 && errno != EEXIST) {
+        tError() << "Cannot make the socket folder" << folder << ":" << ::strerror(errno);
+        return QString();
+    }
+    if (!isOwnFolder(folder, false)) {
+        tError() << "No private folder for local sockets; refusing" << folder;
+        return QString();
+    }
+    return folder;
+}
+
+} // namespace
+
 QString Paths::socketPath(const QString& name)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QFileInfo runtimeInfo(runtime);
-    if (!runtime.isEmpty() && runtimeInfo.isDir() && runtimeInfo.isWritable())
-        return runtime + QLatin1Char('/') + name;
-
-    const QString folder = userDataDir() + QStringLiteral("/run");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
-    return folder + QLatin1Char('/') + name;
+    QString folder;
+    if (!runtime.isEmpty() && isOwnFolder(runtime, true))
+        folder = runtime;
+    else
+        folder = fallbackRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 QString Paths::homeFile(const QString& relative)

@@ -27,8 +27,10 @@ public:
     static QString alarmSoundFile();        // ~/.tavix/ring-ring.ogg
 
     // The full path of the local socket of the given name ("TavixLocalService"): in the
-    // user's runtime folder ($XDG_RUNTIME_DIR), else in "run" under ~/.tavix, made
-    // readable by the user only. Every program that listens or connects asks here.
+    // user's runtime folder ($XDG_RUNTIME_DIR), else in "run" under ~/.tavix (made with
+    // mode 0700). A folder must belong to the user: one open to others is made private,
+    // one of another user (or a link, for ~/.tavix/run) is refused, logged. Empty when
+    // no sound folder is left. Every program that listens or connects asks here.
     static QString socketPath(const QString& name);
 
     // A file named relative to the home directory; relative starts with a slash.

@@ -1,58 +1,158 @@
 #include "LocalService.h"
 
+#include "LogThrottle.h"
+#include "Paths.h"
 #include "Pool.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
 
+#include <QFile>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// One client: its socket and the bytes it sent so far.
+struct Connection {
+    QLocalSocket* socket = nullptr;
+    QByteArray bytes;
+};
+
+// Which file a path names, told apart from a file put in its place.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+};
+
+// The socket file at path, or nothing.
+std::optional<FileId> socketFileId(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+} // namespace
 
 struct LocalServicePrivate {
     QLocalServer* server = nullptr;
     QString name;
+    QString path;
+    // Listening was asked for and not stopped since: the watch brings the server back.
+    bool wanted = false;
+    // A failed attempt to listen again was reported; the next ones stay quiet.
+    bool relistenReported = false;
+    int maxConnections = LocalService::MaxConnections;
+    QList<Connection> connections; // oldest first
+    QTimer* watch = nullptr;
+    LogThrottle silentReports{LocalService::SilentReportSeconds};
+    LogThrottle crowdReports{LocalService::SilentReportSeconds};
+
+    // The socket file the server made.
+    std::optional<FileId> socketFile;
+
+    // Whether the server listens on its socket file. A server that failed to take a
+    // connection closes its socket and deletes its file on its own, but still calls
+    // itself listening (and must not be asked for its descriptor then); a file deleted
+    // or replaced by someone else leaves it unreachable all the same.
+    bool serverListens() const { return server->isListening() && socketFile && socketFileId(path) == socketFile; }
+
+    int indexOf(const QLocalSocket* socket) const
+    {
+        for (int i = 0; i < connections.size(); ++i) {
+            if (connections.at(i).socket == socket)
+                return i;
+        }
+        return -1;
+    }
 };
 
 namespace {
 
-// Bytes received so far and whether the connection was handled, kept on the socket.
-const char* const BufferProperty = "tavixCommandBuffer";
-const char* const DoneProperty = "tavixCommandDone";
-const QString TimerName = QStringLiteral("tavixCommandTimer");
-// Once a client has sent something without a line end, this much quiet ends its line.
-const int QuietAfterDataMs = 250;
-// How long a probe waits for a server that may hold the name.
-const int ProbeTimeoutMs = 500;
+const QByteArray LineEnd("\r\n");
+const QLatin1String AlarmWord("UPDATE_TODO_ALARM");
+// Bytes read from one client at most: the longest line and its CR LF.
+const int ReadLimit = LocalService::MaxCommandBytes + 2;
 
-const QLatin1String LineEnd("\r\n");
+// What a socket path holds.
+enum class Probe { Dead, Alive, Unknown };
 
-QRegularExpression exact(const QString& pattern)
+// Whether a server listens on path, told apart without blocking. Only a refused
+// connection or a missing file mean that nobody does: a server whose backlog is full
+// answers "try again" and is alive.
+Probe probe(const QString& path, int* error)
 {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
-}
-
-// Whether a live server answers on name.
-bool serverAnswers(const QString& name)
-{
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool answers = probe.waitForConnected(ProbeTimeoutMs);
-    probe.abort();
-    return answers;
-}
-
-// Reads what the socket holds into its buffer, never beyond one byte over the cap.
-QByteArray appendAvailable(QLocalSocket* socket)
-{
-    QByteArray buffer = socket->property(BufferProperty).toByteArray();
-    if (buffer.size() <= LocalService::MaxCommandBytes && socket->bytesAvailable() > 0) {
-        buffer += socket->read(LocalService::MaxCommandBytes + 1 - buffer.size());
-        socket->setProperty(BufferProperty, buffer);
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (bytes.size() >= int(sizeof(address.sun_path))) {
+        *error = ENAMETOOLONG;
+        return Probe::Unknown;
     }
-    return buffer;
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = errno;
+        return Probe::Unknown;
+    }
+    const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    *error = result == 0 ? 0 : errno;
+    ::close(fd);
+    if (result == 0 || *error == EAGAIN || *error == EINPROGRESS)
+        return Probe::Alive;
+    if (*error == ECONNREFUSED || *error == ENOENT)
+        return Probe::Dead;
+    return Probe::Unknown;
+}
+
+// What the bytes received so far make of the first line.
+enum class Line { Waiting, Complete, Malformed, TooLong };
+
+// closed: the client has closed, so a line without CR LF is complete. A CR that ends
+// the bytes of an open connection may begin the line end, so it waits for the next byte.
+Line firstLine(const QByteArray& bytes, bool closed, QByteArray* line)
+{
+    const int end = bytes.indexOf(LineEnd);
+    const QByteArray first = end >= 0 ? bytes.left(end) : bytes;
+    const bool open = end < 0 && !closed;
+    const int last = first.size() - 1;
+    for (int i = 0; i <= last; ++i) {
+        const uchar c = uchar(first.at(i));
+        if (c >= 0x20 && c <= 0x7e)
+            continue;
+        if (c == '\r' && i == last && open)
+            continue;
+        return Line::Malformed;
+    }
+    const int length = open && first.endsWith('\r') ? last : first.size();
+    if (length > LocalService::MaxCommandBytes)
+        return Line::TooLong;
+    if (open)
+        return Line::Waiting;
+    *line = first;
+    return Line::Complete;
+}
+
+// Reads what the socket holds into the connection's bytes, never beyond ReadLimit.
+void readAvailable(Connection& connection)
+{
+    const qint64 room = ReadLimit - connection.bytes.size();
+    if (room > 0 && connection.socket->bytesAvailable() > 0)
+        connection.bytes += connection.socket->read(room);
 }
 
 // The process's task store when it is loaded, else null (logged). Never creates a pool:
@@ -86,45 +186,133 @@ LocalService::LocalService(QObject* parent)
     d->server = new QLocalServer(this);
     d->server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(d->server, &QLocalServer::newConnection, this, &LocalService::localServerConnection);
+    d->watch = new QTimer(this);
+    d->watch->setInterval(WatchIntervalMs);
+    connect(d->watch, &QTimer::timeout, this, &LocalService::watchServer);
 }
 
-LocalService::~LocalService() = default;
+LocalService::~LocalService()
+{
+    // The open connections go with the server; nothing they still report is read.
+    d->connections.clear();
+    delete d->server;
+}
 
 bool LocalService::start(const QString& name)
 {
     // A second start moves the service to the new name.
-    if (isRunning())
-        stop();
+    stop();
     d->name = name;
-    // Listening replaces a socket file of the same name, so first make sure no live
-    // server holds it; a file nobody answers on was left by a server that died.
-    bool listening = false;
-    if (!serverAnswers(name)) {
-        if (!QLocalServer::removeServer(name))
-            tWarning() << "Cannot remove previous service.";
-        listening = d->server->listen(name);
+    d->path.clear();
+    QString reason;
+    Listening outcome = Listening::Failed;
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
+        reason = QStringLiteral("not a plain socket name");
+    } else {
+        d->path = Tavix::Paths::socketPath(name);
+        if (d->path.isEmpty())
+            reason = QStringLiteral("no private folder for the socket");
+        else
+            outcome = listen(&reason);
     }
-    if (!listening) {
-        tWarning() << "Cannot start listening on" << name;
+    if (outcome != Listening::Started) {
+        tWarning() << "Cannot start listening on" << name << qPrintable(reason);
         return false;
     }
+    d->wanted = true;
+    d->relistenReported = false;
+    d->watch->start();
+    tInfo() << "Listening for commands on" << d->path;
     return true;
+}
+
+LocalService::Listening LocalService::listen(QString* reason)
+{
+    // Listening replaces a socket file of the same name, so first make sure no live
+    // server holds it; a file nobody answers on was left by a server that died.
+    int error = 0;
+    switch (probe(d->path, &error)) {
+    case Probe::Alive:
+        *reason = QStringLiteral("(another server answers there)");
+        return Listening::Taken;
+    case Probe::Unknown:
+        *reason = QStringLiteral("(%1)").arg(QString::fromLocal8Bit(::strerror(error)));
+        return Listening::Failed;
+    case Probe::Dead:
+        break;
+    }
+    if (QFile::exists(d->path) && !QLocalServer::removeServer(d->path))
+        tWarning() << "Cannot remove previous service.";
+    if (!d->server->listen(d->path)) {
+        *reason = QStringLiteral("(%1)").arg(d->server->errorString());
+        return Listening::Failed;
+    }
+    d->socketFile = socketFileId(d->path);
+    return Listening::Started;
 }
 
 void LocalService::stop()
 {
+    d->wanted = false;
+    d->watch->stop();
     if (d->server->isListening())
         d->server->close(); // closing removes the socket file this server made
 }
 
 bool LocalService::isRunning() const
 {
-    return !d->name.isEmpty() && d->server->isListening();
+    return !d->name.isEmpty() && d->serverListens();
 }
 
 QString LocalService::serviceName() const
 {
     return d->name;
+}
+
+void LocalService::watchServer()
+{
+    if (!d->wanted || d->serverListens())
+        return;
+    if (!d->relistenReported) {
+        int error = 0;
+        if (probe(d->path, &error) == Probe::Alive) {
+            // Another server answers on the name now; it is left alone.
+            tError() << "Another server took over" << d->path << "- no longer serving commands there";
+            d->wanted = false;
+            d->watch->stop();
+            return;
+        }
+        // The server closes itself when it cannot take a connection, typically when the
+        // process has no file descriptor left: then it serves fewer clients from now on.
+        const QString failure = d->server->errorString();
+        tError() << "The command service stopped listening on" << d->path
+                 << qPrintable(QStringLiteral("(%1);").arg(failure.isEmpty() ? QStringLiteral("socket file gone")
+                                                                            : failure))
+                 << d->connections.size() << "connections open";
+        const int keep = qMax(int(MinConnections), d->connections.size() / 2);
+        if (!failure.isEmpty() && keep < d->maxConnections) {
+            d->maxConnections = keep;
+            tWarning() << "Serving at most" << keep << "connections at once from now on";
+            makeRoom(keep);
+        }
+        d->server->close(); // resets the server; its socket file is gone already
+    }
+    QString reason;
+    switch (listen(&reason)) {
+    case Listening::Started:
+        tInfo() << "Listening for commands again on" << d->path;
+        d->relistenReported = false;
+        return;
+    case Listening::Taken:
+        tError() << "Stopped serving commands on" << d->path << qPrintable(reason);
+        stop();
+        return;
+    case Listening::Failed:
+        if (!d->relistenReported)
+            tWarning() << "Cannot listen again on" << d->path << qPrintable(reason) << "- trying again";
+        d->relistenReported = true;
+        return;
+    }
 }
 
 void LocalService::localServerConnection()
@@ -135,94 +323,121 @@ void LocalService::localServerConnection()
             tWarning() << "NULL socket:" << socket;
             continue;
         }
-        auto* timer = new QTimer(socket);
-        timer->setObjectName(TimerName);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, [this, socket] { finishSocket(socket); });
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readSocket(socket); });
-        connect(socket, &QLocalSocket::readChannelFinished, socket, [this, socket] { finishSocket(socket); });
-        timer->start(ReadTimeoutMs);
-        // Bytes may already be waiting.
+        makeRoom(d->maxConnections - 1);
+        d->connections.append(Connection{socket, QByteArray()});
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readSocket(socket); });
+        connect(socket, &QLocalSocket::readChannelFinished, this, [this, socket] { socketClosed(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { socketClosed(socket); });
+        QTimer::singleShot(ReadTimeoutMs, socket, [this, socket] { socketTimedOut(socket); });
+        // Bytes, or the end, may already be there.
         if (socket->bytesAvailable() > 0)
             readSocket(socket);
+        else if (socket->state() != QLocalSocket::ConnectedState)
+            socketClosed(socket);
     }
 }
 
 void LocalService::readSocket(QLocalSocket* socket)
 {
-    const QByteArray buffer = appendAvailable(socket);
-    if (buffer.contains(LineEnd.data()) || buffer.contains('\0') || buffer.size() > MaxCommandBytes) {
-        finishSocket(socket);
-        return;
-    }
-    // A client that stops sending without a line end has said its line.
-    if (auto* timer = socket->findChild<QTimer*>(TimerName, Qt::FindDirectChildrenOnly))
-        timer->start(QuietAfterDataMs);
+    finish(socket, false, false);
 }
 
-void LocalService::finishSocket(QLocalSocket* socket)
+void LocalService::socketClosed(QLocalSocket* socket)
 {
-    if (socket->property(DoneProperty).toBool())
+    finish(socket, true, false);
+}
+
+void LocalService::socketTimedOut(QLocalSocket* socket)
+{
+    finish(socket, false, true);
+}
+
+void LocalService::finish(QLocalSocket* socket, bool closed, bool timedOut)
+{
+    const int index = d->indexOf(socket);
+    if (index < 0)
+        return; // already handled
+    Connection& connection = d->connections[index];
+    readAvailable(connection);
+    QByteArray line;
+    const Line state = firstLine(connection.bytes, closed, &line);
+    if (state == Line::Waiting && !timedOut)
         return;
-    socket->setProperty(DoneProperty, true);
-    QByteArray bytes = appendAvailable(socket);
-    socket->abort();
-    socket->deleteLater();
+    const QByteArray bytes = connection.bytes;
+    drop(index);
 
     if (bytes.isEmpty()) {
-        tWarning() << "No data received from socket:" << socket;
+        reportSilent(socket);
         return;
     }
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    const int end = bytes.indexOf(LineEnd.data());
-    if (end < 0 && bytes.size() > MaxCommandBytes) {
+    switch (state) {
+    case Line::Complete:
+        obey(line);
+        return;
+    case Line::Waiting:
+        tWarning() << "Command without line end dropped after" << ReadTimeoutMs << "ms from socket:" << socket
+                   << bytes.left(80);
+        return;
+    case Line::Malformed:
+        tWarning() << "Malformed command dropped from socket:" << socket << bytes.left(80);
+        return;
+    case Line::TooLong:
         tWarning() << "Command longer than" << MaxCommandBytes << "bytes dropped from socket:" << socket;
         return;
     }
-    obey(QString::fromUtf8(end >= 0 ? bytes.left(end) : bytes));
 }
 
-void LocalService::obey(const QString& line)
+void LocalService::drop(int index)
 {
-    static const QRegularExpression showMainWindow = exact(QStringLiteral("SHOW_MAIN_WINDOW"));
-    static const QRegularExpression updateTodoAlarm =
-        exact(QStringLiteral("UPDATE_TODO_ALARM ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+)"));
-    static const QRegularExpression startTaskInstancing = exact(QStringLiteral("START_TASK_INSTANCING"));
-    static const QRegularExpression shutdown = exact(QStringLiteral("SHUTDOWN"));
+    QLocalSocket* socket = d->connections.takeAt(index).socket;
+    socket->abort();
+    socket->deleteLater();
+}
 
-    if (showMainWindow.match(line).hasMatch()) {
+void LocalService::makeRoom(int limit)
+{
+    while (d->connections.size() > qMax(0, limit)) {
+        int oldest = 0;
+        for (int i = 0; i < d->connections.size(); ++i) {
+            if (d->connections.at(i).bytes.isEmpty()) {
+                oldest = i;
+                break;
+            }
+        }
+        if (d->crowdReports.pass()) {
+            QDebug line = tWarning();
+            line << "Too many connections; dropped the oldest waiting one:" << d->connections.at(oldest).socket;
+            if (d->crowdReports.heldBack() > 0)
+                line << "and" << d->crowdReports.heldBack() << "more since the last report";
+        }
+        drop(oldest);
+    }
+}
+
+void LocalService::reportSilent(QLocalSocket* socket)
+{
+    if (!d->silentReports.pass())
+        return;
+    QDebug line = tWarning();
+    line << "No data received from socket:" << socket;
+    if (d->silentReports.heldBack() > 0)
+        line << "and" << d->silentReports.heldBack() << "more since the last report";
+}
+
+void LocalService::obey(const QByteArray& bytes)
+{
+    // Only printable ASCII gets here.
+    const QString line = QString::fromLatin1(bytes);
+    if (line == QLatin1String("SHOW_MAIN_WINDOW")) {
         emit showMainWindowCommand();
         return;
     }
-    const QRegularExpressionMatch alarm = updateTodoAlarm.match(line);
-    if (alarm.hasMatch()) {
-        std::array<int, 4> ids{};
-        bool ok = true;
-        for (int i = 0; i < 4 && ok; ++i)
-            ids[i] = alarm.captured(i + 1).toInt(&ok);
-        const uint alarmTime = ok ? alarm.captured(5).toUInt(&ok) : 0;
-        if (!ok) {
-            tWarning() << "Out-of-range number in alarm command ignored:" << line;
-            return;
-        }
-        {
-            Tavix::StoreLocker locker;
-            Tavix::Pool* pool = startedPool(line);
-            if (!pool)
-                return;
-            pool->updateTodoAlarm(ids[0], ids[1], ids[2], ids[3], alarmTime);
-            pool->synchronizeToDatabase(); // logs what it could not write
-        }
-        emit updateTodoAlarmCommand(ids[0], ids[1], ids[2], ids[3], alarmTime);
+    const int word = line.indexOf(AlarmWord);
+    if (word >= 0) {
+        obeyAlarmUpdate(line, line.mid(word));
         return;
     }
-    if (line.startsWith(QLatin1String("UPDATE_TODO_ALARM"))) {
-        tWarning() << "Malformed alarm command ignored:" << line;
-        return;
-    }
-    if (startTaskInstancing.match(line).hasMatch()) {
+    if (line == QLatin1String("START_TASK_INSTANCING")) {
         {
             Tavix::StoreLocker locker;
             Tavix::Pool* pool = startedPool(line);
@@ -234,6 +449,57 @@ void LocalService::obey(const QString& line)
         emit startTaskInstancingCommand();
         return;
     }
-    if (shutdown.match(line).hasMatch())
+    if (line == QLatin1String("SHUTDOWN"))
         emit shutdownCommand();
+}
+
+// command: the line from the command word on; whatever stands before it is not read.
+void LocalService::obeyAlarmUpdate(const QString& line, const QString& command)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("UPDATE_TODO_ALARM ([0-9]+) ([0-9]+) ([01]) ([01]) ([0-9]+)")));
+    const QRegularExpressionMatch values = pattern.match(command);
+    if (!values.hasMatch()) {
+        tWarning() << "Malformed alarm command ignored:" << line;
+        return;
+    }
+    std::array<int, 4> ids{};
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i)
+        ids[i] = values.captured(i + 1).toInt(&ok);
+    const uint alarmTime = ok ? values.captured(5).toUInt(&ok) : 0;
+    if (!ok) {
+        tWarning() << "Out-of-range number in alarm command ignored:" << line;
+        return;
+    }
+    {
+        Tavix::StoreLocker locker;
+        Tavix::Pool* pool = startedPool(line);
+        if (!pool)
+            return;
+        pool->updateTodoAlarm(ids[0], ids[1], ids[2], ids[3], alarmTime);
+        pool->synchronizeToDatabase(); // logs what it could not write
+    }
+    emit updateTodoAlarmCommand(ids[0], ids[1], ids[2], ids[3], alarmTime);
+}
+
+bool LocalService::sendCommand(const QString& name, const QByteArray& message, int timeoutMs)
+{
+    const QString path = Tavix::Paths::socketPath(name);
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs)) {
+            tWarning() << "Cannot send a command to" << name << qPrintable(socket.errorString());
+            socket.abort();
+            return false;
+        }
+    }
+    socket.disconnectFromServer();
+    return true;
 }

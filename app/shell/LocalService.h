@@ -1,6 +1,7 @@
 #ifndef TAVIX_LOCALSERVICE_H
 #define TAVIX_LOCALSERVICE_H
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -9,44 +10,65 @@
 class QLocalSocket;
 struct LocalServicePrivate;
 
-// A local-socket server for one-line text commands. Each connection sends one line
-// (ended by CR LF, by closing, or by a short pause); only the first line counts and
-// must match a command exactly:
+// A local-socket server for one-line text commands. Each connection sends one line,
+// ended by CR LF or by closing the connection; only the first line counts and must
+// match a command exactly:
 //
 //   SHOW_MAIN_WINDOW            showMainWindowCommand()
 //   UPDATE_TODO_ALARM <todo> <alarm> <done> <active> <time>
 //                               Pool::updateTodoAlarm(...), written at once, then
-//                               updateTodoAlarmCommand(...)
+//                               updateTodoAlarmCommand(...). The word may follow other
+//                               text; the values are read after it. Done and active
+//                               are 0 or 1.
 //   START_TASK_INSTANCING       Pool::instanceNextTodo(nullptr), written at once, then
 //                               startTaskInstancingCommand()
 //   SHUTDOWN                    shutdownCommand()
 //
-// The store commands act on the process's pool, under the store lock, only when that
-// pool exists and is loaded; otherwise they are logged and dropped (a command never
+// A first line holding any byte other than printable ASCII is malformed and dropped,
+// logged. The store commands act on the process's pool, under the store lock, only when
+// that pool exists and is loaded; otherwise they are logged and dropped (a command never
 // opens the database). Their signals come after the change, so that screens refresh.
 //
-// Connections are read without blocking: a client that says nothing is dropped after
-// a short time and never delays another.
+// Connections are read without blocking: a client that neither ends its line nor closes
+// within ReadTimeoutMs is dropped unheard and never delays another. At most
+// MaxConnections are served at once; a new one beyond that drops the oldest silent one.
+// The socket lives in the user's runtime folder (Tavix::Paths::socketPath). When the
+// server stops listening on its own (for example, out of file descriptors) it is
+// noticed within WatchIntervalMs, logged, and listening starts again.
 class LocalService : public QObject
 {
     Q_OBJECT
 
 public:
-    // Longest accepted first line, in bytes, and how long a connection may stay silent.
+    // Longest accepted first line, in bytes, and how long a connection may take to send it.
     static const int MaxCommandBytes = 1024;
     static const int ReadTimeoutMs = 3000;
+    // Connections served at once; after the server ran out of resources it serves fewer,
+    // never below MinConnections.
+    static const int MaxConnections = 64;
+    static const int MinConnections = 4;
+    static const int WatchIntervalMs = 1000;
+    // Connections that bring no command are reported at most once in this many seconds.
+    static const int SilentReportSeconds = 10;
 
     static LocalService* instance();
 
     explicit LocalService(QObject* parent = nullptr);
     ~LocalService() override;
 
-    // Listens on name, only for this user. A socket file left by a dead server is
-    // removed; a name another live server holds is refused (false, logged).
+    // Listens on name in the user's runtime folder, only for this user. A socket file
+    // left by a dead server is replaced; a name that a live server holds, even one too
+    // busy to take another connection, is refused (false, logged).
     bool start(const QString& name);
     void stop();
+    // Whether the server listens right now.
     bool isRunning() const;
     QString serviceName() const;
+
+    // The client side, for every program that talks to a service: connects to the
+    // service of the given name, waiting up to timeoutMs, writes message as it is and
+    // closes once it is written. False when no service answers or the write failed.
+    static bool sendCommand(const QString& name, const QByteArray& message, int timeoutMs = 2000);
 
 signals:
     void showMainWindowCommand();
@@ -62,9 +84,18 @@ private slots:
     void localServerConnection();
 
 private:
+    enum class Listening { Started, Taken, Failed };
+    Listening listen(QString* reason);
+    void watchServer();
     void readSocket(QLocalSocket* socket);
-    void finishSocket(QLocalSocket* socket);
-    void obey(const QString& line);
+    void socketClosed(QLocalSocket* socket);
+    void socketTimedOut(QLocalSocket* socket);
+    void finish(QLocalSocket* socket, bool closed, bool timedOut);
+    void drop(int index);
+    void makeRoom(int limit);
+    void reportSilent(QLocalSocket* socket);
+    void obey(const QByteArray& line);
+    void obeyAlarmUpdate(const QString& line, const QString& command);
 
     std::unique_ptr<LocalServicePrivate> d;
 };

@@ -8,15 +8,17 @@
 #include "Recurrence.h"
 #include "Todo.h"
 
-#include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,28 +28,85 @@ namespace {
 
 const QString Name = QStringLiteral("TavixTestService");
 
-// A client that has connected and written its bytes.
-QLocalSocket* sendBytes(const QByteArray& bytes, QObject* parent)
+QString socketFile(const QString& name = Name)
 {
-    auto* client = new QLocalSocket(parent);
-    client->connectToServer(Name);
-    if (!client->waitForConnected(2000))
-        return nullptr;
-    if (!bytes.isEmpty()) {
-        client->write(bytes);
-        client->flush();
-    }
-    return client;
+    return Tavix::Paths::socketPath(name);
 }
 
-// Sends bytes and waits until the service has handled them and closed the connection.
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path));
+    return address;
+}
+
+// A plain client on a raw socket, so that a test can stop writing without closing, or
+// close its writing side and still see when the service closes the connection.
+class Client
+{
+public:
+    explicit Client(const QString& name = Name)
+    {
+        const sockaddr_un address = addressOf(socketFile(name));
+        // A full backlog asks to try again once the service has taken some.
+        bool retry = true;
+        const bool connected = QTest::qWaitFor([&] {
+            m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+                return true;
+            retry = errno == EAGAIN;
+            ::close(m_fd);
+            m_fd = -1;
+            return !retry;
+        }, 5000);
+        Q_UNUSED(connected)
+    }
+
+    ~Client()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool isConnected() const { return m_fd >= 0; }
+
+    bool write(const QByteArray& bytes) const
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+    // Closes the writing side: the client has said all it will say.
+    void endWriting() const { ::shutdown(m_fd, SHUT_WR); }
+
+    bool isClosedByService() const
+    {
+        char byte = 0;
+        const ssize_t result = ::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return result == 0 || (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    bool waitUntilClosedByService(int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([this] { return isClosedByService(); }, timeoutMs);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Sends bytes as one client that then ends its writing, and waits until the service
+// has handled them and closed the connection.
 bool sendAndWait(const QByteArray& bytes)
 {
-    QObject owner;
-    QLocalSocket* client = sendBytes(bytes, &owner);
-    if (!client)
+    Client client;
+    if (!client.isConnected() || !client.write(bytes))
         return false;
-    return QTest::qWaitFor([client] { return client->state() == QLocalSocket::UnconnectedState; }, 5000);
+    client.endWriting();
+    return client.waitUntilClosedByService();
 }
 
 // The process's pool on the per-user database of the test's own home, loaded, with
@@ -127,7 +186,48 @@ private:
     const QString Connection = QStringLiteral("localservicecheck");
 };
 
+// What holds a socket name before a service starts on it.
+enum class Holder { Nothing, DeadServer, LiveService, FullBacklog };
+
+// A raw listening socket at path that takes no connection and whose backlog is full.
+class BusyServer
+{
+public:
+    explicit BusyServer(const QString& path)
+    {
+        const sockaddr_un address = addressOf(path);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(m_listener, 0) != 0)
+            return;
+        for (int i = 0; i < 16; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_clients.append(fd);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                m_full = errno == EAGAIN;
+                return;
+            }
+        }
+    }
+
+    ~BusyServer()
+    {
+        for (int fd : qAsConst(m_clients))
+            ::close(fd);
+        ::close(m_listener);
+    }
+
+    bool isFull() const { return m_full; }
+
+private:
+    int m_listener = -1;
+    QList<int> m_clients;
+    bool m_full = false;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Holder)
 
 class LocalServiceTest : public QObject
 {
@@ -149,42 +249,74 @@ private slots:
     {
         delete service;
         service = nullptr;
+        Tavix::Clock::setFixed(QDateTime());
+    }
+
+    void shouldListenInTheUsersRuntimeFolderAndTakeCommandsThroughTheHelper()
+    {
+        const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/") + Name;
+        QCOMPARE(socketFile(), path);
+        const QFileInfo info(path);
+        QVERIFY(info.exists());
+        QVERIFY(!(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+        QSignalSpy show(service, &LocalService::showMainWindowCommand);
+
+        QVERIFY(LocalService::sendCommand(Name, "SHOW_MAIN_WINDOW"));
+        QTRY_COMPARE(show.count(), 1);
+        QVERIFY(!LocalService::sendCommand(QStringLiteral("TavixNobodyListens"), "SHOW_MAIN_WINDOW"));
     }
 
     void shouldObeyAWholeLine_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("bare word") << QByteArray("SHOW_MAIN_WINDOW") << true;
-        QTest::newRow("with CR LF") << QByteArray("SHOW_MAIN_WINDOW\r\n") << true;
-        QTest::newRow("with a zero byte") << QByteArray("SHOW_MAIN_WINDOW\0junk", 21) << true;
-        QTest::newRow("trailing blank") << QByteArray("SHOW_MAIN_WINDOW ") << false;
-        QTest::newRow("lower case") << QByteArray("show_main_window") << false;
-        QTest::newRow("empty first line") << QByteArray("\r\nSHOW_MAIN_WINDOW") << false;
-        QTest::newRow("only the first line counts") << QByteArray("SHUTDOWN\r\nSHOW_MAIN_WINDOW\r\n") << false;
+        QTest::addColumn<bool>("malformed");
+        QTest::newRow("bare word") << QByteArray("SHOW_MAIN_WINDOW") << true << false;
+        QTest::newRow("with CR LF") << QByteArray("SHOW_MAIN_WINDOW\r\n") << true << false;
+        QTest::newRow("odd bytes after the first line") << QByteArray("SHOW_MAIN_WINDOW\r\n\0\xff", 20) << true
+                                                        << false;
+        QTest::newRow("trailing blank") << QByteArray("SHOW_MAIN_WINDOW ") << false << false;
+        QTest::newRow("lower case") << QByteArray("show_main_window") << false << false;
+        QTest::newRow("empty first line") << QByteArray("\r\nSHOW_MAIN_WINDOW") << false << false;
+        QTest::newRow("only the first line counts") << QByteArray("SHUTDOWN\r\nSHOW_MAIN_WINDOW\r\n") << false
+                                                    << false;
+        QTest::newRow("zero byte") << QByteArray("SHOW_MAIN_WINDOW\0junk", 21) << false << true;
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbfSHOW_MAIN_WINDOW") << false << true;
+        QTest::newRow("line feed alone") << QByteArray("SHOW_MAIN_WINDOW\n") << false << true;
+        QTest::newRow("carriage return alone") << QByteArray("SHOW_MAIN_WINDOW\r") << false << true;
+        QTest::newRow("tab") << QByteArray("SHOW_MAIN_WINDOW\t") << false << true;
+        QTest::newRow("non-ASCII letter") << QByteArray("SHOW_MAIN_WIND\xc3\x96W") << false << true;
     }
 
     void shouldObeyAWholeLine()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, shown);
+        QFETCH(bool, malformed);
+        LogCapture log;
         QSignalSpy show(service, &LocalService::showMainWindowCommand);
         QVERIFY(sendAndWait(bytes));
         QCOMPARE(show.count(), shown ? 1 : 0);
+        QCOMPARE(log.contains("[WARNING ] Malformed command dropped from socket:"), malformed);
     }
 
     void shouldApplyAnAlarmUpdateAndWriteIt_data()
     {
+        QTest::addColumn<QByteArray>("prefix");
         QTest::addColumn<bool>("knownTask");
         QTest::addColumn<bool>("knownAlarm");
-        QTest::newRow("both known") << true << true;
-        QTest::newRow("unknown alarm") << true << false;
-        QTest::newRow("unknown task") << false << true;
-        QTest::newRow("both unknown") << false << false;
+        QTest::newRow("both known") << QByteArray() << true << true;
+        QTest::newRow("unknown alarm") << QByteArray() << true << false;
+        QTest::newRow("unknown task") << QByteArray() << false << true;
+        QTest::newRow("both unknown") << QByteArray() << false << false;
+        QTest::newRow("a character before the word") << QByteArray("x") << true << true;
+        QTest::newRow("blanks before the word") << QByteArray("  ") << true << true;
+        QTest::newRow("other words before it") << QByteArray("NOTE 5 6 ") << true << true;
     }
 
     void shouldApplyAnAlarmUpdateAndWriteIt()
     {
+        QFETCH(QByteArray, prefix);
         QFETCH(bool, knownTask);
         QFETCH(bool, knownAlarm);
         LoadedStore store;
@@ -193,10 +325,11 @@ private slots:
         const QDateTime newTime = QDateTime::fromSecsSinceEpoch(1300000000, Qt::UTC);
         QSignalSpy alarm(service, &LocalService::updateTodoAlarmCommand);
 
-        QVERIFY(sendAndWait(QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 1300000000\r\n")
-                                .arg(todoId)
-                                .arg(alarmId)
-                                .toLatin1()));
+        QVERIFY(sendAndWait(prefix
+                            + QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 1300000000\r\n")
+                                  .arg(todoId)
+                                  .arg(alarmId)
+                                  .toLatin1()));
 
         QCOMPARE(alarm.count(), 1);
         const QList<QVariant> args = alarm.first();
@@ -219,6 +352,51 @@ private slots:
                                        knownAlarm ? 0 : 1}));
     }
 
+    // A line cut by a pause is read whole, once its end or the close arrives; a line
+    // that never ends is not obeyed.
+    void shouldWaitForTheLineEndOrTheClose_data()
+    {
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("rest, then close") << QByteArray("00000000") << true << true;
+        QTest::newRow("rest with CR LF, left open") << QByteArray("00000000\r\n") << false << true;
+        QTest::newRow("rest, left open") << QByteArray("00000000") << false << false;
+        QTest::newRow("nothing more, left open") << QByteArray() << false << false;
+    }
+
+    void shouldWaitForTheLineEndOrTheClose()
+    {
+        QFETCH(QByteArray, rest);
+        QFETCH(bool, closes);
+        QFETCH(bool, applied);
+        LoadedStore store;
+        LogCapture log;
+        QSignalSpy alarm(service, &LocalService::updateTodoAlarmCommand);
+        Client client;
+        QVERIFY(client.isConnected());
+        QVERIFY(client.write(QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 13")
+                                 .arg(store.task->todo_id)
+                                 .arg(store.alarm->alarm_id)
+                                 .toLatin1()));
+
+        // The pause is the input here: far longer than a sender needs between two writes,
+        // well within the time a connection has.
+        QTest::qWait(LocalService::ReadTimeoutMs / 2);
+        QCOMPARE(alarm.count(), 0);
+        QVERIFY(!client.isClosedByService());
+        if (!rest.isEmpty())
+            QVERIFY(client.write(rest));
+        if (closes)
+            client.endWriting();
+
+        QVERIFY(client.waitUntilClosedByService(LocalService::ReadTimeoutMs + 3000));
+        QCOMPARE(alarm.count(), applied ? 1 : 0);
+        const QDateTime expected = applied ? QDateTime::fromSecsSinceEpoch(1300000000, Qt::UTC) : store.alarmTime;
+        QCOMPARE(store.alarm->alarmTime(Tavix::Utc), expected);
+        QCOMPARE(log.contains("[WARNING ] Command without line end dropped after"), !applied);
+    }
+
     void shouldInstanceTheNextTodoAndWriteIt()
     {
         LoadedStore store;
@@ -228,7 +406,7 @@ private slots:
         const QDateTime next = rule->range_start.addDays(1);
         QSignalSpy instancing(service, &LocalService::startTaskInstancingCommand);
 
-        QVERIFY(sendAndWait("START_TASK_INSTANCING"));
+        QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
 
         QCOMPARE(instancing.count(), 1);
         QCOMPARE(rule->todos->size(), 1);
@@ -286,31 +464,40 @@ private slots:
         QTest::newRow("two blanks") << QByteArray("UPDATE_TODO_ALARM 7  12 1 0 1300000000");
         QTest::newRow("sixth number") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 1300000000 5");
         QTest::newRow("missing number") << QByteArray("UPDATE_TODO_ALARM 7 12 1 1300000000");
+        QTest::newRow("fewer values after other text") << QByteArray("x UPDATE_TODO_ALARM 7 12 1 0");
         QTest::newRow("not a number") << QByteArray("UPDATE_TODO_ALARM 7 x 1 0 1300000000");
+        QTest::newRow("done flag 2") << QByteArray("UPDATE_TODO_ALARM 7 12 2 0 1300000000");
+        QTest::newRow("active flag 7") << QByteArray("UPDATE_TODO_ALARM 7 12 1 7 1300000000");
+        QTest::newRow("flag with two digits") << QByteArray("UPDATE_TODO_ALARM 7 12 01 0 1300000000");
         QTest::newRow("id out of range") << QByteArray("UPDATE_TODO_ALARM 99999999999 12 1 0 1300000000");
         QTest::newRow("time out of range") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 4294967296");
-        QTest::newRow("other digits") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 \xd9\xa1\xd9\xa2");
     }
 
     void shouldIgnoreAMalformedAlarmLine()
     {
         QFETCH(QByteArray, bytes);
+        LoadedStore store;
         LogCapture log;
         QSignalSpy alarm(service, &LocalService::updateTodoAlarmCommand);
         QVERIFY(sendAndWait(bytes));
         QCOMPARE(alarm.count(), 0);
         QVERIFY(log.contains("[WARNING ]"));
         QVERIFY(log.contains("alarm command"));
+        QVERIFY(store.pool->unsynchronized->isEmpty());
+        QCOMPARE(store.alarm->alarmTime(Tavix::Utc), store.alarmTime);
     }
 
     void shouldServeSeveralClients()
     {
         QSignalSpy show(service, &LocalService::showMainWindowCommand);
         QSignalSpy shutdown(service, &LocalService::shutdownCommand);
-        QObject owner;
-        QVERIFY(sendBytes("SHOW_MAIN_WINDOW\r\n", &owner));
-        QVERIFY(sendBytes("SHUTDOWN\r\n", &owner));
-        QVERIFY(sendBytes("SHOW_MAIN_WINDOW", &owner));
+        Client first;
+        Client second;
+        Client third;
+        QVERIFY(first.write("SHOW_MAIN_WINDOW\r\n"));
+        QVERIFY(second.write("SHUTDOWN\r\n"));
+        QVERIFY(third.write("SHOW_MAIN_WINDOW"));
+        third.endWriting();
         QTRY_COMPARE(show.count(), 2);
         QTRY_COMPARE(shutdown.count(), 1);
     }
@@ -319,16 +506,61 @@ private slots:
     {
         LogCapture log;
         QSignalSpy show(service, &LocalService::showMainWindowCommand);
-        QObject owner;
-        QLocalSocket* silent = sendBytes(QByteArray(), &owner);
-        QVERIFY(silent);
-        QVERIFY(sendBytes("SHOW_MAIN_WINDOW\r\n", &owner));
-        QTRY_COMPARE(show.count(), 1);
+        Client silent;
+        QVERIFY(silent.isConnected());
+        QVERIFY(sendAndWait("SHOW_MAIN_WINDOW\r\n"));
+        QCOMPARE(show.count(), 1);
         // The silent client is still waiting for its time-out.
-        QCOMPARE(silent->state(), QLocalSocket::ConnectedState);
-        QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QLocalSocket::UnconnectedState,
-                                  LocalService::ReadTimeoutMs + 3000);
+        QVERIFY(!silent.isClosedByService());
+        QVERIFY(silent.waitUntilClosedByService(LocalService::ReadTimeoutMs + 3000));
         QVERIFY(log.contains("[WARNING ] No data received from socket:"));
+    }
+
+    void shouldReportEmptyConnectionsAtMostOncePerInterval()
+    {
+        const QDateTime now(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        Tavix::Clock::setFixed(now);
+        LogCapture log;
+        const QString line = QStringLiteral("[WARNING ] No data received from socket:");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(sendAndWait(QByteArray()));
+        QCOMPARE(log.count(line), 1);
+
+        Tavix::Clock::setFixed(now.addSecs(LocalService::SilentReportSeconds - 1));
+        QVERIFY(sendAndWait(QByteArray()));
+        QCOMPARE(log.count(line), 1);
+
+        Tavix::Clock::setFixed(now.addSecs(LocalService::SilentReportSeconds));
+        QVERIFY(sendAndWait(QByteArray()));
+        QCOMPARE(log.count(line), 2);
+        QVERIFY(log.contains("and 5 more since the last report"));
+    }
+
+    void shouldDropTheOldestSilentConnectionWhenCrowded()
+    {
+        LogCapture log;
+        QSignalSpy show(service, &LocalService::showMainWindowCommand);
+        // The oldest connection has begun its line; the next ones say nothing.
+        std::vector<std::unique_ptr<Client>> clients;
+        clients.push_back(std::make_unique<Client>());
+        QVERIFY(clients.front()->write("SHOW_MAIN"));
+        for (int i = 1; i <= LocalService::MaxConnections; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            QVERIFY(clients.back()->isConnected());
+        }
+
+        QVERIFY(clients.at(1)->waitUntilClosedByService());
+        QVERIFY(log.contains("[WARNING ] Too many connections; dropped the oldest waiting one:"));
+        QVERIFY(!clients.at(0)->isClosedByService());
+        QVERIFY(!clients.at(2)->isClosedByService());
+        QVERIFY(!clients.back()->isClosedByService());
+
+        // A newcomer is served, and so is the oldest once it ends its line.
+        QVERIFY(sendAndWait("SHOW_MAIN_WINDOW\r\n"));
+        QCOMPARE(show.count(), 1);
+        QVERIFY(clients.at(0)->write("_WINDOW\r\n"));
+        QVERIFY(clients.at(0)->waitUntilClosedByService());
+        QCOMPARE(show.count(), 2);
     }
 
     void shouldDropAnOverlongLine()
@@ -342,50 +574,143 @@ private slots:
         QVERIFY(log.contains("dropped"));
     }
 
-    void shouldRefuseANameInUse()
+    // Only a refused connection or a missing file mean that nobody holds the name.
+    void shouldStartOnlyWhereNoServerAnswers_data()
     {
-        LogCapture log;
-        LocalService second;
-        QVERIFY(!second.start(Name));
-        QVERIFY(!second.isRunning());
-        QVERIFY(log.contains("[WARNING ] Cannot start listening on \"TavixTestService\""));
-        // The first service still answers.
-        QSignalSpy show(service, &LocalService::showMainWindowCommand);
-        QVERIFY(sendAndWait("SHOW_MAIN_WINDOW"));
-        QCOMPARE(show.count(), 1);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Holder>("holder");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("free name") << "TavixProbeService" << Holder::Nothing << true;
+        QTest::newRow("socket file of a dead server") << "TavixProbeService" << Holder::DeadServer << true;
+        QTest::newRow("live service") << "TavixProbeService" << Holder::LiveService << false;
+        QTest::newRow("live server with a full backlog") << "TavixProbeService" << Holder::FullBacklog << false;
+        QTest::newRow("name with a slash") << "run/TavixProbeService" << Holder::Nothing << false;
     }
 
-    void shouldReplaceTheSocketOfADeadServer()
+    void shouldStartOnlyWhereNoServerAnswers()
     {
-        const QString name = QStringLiteral("TavixStaleService");
-        const QByteArray path = QFile::encodeName(QDir::tempPath() + "/" + name);
-        // A socket file whose server is gone.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
-        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
-        ::close(fd);
-        QVERIFY(QFile::exists(QString::fromLocal8Bit(path)));
+        QFETCH(QString, name);
+        QFETCH(Holder, holder);
+        QFETCH(bool, started);
+        const QString path = socketFile(name);
+        std::unique_ptr<LocalService> live;
+        std::unique_ptr<BusyServer> busy;
+        switch (holder) {
+        case Holder::Nothing:
+            break;
+        case Holder::DeadServer:
+            delete new BusyServer(path); // closing the listener leaves its socket file
+            QVERIFY(QFile::exists(path));
+            break;
+        case Holder::LiveService:
+            live = std::make_unique<LocalService>();
+            QVERIFY(live->start(name));
+            break;
+        case Holder::FullBacklog:
+            busy = std::make_unique<BusyServer>(path);
+            QVERIFY(busy->isFull());
+            break;
+        }
+        LogCapture log;
+        LocalService probed;
 
-        LocalService stale;
-        QVERIFY(stale.start(name));
-        QVERIFY(stale.isRunning());
-        QFileInfo info(QString::fromLocal8Bit(path));
-        QVERIFY(!(info.permissions() & (QFile::ReadOther | QFile::WriteOther)));
-        stale.stop();
-        QVERIFY(!stale.isRunning());
-        QCOMPARE(stale.serviceName(), name);
+        QCOMPARE(probed.start(name), started);
+
+        QCOMPARE(probed.isRunning(), started);
+        QCOMPARE(probed.serviceName(), name);
+        if (started) {
+            const QFileInfo info(path);
+            QVERIFY(info.exists());
+            QVERIFY(!(info.permissions() & (QFile::ReadOther | QFile::WriteOther)));
+            QSignalSpy show(&probed, &LocalService::showMainWindowCommand);
+            QVERIFY(LocalService::sendCommand(name, "SHOW_MAIN_WINDOW"));
+            QTRY_COMPARE(show.count(), 1);
+            probed.stop();
+            QVERIFY(!probed.isRunning());
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QVERIFY(log.contains(QStringLiteral("[WARNING ] Cannot start listening on \"%1\"").arg(name)));
+        if (holder != Holder::Nothing)
+            QVERIFY(QFile::exists(path)); // the holder keeps its socket
+        if (live) {
+            QSignalSpy show(live.get(), &LocalService::showMainWindowCommand);
+            QVERIFY(LocalService::sendCommand(name, "SHOW_MAIN_WINDOW"));
+            QTRY_COMPARE(show.count(), 1);
+        }
     }
 
     void shouldMoveToANewName()
     {
         QVERIFY(service->start("TavixOtherService"));
         QCOMPARE(service->serviceName(), QString("TavixOtherService"));
-        QLocalSocket client;
-        client.connectToServer(Name);
-        QVERIFY(!client.waitForConnected(500));
+        QVERIFY(!QFile::exists(socketFile()));
+        QVERIFY(!Client().isConnected());
+    }
+
+    // The service notices that its socket file went away: it listens again, unless
+    // another server has taken the name meanwhile.
+    void shouldListenAgainWhenItsSocketFileIsGone_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("file deleted") << false;
+        QTest::newRow("name taken by another server") << true;
+    }
+
+    void shouldListenAgainWhenItsSocketFileIsGone()
+    {
+        QFETCH(bool, taken);
+        LogCapture log;
+        QVERIFY(QFile::remove(socketFile()));
+        QVERIFY(!service->isRunning());
+        LocalService other;
+        if (taken)
+            QVERIFY(other.start(Name));
+        const QString outcome = taken ? QStringLiteral("Another server took over")
+                                      : QStringLiteral("Listening for commands again on");
+        QVERIFY(QTest::qWaitFor([&] { return log.contains(outcome); }, LocalService::WatchIntervalMs * 5));
+
+        QCOMPARE(service->isRunning(), !taken);
+        LocalService* serving = taken ? &other : service;
+        QSignalSpy show(serving, &LocalService::showMainWindowCommand);
+        QVERIFY(LocalService::sendCommand(Name, "SHOW_MAIN_WINDOW"));
+        QTRY_COMPARE(show.count(), 1);
+    }
+
+    // A crowd of clients runs a server process out of file descriptors: it notices,
+    // listens again and serves an honest client afterwards.
+    void shouldListenAgainAfterRunningOutOfFileDescriptors()
+    {
+        const QString name = QStringLiteral("TavixCrowdedService");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QStringLiteral(LOCAL_SERVICE_CHILD), {name});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QByteArray log;
+        const auto collect = [&] {
+            output += child.readAllStandardOutput();
+            log += child.readAllStandardError();
+        };
+        QVERIFY(QTest::qWaitFor([&] { collect(); return output.contains("ready\n"); }, 5000));
+
+        std::vector<std::unique_ptr<Client>> crowd;
+        for (int i = 0; i < LocalService::MaxConnections; ++i)
+            crowd.push_back(std::make_unique<Client>(name));
+        QVERIFY2(QTest::qWaitFor([&] { collect(); return log.contains("Listening for commands again on"); },
+                                 LocalService::WatchIntervalMs * 5),
+                 log.constData());
+        QVERIFY(log.contains("The command service stopped listening on"));
+
+        QVERIFY(QTest::qWaitFor([&] { return LocalService::sendCommand(name, "SHOW_MAIN_WINDOW"); }, 5000));
+        QVERIFY2(QTest::qWaitFor([&] { collect(); return output.contains("shown running=1\n"); }, 5000),
+                 log.constData());
+        crowd.clear();
+        QVERIFY(LocalService::sendCommand(name, "SHUTDOWN"));
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!QFile::exists(socketFile(name)));
     }
 };
 

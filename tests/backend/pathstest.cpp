@@ -1,0 +1,163 @@
+#include "LogCapture.h"
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Tavix;
+
+namespace {
+
+// How a test sets up the runtime folder or the per-user fallback folder.
+enum class Folder { Private, OpenToOthers, OtherUsers, Missing, PlainFile, Link };
+
+const uid_t NobodyId = 65534;
+
+// Makes path into the kind of folder asked for; false when this machine cannot (no root).
+bool makeFolder(const QString& path, Folder kind)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    switch (kind) {
+    case Folder::Missing:
+        return true;
+    case Folder::PlainFile: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
+    case Folder::Link: {
+        const QString target = path + QStringLiteral("-target");
+        return QDir().mkpath(target) && ::chmod(QFile::encodeName(target).constData(), 0700) == 0
+               && QFile::link(target, path);
+    }
+    case Folder::Private:
+    case Folder::OpenToOthers:
+    case Folder::OtherUsers:
+        break;
+    }
+    if (!QDir().mkpath(path))
+        return false;
+    if (::chmod(bytes.constData(), kind == Folder::OpenToOthers ? 0777 : 0700) != 0)
+        return false;
+    return kind != Folder::OtherUsers || ::chown(bytes.constData(), NobodyId, NobodyId) == 0;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A home and a runtime folder of the test's own; puts the environment back after.
+class SocketFolders
+{
+public:
+    QTemporaryDir scratch;
+    const QString home = scratch.path() + QStringLiteral("/home");
+    const QString runtime = scratch.path() + QStringLiteral("/runtime");
+    const QString fallback = home + QStringLiteral("/.tavix/run");
+
+    SocketFolders()
+    {
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
+    }
+
+    ~SocketFolders()
+    {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+private:
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Folder)
+
+class PathsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldPutSocketsInAPrivateFolderOfTheUser_data()
+    {
+        QTest::addColumn<bool>("runtimeSet");
+        QTest::addColumn<Folder>("runtimeKind");
+        QTest::addColumn<Folder>("fallbackKind");
+        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "" (refused)
+        QTest::addColumn<QString>("logged");
+
+        QTest::newRow("private runtime folder") << true << Folder::Private << Folder::Missing << "runtime" << "";
+        QTest::newRow("runtime folder open to others is made private")
+            << true << Folder::OpenToOthers << Folder::Missing << "runtime" << "was open to other users";
+        QTest::newRow("runtime folder of another user")
+            << true << Folder::OtherUsers << Folder::Missing << "fallback" << "belongs to another user";
+        QTest::newRow("runtime folder missing") << true << Folder::Missing << Folder::Missing << "fallback"
+                                                << "Cannot examine the socket folder";
+        QTest::newRow("runtime path is a file") << true << Folder::PlainFile << Folder::Missing << "fallback"
+                                                << "is not a folder";
+        QTest::newRow("no runtime folder: fallback made") << false << Folder::Missing << Folder::Missing
+                                                          << "fallback" << "";
+        QTest::newRow("fallback open to others is made private")
+            << false << Folder::Missing << Folder::OpenToOthers << "fallback" << "was open to other users";
+        QTest::newRow("fallback of another user is refused")
+            << false << Folder::Missing << Folder::OtherUsers << "" << "No private folder for local sockets";
+        QTest::newRow("fallback that is a link is refused")
+            << false << Folder::Missing << Folder::Link << "" << "No private folder for local sockets";
+        QTest::newRow("fallback that is a file is refused")
+            << false << Folder::Missing << Folder::PlainFile << "" << "No private folder for local sockets";
+    }
+
+    void shouldPutSocketsInAPrivateFolderOfTheUser()
+    {
+        QFETCH(bool, runtimeSet);
+        QFETCH(Folder, runtimeKind);
+        QFETCH(Folder, fallbackKind);
+        QFETCH(QString, expected);
+        QFETCH(QString, logged);
+        SocketFolders folders;
+        QDir().mkpath(folders.home + QStringLiteral("/.tavix"));
+        if (!makeFolder(folders.runtime, runtimeKind) || !makeFolder(folders.fallback, fallbackKind))
+            QSKIP("Needs root to give a folder to another user");
+        qputenv("XDG_RUNTIME_DIR", runtimeSet ? QFile::encodeName(folders.runtime) : QByteArray());
+        LogCapture log;
+
+        const QString path = Paths::socketPath(QStringLiteral("TavixLocalService"));
+
+        const QString folder = expected == QLatin1String("runtime")    ? folders.runtime
+                               : expected == QLatin1String("fallback") ? folders.fallback
+                                                                       : QString();
+        QCOMPARE(path, folder.isEmpty() ? QString() : folder + QStringLiteral("/TavixLocalService"));
+        if (!folder.isEmpty())
+            QCOMPARE(modeOf(folder), mode_t(0700));
+        if (logged.isEmpty())
+            QVERIFY2(log.lines().isEmpty(), qPrintable(log.plainLines().join('\n')));
+        else
+            QVERIFY2(log.contains(logged), qPrintable(log.plainLines().join('\n')));
+    }
+
+    void shouldLeaveAFolderOfAnotherUserAsItIs()
+    {
+        SocketFolders folders;
+        if (!makeFolder(folders.runtime, Folder::OtherUsers))
+            QSKIP("Needs root to give a folder to another user");
+        ::chmod(QFile::encodeName(folders.runtime).constData(), 0777);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folders.runtime));
+        LogCapture log;
+
+        QCOMPARE(Paths::socketPath(QStringLiteral("TavixLocalService")),
+                 folders.fallback + QStringLiteral("/TavixLocalService"));
+        QCOMPARE(modeOf(folders.runtime), mode_t(0777));
+    }
+};
+
+QTEST_GUILESS_MAIN(PathsTest)
+#include "pathstest.moc"
