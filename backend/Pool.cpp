@@ -145,6 +145,9 @@ Pool::~Pool()
 bool Pool::start()
 {
     StoreLocker locker;
+    // A file that could not be used when the pool was made is tried again by a later start.
+    if (start_failed && !connector->isReady() && connector->getQSqlDatabase())
+        connector->initializeDatabase();
     start_failed = false;
     // Another program may take the file's lock while the tables are read; the load is
     // then tried again within the connector's lock wait limit.

@@ -142,7 +142,6 @@ bool SqliteConnector::initializeDatabase()
             failure_text = QStringLiteral("The database file %1 is not open").arg(quotedPath());
         return false;
     }
-    failure_text.clear();
     schema_ready = retryWhileLocked([this](bool& locked) {
         const SetUp state = setUpOnce();
         locked = state == SetUp::Locked;
@@ -242,6 +241,7 @@ SqliteConnector::SetUp SqliteConnector::failedStatement(const QSqlError& error, 
 
 bool SqliteConnector::retryWhileLocked(const std::function<bool(bool& locked)>& attempt)
 {
+    failure_text.clear();
     QElapsedTimer waited;
     waited.start();
     for (bool warned = false;; warned = true) {

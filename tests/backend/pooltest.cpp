@@ -398,13 +398,25 @@ private slots:
         QCOMPARE(StoreFiles::read(path), bytes);
     }
 
+    void shouldStartOnceTheLockOfAnotherProgramEnds_data()
+    {
+        QTest::addColumn<bool>("lockedWhenMade");
+        QTest::newRow("locked while loading") << false;
+        QTest::newRow("locked when the pool was made") << true;
+    }
+
     void shouldStartOnceTheLockOfAnotherProgramEnds()
     {
+        QFETCH(bool, lockedWhenMade);
         PoolDatabase db;
-        std::unique_ptr<Pool> pool(db.open());
+        std::unique_ptr<Pool> pool;
         SqliteConnector::setLockWaitLimit(0);
         {
+            if (!lockedWhenMade)
+                pool.reset(db.open());
             StoreFiles::ExclusiveLock lock(db.connector.databasePath());
+            if (lockedWhenMade)
+                pool.reset(db.open());
             QVERIFY(!pool->start());
         }
         SqliteConnector::setLockWaitLimit(10000);
