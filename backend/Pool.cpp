@@ -13,6 +13,7 @@
 #include "Todo.h"
 #include "WriteBackup.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
@@ -116,7 +117,9 @@ Pool::~Pool()
 {
     {
         StoreLocker locker;
-        synchronizeToDatabase();
+        // A pool that could not use its file writes nothing; the call only logs what is lost.
+        if (acceptsWrites() || !unsynchronized->isEmpty())
+            synchronizeToDatabase();
         // Queries first: their occurrences are linked into the rules and field types.
         freeQueries();
         freeEntities();
@@ -142,11 +145,40 @@ Pool::~Pool()
 bool Pool::start()
 {
     StoreLocker locker;
-    if (!synchronizeFromDatabase())
+    // A file that could not be used when the pool was made is tried again by a later start.
+    if (start_failed && !connector->isReady() && connector->getQSqlDatabase())
+        connector->initializeDatabase();
+    start_failed = false;
+    // Another program may take the file's lock while the tables are read; the load is
+    // then tried again within the connector's lock wait limit.
+    const bool loaded = connector->isReady() && connector->retryWhileLocked([this](bool& locked) {
+        if (synchronizeFromDatabase())
+            return true;
+        locked = SqliteConnector::isLockedError(connector->queryError());
         return false;
+    });
+    if (!loaded) {
+        // Nothing may reach a file that could not be loaded: no write and no compaction.
+        start_failed = true;
+        started = false;
+        connector->setVacuumOnClose(false);
+        QString reason = connector->failureText();
+        if (reason.isEmpty()) {
+            reason = QStringLiteral("The database file \"%1\" could not be read (%2); it is left as it is")
+                         .arg(QDir::toNativeSeparators(connector->databasePath()), connector->queryErrorText());
+        }
+        tError().noquote() << "The task store cannot start." << reason + QLatin1Char('.');
+        return false;
+    }
+    connector->setVacuumOnClose(true);
     started = true;
     emit poolStarted();
     return true;
+}
+
+bool Pool::acceptsWrites() const
+{
+    return !start_failed && connector && connector->isReady();
 }
 
 void Pool::freeEntities()
@@ -325,6 +357,12 @@ void Pool::makeReferences()
 bool Pool::synchronizeToDatabase()
 {
     StoreLocker locker;
+    if (!acceptsWrites()) {
+        tError().nospace().noquote() << "The task store is not open: " << unsynchronized->size()
+                                     << " changes are not written to \""
+                                     << QDir::toNativeSeparators(connector->databasePath()) << "\".";
+        return false;
+    }
     const QList<Entity*> pending = *unsynchronized;
     const WriteBackup backup(pending);
     connector->startTransaction();

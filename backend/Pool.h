@@ -64,8 +64,11 @@ public:
     QList<Todo*>* samples;
 
     // Loads the database, links it, removes rows whose parent is missing and emits
-    // poolStarted(). Returns false, leaving the database untouched, when a table could not
-    // be read.
+    // poolStarted(). A file that another program holds locked is tried again for a
+    // bounded time. Returns false, with an ERROR line naming the file, when the file
+    // cannot be used (locked beyond that time, damaged, no database, unreadable); the
+    // pool then writes nothing into it, not even the compaction of its close, until a
+    // later start() succeeds.
     bool start();
     // Drops everything cached and loads the database again; false when a table could not
     // be read (nothing is then linked or deleted).
@@ -73,7 +76,8 @@ public:
     // Links freshly loaded records, deletes the orphans and writes the result.
     void makeReferences();
     // Writes every unsynchronized record in one transaction. Returns true when nothing
-    // remained unwritten.
+    // remained unwritten; false, writing nothing, when start() failed or the file is not
+    // usable.
     bool synchronizeToDatabase();
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();
@@ -141,7 +145,11 @@ signals:
 private:
     static std::atomic<Pool*> sm_instance;
 
+    bool start_failed = false;
+
     void createLists();
+    // Whether writes may reach the file: it is usable and start() did not fail.
+    bool acceptsWrites() const;
     // A new record on the pool's connector, put on the write list and its kind list.
     template<typename T>
     T* create(QList<T*>* list, void (*prepare)(T*) = nullptr);

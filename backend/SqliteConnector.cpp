@@ -4,14 +4,45 @@
 #include "TavixLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
 
 namespace Tavix {
 
+namespace {
+
 // How long a statement waits for another connection's write lock before it fails.
-static const char* const BusyTimeoutOption = "QSQLITE_BUSY_TIMEOUT=2000";
+const char* const BusyTimeoutOption = "QSQLITE_BUSY_TIMEOUT=2000";
+// The six tables of the set-up script and the sequence table that SQLite adds.
+const int SchemaTableCount = 7;
+// The pause between two tries of a locked file, beyond the driver's own busy wait (which
+// some lock answers skip).
+const unsigned long LockRetryPauseMs = 50;
+
+// SQLite's primary result codes, as the driver reports them in nativeErrorCode().
+enum SqliteCode { Busy = 5, Locked = 6, Corrupt = 11, NotADatabase = 26 };
+
+std::atomic<int> s_lockWaitLimit{10000};
+
+int primaryCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    // Extended codes carry the primary one in their low byte.
+    return ok ? code & 0xff : -1;
+}
+
+QString seconds(qint64 milliseconds)
+{
+    return QString::number(double(milliseconds) / 1000.0, 'f', 1);
+}
+
+} // namespace
 
 SqliteConnector::SqliteConnector()
 {
@@ -20,10 +51,10 @@ SqliteConnector::SqliteConnector()
     if (!home.exists(QStringLiteral(".tavix")))
         home.mkdir(QStringLiteral(".tavix"));
     database_path = Paths::databaseFile();
-    if (!createConnection())
-        qFatal("Database connection can't be established!");
-    if (!initializeDatabase())
-        qFatal("Database can't be initialized!");
+    // A file that cannot be used is logged by these steps and leaves the connector not
+    // ready; the pool that owns it then refuses to start.
+    if (createConnection())
+        initializeDatabase();
 }
 
 SqliteConnector::SqliteConnector(const QString& databasePath, const QString& connectionName)
@@ -57,6 +88,7 @@ bool SqliteConnector::createConnection()
         database = new QSqlDatabase();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         tError() << "QSQLITE driver does not exists!";
+        failure_text = QStringLiteral("The SQLite driver is missing");
         return false;
     }
     *database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
@@ -64,6 +96,8 @@ bool SqliteConnector::createConnection()
     database->setConnectOptions(QString::fromLatin1(BusyTimeoutOption));
     if (!database->open()) {
         tError() << "Cannot open database, unable to establish a database connection.\n";
+        failure_text = QStringLiteral("The database file %1 cannot be opened: %2")
+                           .arg(quotedPath(), database->lastError().text());
         delete database;
         database = nullptr;
         sql_query = nullptr;
@@ -81,7 +115,11 @@ bool SqliteConnector::closeConnection()
     }
     if (!database->isOpen())
         return false;
-    sql_query->exec(QStringLiteral("VACUUM"));
+    // Only a file that was found sound is compacted: a damaged, locked or foreign file is
+    // left byte for byte as it was.
+    if (schema_ready && vacuum_on_close)
+        sql_query->exec(QStringLiteral("VACUUM"));
+    schema_ready = false;
     delete sql_query;
     sql_query = nullptr;
     database->close();
@@ -91,44 +129,162 @@ bool SqliteConnector::closeConnection()
     return true;
 }
 
+bool SqliteConnector::isReady() const
+{
+    return schema_ready && database && database->isOpen() && sql_query;
+}
+
 bool SqliteConnector::initializeDatabase()
 {
-    if (!database || !sql_query)
+    schema_ready = false;
+    if (!database || !sql_query) {
+        if (failure_text.isEmpty())
+            failure_text = QStringLiteral("The database file %1 is not open").arg(quotedPath());
         return false;
-    if (database->tables(QSql::Tables).size() == 7)
-        return true;
+    }
+    schema_ready = retryWhileLocked([this](bool& locked) {
+        const SetUp state = setUpOnce();
+        locked = state == SetUp::Locked;
+        return state == SetUp::Ready;
+    });
+    return schema_ready;
+}
+
+SqliteConnector::SetUp SqliteConnector::setUpOnce()
+{
+    int tables = 0;
+    const SetUp state = readTableCount(&tables);
+    if (state != SetUp::Ready || tables == SchemaTableCount)
+        return state;
 
     QFile file(Paths::databaseSetupScript());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         tError() << "Database initialization file cannot be opened!";
-        return false;
+        failure_text = QStringLiteral("The set-up script %1 cannot be opened").arg(file.fileName());
+        return SetUp::Failed;
     }
     const QByteArray bytes = file.readAll();
     return runSetupScript(QString::fromLatin1(bytes.constData()));
 }
 
-bool SqliteConnector::runSetupScript(const QString& script)
+SqliteConnector::SetUp SqliteConnector::readTableCount(int* count)
 {
+    // The user tables as the driver lists them, read so that a lock or a damaged file is
+    // told apart from a file without tables.
+    *count = 0;
+    if (!sql_query->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+        return failedStatement(sql_query->lastError(), "cannot be read");
+    while (sql_query->next())
+        ++*count;
+    const QSqlError error = sql_query->lastError();
+    sql_query->finish();
+    if (error.type() != QSqlError::NoError)
+        return failedStatement(error, "cannot be read");
+    return SetUp::Ready;
+}
+
+SqliteConnector::SetUp SqliteConnector::runSetupScript(const QString& script)
+{
+    // The write lock is taken before the tables are counted again, so that two programs
+    // starting on one empty file set it up once.
+    if (!sql_query->exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failedStatement(sql_query->lastError(), "cannot be set up");
+    int tables = 0;
+    const SetUp state = readTableCount(&tables);
+    if (state != SetUp::Ready || tables == SchemaTableCount) {
+        state == SetUp::Ready ? endTransaction() : rollbackTransaction();
+        return state;
+    }
+
     const QStringList pieces = script.split(QStringLiteral("##"), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    startTransaction();
     for (const QString& piece : pieces) {
         // Qt 5's driver fails on an empty statement without an error text: skip blank pieces.
         if (piece.trimmed().isEmpty())
             continue;
         if (!sql_query->exec(piece)) {
-            tError() << "Query execution failed:" << sql_query->lastQuery() << "\n" << queryErrorText();
-            tError() << "Initialization failed!";
+            const QSqlError error = sql_query->lastError();
             rollbackTransaction();
-            return false;
+            if (isLockedError(error) || isDamagedError(error))
+                return failedStatement(error, "cannot be set up");
+            tError() << "Query execution failed:" << sql_query->lastQuery() << "\n" << error.text();
+            tError() << "Initialization failed!";
+            failure_text = QStringLiteral("The database file %1 cannot be set up: %2").arg(quotedPath(), error.text());
+            return SetUp::Failed;
         }
     }
     sql_query->finish();
     if (!endTransaction()) {
-        tError() << "Initialization failed!" << database->lastError().text();
+        const QSqlError error = database->lastError();
         rollbackTransaction();
-        return false;
+        if (isLockedError(error) || isDamagedError(error))
+            return failedStatement(error, "cannot be set up");
+        tError() << "Initialization failed!" << error.text();
+        failure_text = QStringLiteral("The database file %1 cannot be set up: %2").arg(quotedPath(), error.text());
+        return SetUp::Failed;
     }
-    return true;
+    return SetUp::Ready;
+}
+
+SqliteConnector::SetUp SqliteConnector::failedStatement(const QSqlError& error, const char* what)
+{
+    if (isLockedError(error))
+        return SetUp::Locked;
+    if (isDamagedError(error)) {
+        failure_text = QStringLiteral("The database file %1 is damaged or is not a database (%2); it is left as it is")
+                           .arg(quotedPath(), error.text());
+    } else {
+        failure_text = QStringLiteral("The database file %1 %2: %3").arg(quotedPath(), QLatin1String(what), error.text());
+    }
+    tError().noquote() << failure_text + QLatin1Char('.');
+    return SetUp::Failed;
+}
+
+bool SqliteConnector::retryWhileLocked(const std::function<bool(bool& locked)>& attempt)
+{
+    failure_text.clear();
+    QElapsedTimer waited;
+    waited.start();
+    for (bool warned = false;; warned = true) {
+        bool locked = false;
+        if (attempt(locked))
+            return true;
+        if (!locked)
+            return false;
+        const int limit = lockWaitLimit();
+        if (waited.elapsed() >= limit) {
+            failure_text = QStringLiteral("The database file %1 stayed locked by another program for %2 s")
+                               .arg(quotedPath(), seconds(waited.elapsed()));
+            tError().noquote() << failure_text + QStringLiteral("; giving up.");
+            return false;
+        }
+        if (!warned) {
+            tWarning().noquote() << "The database file" << quotedPath()
+                                 << "is locked by another program; waiting up to" << seconds(limit) << "s.";
+        }
+        QThread::msleep(LockRetryPauseMs);
+    }
+}
+
+bool SqliteConnector::isLockedError(const QSqlError& error)
+{
+    const int code = primaryCode(error);
+    return code == Busy || code == Locked;
+}
+
+bool SqliteConnector::isDamagedError(const QSqlError& error)
+{
+    const int code = primaryCode(error);
+    return code == Corrupt || code == NotADatabase;
+}
+
+int SqliteConnector::lockWaitLimit()
+{
+    return s_lockWaitLimit.load();
+}
+
+void SqliteConnector::setLockWaitLimit(int milliseconds)
+{
+    s_lockWaitLimit.store(milliseconds);
 }
 
 bool SqliteConnector::deleteDatabase()
@@ -147,6 +303,11 @@ bool SqliteConnector::deleteDatabase()
 QString SqliteConnector::queryErrorText() const
 {
     return sql_query ? sql_query->lastError().text() : QString();
+}
+
+QString SqliteConnector::quotedPath() const
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(database_path) + QLatin1Char('"');
 }
 
 } // namespace Tavix

@@ -3,17 +3,26 @@
 
 #include "DatabaseConnector.h"
 
+#include <functional>
+
 namespace Tavix {
 
 // The connector on Qt's SQLite driver.
+//
+// Before it sets a file up the connector tells apart a file it may use (the schema in
+// place, or an empty file that gets the schema), a file that another program holds
+// locked (tried again until the lock wait limit) and a file that is damaged or is no
+// database (reported and left exactly as it is). Nothing here stops the process: a
+// connector that cannot use its file stays not ready (isReady()) and says why
+// (failureText()).
 class SqliteConnector : public DatabaseConnector
 {
     Q_OBJECT
 
 public:
-    // The default connection "tavix_db" on the user's database; stops the process on failure.
+    // The default connection "tavix_db" on the user's database.
     SqliteConnector();
-    // A connection of the given name on the given file; failures leave it closed.
+    // A connection of the given name on the given file; failures leave it not ready.
     SqliteConnector(const QString& databasePath, const QString& connectionName);
     ~SqliteConnector() override;
 
@@ -24,8 +33,42 @@ public:
 
     QString queryErrorText() const;
 
+    // Whether the connection is open on a file whose schema is in place.
+    bool isReady() const;
+    // Why the file cannot be used, naming it; empty while nothing failed.
+    const QString& failureText() const { return failure_text; }
+
+    // Whether closing an open, ready connection compacts the file (VACUUM). On by default;
+    // a store that must leave its file as it found it turns it off.
+    void setVacuumOnClose(bool vacuum) { vacuum_on_close = vacuum; }
+
+    // Runs attempt again while it fails because another program holds the file locked
+    // (attempt sets its argument then), until the lock wait limit has passed. Logs one
+    // WARNING when it first has to wait and an ERROR naming the file when it gives up.
+    // Returns the last attempt's result.
+    bool retryWhileLocked(const std::function<bool(bool& locked)>& attempt);
+
+    // Whether a driver error means that another connection holds the file locked.
+    static bool isLockedError(const QSqlError& error);
+    // Whether it means that the file is no database or its pages are damaged.
+    static bool isDamagedError(const QSqlError& error);
+
+    // How long in all retryWhileLocked() keeps trying a locked file, in milliseconds.
+    static int lockWaitLimit();
+    static void setLockWaitLimit(int milliseconds);
+
 private:
-    bool runSetupScript(const QString& script);
+    enum class SetUp { Ready, Locked, Failed };
+
+    SetUp setUpOnce();
+    SetUp readTableCount(int* count);
+    SetUp runSetupScript(const QString& script);
+    SetUp failedStatement(const QSqlError& error, const char* what);
+    QString quotedPath() const;
+
+    QString failure_text;
+    bool schema_ready = false;
+    bool vacuum_on_close = true;
 };
 
 } // namespace Tavix

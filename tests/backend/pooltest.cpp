@@ -7,6 +7,7 @@
 #include "Pool.h"
 #include "RecordFixture.h"
 #include "Recurrence.h"
+#include "StoreFileFixture.h"
 #include "Todo.h"
 
 #include <QSignalSpy>
@@ -356,6 +357,90 @@ private slots:
         QCOMPARE(db.count("TODO_PROJECT"), 1);
         QCOMPARE(db.count("FIELD"), 1);
         QCOMPARE(db.count("FIELD_TYPE", "field_type_id=101"), 1);
+    }
+
+    void shouldWriteNothingAfterAFailedStart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lockedAtStart");
+        QTest::newRow("task table damaged") << StoreFiles::databaseWithDamagedTasks(2000) << false;
+        QTest::newRow("locked by another program at start") << StoreFiles::soundDatabase(10) << true;
+    }
+
+    void shouldWriteNothingAfterAFailedStart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lockedAtStart);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        QVERIFY(StoreFiles::write(path, bytes));
+        SqliteConnector::setLockWaitLimit(0);
+        LogCapture log;
+        {
+            Pool pool(path, QStringLiteral("failed"));
+            std::unique_ptr<StoreFiles::ExclusiveLock> lock;
+            if (lockedAtStart)
+                lock = std::make_unique<StoreFiles::ExclusiveLock>(path);
+            QSignalSpy started(&pool, &Pool::poolStarted);
+            QVERIFY(!pool.start());
+            QVERIFY(!pool.started);
+            QCOMPARE(started.count(), 0);
+            QVERIFY(log.contains(QStringLiteral("[ERROR ] The task store cannot start. The database file \"") + path));
+
+            pool.newTodo()->note = QStringLiteral("refused");
+            QVERIFY(!pool.synchronizeToDatabase());
+            QVERIFY(log.contains(QStringLiteral("[ERROR ] The task store is not open: 1 changes are not written to \"")
+                                 + path + QStringLiteral("\".")));
+            // The close below finds the file free: only the pool keeps it from compacting.
+            lock.reset();
+        }
+        SqliteConnector::setLockWaitLimit(10000);
+        QCOMPARE(StoreFiles::read(path), bytes);
+    }
+
+    void shouldStartOnceTheLockOfAnotherProgramEnds_data()
+    {
+        QTest::addColumn<bool>("lockedWhenMade");
+        QTest::newRow("locked while loading") << false;
+        QTest::newRow("locked when the pool was made") << true;
+    }
+
+    void shouldStartOnceTheLockOfAnotherProgramEnds()
+    {
+        QFETCH(bool, lockedWhenMade);
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool;
+        SqliteConnector::setLockWaitLimit(0);
+        {
+            if (!lockedWhenMade)
+                pool.reset(db.open());
+            StoreFiles::ExclusiveLock lock(db.connector.databasePath());
+            if (lockedWhenMade)
+                pool.reset(db.open());
+            QVERIFY(!pool->start());
+        }
+        SqliteConnector::setLockWaitLimit(10000);
+        QVERIFY(pool->start());
+        pool->newTodo()->note = QStringLiteral("after the lock");
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(db.count("TODO_PROJECT"), 1);
+    }
+
+    void shouldCompactTheFileWhenAStartedPoolCloses()
+    {
+        PoolDatabase db;
+        const QString path = db.connector.databasePath();
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        for (int i = 0; i < 2000; ++i)
+            pool->newTodo()->note = QString(200, QLatin1Char('x'));
+        QVERIFY(pool->synchronizeToDatabase());
+        for (Todo* task : QList<Todo*>(*pool->todos))
+            pool->deleteTodo(task);
+        QVERIFY(pool->synchronizeToDatabase());
+        const qint64 before = QFileInfo(path).size();
+        pool.reset();
+        QVERIFY(QFileInfo(path).size() < before / 4);
     }
 
     void shouldDropCachedRecordsAndQueriesOnASecondStart()

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "Paths.h"
 #include "SqliteConnector.h"
+#include "StoreFileFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,11 @@ private:
     QString freshPath(const char* name) { return m_share.filePath(QString::fromLatin1(name)); }
 
 private slots:
-    void cleanup() { Paths::setShareDirOverride(QString()); }
+    void cleanup()
+    {
+        Paths::setShareDirOverride(QString());
+        SqliteConnector::setLockWaitLimit(10000);
+    }
 
     void shouldCreateUserDatabaseWithSevenTables()
     {
@@ -143,6 +148,72 @@ private slots:
         // The name is free again for a working connector.
         SqliteConnector working(freshPath("working.sqlite"), QStringLiteral("unreachable"));
         QVERIFY(working.getQSqlQuery());
+    }
+
+    void shouldSetUpEmptyFile()
+    {
+        const QString path = freshPath("empty.sqlite");
+        QVERIFY(StoreFiles::write(path, QByteArray()));
+        SqliteConnector connector(path, QStringLiteral("empty"));
+        QVERIFY(connector.isReady());
+        QVERIFY(connector.failureText().isEmpty());
+        QCOMPARE(tablesOf(path).size(), 7);
+    }
+
+    void shouldLeaveDamagedFileAsItIs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray sound = StoreFiles::soundDatabase(1000);
+        QTest::newRow("garbage bytes") << StoreFiles::garbage(8192);
+        QTest::newRow("a line of text") << QByteArray("not a task database\n");
+        QTest::newRow("database cut in half") << sound.left(sound.size() / 2);
+        QTest::newRow("database cut after its header") << sound.left(100);
+    }
+
+    void shouldLeaveDamagedFileAsItIs()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = freshPath("damaged.sqlite");
+        QVERIFY(StoreFiles::write(path, bytes));
+        LogCapture log;
+        {
+            SqliteConnector connector(path, QStringLiteral("damaged"));
+            QVERIFY(!connector.isReady());
+            QVERIFY(connector.failureText().contains(QLatin1Char('"') + path + QStringLiteral("\" is damaged or is not a database")));
+        }
+        // Neither the set-up script nor the compaction of the close reached the file.
+        QCOMPARE(StoreFiles::read(path), bytes);
+        QCOMPARE(log.count(QStringLiteral("is damaged or is not a database")), 1);
+        QVERIFY(log.contains(QStringLiteral("[ERROR ] The database file \"") + path));
+        QVERIFY(!log.contains(QStringLiteral("Query execution failed:")));
+    }
+
+    void shouldGiveUpOnFileLockedBeyondTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("sound database") << StoreFiles::soundDatabase(10);
+        QTest::newRow("empty file") << QByteArray();
+    }
+
+    void shouldGiveUpOnFileLockedBeyondTheLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = freshPath("locked.sqlite");
+        QVERIFY(StoreFiles::write(path, bytes));
+        StoreFiles::ExclusiveLock lock(path);
+        QVERIFY(lock.held());
+        SqliteConnector::setLockWaitLimit(0);
+        LogCapture log;
+        {
+            SqliteConnector connector(path, QStringLiteral("locked"));
+            QVERIFY(!connector.isReady());
+            QVERIFY(connector.failureText().contains(QStringLiteral("stayed locked by another program")));
+        }
+        lock.release();
+        // A lock is no empty file: nothing was set up, nothing compacted.
+        QCOMPARE(StoreFiles::read(path), bytes);
+        QVERIFY(log.contains(QStringLiteral("[ERROR ] The database file \"") + path + QStringLiteral("\" stayed locked")));
+        QVERIFY(!log.contains(QStringLiteral("Initialization failed!")));
     }
 
     void shouldDeleteDatabaseFile()
