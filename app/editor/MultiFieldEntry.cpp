@@ -365,6 +365,9 @@ LineEdit* MultiFieldEntry::addField(int fieldTypeId)
     e->installEventFilter(this);
     d->lineEditLayout->addWidget(e, 0);
     d->lineEdits.append(e);
+    // On a shown row the field shows at once, so that it can take the focus now.
+    if (isVisible())
+        e->show();
     connect(e, &QLineEdit::textEdited, this, [this, e] {
         // A chosen contact belongs to the text it was chosen with.
         if (d->values.contains(e))
