@@ -176,6 +176,11 @@ void ActionEditor::prepareHelp()
     auto* menuBar = new QMenuBar(this);
     QAction* help = menuBar->addAction(helpText);
     connect(help, &QAction::triggered, HelpOverlay::instance(), &HelpOverlay::show);
+    menuBar->setStyleSheet(QStringLiteral(
+        "QMenuBar { background: transparent; color: white; }"
+        "QMenuBar::item { background: transparent; color: white; padding: 6px 14px; }"
+        "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }"));
+    menuBar->adjustSize();
     setProperty("HelpOverlayQmlFile", QUrl(QStringLiteral("qrc:/guide/screens/new_action_edit.qml")));
     setProperty("scrollArea", QVariant::fromValue<QAbstractScrollArea*>(ui->scrollArea));
 }

@@ -13,12 +13,17 @@
 #include "Todo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QTimer>
 #include <QFont>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtTest>
+
+#include <functional>
 
 // The program's store on the test's own per-user database, the default settings and the
 // font the program puts in place of "Nokia Sans".
@@ -28,6 +33,15 @@ inline void prepareProgram()
 {
     QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
     Config::instance()->load();
+}
+
+// Light words on the dark theme, as the program's palette gives them.
+inline void useProgramPalette()
+{
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, QColor(235, 238, 242));
+    QApplication::setPalette(palette);
 }
 
 inline Tavix::Pool* pool()
@@ -120,6 +134,30 @@ inline QString screenshotPath(const QString& name)
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
+
+// Runs a function on the next popup menu once it shows (the menu runs its own event loop).
+class MenuWatcher : public QObject
+{
+public:
+    explicit MenuWatcher(std::function<void(QMenu*)> onShown)
+        : m_onShown(std::move(onShown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (menu && event->type() == QEvent::Show) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this, menu] { m_onShown(menu); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QMenu*)> m_onShown;
+};
 
 // The task editor as the row sees it: it answers every selection request at once, on
 // the program's background.

@@ -27,45 +27,6 @@ QStringList* recordSignals(MultiFieldEntry* row, QObject* context)
     return seen;
 }
 
-// Picks the named entry of the next popup menu once it shows, noting what it offered.
-class MenuPicker : public QObject
-{
-public:
-    MenuPicker(const QString& entry)
-        : m_entry(entry)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    QStringList offered;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* menu = qobject_cast<QMenu*>(watched);
-        if (menu && event->type() == QEvent::Show) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this, menu] { pick(menu); });
-        }
-        return false;
-    }
-
-private:
-    void pick(QMenu* menu)
-    {
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            offered << action->text();
-            if (action->text() == m_entry)
-                chosen = action;
-        }
-        menu->close();
-        if (chosen)
-            chosen->trigger();
-    }
-
-    QString m_entry;
-};
-
 } // namespace
 
 class FieldRowInputTest : public QObject
@@ -252,9 +213,20 @@ private slots:
         QVERIFY(host->showActive());
         run("Right");
         QCOMPARE(row->selectedIndex(), 1);
-        MenuPicker picker(QStringLiteral("<place>"));
+        QStringList offered;
+        MenuWatcher picker([&offered](QMenu* menu) {
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                offered << action->text();
+                if (action->text() == QLatin1String("<place>"))
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
         run("tap:1");
-        QCOMPARE(picker.offered, (QStringList{"<contact>", "<when>", "<place>"}));
+        QCOMPARE(offered, (QStringList{"<contact>", "<when>", "<place>"}));
         QCOMPARE(row->lineEditAt(1)->label(), QStringLiteral("<place>"));
         QCOMPARE(row->fieldTypeAt(1), 3);
         QCOMPARE(row->selectedIndex(), 1);

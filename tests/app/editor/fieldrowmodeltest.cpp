@@ -287,6 +287,7 @@ private slots:
         row->addNextField();
         QCOMPARE(text.last().first().toString(), QString());
         field(0)->setText(action);
+        QCOMPARE(text.last().first().toString(), action); // every field's change comes through
         row->addNextField();
         field(1)->setText(QStringLiteral("x"));
         row->addNextField();
