@@ -1,5 +1,7 @@
 #include "FieldLabel.h"
 
+#include "PulseAnimation.h"
+
 #include <QPropertyAnimation>
 
 struct FieldLabelPrivate
@@ -10,27 +12,13 @@ struct FieldLabelPrivate
     int pulse = 255;
 };
 
-namespace {
-
-QPropertyAnimation* fade(QObject* target, int from, int to, QEasingCurve::Type curve)
-{
-    auto* animation = new QPropertyAnimation(target, "pulse");
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(500);
-    animation->setEasingCurve(curve);
-    return animation;
-}
-
-} // namespace
-
 FieldLabel::FieldLabel(QWidget* parent)
     : QLabel(parent)
     , d(new FieldLabelPrivate)
 {
     setFocusPolicy(Qt::ClickFocus);
-    d->fadeOut.reset(fade(this, 255, 64, QEasingCurve::InQuad));
-    d->fadeIn.reset(fade(this, 64, 255, QEasingCurve::OutQuad));
+    d->fadeOut.reset(PulseAnimation::fadeOut(this));
+    d->fadeIn.reset(PulseAnimation::fadeIn(this));
     connect(d->fadeOut.get(), &QAbstractAnimation::finished, this, &FieldLabel::pulseDown);
     connect(d->fadeIn.get(), &QAbstractAnimation::finished, this, &FieldLabel::pulseUp);
 }

@@ -2,9 +2,9 @@
 
 #include "FieldType.h"
 #include "LineEditPrivate.h"
+#include "PulseAnimation.h"
 
 #include <QAction>
-#include <QEasingCurve>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTextOption>
@@ -29,16 +29,6 @@ QString whiteWithAlpha(int alpha)
     return QStringLiteral("rgba(255, 255, 255, %1)").arg(alpha);
 }
 
-QPropertyAnimation* pulseAnimation(QObject* target, int from, int to, QEasingCurve::Type curve)
-{
-    auto* animation = new QPropertyAnimation(target, "pulse");
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(500);
-    animation->setEasingCurve(curve);
-    return animation;
-}
-
 } // namespace
 
 LineEdit::LineEdit(QWidget* parent)
@@ -57,8 +47,8 @@ LineEdit::LineEdit(QWidget* parent)
     if (parent && parent->metaObject()->indexOfSignal("textChanged(QString)") >= 0)
         connect(this, SIGNAL(textChanged(QString)), parent, SIGNAL(textChanged(QString)));
 
-    d->pulseUpAnimation = pulseAnimation(this, 255, 64, QEasingCurve::InQuad);
-    d->pulseDownAnimation = pulseAnimation(this, 64, 255, QEasingCurve::OutQuad);
+    d->pulseUpAnimation = PulseAnimation::fadeOut(this);
+    d->pulseDownAnimation = PulseAnimation::fadeIn(this);
     connect(d->pulseUpAnimation, &QAbstractAnimation::finished, this, &LineEdit::pulseDown);
     connect(d->pulseDownAnimation, &QAbstractAnimation::finished, this, &LineEdit::pulseUp);
 }
