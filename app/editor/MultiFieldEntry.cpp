@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -825,12 +826,16 @@ bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
         return false;
     const int p = field->cursorPositionAt(event->pos());
     if (d->selected) {
-        QMenu menu(this);
+        // The menu runs its own event loop: the row may be hidden or gone when it returns.
+        QPointer<MultiFieldEntry> self(this);
+        QMenu menu;
         menu.setStyleSheet(QStringLiteral("QMenu {background-color: black; }"
                                           "QMenu::item {background-color: black;color: white; }"
                                           "QMenu::item:selected {background-color: rgb(60, 60, 60); }"));
         menu.addActions(d->selected->actions());
         menu.exec(event->globalPos());
+        if (!self)
+            return true;
     }
     emit nthLineEditClicked(d->lineEdits.indexOf(field));
     if (isWhen(d->selected))

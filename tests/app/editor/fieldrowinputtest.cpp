@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -273,6 +274,23 @@ private slots:
         QCOMPARE(moved.last().first().toInt(), bar->value());
         QVERIFY(moved.contains(QVariantList{need + 4}));
         QVERIFY2(bar->value() >= need, qPrintable(QStringLiteral("%1 %2 %3").arg(bar->value()).arg(need).arg(bar->maximum())));
+    }
+
+    void shouldMarkOnlyASelectedField()
+    {
+        row->setTodo(pool()->todoById(storeTodo(QStringLiteral("%0% x"), {"0=Call"})));
+        QVERIFY(host->showActive());
+        auto* marker = row->findChild<QLabel*>(QStringLiteral("marker"));
+        host->grab();
+        QVERIFY(marker->isVisible());
+        const LineEdit* selected = row->lineEditAt(1);
+        QCOMPARE(marker->geometry().center().x(),
+                 selected->mapTo(row, QPoint(selected->width() / 2, 0)).x());
+        QCOMPARE(marker->geometry().bottom(), row->height() - 1);
+
+        row->loadFormatString(QString());
+        host->grab();
+        QVERIFY(!marker->isVisible());
     }
 
     void shouldDropEverythingWhenHidden()
