@@ -175,32 +175,45 @@ void MultiFieldEntry::loadFormatString(const QString& format)
     if (format.isEmpty())
         return;
 
-    Tavix::StoreLocker locker;
-    Pool* pool = Pool::instance();
-    QHash<int, int> used;
-    const QStringList words = format.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& word : words) {
-        const int id = tokenTypeId(word);
-        if (id >= 0) {
-            // The k-th token of a type stands for the k-th Field of that type. A token of a
-            // type the store lacks, or with no Field left for it, shows as the word itself.
-            const int k = used.value(id);
-            used.insert(id, k + 1);
-            FieldType* type = pool->fieldTypeById(id);
-            const QList<Field*> fields = (type && d->todo) ? d->todo->fieldByType(type) : QList<Field*>();
-            if (k < fields.size()) {
-                LineEdit* e = addField(id);
-                e->setField(fields.at(k));
-                e->setText(fields.at(k)->value);
-                e->setTyped(true);
-                continue;
+    // What each word shows, read under the store lock; the fields are made after it, as
+    // making them asks the editor to select each one.
+    struct Word {
+        int typeId;
+        Field* field;
+        QString text;
+    };
+    QList<Word> words;
+    {
+        Tavix::StoreLocker locker;
+        Pool* pool = Pool::instance();
+        QHash<int, int> used;
+        for (const QString& word : format.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int id = tokenTypeId(word);
+            if (id >= 0) {
+                // The k-th token of a type stands for the k-th Field of that type. A token of
+                // a type the store lacks, or with no Field left for it, shows the word itself.
+                const int k = used.value(id);
+                used.insert(id, k + 1);
+                FieldType* type = pool->fieldTypeById(id);
+                const QList<Field*> fields = (type && d->todo) ? d->todo->fieldByType(type) : QList<Field*>();
+                if (k < fields.size())
+                    words.append({id, fields.at(k), fields.at(k)->value});
+                else
+                    words.append({LineEdit::NoType, nullptr, word});
+            } else if (word.contains(WhenToken)) {
+                words.append({WhenType, nullptr, d->todo ? d->todo->readableDate() : QString()});
+            } else {
+                words.append({LineEdit::NoType, nullptr, word});
             }
-            addField(LineEdit::NoType)->setText(word);
-        } else if (word.contains(WhenToken)) {
-            LineEdit* e = addField(WhenType);
-            e->setText(d->todo ? d->todo->readableDate() : QString());
-        } else {
-            addField(LineEdit::NoType)->setText(word);
+        }
+    }
+
+    for (const Word& word : qAsConst(words)) {
+        LineEdit* e = addField(word.typeId);
+        e->setText(word.text);
+        if (word.field) {
+            e->setField(word.field);
+            e->setTyped(true);
         }
     }
 }
@@ -260,11 +273,12 @@ void MultiFieldEntry::writeFields()
     }
     if (!todo->alarms->isEmpty() && alarmSaver())
         alarmSaver()(todo);
+    // Filling a field reports its new text to the editor: done before the store is locked.
+    for (LineEdit* e : qAsConst(d->lineEdits))
+        fillEmptyAction(e, QStringLiteral("Action"));
 
     Tavix::StoreLocker locker;
     Pool* pool = Pool::instance();
-    for (LineEdit* e : qAsConst(d->lineEdits))
-        fillEmptyAction(e, QStringLiteral("Action"));
 
     // Fields that no field of the row holds any more leave the task.
     QList<Field*> gone;
