@@ -82,11 +82,11 @@ inline int storeTodo(const QString& format, const QStringList& fields)
     const QDate tomorrow = QDate::currentDate().addDays(1);
     todo->setStartDate(QDateTime(tomorrow, QTime(10, 0)));
     todo->setEndDate(QDateTime(tomorrow, QTime(11, 0)));
-    for (const QString& spec : fields) {
-        const int type = spec.section(QLatin1Char('='), 0, 0).toInt();
+    for (const QString& entry : fields) {
+        const int type = entry.section(QLatin1Char('='), 0, 0).toInt();
         Tavix::Field* field = p->newField();
         field->setFieldType(p->fieldTypeById(type));
-        field->value = spec.section(QLatin1Char('='), 1);
+        field->value = entry.section(QLatin1Char('='), 1);
         todo->addField(field);
     }
     p->synchronizeToDatabase();
