@@ -140,22 +140,23 @@ QString Dialogs::getText(QWidget* parent, const QString& title, const QString& l
 }
 
 QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& label,
-                         const QStringList& items, int current, bool* ok)
+                         const QStringList& items, int current, bool* ok, bool editable)
 {
     Request r;
     r.kind = ItemInput;
+    r.editable = editable;
     r.title = title;
     r.text = label;
     r.items = items;
     r.value = items.value(current);
     QVariant reply;
     if (askAnswerer(r, &reply)) {
-        const bool confirmed = reply.isValid() && items.contains(reply.toString());
+        const bool confirmed = reply.isValid() && (editable || items.contains(reply.toString()));
         if (ok)
             *ok = confirmed;
         return confirmed ? reply.toString() : QString();
     }
-    return QInputDialog::getItem(parent, title, label, items, current, false, ok);
+    return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
 }
 
 void Dialogs::setAnswerer(const Answerer& answerer)

@@ -32,6 +32,7 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QStringList items;   // item input: the choices
         QString value;       // text input: the preset text; item input: the preset item
+        bool editable = false; // item input: the user may type an item of their own
     };
 
     using Answerer = std::function<QVariant(const Request&)>;
@@ -53,9 +54,11 @@ public:
     // Returns the entered text; *ok tells whether the user confirmed.
     static QString getText(QWidget* parent, const QString& title, const QString& label,
                            const QString& text = QString(), bool* ok = nullptr);
-    // Returns the chosen item; *ok tells whether the user confirmed.
+    // Returns the chosen item; *ok tells whether the user confirmed. An editable chooser
+    // also takes a text the user typed (an answerer's reply need not be an item then).
     static QString getItem(QWidget* parent, const QString& title, const QString& label,
-                           const QStringList& items, int current = 0, bool* ok = nullptr);
+                           const QStringList& items, int current = 0, bool* ok = nullptr,
+                           bool editable = false);
 
     // Tests: answer every later request with the given function; an empty one restores
     // the real dialogs. The requests made are kept until the answerer is replaced.

@@ -81,6 +81,17 @@ private slots:
                  reply.isValid() ? reply.toString() : QString());
         QCOMPARE(ok, reply.isValid());
     }
+
+    void shouldTakeATypedItemOnlyFromAnEditableChooser()
+    {
+        Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant("Fly to"); });
+        bool ok = false;
+        QCOMPARE(Dialogs::getItem(nullptr, "Append", "name:", {"Call"}, 0, &ok, true), QString("Fly to"));
+        QVERIFY(ok);
+        QVERIFY(Dialogs::requests().first().editable);
+        QCOMPARE(Dialogs::getItem(nullptr, "Append", "name:", {"Call"}, 0, &ok), QString());
+        QVERIFY(!ok);
+    }
 };
 
 QTEST_MAIN(DialogsTest)

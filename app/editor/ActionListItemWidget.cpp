@@ -1,0 +1,40 @@
+#include "ActionListItemWidget.h"
+
+#include "ui_ActionListItemWidget.h"
+
+#include <QEvent>
+#include <QLabel>
+
+ActionListItemWidget::ActionListItemWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::ActionListItemWidget)
+{
+    ui->setupUi(this);
+}
+
+ActionListItemWidget::~ActionListItemWidget() = default;
+
+void ActionListItemWidget::setActionName(const QString& name)
+{
+    ui->actionLabel->setText(name);
+}
+
+QString ActionListItemWidget::actionName() const
+{
+    return ui->actionLabel->text();
+}
+
+void ActionListItemWidget::addFieldLabel(const QString& name)
+{
+    auto* label = new QLabel(this);
+    label->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
+    label->setText(name);
+    ui->horizontalLayout->addWidget(label);
+}
+
+void ActionListItemWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

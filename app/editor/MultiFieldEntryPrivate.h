@@ -1,0 +1,43 @@
+#ifndef TAVIX_MULTIFIELDENTRYPRIVATE_H
+#define TAVIX_MULTIFIELDENTRYPRIVATE_H
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QSet>
+#include <QVariant>
+
+class Config;
+class LineEdit;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace Tavix {
+class Todo;
+}
+
+// The private block of MultiFieldEntry.
+struct MultiFieldEntryPrivate
+{
+    QHBoxLayout* lineEditLayout = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    QWidget* scrollAreaWidgetContents = nullptr;
+    QPushButton* backspaceButton = nullptr;
+    QLabel* marker = nullptr;
+    QPixmap background;
+    bool pressedOnSelected = false;
+    QList<LineEdit*> lineEdits;   // display order; owned by the row
+    Config* config = nullptr;
+    Tavix::Todo* todo = nullptr;  // not owned
+    LineEdit* selected = nullptr;
+    // Values chosen for a field from a value provider, by key (0: a contact's local id).
+    QHash<LineEdit*, QHash<int, QVariant>> values;
+    // Fields whose text is no longer the contact their Field names: edited by hand, or
+    // given a value that is not a contact.
+    QSet<LineEdit*> contactDropped;
+};
+
+#endif

@@ -1,0 +1,310 @@
+#include "EditorFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace EditorFixture;
+using Tavix::Todo;
+
+namespace {
+
+// The row's signals that tell the editor something, in the order they came.
+QStringList* recordSignals(MultiFieldEntry* row, QObject* context)
+{
+    auto* seen = new QStringList;
+    QObject::connect(context, &QObject::destroyed, [seen] { delete seen; });
+    QObject::connect(row, &MultiFieldEntry::whenLineEditSelected, context, [seen] { *seen << "whenLineEditSelected"; });
+    QObject::connect(row, &MultiFieldEntry::repeatedlyWhenLineEditSelected, context,
+                     [seen](int) { *seen << "repeatedlyWhenLineEditSelected"; });
+    QObject::connect(row, &MultiFieldEntry::unsetDateTimes, context, [seen] { *seen << "unsetDateTimes"; });
+    QObject::connect(row, &MultiFieldEntry::removeDate, context, [seen] { *seen << "removeDate"; });
+    return seen;
+}
+
+} // namespace
+
+class FieldRowInputTest : public QObject
+{
+    Q_OBJECT
+
+    RowHost* host = nullptr;
+    MultiFieldEntry* row = nullptr;
+    Todo* todo = nullptr;
+
+    QWindow* window() const { return host->windowHandle(); }
+
+    void tap(const QPoint& at)
+    {
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // One step of the user: a key ("Backspace", "Ctrl+C", "type:x"), a tap on a field
+    // ("tap:1"), a tap right of the last field, the backspace button, or "clear", the
+    // editor emptying the selected field.
+    void run(const QString& step)
+    {
+        if (step.startsWith(QLatin1String("type:"))) {
+            for (const QChar c : step.mid(5))
+                QTest::keyClick(window(), c.toLatin1());
+        } else if (step.startsWith(QLatin1String("tap:"))) {
+            tap(host->centreOf(step.mid(4).toInt()));
+        } else if (step == QLatin1String("tapRightOfLast")) {
+            tap(row->mapTo(host, QPoint(row->width() - 120, row->height() / 2)));
+        } else if (step == QLatin1String("backspaceButton")) {
+            auto* button = row->findChild<QPushButton*>(QStringLiteral("backspaceButton"));
+            tap(button->mapTo(host, button->rect().center()));
+        } else if (step == QLatin1String("clear")) {
+            row->lineEditAt(row->selectedIndex())->clear();
+        } else {
+            const QKeySequence keys(step);
+            QTest::keyClick(window(), Qt::Key(keys[0] & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(keys[0] & Qt::KeyboardModifierMask));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgram();
+    }
+
+    void init()
+    {
+        host = new RowHost;
+        row = host->row;
+    }
+
+    void cleanup()
+    {
+        delete host;
+    }
+
+    void shouldFollowKeysAndTaps_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("select");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("texts"); // "@" stands for the task's date text
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("emitted");
+        QTest::addColumn<bool>("datesCleared");
+
+        const QString call = QStringLiteral("%0%");
+        const QString callWhen = QStringLiteral("%0% %-1%");
+        const QString callWord = QStringLiteral("%0% x");
+        const QStringList none;
+
+        QTest::newRow("showing an empty row adds the action")
+            << "" << -1 << none << QStringList{""} << QList<int>{0} << 0 << none << false;
+        QTest::newRow("backspace in the only field deletes a character")
+            << call << 0 << QStringList{"End", "Backspace"} << QStringList{"Cal"} << QList<int>{0} << 0 << none << false;
+        QTest::newRow("backspace in the only empty field keeps it")
+            << "" << 0 << QStringList{"Backspace"} << QStringList{""} << QList<int>{0} << 0 << none << false;
+        QTest::newRow("backspace in an empty second field removes it")
+            << call << 0 << QStringList{"Right", "Backspace"} << QStringList{"Call"} << QList<int>{0} << 0 << none
+            << false;
+        QTest::newRow("backspace on a date asks to remove it")
+            << callWhen << 1 << QStringList{"Backspace"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1
+            << QStringList{"removeDate"} << false;
+        QTest::newRow("backspace in an emptied when field drops the dates")
+            << callWhen << 1 << QStringList{"clear", "Backspace"} << QStringList{"Call"} << QList<int>{0} << 0
+            << QStringList{"unsetDateTimes"} << true;
+        QTest::newRow("typing over the date makes free text")
+            << callWhen << 1 << QStringList{"type:x"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 1
+            << QStringList{"unsetDateTimes"} << true;
+        QTest::newRow("delete over the date makes free text")
+            << callWhen << 1 << QStringList{"Delete"} << QStringList{"Call", ""} << QList<int>{0, -2} << 1
+            << QStringList{"unsetDateTimes"} << true;
+        QTest::newRow("escape in the when field")
+            << callWhen << 1 << QStringList{"Escape"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1 << none
+            << false;
+        QTest::newRow("tab in the when field")
+            << callWhen << 1 << QStringList{"Tab"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1 << none
+            << false;
+        QTest::newRow("copy in the when field")
+            << callWhen << 1 << QStringList{"Ctrl+C"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1 << none
+            << false;
+        QTest::newRow("right at the end of the last field adds the next")
+            << call << 0 << QStringList{"Right"} << QStringList{"Call", ""} << QList<int>{0, 1} << 1 << none << false;
+        QTest::newRow("right with an empty field adds nothing")
+            << call << 0 << QStringList{"Right", "Right"} << QStringList{"Call", ""} << QList<int>{0, 1} << 1 << none
+            << false;
+        QTest::newRow("return at the end of the last field adds the next")
+            << call << 0 << QStringList{"Return"} << QStringList{"Call", ""} << QList<int>{0, 1} << 1 << none << false;
+        QTest::newRow("keypad enter moves to the end first")
+            << callWord << 0 << QStringList{"Home", "Enter"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 1
+            << none << false;
+        QTest::newRow("right into the when field")
+            << callWhen << 0 << QStringList{"Right"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1
+            << QStringList{"whenLineEditSelected"} << false;
+        QTest::newRow("left at the start of the first field stays")
+            << callWord << 0 << QStringList{"Home", "Left"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 0
+            << none << false;
+        QTest::newRow("left at the start moves to the previous field")
+            << callWord << 1 << QStringList{"Home", "Left"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 0
+            << none << false;
+        QTest::newRow("left from the when field at any place")
+            << callWhen << 1 << QStringList{"Left"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 0 << none
+            << false;
+        QTest::newRow("left from an empty free field removes it")
+            << callWord << 1 << QStringList{"Backspace", "Left"} << QStringList{"Call"} << QList<int>{0} << 0 << none
+            << false;
+        QTest::newRow("typing replaces nothing after the cursor moved")
+            << callWord << 1 << QStringList{"Home", "type:ab"} << QStringList{"Call", "abx"} << QList<int>{0, -2} << 1
+            << none << false;
+        QTest::newRow("tapping a field selects it")
+            << callWord << 0 << QStringList{"tap:1"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 1 << none
+            << false;
+        QTest::newRow("tapping the when field")
+            << callWhen << 0 << QStringList{"tap:1"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1
+            << QStringList{"repeatedlyWhenLineEditSelected"} << false;
+        QTest::newRow("tapping another field drops an empty free field")
+            << QStringLiteral("%0% x y") << 1 << QStringList{"Backspace", "tap:2"} << QStringList{"Call", "y"}
+            << QList<int>{0, -2} << 1 << none << false;
+        QTest::newRow("tapping right of the last field replaces an empty free field")
+            << callWord << 1 << QStringList{"Backspace", "tapRightOfLast"} << QStringList{"Call", ""}
+            << QList<int>{0, 1} << 1 << none << false;
+        QTest::newRow("the backspace button acts as the key")
+            << callWord << 1 << QStringList{"backspaceButton", "backspaceButton"} << QStringList{"Call"}
+            << QList<int>{0} << 0 << none << false;
+    }
+
+    void shouldFollowKeysAndTaps()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, select);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, types);
+        QFETCH(int, selected);
+        QFETCH(QStringList, emitted);
+        QFETCH(bool, datesCleared);
+
+        const int id = storeTodo(format, format.contains("%0%") ? QStringList{"0=Call"} : QStringList());
+        todo = pool()->todoById(id);
+        row->setTodo(todo);
+        QVERIFY(host->showActive());
+        if (select >= 0)
+            row->selectLineEdit(select);
+        QStringList* seen = recordSignals(row, host);
+        for (const QString& step : steps)
+            run(step);
+
+        texts.replaceInStrings(QStringLiteral("@"), todo->readableDate());
+        QCOMPARE(textsOf(*row), texts);
+        QCOMPARE(typesOf(*row), types);
+        QCOMPARE(row->selectedIndex(), selected);
+        QCOMPARE(*seen, emitted);
+        QCOMPARE(hasNoDate(todo), datesCleared);
+        QCOMPARE(todo->alarms->size(), datesCleared ? 0 : 1);
+    }
+
+    void shouldRetypeTheEmptySelectedFieldFromItsMenu()
+    {
+        row->setTodo(pool()->todoById(storeTodo(QStringLiteral("%0%"), {"0=Call"})));
+        QVERIFY(host->showActive());
+        run("Right");
+        QCOMPARE(row->selectedIndex(), 1);
+        QStringList offered;
+        MenuWatcher picker([&offered](QMenu* menu) {
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                offered << action->text();
+                if (action->text() == QLatin1String("<place>"))
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        run("tap:1");
+        QCOMPARE(offered, (QStringList{"<contact>", "<when>", "<place>"}));
+        QCOMPARE(row->lineEditAt(1)->label(), QStringLiteral("<place>"));
+        QCOMPARE(row->fieldTypeAt(1), 3);
+        QCOMPARE(row->selectedIndex(), 1);
+        // The other fields no longer offer the place: the menus follow the row.
+        QCOMPARE(row->lineEditAt(0)->actions().size(), 3);
+    }
+
+    void shouldChangeOnlyTheRowWithoutATask()
+    {
+        row->loadFormatString(QStringLiteral("%-1%"));
+        row->lineEditAt(0)->setText(QStringLiteral("Today"));
+        row->addField(LineEdit::NoType)->setText(QStringLiteral("x"));
+        QVERIFY(host->showActive());
+        row->selectLineEdit(0);
+        QStringList* seen = recordSignals(row, host);
+        run("type:y");
+        QCOMPARE(textsOf(*row), (QStringList{"y", "x"}));
+        QCOMPARE(*seen, QStringList{"unsetDateTimes"});
+        row->lineEditAt(0)->setTypeId(2);
+        run("clear");
+        run("Backspace");
+        QCOMPARE(textsOf(*row), QStringList{"x"});
+        QCOMPARE(row->text(), QStringLiteral("x "));
+    }
+
+    void shouldScrollAtOnceWhileAFieldGrows()
+    {
+        row->setTodo(pool()->todoById(storeTodo(QStringLiteral("%0%"), {"0=Call"})));
+        QVERIFY(host->showActive());
+        run("Right");
+        QScrollBar* bar = row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->horizontalScrollBar();
+        // The scroll to the new field ends first.
+        QTRY_VERIFY(row->findChildren<QPropertyAnimation*>().isEmpty());
+        const int before = bar->value();
+        QSignalSpy moved(bar, &QScrollBar::valueChanged);
+        run("type:Annabelle Bergstrom-Lindqvist of Uppsala");
+        LineEdit* grown = row->lineEditAt(1);
+        const int viewport = row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport()->width();
+        const int need = 15 + row->lineEditAt(0)->width() + 15 + grown->width() - viewport;
+        QVERIFY(need > before);
+        // Set at once (no animation) as the field grew; the layout may then clamp it to
+        // the content's end, which keeps the caret in sight.
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().first().toInt(), bar->value());
+        QVERIFY(moved.contains(QVariantList{need + 4}));
+        QVERIFY2(bar->value() >= need, qPrintable(QStringLiteral("%1 %2 %3").arg(bar->value()).arg(need).arg(bar->maximum())));
+    }
+
+    void shouldMarkOnlyASelectedField()
+    {
+        row->setTodo(pool()->todoById(storeTodo(QStringLiteral("%0% x"), {"0=Call"})));
+        QVERIFY(host->showActive());
+        auto* marker = row->findChild<QLabel*>(QStringLiteral("marker"));
+        host->grab();
+        QVERIFY(marker->isVisible());
+        const LineEdit* selected = row->lineEditAt(1);
+        QCOMPARE(marker->geometry().center().x(),
+                 selected->mapTo(row, QPoint(selected->width() / 2, 0)).x());
+        QCOMPARE(marker->geometry().bottom(), row->height() - 1);
+
+        row->loadFormatString(QString());
+        host->grab();
+        QVERIFY(!marker->isVisible());
+    }
+
+    void shouldDropEverythingWhenHidden()
+    {
+        row->setTodo(pool()->todoById(storeTodo(QStringLiteral("%0% x"), {"0=Call"})));
+        QVERIFY(host->showActive());
+        host->hide();
+        QCOMPARE(row->lineEditCount(), 0);
+        QCOMPARE(row->selectedIndex(), -1);
+        QVERIFY(!row->todo());
+        QVERIFY(host->showActive());
+        QCOMPARE(typesOf(*row), QList<int>{0});
+    }
+};
+
+QTEST_MAIN(FieldRowInputTest)
+#include "fieldrowinputtest.moc"
