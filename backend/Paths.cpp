@@ -46,6 +46,16 @@ QString Paths::databaseFile()
     return QDir::toNativeSeparators(homeDir() + QStringLiteral("/.tavix/tavix_db.sqlite"));
 }
 
+QString Paths::poolOwnerLockFile()
+{
+    return QDir::toNativeSeparators(homeDir() + QStringLiteral("/.tavix/tavix_db.owner.lock"));
+}
+
+QString Paths::daemonLockFile()
+{
+    return QDir::toNativeSeparators(homeDir() + QStringLiteral("/.tavix/TavixDaemon.lock"));
+}
+
 QString Paths::databaseSetupScript()
 {
     return QDir::toNativeSeparators(shareDir() + QStringLiteral("/tavix-backend/db/")

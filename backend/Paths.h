@@ -17,6 +17,10 @@ public:
     static QString homeDir();
     static QString userDataDir();       // ~/.tavix
     static QString databaseFile();      // ~/.tavix/tavix_db.sqlite
+    // Lock files in ~/.tavix: the one of the process whose pool holds the whole store,
+    // and the one of the running background service.
+    static QString poolOwnerLockFile();     // ~/.tavix/tavix_db.owner.lock
+    static QString daemonLockFile();        // ~/.tavix/TavixDaemon.lock
     static QString databaseSetupScript(); // <share>/tavix-backend/db//tavix_lite_db.sql
     static QString pluginDir();         // <share>/tavix/plugins
     static QString installedBackgroundsDir(); // <share>/tavix/backgrounds

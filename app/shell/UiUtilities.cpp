@@ -1,9 +1,8 @@
 #include "UiUtilities.h"
 
 #include "NoteBanner.h"
+#include "SystemNote.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QEventLoop>
 #include <QWidget>
 
@@ -36,12 +35,7 @@ void waitForSignal(QObject* sender, const QByteArray& signal)
 
 void showInfoprint(const QString& text)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("SystemNoteInfoprint"));
-    call << text;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, InfoprintTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (!Tavix::sendSystemNote(text, InfoprintTimeoutMs))
         Tavix::NoteBanner::show(text);
 }
 

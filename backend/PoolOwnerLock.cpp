@@ -1,0 +1,43 @@
+#include "PoolOwnerLock.h"
+
+#include "Paths.h"
+#include "TavixLog.h"
+
+#include <QDir>
+#include <QLockFile>
+
+namespace Tavix {
+
+PoolOwnerLock::PoolOwnerLock()
+    : file(new QLockFile(Paths::poolOwnerLockFile()))
+{
+    // A live owner holds the store for as long as it runs: never treat its lock as stale.
+    file->setStaleLockTime(0);
+}
+
+PoolOwnerLock::~PoolOwnerLock() = default;
+
+bool PoolOwnerLock::tryLock(int timeoutMs)
+{
+    if (file->isLocked())
+        return true;
+    QDir().mkpath(Paths::userDataDir());
+    if (file->tryLock(timeoutMs))
+        return true;
+    if (file->error() == QLockFile::PermissionError || file->error() == QLockFile::UnknownError)
+        tWarning() << "Cannot take the store's lock file" << Paths::poolOwnerLockFile();
+    return false;
+}
+
+void PoolOwnerLock::unlock()
+{
+    if (file->isLocked())
+        file->unlock();
+}
+
+bool PoolOwnerLock::isLocked() const
+{
+    return file->isLocked();
+}
+
+} // namespace Tavix

@@ -1,0 +1,35 @@
+#ifndef TAVIX_POOLOWNERLOCK_H
+#define TAVIX_POOLOWNERLOCK_H
+
+#include <memory>
+
+class QLockFile;
+
+namespace Tavix {
+
+// The lock file of the process whose pool holds the whole store (Paths::poolOwnerLockFile).
+// The main program takes it before its pool loads and keeps it until its last write; the
+// background service instances recurrences through a pool of its own only while it holds
+// it, so that two pools never instance the same recurrence. A lock left by a process that
+// died is taken over.
+class PoolOwnerLock
+{
+public:
+    PoolOwnerLock();
+    ~PoolOwnerLock();
+
+    PoolOwnerLock(const PoolOwnerLock&) = delete;
+    PoolOwnerLock& operator=(const PoolOwnerLock&) = delete;
+
+    // Tries for up to timeoutMs (0: once, -1: until it is free); true when held.
+    bool tryLock(int timeoutMs);
+    void unlock();
+    bool isLocked() const;
+
+private:
+    std::unique_ptr<QLockFile> file;
+};
+
+} // namespace Tavix
+
+#endif

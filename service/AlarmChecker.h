@@ -1,0 +1,103 @@
+#ifndef TAVIX_ALARMCHECKER_H
+#define TAVIX_ALARMCHECKER_H
+
+#include "Alarm.h"
+#include "Todo.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+class QSqlQuery;
+class QTimer;
+class ServiceSettings;
+
+namespace Tavix {
+class DatabaseQuery;
+class SqliteConnector;
+} // namespace Tavix
+
+// Finds the alarms that are due and hands them one at a time to the alarm window; writes
+// the user's answer and tells the main program.
+//
+// Every PassIntervalMs a pass asks the database (connection "AlarmChecker") for the first
+// alarm of each task that may ring (DueAlarms) and queues the tasks whose alarm time has
+// come, from DueWindowSecs before the first pass on: an alarm that a busy pass or a snooze
+// left in the past still rings. At the first pass the older ones were missed while the
+// service was off; they are told in one system note.
+//
+// The object, its timer and its connection live on the main thread; the thread itself only
+// runs an empty event loop.
+class AlarmChecker : public QThread
+{
+    Q_OBJECT
+
+public:
+    static const int PassIntervalMs = 20000;
+    static const int DueWindowSecs = 30;
+    static const QString LocalServiceName;
+
+    AlarmChecker();
+    ~AlarmChecker() override;
+
+    // The queued task ids, the head being shown or next to show.
+    QVector<int> queuedTodoIds() const { return queue; }
+
+signals:
+    void openAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm, bool isLast);
+
+public slots:
+    void nextActiveAlarm(bool dropHead);
+    void shutdown();
+    void updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm);
+
+protected:
+    void run() override;
+
+private slots:
+    void connected_cb();
+
+private:
+    struct Shown {
+        int todoId = 0;
+        int alarmId = 0;
+        QString storedTime;
+        bool active = true;
+        bool done = false;
+    };
+
+    bool openConnection();
+    // Stops the passes and closes the connection.
+    void stop();
+    void scanTasks();
+    void reportMissed(int count, int firstMissedTodoId);
+    QString titleOf(int todoId);
+    void dropHead(const char* reason);
+    void releaseShown();
+    bool storeTodoState(Tavix::Todo* todo);
+    bool storeAlarmState(Tavix::Alarm* alarm, bool* matched);
+    bool reportQueryError();
+    bool readDoneFlag(int todoId, bool* done);
+    void sendUpdate(Tavix::Todo* todo, Tavix::Alarm* alarm, bool done);
+
+    Tavix::SqliteConnector* connector = nullptr;
+    Tavix::DatabaseQuery* databaseQuery = nullptr;
+    QSqlQuery* query = nullptr;
+    bool alarmShowing = false;
+    QVector<int> queue;
+    QTimer* timer;
+    ServiceSettings* settings;
+    bool firstPassDone = false;
+    QDateTime firstPassTime;
+    int missedCount = 0;
+    QString missedNote;
+    bool connectionReported = false;
+
+    // The copies handed to the window and what their rows held when they were read.
+    Tavix::Todo* shownTodo = nullptr;
+    Tavix::Alarm* shownAlarm = nullptr;
+    Shown shown;
+};
+
+#endif

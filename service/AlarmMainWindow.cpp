@@ -1,0 +1,47 @@
+#include "AlarmMainWindow.h"
+
+#include "AlarmWidget.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+
+AlarmMainWindow::AlarmMainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setWindowTitle(tr("Tavix Alarm"));
+    widget = new AlarmWidget(this);
+    connect(widget, &AlarmWidget::updateRequired, this, &AlarmMainWindow::updateRequired);
+    connect(widget, &AlarmWidget::hiding, this, &AlarmMainWindow::alarmWidgetClosing);
+    setContentsMargins(0, 0, 0, 0);
+    widget->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(widget);
+    setFixedSize(widget->size());
+}
+
+AlarmMainWindow::~AlarmMainWindow() = default;
+
+void AlarmMainWindow::alarmSignalReceived(Tavix::Todo* todo, Tavix::Alarm* alarm, bool last)
+{
+    if (!todo) {
+        qWarning() << "Todo is NULL";
+        return;
+    }
+    widget->doAlarm(todo, alarm, last);
+    show();
+    raise();
+    activateWindow();
+}
+
+void AlarmMainWindow::alarmWidgetClosing()
+{
+    hide();
+    emit nextAlarm(true);
+}
+
+void AlarmMainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+    widget->snoozeAlarm();
+}

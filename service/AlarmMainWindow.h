@@ -1,0 +1,39 @@
+#ifndef TAVIX_ALARMMAINWINDOW_H
+#define TAVIX_ALARMMAINWINDOW_H
+
+#include "Alarm.h"
+#include "Todo.h"
+
+#include <QMainWindow>
+
+class AlarmWidget;
+
+// The service's alarm window, above every other window, titled "Tavix Alarm". Hidden
+// until an alarm arrives; when the dialog is done with an alarm it hides and asks for the
+// next one. Closing it snoozes the alarm on show.
+class AlarmMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit AlarmMainWindow(QWidget* parent = nullptr);
+    ~AlarmMainWindow() override;
+
+    AlarmWidget* alarmWidget() const { return widget; }
+
+signals:
+    void updateRequired(Tavix::Todo* todo, Tavix::Alarm* alarm);
+    void nextAlarm(bool dropHead);
+
+public slots:
+    void alarmSignalReceived(Tavix::Todo* todo, Tavix::Alarm* alarm, bool last);
+    void alarmWidgetClosing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    AlarmWidget* widget;
+};
+
+#endif

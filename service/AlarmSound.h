@@ -1,0 +1,65 @@
+#ifndef TAVIX_ALARMSOUND_H
+#define TAVIX_ALARMSOUND_H
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+class QTimer;
+
+namespace Phonon {
+class AudioOutput;
+class MediaObject;
+} // namespace Phonon
+
+// The alarm dialog's sound: the built-in ringtone (":/Sounds/DefaultRingtone") or a file
+// of the user's, played through Phonon. A file that is missing, unreadable or does not
+// start playing within StartWatchdogMs (the back end then stays stopped and says nothing)
+// is reported and the ringtone plays instead.
+class AlarmSound : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Type { Ringtone = 0, File = 1 };
+    static const int StartWatchdogMs = 2000;
+    static const int TransitionTimeMs = 5000;
+
+    explicit AlarmSound(QObject* parent = nullptr);
+    ~AlarmSound() override;
+
+    // The output volume of a stored volume level: 0.1, 0.3, 0.6, else 1.0.
+    static qreal volumeForLevel(int level);
+    void setVolumeLevel(int level);
+    qreal volume() const;
+
+    // Plays by type: the ringtone, the named file, anything else nothing.
+    void play(int type, const QString& fileName);
+    void stop();
+
+    // What plays now: ":/Sounds/DefaultRingtone", a file's path, or empty.
+    QString currentSound() const;
+    bool isPlaying() const;
+
+    Phonon::MediaObject* mediaObject() const { return media; }
+
+signals:
+    // The sound came to its end.
+    void finished();
+
+private:
+    void playRingtone();
+    void playFile(const QString& fileName);
+    void fallBack(const QString& why);
+    void checkStarted();
+
+    Phonon::MediaObject* media;
+    Phonon::AudioOutput* output;
+    QTimer* watchdog;
+    std::unique_ptr<QFile> ringtone;
+    QString current;
+};
+
+#endif

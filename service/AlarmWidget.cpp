@@ -1,0 +1,224 @@
+#include "AlarmWidget.h"
+
+#include "Alarm.h"
+#include "AlarmSound.h"
+#include "MceRequests.h"
+#include "ServiceSettings.h"
+#include "TavixLog.h"
+#include "Todo.h"
+#include "ui_AlarmWidget.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+const char* const SettingKeys[] = {"AlarmSoundVolume", "AlarmSoundFileName", "AlarmSoundType"};
+const QString VolumeKey = QLatin1String(SettingKeys[0]);
+const QString FileNameKey = QLatin1String(SettingKeys[1]);
+const QString TypeKey = QLatin1String(SettingKeys[2]);
+
+} // namespace
+
+AlarmWidget::AlarmWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui_AlarmWidget)
+    , alarmSound(nullptr)
+    , settings(nullptr)
+    , autoSnooze(new QTimer(this))
+    , background(QStringLiteral(":/Theme/AlarmRedBackground"))
+{
+    ui->setupUi(this);
+    settings = new ServiceSettings(this);
+    ui->doneButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDoneNormal")));
+    ui->doneButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDonePressed")));
+    ui->disableButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDisableNormal")));
+    ui->disableButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDisablePressed")));
+    ui->laterButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmLaterNormal")));
+    ui->laterButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmLaterPressed")));
+    connect(ui->laterButton, &QPushButton::clicked, this, &AlarmWidget::laterClicked);
+    connect(ui->disableButton, &QPushButton::clicked, this, &AlarmWidget::disableClicked);
+    connect(ui->doneButton, &QPushButton::clicked, this, &AlarmWidget::doneClicked);
+    alarmSound = new AlarmSound(this);
+    connect(alarmSound, &AlarmSound::finished, this, &AlarmWidget::loopAlarm);
+    autoSnooze->setSingleShot(true);
+    connect(autoSnooze, &QTimer::timeout, this, &AlarmWidget::alarmTimeout);
+    setAlarmVibration(false);
+}
+
+AlarmWidget::~AlarmWidget()
+{
+    todo = nullptr;
+    delete ui;
+}
+
+QString AlarmWidget::labelText(const QString& note)
+{
+    QString text = note;
+    if (text.size() > LongestNote)
+        text = text.left(LongestNote - 3) + QStringLiteral("...");
+    if (text == QLatin1String("%NEW TASK%"))
+        return tr("New Task");
+    return text;
+}
+
+void AlarmWidget::setLabel()
+{
+    if (todo)
+        ui->label->setText(labelText(todo->note));
+}
+
+void AlarmWidget::doAlarm(Tavix::Todo* newTodo, Tavix::Alarm* newAlarm, bool)
+{
+    todo = newTodo;
+    alarm = newAlarm;
+    // The loaded alarm already holds its instant: linking must not move it.
+    if (alarm && todo)
+        alarm->setTodo(todo, Tavix::KeepInstant);
+    settings->sync();
+    setLabel();
+    alarmSound->setVolumeLevel(settings->number(VolumeKey, 1));
+    playBySettings();
+    const int type = settings->number(TypeKey, 0);
+    repeatSound = type == AlarmSound::Ringtone || type == AlarmSound::File;
+    ringing = true;
+    setTouchscreenLock(false);
+    setAlarmVibration(true);
+    autoSnooze->start(AutoSnoozeMs);
+}
+
+void AlarmWidget::playBySettings()
+{
+    alarmSound->play(settings->number(TypeKey, 0), settings->text(FileNameKey, QString()));
+}
+
+bool AlarmWidget::canAnswer() const
+{
+    if (!todo) {
+        tWarning() << "Todo is NULL";
+        return false;
+    }
+    if (!alarm) {
+        tWarning() << "Todo has no alarms";
+        return false;
+    }
+    return true;
+}
+
+void AlarmWidget::silence()
+{
+    autoSnooze->stop();
+    alarmSound->stop();
+    if (ringing)
+        setAlarmVibration(false);
+    ringing = false;
+    repeatSound = false;
+}
+
+void AlarmWidget::stopRinging(int waitMs)
+{
+    autoSnooze->stop();
+    alarmSound->stop();
+    repeatSound = false;
+    if (ringing)
+        setAlarmVibration(false, waitMs);
+    ringing = false;
+}
+
+bool AlarmWidget::isRinging() const
+{
+    return ringing;
+}
+
+void AlarmWidget::doneClicked()
+{
+    if (!canAnswer())
+        return;
+    alarm->is_active = false;
+    alarm->modified();
+    todo->is_done = true;
+    todo->modified();
+    silence();
+    emit updateRequired(todo, alarm);
+    emit hiding();
+}
+
+void AlarmWidget::disableClicked()
+{
+    if (!canAnswer())
+        return;
+    alarm->is_active = false;
+    alarm->modified();
+    silence();
+    emit updateRequired(todo, alarm);
+    emit hiding();
+}
+
+void AlarmWidget::laterClicked()
+{
+    if (!canAnswer())
+        return;
+    const int interval = alarm->snooze_interval;
+    if (interval == 0) {
+        disableClicked();
+        return;
+    }
+    // The snooze counts from the alarm's own time, not from now.
+    alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(interval));
+    autoSnooze->stop();
+    emit updateRequired(todo, alarm);
+    silence();
+    emit hiding();
+}
+
+void AlarmWidget::snoozeAlarm()
+{
+    laterClicked();
+}
+
+void AlarmWidget::alarmTimeout()
+{
+    qDebug() << "Alarm timeout, " << isVisible();
+    if (isVisible())
+        laterClicked();
+}
+
+void AlarmWidget::loopAlarm()
+{
+    if (!repeatSound)
+        return;
+    settings->sync();
+    playBySettings();
+}
+
+bool AlarmWidget::event(QEvent* event)
+{
+    return QWidget::event(event);
+}
+
+void AlarmWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.drawPixmap(rect(), scaledBackground);
+}
+
+void AlarmWidget::resizeEvent(QResizeEvent* event)
+{
+    scaledBackground = background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QWidget::resizeEvent(event);
+}
+
+void AlarmWidget::showEvent(QShowEvent* event)
+{
+    setLabel();
+    ui->label->repaint();
+    QWidget::showEvent(event);
+}
+
+void AlarmWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}

@@ -1,0 +1,79 @@
+#ifndef TAVIX_ALARMWIDGET_H
+#define TAVIX_ALARMWIDGET_H
+
+#include "Alarm.h"
+#include "Todo.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class AlarmSound;
+class QTimer;
+class ServiceSettings;
+class Ui_AlarmWidget;
+
+// The alarm dialog: the task's note on a banner, the Later, Disable and Done buttons, the
+// sound, the vibration and the unlocked screen. An answer changes the alarm (and for Done
+// the task) in memory, reports it with updateRequired() and ends with hiding(). Without an
+// answer the alarm snoozes by itself after AutoSnoozeMs.
+class AlarmWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const int AutoSnoozeMs = 30000;
+    static const int LongestNote = 200;
+
+    explicit AlarmWidget(QWidget* parent = nullptr);
+    ~AlarmWidget() override;
+
+    // The label's text for a note: "%NEW TASK%" reads "New Task"; a note longer than
+    // LongestNote keeps its first LongestNote - 3 characters and "...".
+    static QString labelText(const QString& note);
+
+    // Ends the sound and the vibration at once, waiting at most waitMs for the vibration
+    // request (for the shutdown, before the process ends).
+    void stopRinging(int waitMs);
+
+    bool isRinging() const;
+    AlarmSound* sound() const { return alarmSound; }
+
+signals:
+    void hiding();
+    void updateRequired(Tavix::Todo* todo, Tavix::Alarm* alarm);
+
+public slots:
+    void snoozeAlarm();
+    void doAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm, bool last);
+    void doneClicked();
+    void disableClicked();
+    void laterClicked();
+    void alarmTimeout();
+    void loopAlarm();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool canAnswer() const;
+    void playBySettings();
+    void silence();
+    void setLabel();
+
+    Ui_AlarmWidget* ui;
+    AlarmSound* alarmSound;
+    ServiceSettings* settings;
+    Tavix::Todo* todo = nullptr;
+    Tavix::Alarm* alarm = nullptr;
+    bool repeatSound = false;
+    bool ringing = false;
+    QTimer* autoSnooze;
+    QPixmap background;
+    QPixmap scaledBackground;
+};
+
+#endif

@@ -1,0 +1,93 @@
+#include "DueAlarms.h"
+
+#include "DateText.h"
+#include "TavixLog.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The stored form is "yyyy-MM-dd HH:mm:ss.zzz"; the SQL driver's ISO form
+// ("yyyy-MM-ddTHH:mm:ss.zzzZ") is brought to it before comparing.
+const char* const ComparableTime = "substr(replace(a.alarm_time, 'T', ' '), 1, 23)";
+
+void reportFailure(const QSqlQuery& query, const char* what)
+{
+    tError() << what;
+    tError() << "\"" + query.lastError().text() + "\"";
+    tError() << "\"" + query.lastQuery() + "\"";
+}
+
+} // namespace
+
+DueAlarms::DueAlarms(QSqlQuery* query)
+    : query(query)
+{
+}
+
+QString DueAlarms::statement(bool bounded)
+{
+    QString text = QStringLiteral(
+        "SELECT a.todo_id, a.alarm_id, a.alarm_time FROM ALARM a "
+        "JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
+        "WHERE a.is_active = 1 AND a.is_deleted = 0 "
+        "AND t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "
+        "AND %1 <= :until ");
+    if (bounded)
+        text += QStringLiteral("AND %1 >= :from ");
+    text += QStringLiteral(
+        "AND a.alarm_id = (SELECT MIN(b.alarm_id) FROM ALARM b WHERE b.todo_id = a.todo_id AND b.is_deleted = 0) "
+        "ORDER BY a.todo_id");
+    return text.arg(QLatin1String(ComparableTime));
+}
+
+bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entry>* out)
+{
+    if (!query)
+        return false;
+    const bool bounded = from.isValid();
+    query->setForwardOnly(true);
+    if (!query->prepare(statement(bounded))) {
+        reportFailure(*query, "Cannot look for due alarms:");
+        return false;
+    }
+    query->bindValue(QStringLiteral(":until"), Tavix::DateText::format(until));
+    if (bounded)
+        query->bindValue(QStringLiteral(":from"), Tavix::DateText::format(from));
+    if (!query->exec()) {
+        reportFailure(*query, "Cannot look for due alarms:");
+        return false;
+    }
+    while (query->next()) {
+        Entry entry;
+        entry.todoId = query->value(0).toInt();
+        entry.alarmId = query->value(1).toInt();
+        entry.alarmTime = Tavix::DateText::parse(query->value(2).toString());
+        out->append(entry);
+    }
+    query->finish();
+    return true;
+}
+
+bool DueAlarms::firstAlarmOf(int todoId, int* alarmId, QString* storedTime)
+{
+    if (!query)
+        return false;
+    query->setForwardOnly(true);
+    query->prepare(QStringLiteral("SELECT alarm_id, alarm_time FROM ALARM WHERE todo_id = :todo_id "
+                                  "AND is_deleted = 0 ORDER BY alarm_id LIMIT 1"));
+    query->bindValue(QStringLiteral(":todo_id"), todoId);
+    if (!query->exec()) {
+        reportFailure(*query, "Cannot read the alarms of a task:");
+        return false;
+    }
+    const bool found = query->next();
+    if (found) {
+        *alarmId = query->value(0).toInt();
+        *storedTime = query->value(1).toString();
+    }
+    query->finish();
+    return found;
+}

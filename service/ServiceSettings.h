@@ -1,0 +1,37 @@
+#ifndef TAVIX_SERVICESETTINGS_H
+#define TAVIX_SERVICESETTINGS_H
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSettings;
+
+// The background service's read-only view of the shared settings store (organisation
+// "Dravmoor", application "Tavix"). The file belongs to the main program: before each
+// read the service examines it (SettingsFileCheck), and while it is hostile the defaults
+// are used, reported once per version of the file, and the file is left as it is.
+class ServiceSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ServiceSettings(QObject* parent = nullptr);
+    ~ServiceSettings() override;
+
+    // Re-reads what the main program stored since.
+    void sync();
+
+    bool flag(const QString& key, bool fallback) const;
+    int number(const QString& key, int fallback) const;
+    QString text(const QString& key, const QString& fallback) const;
+
+    static const QString EnableDaemonKey;
+
+private:
+    QSettings* settings;
+    bool usable = false;
+    QByteArray reported;
+};
+
+#endif

@@ -1,0 +1,8 @@
+#include "ShowSystemNote.h"
+
+#include "SystemNote.h"
+
+void showSystemNote(const QString& text)
+{
+    Tavix::sendSystemNote(text, SystemNoteTimeoutMs);
+}

@@ -1,0 +1,80 @@
+// TavixDaemon: the background service. It rings alarms, instances recurring tasks once a
+// day and runs while the main program is closed or open. One instance per user.
+#include "AlarmChecker.h"
+#include "AlarmMainWindow.h"
+#include "AlarmWidget.h"
+#include "LocalServer.h"
+#include "ServiceSettings.h"
+#include "TaskInstancer.h"
+#include "TavixLog.h"
+#include "TavixResources.h"
+#include "UnixSignalWatcher.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <csignal>
+
+namespace {
+
+// The vibration must be off before the process ends; this is the longest wait for it.
+const int ShutdownRequestWaitMs = 1000;
+
+QPointer<AlarmChecker> runningChecker;
+QPointer<AlarmMainWindow> alarmWindow;
+
+void daemonSignalHandler(int signalNumber)
+{
+    tInfo() << "TavixDaemon stops on signal" << signalNumber;
+    if (alarmWindow)
+        alarmWindow->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+    if (runningChecker)
+        runningChecker->shutdown();
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Signals are caught before anything else: one that arrives during start-up ends the
+    // event loop as soon as it runs.
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TavixDaemon"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
+    Tavix::initResources();
+
+    {
+        const ServiceSettings settings;
+        if (!settings.flag(ServiceSettings::EnableDaemonKey, true)) {
+            tInfo() << "The background service is turned off.";
+            return 1;
+        }
+    }
+
+    LocalServer server;
+    if (server.isAlreadyRunning())
+        return 1;
+
+    auto* checker = new AlarmChecker();
+    auto* window = new AlarmMainWindow();
+    runningChecker = checker;
+    alarmWindow = window;
+    QObject::connect(checker, &AlarmChecker::openAlarm, window, &AlarmMainWindow::alarmSignalReceived);
+    QObject::connect(window, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
+    QObject::connect(window, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
+    window->setVisible(false);
+    checker->start();
+
+    TaskInstancer instancer;
+    tInfo() << "TavixDaemon is running.";
+    const int result = QApplication::exec();
+    // The checker's thread runs only an empty loop; it ends before the process does.
+    checker->quit();
+    checker->wait();
+    window->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+    return result;
+}
