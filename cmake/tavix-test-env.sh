@@ -12,6 +12,8 @@ export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" 
        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/runtime" TMPDIR="$tmp/tmp"
 export TZ="${TAVIX_TEST_TZ:-UTC}" LANG=C.UTF-8 LC_ALL=C.UTF-8
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
+# Sound plays in real time into a sink that needs no sound card.
+export PHONON_GST_AUDIOSINK=fake
 unset DISPLAY
 if [ "${TAVIX_TEST_DBUS:-0}" = 1 ]; then
     bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || exit 1

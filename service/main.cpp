@@ -37,11 +37,11 @@ void daemonSignalHandler(int signalNumber)
 
 int main(int argc, char** argv)
 {
-    // Signals are caught before anything else: one that arrives during start-up ends the
-    // event loop as soon as it runs.
-    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     qunsetenv("QT_QPA_PLATFORMTHEME");
     QApplication app(argc, argv);
+    // Signals are caught before anything else is made: one that arrives during start-up
+    // ends the event loop as soon as it runs.
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QApplication::setApplicationName(QStringLiteral("TavixDaemon"));
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
