@@ -18,6 +18,11 @@ const QString VolumeKey = QLatin1String(SettingKeys[0]);
 const QString FileNameKey = QLatin1String(SettingKeys[1]);
 const QString TypeKey = QLatin1String(SettingKeys[2]);
 
+// The note's font on the banner, in pixels, and the room kept free around it.
+const int LargestLabelPixels = 28;
+const int SmallestLabelPixels = 11;
+const int LabelMargin = 16;
+
 } // namespace
 
 AlarmWidget::AlarmWidget(QWidget* parent)
@@ -29,6 +34,11 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     , background(QStringLiteral(":/Theme/AlarmRedBackground"))
 {
     ui->setupUi(this);
+    ui->label->setWordWrap(true);
+    ui->label->setMinimumSize(ui->label->maximumSize());
+    QPalette labelColours = ui->label->palette();
+    labelColours.setColor(QPalette::WindowText, Qt::white);
+    ui->label->setPalette(labelColours);
     settings = new ServiceSettings(this);
     ui->doneButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDoneNormal")));
     ui->doneButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDonePressed")));
@@ -41,6 +51,7 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     connect(ui->doneButton, &QPushButton::clicked, this, &AlarmWidget::doneClicked);
     alarmSound = new AlarmSound(this);
     connect(alarmSound, &AlarmSound::finished, this, &AlarmWidget::loopAlarm);
+    autoSnooze->setObjectName(QStringLiteral("autoSnooze"));
     autoSnooze->setSingleShot(true);
     connect(autoSnooze, &QTimer::timeout, this, &AlarmWidget::alarmTimeout);
     setAlarmVibration(false);
@@ -64,8 +75,20 @@ QString AlarmWidget::labelText(const QString& note)
 
 void AlarmWidget::setLabel()
 {
-    if (todo)
-        ui->label->setText(labelText(todo->note));
+    if (!todo)
+        return;
+    const QString text = labelText(todo->note);
+    ui->label->setText(text);
+    // The largest font, within bounds, at which the whole note fits on the banner.
+    const QRect room = ui->label->contentsRect().adjusted(LabelMargin, LabelMargin / 2, -LabelMargin, -LabelMargin / 2);
+    QFont font = ui->label->font();
+    for (int pixels = LargestLabelPixels; pixels >= SmallestLabelPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QRect needed = QFontMetrics(font).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (room.contains(needed))
+            break;
+    }
+    ui->label->setFont(font);
 }
 
 void AlarmWidget::doAlarm(Tavix::Todo* newTodo, Tavix::Alarm* newAlarm, bool)
