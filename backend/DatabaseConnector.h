@@ -23,6 +23,10 @@ public:
     ~DatabaseConnector() override;
 
     QSqlQuery* getQSqlQuery() const { return sql_query; }
+    // Prepares a record's statement on the shared query, unless it is the one the query
+    // holds prepared already (records of a kind write one after another with the same
+    // statement). False with the driver's error on the query when it does not prepare.
+    bool prepareRecordStatement(const QString& statement);
     QSqlDatabase* getQSqlDatabase() const { return database; }
 
     bool startTransaction();
@@ -47,6 +51,10 @@ protected:
     QString database_path;
     QSqlDatabase* database = nullptr;
     QSqlQuery* sql_query = nullptr;
+
+private:
+    QSqlQuery* prepared_query = nullptr;
+    QString prepared_statement;
 };
 
 } // namespace Tavix

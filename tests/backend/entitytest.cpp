@@ -2,6 +2,7 @@
 #include "Entity.h"
 #include "LogCapture.h"
 #include "SqliteConnector.h"
+#include "StoredColumns.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -35,17 +36,12 @@ public:
         ++inserts;
         return runInsert(QStringLiteral("INSERT INTO THING (thing_id, name, data, last_mod_date, is_deleted) "
                                         "VALUES (NULL, :name, :data, :last_mod_date, :is_deleted);"),
-                         [this](QSqlQuery& q) { bindColumns(q); }, thing_id);
+                         thing_id);
     }
     bool databaseUpdate() override
     {
         ++updates;
-        return runUpdate(QStringLiteral("UPDATE THING SET name=:name, data=:data, last_mod_date=:last_mod_date, "
-                                        "is_deleted=:is_deleted WHERE thing_id=:thing_id;"),
-                         [this](QSqlQuery& q) {
-                             bindColumns(q);
-                             q.bindValue(QStringLiteral(":thing_id"), thing_id);
-                         });
+        return runUpdate();
     }
     bool databaseDelete() override
     {
@@ -56,13 +52,14 @@ public:
     void recreateReferences() override { emit setUndeleted(this); }
 
 private:
-    void bindColumns(QSqlQuery& q)
+    const StoredColumns& storedColumns() const override
     {
-        q.bindValue(QStringLiteral(":name"), name);
-        q.bindValue(QStringLiteral(":data"), data);
-        q.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-        q.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+        static const StoredColumns columns("THING", "thing_id",
+            {{"name", StoredColumns::Plain}, {"data", StoredColumns::Blob}, {"is_deleted", StoredColumns::Plain}});
+        return columns;
     }
+    QVector<QVariant> columnValues() const override { return {name, data, is_deleted}; }
+    int rowId() const override { return thing_id; }
 };
 
 } // namespace

@@ -105,15 +105,17 @@ private slots:
         QVERIFY(pool->started);
         QVERIFY(pool->unsynchronized->isEmpty());
 
-        // Gone: the alarm with todo_id 0, the task with recurrence_id 0 with its alarm, the
-        // field of a missing type and the rule of a missing sample.
-        QCOMPARE(db.cell("SELECT group_concat(todo_id) FROM TODO_PROJECT ORDER BY todo_id").toString(), QStringLiteral("1,3,4"));
-        QCOMPARE(db.cell("SELECT group_concat(alarm_id) FROM ALARM ORDER BY alarm_id").toString(), QStringLiteral("2,4"));
+        // Gone: the alarm with todo_id 0, the field of a missing type and the rule of a
+        // missing sample. A task whose rule is missing stays a task of its own.
+        QCOMPARE(db.cell("SELECT group_concat(todo_id) FROM TODO_PROJECT ORDER BY todo_id").toString(), QStringLiteral("1,2,3,4"));
+        QCOMPARE(db.cell("SELECT group_concat(alarm_id) FROM ALARM ORDER BY alarm_id").toString(), QStringLiteral("2,3,4"));
         QCOMPARE(db.cell("SELECT group_concat(field_id) FROM FIELD").toString(), QStringLiteral("1"));
         QCOMPARE(db.count("RECURRENCE"), 0);
 
         QVERIFY(pool->todoById(1));
-        QVERIFY(!pool->todoById(2));
+        QVERIFY(pool->todoById(2));
+        QVERIFY(!pool->todoById(2)->recurrence);
+        QCOMPARE(pool->todoById(2)->recurrence_id, 0);
         QCOMPARE(pool->samples->size(), 2);
         // An alarm naming a sample is linked to it.
         QCOMPARE(pool->alarmById(4)->todo, pool->sampleById(3));
