@@ -137,9 +137,11 @@ void Binary::loadBinaryData()
     } else if (!query) {
         tError() << "QSqlQuery not initialized!";
     } else {
-        query->prepare(selectDataStatement);
-        query->bindValue(QStringLiteral(":binary_id"), binary_id);
-        query->exec();
+        // A statement that does not prepare leaves the driver's reason as the error.
+        if (query->prepare(selectDataStatement)) {
+            query->bindValue(QStringLiteral(":binary_id"), binary_id);
+            query->exec();
+        }
         const QSqlError error = query->lastError();
         if (error.type() != QSqlError::NoError) {
             tError() << "Error occured while loading binary data from the database:";

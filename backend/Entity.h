@@ -97,10 +97,10 @@ signals:
 protected:
     using Binder = std::function<void(QSqlQuery&)>;
 
-    // The shared shape of the three statements. runInsert() stamps last_mod_date, runs the
-    // statement, and on success reads the new row id into id and clears is_new; a failed
-    // INSERT leaves the record new so that the next write inserts it again.
-    // runInsert() binds every column of storedColumns() and last_mod_date.
+    // The shared shape of the three statements. runInsert() stamps last_mod_date, binds
+    // every column of storedColumns() and last_mod_date, runs the statement, and on success
+    // reads the new row id into id and clears is_new; a failed INSERT leaves the record new
+    // so that the next write inserts it again.
     bool runInsert(const QString& statement, int& id);
     // The UPDATE of the columns that differ from the stored row, and last_mod_date. An
     // UPDATE that changes no row fails with RowMissing, unless the record is on its way to
