@@ -125,7 +125,7 @@ const StoredColumns& Alarm::storedColumns() const
 
 QVector<QVariant> Alarm::columnValues() const
 {
-    return {todo_id, alarm_time, is_active, snooze, snooze_interval, is_deleted};
+    return StoredColumns::values(todo_id, alarm_time, is_active, snooze, snooze_interval, is_deleted);
 }
 
 int Alarm::rowId() const

@@ -106,7 +106,7 @@ const StoredColumns& Binary::storedColumns() const
 
 QVector<QVariant> Binary::columnValues() const
 {
-    return {todo_id, note, int(type), size, data ? *data : QByteArray(), is_deleted};
+    return StoredColumns::values(todo_id, note, int(type), size, data ? *data : QByteArray(), is_deleted);
 }
 
 int Binary::rowId() const

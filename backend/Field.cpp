@@ -130,7 +130,7 @@ const StoredColumns& Field::storedColumns() const
 
 QVector<QVariant> Field::columnValues() const
 {
-    return {todo_id, field_type_id, value, db_id, contact_id, is_deleted};
+    return StoredColumns::values(todo_id, field_type_id, value, db_id, contact_id, is_deleted);
 }
 
 int Field::rowId() const

@@ -72,7 +72,7 @@ const StoredColumns& FieldType::storedColumns() const
 
 QVector<QVariant> FieldType::columnValues() const
 {
-    return {name, is_deleted};
+    return StoredColumns::values(name, is_deleted);
 }
 
 int FieldType::rowId() const

@@ -298,8 +298,8 @@ const StoredColumns& Recurrence::storedColumns() const
 
 QVector<QVariant> Recurrence::columnValues() const
 {
-    return {sample_id, is_active, int(repeats), repeats_every, repeats_on, range_start, range_end, instancing_date,
-            is_deleted};
+    return StoredColumns::values(sample_id, is_active, int(repeats), repeats_every, repeats_on, range_start, range_end,
+                                 instancing_date, is_deleted);
 }
 
 int Recurrence::rowId() const

@@ -45,6 +45,17 @@ public:
     // for the columns whose bit is set in the mask (bit i for column i).
     QString updateStatement(quint32 columnMask) const;
 
+    // The values of a record in column order. Each is made once, in place: the loaders
+    // take these for every record they build.
+    template<typename... T>
+    static QVector<QVariant> values(const T&... value)
+    {
+        QVector<QVariant> out;
+        out.reserve(int(sizeof...(T)));
+        (out.append(QVariant(value)), ...);
+        return out;
+    }
+
     // Text safe to bind: each UTF-16 surrogate without its partner becomes U+FFFD, which
     // the database's UTF-8 conversion would otherwise pair with the next character.
     static QString withoutUnpairedSurrogates(const QString& text);

@@ -304,8 +304,8 @@ const StoredColumns& Todo::storedColumns() const
 
 QVector<QVariant> Todo::columnValues() const
 {
-    return {start_date, end_date, time_zone, creation_date, status, is_done, note, format_string, is_deleted,
-            recurrence_id, is_sample};
+    return StoredColumns::values(start_date, end_date, time_zone, creation_date, status, is_done, note, format_string,
+                                 is_deleted, recurrence_id, is_sample);
 }
 
 int Todo::rowId() const

@@ -58,7 +58,7 @@ private:
             {{"name", StoredColumns::Plain}, {"data", StoredColumns::Blob}, {"is_deleted", StoredColumns::Plain}});
         return columns;
     }
-    QVector<QVariant> columnValues() const override { return {name, data, is_deleted}; }
+    QVector<QVariant> columnValues() const override { return StoredColumns::values(name, data, is_deleted); }
     int rowId() const override { return thing_id; }
 };
 
