@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 
@@ -80,5 +81,7 @@ private:
     QList<Request> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
 };
+
+Q_DECLARE_METATYPE(FakeAdServer::Answer)
 
 #endif

@@ -13,8 +13,6 @@
 
 using namespace BannerAdFramework;
 
-Q_DECLARE_METATYPE(FakeAdServer::Answer)
-
 namespace {
 
 const QDateTime Now(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
