@@ -76,8 +76,10 @@ public:
         const int value = store.value(key).toString().trimmed().toInt(&ok);
         if (ok && value >= minimum && value <= maximum)
             return value;
-        bannerWarning() << "The setting" << key << "is not a number from" << minimum << "to" << maximum
-                        << "; using the built-in value.";
+        bannerWarning().noquote() << QStringLiteral("The setting %1 is not a number from %2 to %3; using the built-in value.")
+                                         .arg(key)
+                                         .arg(minimum)
+                                         .arg(maximum);
         return fallback;
     }
 };
