@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QWebFrame>
+#include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
 #include <QtTest>
@@ -203,6 +204,20 @@ private slots:
         QVERIFY(reply->isFinished() || finished.wait(5000));
         QCOMPARE(reply->error() == QNetworkReply::ProtocolUnknownError, refused);
         QCOMPARE(reply->readAll().isEmpty(), refused);
+    }
+
+    void shouldKeepBannerPagesFromPluginsFilesAndPopups()
+    {
+        QWebView view;
+        NetworkAccessManager* manager = NetworkAccessManager::attachTo(view.page());
+        QCOMPARE(view.page()->networkAccessManager(), manager);
+        QCOMPARE(manager->parent(), view.page());
+        QVERIFY(qobject_cast<BannerDiskCache*>(manager->cache()));
+        QWebSettings* settings = view.page()->settings();
+        QVERIFY(!settings->testAttribute(QWebSettings::PluginsEnabled));
+        QVERIFY(!settings->testAttribute(QWebSettings::JavaEnabled));
+        QVERIFY(!settings->testAttribute(QWebSettings::LocalContentCanAccessFileUrls));
+        QVERIFY(!settings->testAttribute(QWebSettings::JavascriptCanOpenWindows));
     }
 
     void shouldStoreAResourceOnlyUnderARecordThatNamesIt()
