@@ -1,9 +1,13 @@
 // Loading time of the object pool on generated databases of 1k, 10k and 50k tasks
 // (3 fields and 1 alarm each), against the time the bare SQLite C API needs to read the
-// same rows, and the time to free the loaded pool. Usage: poolbench [runs]
+// same rows, and the time to free the loaded pool. Then the time the pool needs to write
+// 10k changed tasks, against a bare C batch update of the same rows and columns.
+// Usage: poolbench [runs]
+#include "DateText.h"
 #include "Paths.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
+#include "Todo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -138,6 +142,54 @@ PoolTimes poolTimes(const QString& path)
     return times;
 }
 
+// The notes of every task of the file changed to a text of the run, and the row's
+// modification date stamped, in one transaction of one prepared statement: the least
+// any writer has to do for the same change.
+qint64 bareUpdate(const QString& path, int run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    execute(db, "BEGIN");
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE TODO_PROJECT SET note=?, last_mod_date=? WHERE todo_id=?", -1, &update, nullptr);
+    int changed = 0;
+    for (int id = 1;; ++id) {
+        const QByteArray note = QStringLiteral("bare %1 of task %2").arg(run).arg(id).toUtf8();
+        const QByteArray stamp = DateText::format(QDateTime::currentDateTimeUtc()).toUtf8();
+        sqlite3_bind_text(update, 1, note.constData(), note.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, stamp.constData(), stamp.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(update, 3, id);
+        const bool ok = sqlite3_step(update) == SQLITE_DONE;
+        sqlite3_reset(update);
+        if (!ok || sqlite3_changes(db) == 0)
+            break;
+        ++changed;
+    }
+    sqlite3_finalize(update);
+    execute(db, "COMMIT");
+    sqlite3_close(db);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (changed == 0)
+        std::fprintf(stderr, "nothing updated\n");
+    return elapsed;
+}
+
+// The time of one synchronizeToDatabase() after the note of every loaded task changed.
+qint64 poolSync(Pool* pool, int run)
+{
+    for (Todo* task : qAsConst(*pool->todos)) {
+        task->note = QStringLiteral("pool %1 of task %2").arg(run).arg(task->todo_id);
+        task->modified();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!pool->synchronizeToDatabase())
+        std::fprintf(stderr, "the pool did not write\n");
+    return timer.nsecsElapsed();
+}
+
 qint64 median(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -183,5 +235,25 @@ int main(int argc, char** argv)
             at50k = poolTime;
     }
     std::printf("50k/10k ratio of Pool::start: %.2f (linear: 5)\n", double(at50k) / at10k);
+
+    const QString path = dir.filePath(QStringLiteral("bench-sync.sqlite"));
+    if (!generate(path, 10000)) {
+        std::fprintf(stderr, "could not generate the tasks to change\n");
+        return 1;
+    }
+    std::vector<qint64> synced;
+    std::vector<qint64> updated;
+    {
+        Pool pool(path, QStringLiteral("bench-sync"));
+        pool.start();
+        for (int run = 0; run < runs; ++run) {
+            synced.push_back(poolSync(&pool, run));
+            updated.push_back(bareUpdate(path, run));
+        }
+    }
+    const qint64 syncTime = median(synced);
+    const qint64 bareTime = median(updated);
+    std::printf("case=sync_changed_notes tasks=10000 pool_ms=%.1f bare_c_ms=%.1f ratio=%.2f goal_ratio=3\n",
+                syncTime / 1e6, bareTime / 1e6, double(syncTime) / bareTime);
     return 0;
 }
