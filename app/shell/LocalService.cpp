@@ -429,6 +429,7 @@ void LocalService::obey(const QByteArray& bytes)
     // Only printable ASCII gets here.
     const QString line = QString::fromLatin1(bytes);
     if (line == QLatin1String("SHOW_MAIN_WINDOW")) {
+        reportObeyed(line);
         emit showMainWindowCommand();
         return;
     }
@@ -446,11 +447,19 @@ void LocalService::obey(const QByteArray& bytes)
             pool->instanceNextTodo(nullptr);
             pool->synchronizeToDatabase();
         }
+        reportObeyed(line);
         emit startTaskInstancingCommand();
         return;
     }
-    if (line == QLatin1String("SHUTDOWN"))
+    if (line == QLatin1String("SHUTDOWN")) {
+        reportObeyed(line);
         emit shutdownCommand();
+    }
+}
+
+void LocalService::reportObeyed(const QString& command)
+{
+    tInfo().noquote() << QStringLiteral("Applied the command \"%1\"").arg(command);
 }
 
 // command: the line from the command word on; whatever stands before it is not read.
@@ -480,6 +489,7 @@ void LocalService::obeyAlarmUpdate(const QString& line, const QString& command)
         pool->updateTodoAlarm(ids[0], ids[1], ids[2], ids[3], alarmTime);
         pool->synchronizeToDatabase(); // logs what it could not write
     }
+    reportObeyed(command);
     emit updateTodoAlarmCommand(ids[0], ids[1], ids[2], ids[3], alarmTime);
 }
 

@@ -96,6 +96,8 @@ private:
     void reportSilent(QLocalSocket* socket);
     void obey(const QByteArray& line);
     void obeyAlarmUpdate(const QString& line, const QString& command);
+    // One INFO line for every command that was carried out.
+    static void reportObeyed(const QString& command);
 
     std::unique_ptr<LocalServicePrivate> d;
 };

@@ -324,14 +324,13 @@ private slots:
         const int alarmId = knownAlarm ? store.alarm->alarm_id : store.alarm->alarm_id + 100;
         const QDateTime newTime = QDateTime::fromSecsSinceEpoch(1300000000, Qt::UTC);
         QSignalSpy alarm(service, &LocalService::updateTodoAlarmCommand);
+        LogCapture log;
+        const QString command = QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 1300000000").arg(todoId).arg(alarmId);
 
-        QVERIFY(sendAndWait(prefix
-                            + QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 1300000000\r\n")
-                                  .arg(todoId)
-                                  .arg(alarmId)
-                                  .toLatin1()));
+        QVERIFY(sendAndWait(prefix + command.toLatin1() + "\r\n"));
 
         QCOMPARE(alarm.count(), 1);
+        QCOMPARE(log.count(QStringLiteral("Applied the command \"%1\"").arg(command)), 1);
         const QList<QVariant> args = alarm.first();
         QCOMPARE(args.at(0).toInt(), todoId);
         QCOMPARE(args.at(1).toInt(), alarmId);

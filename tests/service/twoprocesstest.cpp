@@ -1,0 +1,362 @@
+// The main program and the background service, both installed into a scratch root, on one
+// store in a home of their own, on a private X server and a private bus with stand-ins for
+// the mode-control and note services: an alarm rings in the service's window, a real click
+// on Later reaches the store and the main program, and a recurrence due at start gives
+// exactly one new task.
+#include "Alarm.h"
+#include "Clock.h"
+#include "FakeDBusService.h"
+#include "Pool.h"
+#include "Recurrence.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace Tavix;
+
+namespace {
+
+const int StartTimeoutMs = 60000;
+const QDateTime Now(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
+const int SnoozeInterval = 300;
+
+// A user: a home, settings that skip the first-start question, a private runtime folder.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QDir root(m_dir.path());
+        root.mkpath("home/.tavix");
+        root.mkpath("config/Dravmoor");
+        root.mkpath("runtime");
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSettings settings(m_dir.filePath("config/Dravmoor/Tavix.conf"), QSettings::IniFormat);
+        settings.setValue("FirstStart", false);
+        settings.setValue("AlarmSoundType", 0);
+    }
+
+    QString store() const { return m_dir.filePath("home/.tavix/tavix_db.sqlite"); }
+
+    QProcessEnvironment environment(const QString& shareDir, const QString& display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_dir.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", m_dir.filePath("runtime"));
+        environment.insert("TMPDIR", m_dir.filePath("runtime"));
+        environment.insert("TAVIX_SHARE_DIR", shareDir);
+        environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display);
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct StoreContent {
+    int task = 0;
+    int alarm = 0;
+    int series = 0;
+};
+
+// A task at +05:00 whose alarm rings 10 s after the start, and a daily series due now.
+StoreContent fillStore(const QString& path)
+{
+    StoreContent content;
+    Clock::setFixed(Now);
+    {
+        Pool pool(path, QStringLiteral("fixture"));
+        pool.start();
+        StoreLocker locker;
+        Todo* task = pool.newTodo();
+        task->note = QStringLiteral("Call Anna Berg about the concert tickets");
+        task->setTimeZone(QStringLiteral("+05:00"));
+        task->setStartDate(Now.addSecs(3600));
+        task->setEndDate(Now.addSecs(7200));
+        Alarm* alarm = pool.newAlarm();
+        alarm->setTodo(task);
+        alarm->setAlarmTime(Now.addSecs(10));
+        alarm->is_active = true;
+        alarm->snooze_interval = SnoozeInterval;
+
+        const QDateTime first = Now.addDays(-3).addSecs(-3600);
+        Todo* sample = pool.newSample();
+        sample->note = QStringLiteral("daily");
+        sample->setTimeZone(QStringLiteral("+05:00"));
+        sample->setStartDate(first);
+        sample->setEndDate(first.addSecs(1800));
+        Recurrence* rule = pool.newRecurrence();
+        rule->is_active = true;
+        rule->repeats = Daily;
+        rule->repeats_every = 1;
+        rule->setSample(sample);
+        rule->range_start = first;
+        rule->range_end = first.addYears(1);
+        rule->instancing_date = first;
+        pool.synchronizeToDatabase();
+        content = {task->todo_id, alarm->alarm_id, rule->recurrence_id};
+    }
+    Clock::setFixed(QDateTime());
+    return content;
+}
+
+QVariant storeCell(const QString& path, const QString& sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                value = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return value;
+}
+
+int instancesOf(const QString& store, int series)
+{
+    return storeCell(store, QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample=0 AND is_deleted=0 "
+                                           "AND recurrence_id=%1")
+                                .arg(series))
+        .toInt();
+}
+
+// One installed program, its log collected.
+class Run
+{
+public:
+    Run(const QString& program, const QProcessEnvironment& environment)
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, QStringList());
+    }
+    ~Run()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    QString log()
+    {
+        m_log += process.readAll();
+        return QString::fromLocal8Bit(m_log);
+    }
+    bool waitFor(const QString& text, int timeoutMs = StartTimeoutMs)
+    {
+        return QTest::qWaitFor([&] { return log().contains(text) || process.state() == QProcess::NotRunning; },
+                               timeoutMs)
+               && log().contains(text);
+    }
+    bool terminate()
+    {
+        const qint64 pid = process.processId();
+        if (pid <= 0 || process.state() != QProcess::Running || ::kill(pid_t(pid), SIGTERM) != 0)
+            return false;
+        const bool ended = process.waitForFinished(StartTimeoutMs);
+        log();
+        return ended && process.exitStatus() == QProcess::NormalExit;
+    }
+
+    QProcess process;
+
+private:
+    QByteArray m_log;
+};
+
+class XServer
+{
+public:
+    QString start()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
+        QByteArray output;
+        QDeadlineTimer deadline(StartTimeoutMs);
+        while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(1000);
+            output += m_process.readAllStandardOutput();
+        }
+        return output.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(output.trimmed()) : QString();
+    }
+    ~XServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+private:
+    QProcess m_process;
+};
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(StartTimeoutMs))
+        return QString();
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+// The mapped window of that title: its id and its top-left corner on the screen.
+bool findMappedWindow(const QString& display, const QString& title, QString* id, QPoint* corner)
+{
+    const QRegularExpression named(QStringLiteral("(0x[0-9a-f]+) \"%1\":").arg(QRegularExpression::escape(title)));
+    const QStringList lines = runTool("xwininfo", {"-display", display, "-root", "-tree"}).split('\n');
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = named.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString info = runTool("xwininfo", {"-display", display, "-id", match.captured(1)});
+        if (!info.contains("Map State: IsViewable"))
+            continue;
+        const QRegularExpression x(QStringLiteral("Absolute upper-left X: +(-?[0-9]+)"));
+        const QRegularExpression y(QStringLiteral("Absolute upper-left Y: +(-?[0-9]+)"));
+        *id = match.captured(1);
+        *corner = QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TwoProcessTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_destination;
+    QString m_tavix;
+    QString m_daemon;
+    QString m_share;
+    FakeDBusService* m_mce = nullptr;
+    FakeDBusService* m_notes = nullptr;
+
+    QStringList mceMembers() const
+    {
+        QStringList members;
+        for (const FakeDBusService::Call& call : m_mce->calls())
+            members << call.member + ' ' + call.arguments.join(',');
+        return members;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QProcess install;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DESTDIR", m_destination.path());
+        install.setProcessEnvironment(environment);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start("cmake", {"--install", qEnvironmentVariable("TAVIX_BUILD_DIR"), "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+        m_tavix = m_destination.filePath("usr/bin/Tavix");
+        m_daemon = m_destination.filePath("usr/bin/TavixDaemon");
+        m_share = m_destination.filePath("usr/share");
+        QVERIFY(QFileInfo(m_tavix).isExecutable());
+        QVERIFY(QFileInfo(m_daemon).isExecutable());
+        m_mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
+        QVERIFY(m_mce->start());
+        m_notes = FakeDBusService::notifications(this);
+        QVERIFY(m_notes->start());
+    }
+
+    void shouldRingInTheServiceAndSnoozeThroughBothPrograms()
+    {
+        XServer xvfb;
+        const QString display = xvfb.start();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        Sandbox user;
+        const StoreContent content = fillStore(user.store());
+        const QProcessEnvironment environment = user.environment(m_share, display);
+
+        Run tavix(m_tavix, environment);
+        QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
+        Run daemon(m_daemon, environment);
+        QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
+        // The service's start asks the running program to instance, once.
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), 1, 10000);
+
+        // The first pass comes 20 s after the service's start.
+        QString window;
+        QPoint corner;
+        QVERIFY2(QTest::qWaitFor([&] { return findMappedWindow(display, "Tavix Alarm", &window, &corner); }, 25000),
+                 qPrintable(daemon.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(mceMembers().contains("req_vibrator_pattern_activate PatternIncomingCall"), 5000);
+        QVERIFY(mceMembers().contains("req_tklock_mode_change unlocked"));
+        const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
+        QDir().mkpath(dir);
+        QFile::remove(dir + "/alarm-dialog-running.png");
+        runTool("import", {"-display", display, "-window", window, dir + "/alarm-dialog-running.png"});
+        QVERIFY(QFile::exists(dir + "/alarm-dialog-running.png"));
+
+        // A real click in the middle of Later, the left one of the three buttons.
+        const QPoint later = corner + QPoint(140, 250);
+        QProcess click;
+        QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
+        withDisplay.insert("DISPLAY", display);
+        click.setProcessEnvironment(withDisplay);
+        click.start("xdotool", {"mousemove", "--sync", QString::number(later.x()), QString::number(later.y()),
+                                "click", "1"});
+        QVERIFY(click.waitForFinished(10000));
+
+        const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
+        QTRY_COMPARE_WITH_TIMEOUT(storeCell(user.store(), "SELECT alarm_time" + alarm).toString(),
+                                  QString("2026-12-14 09:05:10.000"), 10000);
+        QCOMPARE(storeCell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
+        const QString applied = QStringLiteral("Applied the command \"UPDATE_TODO_ALARM %1 %2 0 1 %3\"")
+                                    .arg(content.task)
+                                    .arg(content.alarm)
+                                    .arg(Now.addSecs(10 + SnoozeInterval).toSecsSinceEpoch());
+        QVERIFY2(tavix.waitFor(applied, 10000), qPrintable(tavix.log()));
+        QTRY_VERIFY(!findMappedWindow(display, "Tavix Alarm", &window, &corner));
+
+        QVERIFY(daemon.terminate());
+        QCOMPARE(daemon.process.exitCode(), 0);
+        QVERIFY(tavix.terminate());
+        QCOMPARE(tavix.process.exitCode(), 0);
+        QCOMPARE(storeCell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(instancesOf(user.store(), content.series), 1);
+    }
+
+    void shouldInstanceOnceWhenTheProgramStartsDuringTheServicesOwnRun()
+    {
+        XServer xvfb;
+        const QString display = xvfb.start();
+        QVERIFY(!display.isEmpty());
+        Sandbox user;
+        const StoreContent content = fillStore(user.store());
+        const QProcessEnvironment environment = user.environment(m_share, display);
+        Run daemon(m_daemon, environment);
+        Run tavix(m_tavix, environment);
+        QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
+        QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
+        QVERIFY(daemon.terminate());
+        QVERIFY(tavix.terminate());
+        QCOMPARE(instancesOf(user.store(), content.series), 1);
+        QCOMPARE(storeCell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TwoProcessTest)
+#include "twoprocesstest.moc"
