@@ -100,6 +100,31 @@ private slots:
         QVERIFY(!serviceAnswers());
     }
 
+    void shouldRunOnTheDefaultsBesideADamagedSettingsFile()
+    {
+        const QString path = QSettings(QSettings::NativeFormat, QSettings::UserScope, "Dravmoor", "Tavix").fileName();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A serialised map that claims four billion entries.
+        file.write("[General]\nEnableDaemon=false\nBroken=@Variant(\\0\\0\\0\\b\\xff\\xff\\xff\\xff)\n");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        Daemon daemon;
+        daemon.start();
+        QVERIFY2(daemon.waitFor(ReadyLine), qPrintable(daemon.output()));
+        QVERIFY(daemon.output().contains("is damaged"));
+        // The file belongs to the main program: the service leaves it as it is.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        daemon.signal(SIGTERM);
+        QVERIFY(daemon.waitForExit());
+        QCOMPARE(daemon.process.exitCode(), 0);
+        QFile::remove(path);
+    }
+
     void shouldStepAsideForARunningInstance()
     {
         Daemon first;
