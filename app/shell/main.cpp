@@ -1,0 +1,96 @@
+// The main program: a splash, the home window (which loads the settings, starts the
+// command server and the task store), the event loop, and a clean end.
+#include "CrashHandler.h"
+#include "LocalCommandClient.h"
+#include "LocalService.h"
+#include "NativeWindow.h"
+#include "Paths.h"
+#include "Startup.h"
+#include "StoreFileCheck.h"
+#include "SummaryMainWindow.h"
+#include "TavixLog.h"
+#include "UnixSignalWatcher.h"
+
+#include <QApplication>
+#include <QSplashScreen>
+#include <QThreadPool>
+
+#include <csignal>
+
+namespace {
+
+const int ExitStoreUnreadable = 1;
+
+// A Tavix that runs already is brought to the front instead: two programs on one store
+// would each write their own copy and lose the other's edits.
+bool handedToRunningTavix()
+{
+    const QString server = Tavix::Paths::socketPath(QString::fromLatin1(SummaryMainWindow::LocalServiceName));
+    if (!LocalCommandClient::send(server, QByteArrayLiteral("SHOW_MAIN_WINDOW")))
+        return false;
+    tInfo() << "Tavix runs already; its window was brought to the front.";
+    return true;
+}
+
+bool storeFileMayOpen()
+{
+    const QString path = Tavix::Paths::databaseFile();
+    QString reason;
+    if (StoreFileCheck::mayOpen(path, &reason))
+        return true;
+    tError() << "The task store" << path << "cannot be read (" << reason << "); it is left as it is.";
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qDebug("TAVIX STARTED");
+    CrashHandler::install();
+    Startup::keepGtk3ThemeOut();
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tavix"));
+    QCoreApplication::addLibraryPath(Tavix::Paths::pluginDir());
+    Startup::startEventLogging(QCoreApplication::arguments());
+
+    if (handedToRunningTavix())
+        return 0;
+    if (!storeFileMayOpen())
+        return ExitStoreUnreadable;
+
+    // SIGTERM and SIGINT wait in a pipe until the home window can take them.
+    UnixSignalWatcher unixSignals({SIGTERM, SIGINT});
+
+    QSplashScreen splash(Startup::splashPixmap(Startup::primaryScreenSize()),
+                         Qt::SplashScreen | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    QCoreApplication::processEvents();
+    splash.setContentsMargins(0, 0, 0, 0);
+    splash.showFullScreen();
+
+    Startup::prepareApplication();
+
+    auto* home = new SummaryMainWindow;
+    if (!home->storeStarted()) {
+        tError() << "The task store" << Tavix::Paths::databaseFile()
+                 << "cannot be read; Tavix stops and leaves it as it is.";
+        home->stopLocalServer();
+        return ExitStoreUnreadable;
+    }
+    home->setSplashScreen(&splash);
+    home->connectLocalService(LocalService::instance());
+    QObject::connect(&unixSignals, &UnixSignalWatcher::received, home, &SummaryMainWindow::shutdown);
+
+    auto* window = new NativeWindow<SummaryMainWindow>(home, nullptr);
+    window->setDeleteOnClose();
+    QObject::connect(window, &Window::closed, &app, &QApplication::quit);
+    QObject::connect(window, &Window::aboutToShow, home, &SummaryMainWindow::reloadBanner);
+    window->show();
+    splash.finish(window->content());
+
+    const int result = QApplication::exec();
+    // Queries and writes still running on the thread pool finish before the end.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
+}
