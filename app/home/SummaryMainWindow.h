@@ -90,8 +90,8 @@ public slots:
     void reloadBanner();
     void taskSwitcherClicked();
 
+    // Blanks the task tiles and runs a new preview query; its result fills them.
     void updatePreviews();
-    void queryFinished();
     void alarmQueryFinished();
 
     void aboutClicked();
@@ -120,7 +120,13 @@ protected:
 private:
     void showTaskList(const QString& title, int kind);
     void showCalendar();
+    void loadPlugins();
+    void styleTiles();
+    void createScrollArrows();
+    void placeScrollArrows();
     void startPreviewQuery(int sortOrder);
+    void queryFinished(int run);
+    void hideSplashScreen();
 
     std::unique_ptr<Ui::SummaryMainWindow> ui;
     std::unique_ptr<SummaryMainWindowPrivate> d;
