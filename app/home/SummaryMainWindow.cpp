@@ -74,6 +74,7 @@ struct SummaryMainWindowPrivate {
     bool storeStarted = false;
     bool poolDead = false;
     bool closing = false;
+    bool poolDeletionScheduled = false;
     bool loaded = true;
     int orientation = NoOrientation;
     bool offline = false;
@@ -308,7 +309,12 @@ void SummaryMainWindow::closeEvent(QCloseEvent* event)
     showInfoprint(tr("Shutting down. Please wait..."));
     if (d->pool) {
         d->pool->synchronizeToDatabase();
-        d->pool->deleteLater();
+        // Deleted from the event loop, whichever (nested) loop runs next; a second close
+        // before then finds it scheduled already.
+        if (!d->poolDeletionScheduled) {
+            d->poolDeletionScheduled = true;
+            QTimer::singleShot(0, this, [pool = d->pool]() { delete pool.data(); });
+        }
     }
     event->ignore();
     stopLocalServer();
