@@ -60,9 +60,6 @@ int main(int argc, char** argv)
     if (!storeFileMayOpen())
         return ExitStoreUnreadable;
 
-    // SIGTERM and SIGINT wait in a pipe until the home window can take them.
-    UnixSignalWatcher unixSignals({SIGTERM, SIGINT});
-
     QSplashScreen splash(Startup::splashPixmap(Startup::primaryScreenSize()),
                          Qt::SplashScreen | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
     QCoreApplication::processEvents();
@@ -80,7 +77,15 @@ int main(int argc, char** argv)
     }
     home->setSplashScreen(&splash);
     home->connectLocalService(LocalService::instance());
-    QObject::connect(&unixSignals, &UnixSignalWatcher::received, home, &SummaryMainWindow::shutdown);
+    // From here on SIGTERM and SIGINT end the program through the home, which writes the
+    // store first. One may come while start-up still runs events (the splash waits for the
+    // home to be on screen), before the event loop that shutdown() ends has begun.
+    UnixSignalWatcher unixSignals({SIGTERM, SIGINT});
+    bool shutDown = false;
+    QObject::connect(&unixSignals, &UnixSignalWatcher::received, home, [home, &shutDown](int number) {
+        shutDown = true;
+        home->shutdown(number);
+    });
 
     auto* window = new NativeWindow<SummaryMainWindow>(home, nullptr);
     window->setDeleteOnClose();
@@ -89,7 +94,7 @@ int main(int argc, char** argv)
     window->show();
     splash.finish(window->content());
 
-    const int result = QApplication::exec();
+    const int result = shutDown ? 0 : QApplication::exec();
     // Queries and writes still running on the thread pool finish before the end.
     QThreadPool::globalInstance()->waitForDone();
     return result;

@@ -335,6 +335,30 @@ private slots:
         QVERIFY2(!QFile::exists(user.socket()), "the socket outlived the program");
     }
 
+    void shouldEndWithStatus0OnASignalRightAfterStartUp_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void shouldEndWithStatus0OnASignalRightAfterStartUp()
+    {
+        // The home may paint its counts while the splash still waits for it, before the
+        // event loop runs: a signal then must end the program all the same.
+        QFETCH(int, signalNumber);
+        Sandbox user;
+        fillStore(user.store());
+        TavixRun tavix(m_program, user.environment(m_share));
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+        tavix.signal(signalNumber);
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavix.process.exitCode(), 0);
+        QVERIFY(tavix.log().contains(QStringLiteral("Received signal: %1").arg(signalNumber)));
+        QVERIFY(!QFile::exists(user.socket()));
+    }
+
     void shouldWriteTheStoreAndExitWith255OnASegmentationFault()
     {
         Sandbox user;
