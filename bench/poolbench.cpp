@@ -1,7 +1,7 @@
 // Loading time of the object pool on generated databases of 1k, 10k and 50k tasks
 // (3 fields and 1 alarm each), against the time the bare SQLite C API needs to read the
 // same rows, and the time to free the loaded pool. Usage: poolbench [runs]
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "Paths.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
@@ -81,20 +81,12 @@ PoolTimes poolTimes(const QString& path)
     return times;
 }
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
-        Paths::setShareDirOverride(QStringLiteral(TAVIX_STAGE_SHARE_DIR));
+    const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
     QTemporaryDir dir;
 
     std::printf("TZ=%s, median of %d runs\n", qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);

@@ -6,7 +6,7 @@
 //
 // Prints one line per store:  tasks=N home=ms pool=ms qt=ms ratio=home/(pool+qt)
 // Goal at 10k tasks: ratio <= 1.5.
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 #include "Paths.h"
 #include "Pool.h"
 
@@ -31,12 +31,6 @@ namespace {
 
 const char* const ReadyLine = "Home shown with ";
 const int TimeoutMs = 120000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A user whose store is the given file: a home, settings past the first start and a
 // private runtime folder.
@@ -109,9 +103,7 @@ double poolTime(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
-        Paths::setShareDirOverride(QStringLiteral(TAVIX_STAGE_SHARE_DIR));
+    const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
     // The program runs as on a desktop without a pinned zone.
     qunsetenv("TZ");
     QTemporaryDir dir;

@@ -1,13 +1,13 @@
 #include "CrashHandler.h"
 
 #include "Pool.h"
+#include "SignalAction.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
 
 #include <QDebug>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,23 +50,13 @@ void prepareWatchdogLine()
     std::memcpy(watchdogLine, line.constData(), watchdogLineLength);
 }
 
-void installHandler(int signalNumber, void (*handler)(int), int flags)
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(signalNumber, &action, nullptr);
-}
-
 } // namespace
 
 void CrashHandler::install(int seconds)
 {
     watchdogSeconds = seconds > 0 ? seconds : DefaultWatchdogSeconds;
     prepareWatchdogLine();
-    installHandler(SIGSEGV, handleSigSegv, SA_RESETHAND);
+    setSignalAction(SIGSEGV, handleSigSegv, SA_RESETHAND);
 }
 
 QString CrashHandler::framesText(const QStringList& symbols)
@@ -83,7 +73,7 @@ void handleSigSegv(int)
 {
     // Bound everything that follows: the store lock may be held by a thread that never
     // lets go, and the fault may have left a lock of the C library taken.
-    installHandler(SIGALRM, watchdogExpired, SA_RESETHAND);
+    setSignalAction(SIGALRM, watchdogExpired, SA_RESETHAND);
     alarm(unsigned(watchdogSeconds));
 
     tError() << "Critical system error (Segmentation Fault)";

@@ -1,5 +1,6 @@
 #include "EventWatcher.h"
 #include "LogCapture.h"
+#include "Screenshots.h"
 #include "PopupManager.h"
 #include "Startup.h"
 #include "Window.h"
@@ -13,17 +14,6 @@
 #include <QScrollArea>
 #include <QSplashScreen>
 #include <QtTest>
-
-namespace {
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(dir);
-    return dir;
-}
-
-} // namespace
 
 class StartupTest : public QObject
 {
@@ -128,7 +118,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         const QPixmap shown = splash.grab();
         QCOMPARE(shown.size(), screen);
-        QVERIFY(shown.save(screenshotDir() + "/SplashScreen.png"));
+        QVERIFY(shown.save(Screenshots::path("SplashScreen.png")));
     }
 };
 

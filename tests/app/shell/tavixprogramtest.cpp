@@ -6,6 +6,7 @@
 #include "FakeDBusService.h"
 #include "Pool.h"
 #include "Recurrence.h"
+#include "Screenshots.h"
 #include "StoreLocker.h"
 #include "Todo.h"
 
@@ -32,13 +33,6 @@ const int StartTimeoutMs = 60000;
 const char* const ReadyLine = "Home shown with ";
 // "Now" for the program and for the store it starts on.
 const QDateTime Now(QDate(2026, 3, 16), QTime(9, 0), Qt::UTC);
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QByteArray fileHash(const QString& path)
 {
@@ -410,7 +404,7 @@ private slots:
         }
         QVERIFY2(mapped.size() == 1, qPrintable(windows.join('\n')));
 
-        const QString picture = screenshotDir() + "/Xvfb-root.png";
+        const QString picture = Screenshots::path("Xvfb-root.png");
         QFile::remove(picture);
         runTool("import", {"-display", display, "-window", "root", picture});
         QVERIFY(QFile::exists(picture));

@@ -1,10 +1,12 @@
-#include "BenchDatabase.h"
+#include "BenchSupport.h"
 
+#include "Paths.h"
 #include "SqliteConnector.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace Tavix;
 
@@ -64,4 +66,11 @@ bool executeSql(sqlite3* db, const char* sql)
         return false;
     }
     return true;
+}
+
+int prepareBench(int argc, char** argv, const char* stagedShareDir)
+{
+    if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
+        Paths::setShareDirOverride(QString::fromLocal8Bit(stagedShareDir));
+    return argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 }
