@@ -49,6 +49,21 @@ const int ArrowHeight = 26;
 // How far from either end of the tile area the scroll arrows begin to show.
 const int ArrowMargin = 50;
 const int ButtonFontPointSize = 24;
+const int PortraitFontPointSize = 16;
+const int MinimumFontPointSize = 9;
+const int PortraitTextMargin = 8;
+// Room kept free at the right of a portrait button for its two-digit count.
+const int PortraitNumberRoom = 40;
+
+// The menu bar in the theme's colours.
+const char* const MenuBarStyleSheet =
+    "QMenuBar { background-color: #1b2029; color: #ebeef2; border-bottom: 1px solid #2f3744; }"
+    "QMenuBar::item { background: transparent; padding: 4px 12px; }"
+    "QMenuBar::item:selected { background-color: #34506e; }"
+    "QMenuBar::item:disabled { color: #737b87; }"
+    "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; }"
+    "QMenu::item { padding: 8px 28px; }"
+    "QMenu::item:selected { background-color: #34506e; }";
 
 enum Orientation { NoOrientation = 0, Landscape = 1, Portrait = 2 };
 
@@ -76,6 +91,7 @@ struct SummaryMainWindowPrivate {
     bool closing = false;
     bool poolDeletionScheduled = false;
     bool loaded = true;
+    int landscapeTextMargin = 0;
     int orientation = NoOrientation;
     bool offline = false;
     bool startupNoticesShown = false;
@@ -120,7 +136,9 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
                       ui->calendarButton, ui->nextActionButton, ui->projectsButton};
     d->tiles = {ui->thingsWidget, ui->todayWidget, ui->asapWidget,
                 ui->calendarPreview, ui->nextActionsWidget, ui->projectsWidget};
+    d->landscapeTextMargin = ui->thingsButton->textMargin();
     // The menu bar takes its own strip above the content, which keeps its full size.
+    menuBar()->setStyleSheet(QLatin1String(MenuBarStyleSheet));
     setFixedSize(ContentWidth, ContentHeight + menuBar()->sizeHint().height());
 
     menuBar()->setEnabled(false);
@@ -629,15 +647,35 @@ void SummaryMainWindow::loadPortraitTextures()
 void SummaryMainWindow::setupLandscapeLayout()
 {
     ui->alarmContent->show();
-    for (TextureButton* button : qAsConst(d->tileButtons))
+    ui->scrollArea_2->show();
+    QFont font(QStringLiteral("Nokia Sans"), ButtonFontPointSize);
+    font.setItalic(true);
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
         button->setFixedWidth(LandscapeButtonWidth);
+        button->setFont(font);
+        button->setTextMargin(d->landscapeTextMargin);
+    }
 }
 
 void SummaryMainWindow::setupPortraitLayout()
 {
+    // The narrow screen has no room for the empty strip frame; the captions move under
+    // the buttons' icons in a font that fits.
     ui->alarmContent->hide();
-    for (TextureButton* button : qAsConst(d->tileButtons))
+    ui->scrollArea_2->hide();
+    QFont font(QStringLiteral("Nokia Sans"), PortraitFontPointSize);
+    font.setItalic(true);
+    const int room = PortraitButtonWidth - 2 * PortraitTextMargin - PortraitNumberRoom;
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
+        while (font.pointSize() > MinimumFontPointSize
+               && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+            font.setPointSize(font.pointSize() - 1);
+    }
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
         button->setFixedWidth(PortraitButtonWidth);
+        button->setFont(font);
+        button->setTextMargin(PortraitTextMargin);
+    }
 }
 
 void SummaryMainWindow::paintEvent(QPaintEvent* event)
