@@ -65,6 +65,9 @@ const char* const MenuBarStyleSheet =
     "QMenu::item { padding: 8px 28px; }"
     "QMenu::item:selected { background-color: #34506e; }";
 
+// The theme image stem of each tile button, in the order of the tiles.
+const char* const TileImageNames[] = {"Things", "Today", "Asap", "Calendar", "NextActions", "Projects"};
+
 enum Orientation { NoOrientation = 0, Landscape = 1, Portrait = 2 };
 
 // The task-list kinds opened from the home screen.
@@ -622,9 +625,8 @@ void SummaryMainWindow::updateScrollArrows()
 void SummaryMainWindow::loadLandscapeTextures()
 {
     ThemeEngine* theme = ThemeEngine::instance();
-    static const char* const names[] = {"Things", "Today", "Asap", "Calendar", "NextActions", "Projects"};
     for (int i = 0; i < d->tileButtons.size(); ++i) {
-        const QString name = QLatin1String(names[i]);
+        const QString name = QLatin1String(TileImageNames[i]);
         d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormal")));
         d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressed")));
         d->tiles.at(i)->setTexture(theme->pixmap(QStringLiteral("ContentBackground")));
@@ -636,9 +638,8 @@ void SummaryMainWindow::loadLandscapeTextures()
 void SummaryMainWindow::loadPortraitTextures()
 {
     ThemeEngine* theme = ThemeEngine::instance();
-    static const char* const names[] = {"Things", "Today", "Asap", "Calendar", "NextActions", "Projects"};
     for (int i = 0; i < d->tileButtons.size(); ++i) {
-        const QString name = QLatin1String(names[i]);
+        const QString name = QLatin1String(TileImageNames[i]);
         d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormalPortrait")));
         d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressedPortrait")));
     }

@@ -2,6 +2,7 @@
 #include "HomeFixture.h"
 #include "LocalService.h"
 #include "LogCapture.h"
+#include "NativeWindow.h"
 #include "StoreLocker.h"
 
 #include <QFileInfo>
@@ -121,6 +122,28 @@ private slots:
         QTRY_VERIFY(!home.isMinimized());
         QVERIFY(home.isVisible());
         QTRY_VERIFY(home.isActiveWindow());
+    }
+
+    void shouldBringTheScreenOnTopToTheFront()
+    {
+        auto* home = new SummaryMainWindow;
+        home->connectLocalService(LocalService::instance());
+        auto* window = new NativeWindow<SummaryMainWindow>(home, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        auto* page = new NativeWindow<QWidget>(window);
+        page->show();
+        QWidget* pageWidget = page->topLevelWidget()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(pageWidget));
+        QCOMPARE(Window::currentWindow(), page);
+        pageWidget->showMinimized();
+        home->activateWindow();
+        QTRY_VERIFY(!pageWidget->isActiveWindow());
+
+        QVERIFY(sendAndSettle("SHOW_MAIN_WINDOW"));
+        QTRY_VERIFY(pageWidget->isActiveWindow());
+        QVERIFY(!pageWidget->isMinimized());
+        delete window;
     }
 
     void shouldRefreshTheCountsAfterStoreCommands_data()
