@@ -80,7 +80,9 @@ double homeTime(const QProcessEnvironment& environment)
     }
     if (elapsed < 0)
         std::fprintf(stderr, "the program did not show its home:\n%s\n", log.constData());
-    ::kill(pid_t(program.processId()), SIGTERM);
+    // A pid of 0 would signal the whole process group.
+    if (program.processId() > 0 && program.state() == QProcess::Running)
+        ::kill(pid_t(program.processId()), SIGTERM);
     if (!program.waitForFinished(TimeoutMs))
         program.kill();
     return elapsed;

@@ -197,7 +197,12 @@ public:
         return ended;
     }
 
-    void signal(int number) { ::kill(pid_t(process.processId()), number); }
+    // Signals the program if it still runs (a pid of 0 would signal the whole group).
+    bool signal(int number)
+    {
+        const qint64 pid = process.processId();
+        return pid > 0 && process.state() == QProcess::Running && ::kill(pid_t(pid), number) == 0;
+    }
 
     QProcess process;
 
@@ -218,16 +223,33 @@ bool sendCommand(const QString& socket, const QByteArray& command)
     return true;
 }
 
-// A private X server; its display (":N") once it is ready, else empty.
-QString startXvfb(QProcess& server)
+// A private X server, ended cleanly (its lock and socket files removed) when it goes.
+class XServer
 {
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
-    QByteArray output;
-    QDeadlineTimer deadline(StartTimeoutMs);
-    while (!output.contains('\n') && !deadline.hasExpired() && server.waitForReadyRead(1000))
-        output += server.readAllStandardOutput();
-    return output.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(output.trimmed()) : QString();
-}
+public:
+    // Its display (":N") once it is ready, else empty.
+    QString start()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
+        QByteArray output;
+        QDeadlineTimer deadline(StartTimeoutMs);
+        while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(1000);
+            output += m_process.readAllStandardOutput();
+        }
+        return output.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(output.trimmed()) : QString();
+    }
+
+    ~XServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+private:
+    QProcess m_process;
+};
 
 QString runTool(const QString& program, const QStringList& arguments)
 {
@@ -321,7 +343,7 @@ private slots:
         QCOMPARE(fileHash(user.store()), before);
         QCOMPARE(tavix.process.state(), QProcess::Running);
 
-        tavix.signal(SIGTERM);
+        QVERIFY(tavix.signal(SIGTERM));
         QVERIFY(tavix.waitForEnd());
         QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavix.process.exitCode(), 0);
@@ -345,7 +367,7 @@ private slots:
         fillStore(user.store());
         TavixRun tavix(m_program, user.environment(m_share));
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
-        tavix.signal(signalNumber);
+        QVERIFY(tavix.signal(signalNumber));
         QVERIFY(tavix.waitForEnd());
         QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavix.process.exitCode(), 0);
@@ -360,7 +382,7 @@ private slots:
         TavixRun tavix(m_program, user.environment(m_share));
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
 
-        tavix.signal(SIGSEGV);
+        QVERIFY(tavix.signal(SIGSEGV));
         QVERIFY(tavix.waitForEnd());
         QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavix.process.exitCode(), 255);
@@ -372,8 +394,8 @@ private slots:
 
     void shouldShowAMappedWindowUnderXWithoutGtk3()
     {
-        QProcess xvfb;
-        const QString display = startXvfb(xvfb);
+        XServer xvfb;
+        const QString display = xvfb.start();
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
         Sandbox user;
         fillStore(user.store());
@@ -409,11 +431,9 @@ private slots:
         runTool("import", {"-display", display, "-window", "root", picture});
         QVERIFY(QFile::exists(picture));
 
-        tavix.signal(SIGTERM);
+        QVERIFY(tavix.signal(SIGTERM));
         QVERIFY(tavix.waitForEnd());
         QCOMPARE(tavix.process.exitCode(), 0);
-        xvfb.terminate();
-        xvfb.waitForFinished(10000);
     }
 
     void shouldRefuseAStoreItCannotReadAndLeaveItAsItIs_data()
