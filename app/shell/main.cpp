@@ -38,7 +38,7 @@ bool storeFileMayOpen()
     QString reason;
     if (StoreFileCheck::mayOpen(path, &reason))
         return true;
-    tError() << "The task store" << path << "cannot be read (" << reason << "); it is left as it is.";
+    tError().noquote() << QStringLiteral("The task store %1 cannot be read (%2); it is left as it is.").arg(path, reason);
     return false;
 }
 
@@ -70,8 +70,8 @@ int main(int argc, char** argv)
 
     auto* home = new SummaryMainWindow;
     if (!home->storeStarted()) {
-        tError() << "The task store" << Tavix::Paths::databaseFile()
-                 << "cannot be read; Tavix stops and leaves it as it is.";
+        tError().noquote() << QStringLiteral("The task store %1 cannot be read; Tavix stops and leaves it as it is.")
+                                  .arg(Tavix::Paths::databaseFile());
         home->stopLocalServer();
         return ExitStoreUnreadable;
     }
