@@ -29,6 +29,7 @@ inline void resetUserData(bool firstStart = false)
         delete Tavix::Pool::instance();
     QFile::remove(Tavix::Paths::databaseFile());
     Config* config = Config::instance();
+    config->load();
     config->firstStart = firstStart;
     config->enableDaemon = true;
     config->taskListSortBy = 0;
