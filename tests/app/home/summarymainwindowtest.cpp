@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplashScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -147,6 +148,29 @@ private slots:
         home.launchWarnings();
         QCOMPARE(Dialogs::requests().size(), 1);
         QCOMPARE(Dialogs::requests().at(0).text, QString("Banner quota reached"));
+    }
+
+    void shouldHideTheSplashBeforeAskingAndSurviveItsEnd()
+    {
+        resetUserData(true);
+        SummaryMainWindow home;
+        auto* splash = new QSplashScreen(QPixmap(200, 100));
+        splash->show();
+        home.setSplashScreen(splash);
+        bool splashVisibleWhenAsked = true;
+        Dialogs::setAnswerer([&](const Dialogs::Request&) {
+            splashVisibleWhenAsked = splash->isVisible();
+            return QVariant(int(QMessageBox::Yes));
+        });
+        home.launchWarnings();
+        QVERIFY(!splashVisibleWhenAsked);
+
+        // main may destroy the splash at any time; later warnings do without it.
+        delete splash;
+        home.bannerAdWarning("Banner service unreachable");
+        home.launchWarnings();
+        QCOMPARE(Dialogs::requests().size(), 2);
+        QCOMPARE(Dialogs::requests().last().text, QString("Banner service unreachable"));
     }
 
     void shouldShowTheOfflineNoticeAtMostOnce_data()
