@@ -67,15 +67,12 @@ QRect StateSwitcherButton::rightPosition() const
 
 void StateSwitcherButton::switchSide()
 {
-    // A slide asked for during a slide replaces it.
-    if (m_slide)
-        m_slide->stop();
+    // A slide asked for during a slide replaces it (Qt stops the running one).
     auto* slide = new QPropertyAnimation(this, "geometry");
     slide->setDuration(200);
     slide->setStartValue(geometry());
     slide->setEndValue(m_state == LeftSide ? m_right : m_left);
     connect(slide, &QPropertyAnimation::finished, this, &StateSwitcherButton::switchAnimationFinished);
-    m_slide = slide;
     setEnabled(false);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }

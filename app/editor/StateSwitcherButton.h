@@ -1,12 +1,10 @@
 #ifndef TAVIX_STATESWITCHERBUTTON_H
 #define TAVIX_STATESWITCHERBUTTON_H
 
-#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 
 class QLabel;
-class QPropertyAnimation;
 
 // The time chooser's side switch: a tall button half outside the chooser's parent that
 // reads SET END at the right edge and SET START at the left. A tap slides it to the other
@@ -48,7 +46,6 @@ private:
     QRect m_left;
     QRect m_right;
     State m_state = LeftSide;
-    QPointer<QPropertyAnimation> m_slide;
 };
 
 #endif

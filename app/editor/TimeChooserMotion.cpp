@@ -17,23 +17,15 @@
 #include <QQuickWidget>
 #include <QScrollBar>
 
+// Qt stops a running animation of the same object and property when a new one starts
+// (deleting it, as it deletes itself when stopped, without its end's follow-up): a new
+// scroll of a bar or a slide during a slide replaces the running one.
 QPropertyAnimation* TimeChooser::Private::animation(QObject* target, const QByteArray& property, int duration,
                                                     QEasingCurve::Type easing)
 {
-    for (auto it = animations.begin(); it != animations.end();) {
-        if (it.value().isNull())
-            it = animations.erase(it);
-        else
-            ++it;
-    }
-    const auto key = qMakePair(target, property);
-    // Stopping it deletes it, without its end's follow-up.
-    if (QPropertyAnimation* running = animations.value(key))
-        running->stop();
     auto* animation = new QPropertyAnimation(target, property);
     animation->setDuration(duration);
     animation->setEasingCurve(easing);
-    animations.insert(key, animation);
     return animation;
 }
 

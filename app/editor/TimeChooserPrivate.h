@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLayout>
-#include <QPointer>
 #include <QPropertyAnimation>
 #include <QRect>
 
@@ -145,8 +144,6 @@ public:
     // The week start the rows were built with, and the Monday each week button picks.
     bool mondayWeeks = true;
     QHash<const TavixButton*, QDate> weekMondays;
-    // The running animation of each animated object and property.
-    QHash<QPair<QObject*, QByteArray>, QPointer<QPropertyAnimation>> animations;
     QMetaObject::Connection helpView;
 
     TavixButton* button(const QString& name) const { return buttonsByName.value(name); }
@@ -170,8 +167,8 @@ public:
         return date;
     }
 
-    // A new animation of the object's property, started by the caller; it replaces the
-    // one still running on that property.
+    // A new animation of the object's property, without a parent; the caller starts it
+    // (it then replaces the one still running on that property).
     QPropertyAnimation* animation(QObject* target, const QByteArray& property, int duration,
                                   QEasingCurve::Type easing);
 

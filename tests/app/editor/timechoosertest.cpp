@@ -6,6 +6,25 @@
 
 using namespace TimeChooserFixture;
 
+namespace {
+
+// Every place a widget was moved to.
+class MoveRecorder : public QObject
+{
+public:
+    explicit MoveRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QPoint> positions;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move)
+            positions << static_cast<QWidget*>(watched)->pos();
+        return false;
+    }
+};
+
+} // namespace
+
 class TimeChooserTest : public QObject
 {
     Q_OBJECT
@@ -110,13 +129,15 @@ private slots:
         Host host;
         host.chooser->setStartDateTime(at(2026, 12, 16));
         QVERIFY(host.showExposed());
+        MoveRecorder moves(host.chooser);
         host.chooser->switchState();
+        moves.positions.clear();
         host.chooser->switchState();
         QCOMPARE(host.chooser->state(), TimeChooser::FromEditing);
-        // Only the second slide runs to its end.
         QTRY_COMPARE(host.chooser->geometry(), QRect(0, 0, 753, 253));
-        QTest::qWait(250);
-        QCOMPARE(host.chooser->geometry(), QRect(0, 0, 753, 253));
+        // Only the slide in from the left ran on: the chooser never went right of its place.
+        for (const QPoint& position : qAsConst(moves.positions))
+            QVERIFY2(position.x() <= 0, qPrintable(QString::number(position.x())));
     }
 
     void shouldDisableTheSwitchOnlyWithoutADate()
