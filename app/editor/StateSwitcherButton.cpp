@@ -16,6 +16,8 @@ QLabel* makeLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(QFont(QStringLiteral("Nokia Sans"), 12));
+    // Black words on the light face; inside a button a label draws in the button's role.
+    label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);

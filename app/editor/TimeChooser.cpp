@@ -200,6 +200,8 @@ void TimeChooser::buildRows()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         d->minuteButtons.append(button);
     }
+    // Fewer minutes than the row holds (those before the start are hidden) keep to its left.
+    ui->minContents->layout()->setAlignment(Qt::AlignLeft);
 }
 
 void TimeChooser::setState(State state)

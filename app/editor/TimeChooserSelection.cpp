@@ -486,7 +486,10 @@ void TimeChooser::clearSelection()
             area->hide();
         QLayout* layout = contents->layout();
         emptyLayout(layout);
-        contents->move(0, 0);
+        // A row's contents go back to the row's left edge; the minute row has no area
+        // and keeps its place in the chooser.
+        if (area)
+            contents->move(0, 0);
         for (TavixButton* button : buttons) {
             layout->addWidget(button);
             button->show();
