@@ -2,6 +2,7 @@
 
 #include "ThemeEngine.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -29,7 +30,11 @@ TavixButton::TavixButton(QWidget* parent)
 
 QSize TavixButton::sizeHint() const
 {
-    const QSize textSize = fontMetrics().size(0, text());
+    if (m_textSize.isEmpty() || m_measuredText != text()) {
+        m_measuredText = text();
+        m_textSize = fontMetrics().size(0, m_measuredText);
+    }
+    const QSize textSize = m_textSize;
     return QSize(qBound(minimumWidth(), textSize.width() + horizontalPadding, maximumWidth()),
                  qBound(minimumHeight(), textSize.height() + verticalPadding, maximumHeight()));
 }
@@ -37,6 +42,13 @@ QSize TavixButton::sizeHint() const
 QSize TavixButton::minimumSizeHint() const
 {
     return QSize(minimumWidth(), minimumHeight());
+}
+
+void TavixButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_textSize = QSize();
+    QPushButton::changeEvent(event);
 }
 
 void TavixButton::paintEvent(QPaintEvent*)

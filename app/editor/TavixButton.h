@@ -21,6 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Rows ask for their buttons' size often; the text is measured once per text and font.
+    mutable QString m_measuredText;
+    mutable QSize m_textSize;
 };
 
 #endif

@@ -24,6 +24,18 @@ TavixButton* tappedButton(QObject* sender)
     return qobject_cast<TavixButton*>(sender);
 }
 
+// True when the layout already shows exactly these buttons in this order.
+bool holdsAllShown(QLayout* layout, const QList<TavixButton*>& buttons)
+{
+    if (layout->count() != buttons.size())
+        return false;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (layout->itemAt(i)->widget() != buttons.at(i) || buttons.at(i)->isHidden())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The common start of a month, week or day tap: the tapped button ends checked (a tap on
@@ -482,9 +494,14 @@ void TimeChooser::clearSelection()
         area->verticalScrollBar()->setValue(0);
 
     auto refill = [](QWidget* area, QWidget* contents, const QList<TavixButton*>& buttons) {
+        QLayout* layout = contents->layout();
+        if (holdsAllShown(layout, buttons)) {
+            if (area)
+                contents->move(0, 0);
+            return;
+        }
         if (area)
             area->hide();
-        QLayout* layout = contents->layout();
         emptyLayout(layout);
         // A row's contents go back to the row's left edge; the minute row has no area
         // and keeps its place in the chooser.
