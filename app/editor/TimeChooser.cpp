@@ -2,11 +2,9 @@
 
 #include "Clock.h"
 #include "Config.h"
-#include "HelpOverlay.h"
 #include "Pool.h"
 #include "StateSwitcherButton.h"
 #include "TavixButton.h"
-#include "TavixLog.h"
 #include "TavixScrollArea_TimeChooser.h"
 #include "TempWidget.h"
 #include "ThemeEngine.h"
@@ -14,14 +12,11 @@
 #include "TimeChooserPrivate.h"
 #include "ui_TimeChooser.h"
 
-#include <QHash>
-#include <QLayout>
-#include <QPainter>
-#include <QPointer>
-#include <QPropertyAnimation>
-#include <QQuickWidget>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QScroller>
+
+using namespace TimeChooserDates;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include <QQuickWidget>
 #include <QScrollBar>
 
+using namespace TimeChooserDates;
+
 // Qt stops a running animation of the same object and property when a new one starts
 // (deleting it, as it deletes itself when stopped, without its end's follow-up): a new
 // scroll of a bar or a slide during a slide replaces the running one.

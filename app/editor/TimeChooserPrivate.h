@@ -15,6 +15,8 @@ class StateSwitcherButton;
 class TavixButton;
 class TempWidget;
 
+// The date arithmetic of the chooser, on wall times, and its private state.
+
 namespace TimeChooserDates {
 
 // Wall times travel as UTC-tagged values: plain date and time fields that no zone rule
@@ -104,7 +106,6 @@ inline void emptyLayout(QLayout* layout)
 
 } // namespace TimeChooserDates
 
-using namespace TimeChooserDates;
 
 
 class TimeChooser::Private
@@ -133,7 +134,7 @@ public:
     QDateTime cursor;
     QDateTime anchor;
     QDateTime rangeEnd;
-    QDateTime start = wall(QDate(1980, 1, 1), QTime(0, 0));
+    QDateTime start = TimeChooserDates::wall(QDate(1980, 1, 1), QTime(0, 0));
     QDateTime end = start;
     QHash<QString, TavixButton*> buttonsByName;
     bool monthChangedByDay = false;
@@ -152,11 +153,11 @@ public:
     // Monday with Monday weeks, after the Sunday that ends it with Sunday weeks.
     TavixButton* weekButtonOf(const QDate& date) const
     {
-        const QDate monday = mondayOf(date);
-        return button(weekName(mondayWeeks ? monday : monday.addDays(6)));
+        const QDate monday = TimeChooserDates::mondayOf(date);
+        return button(TimeChooserDates::weekName(mondayWeeks ? monday : monday.addDays(6)));
     }
 
-    QDate lastReachableDay() const { return lastOfMonth(rangeEnd.date()); }
+    QDate lastReachableDay() const { return TimeChooserDates::lastOfMonth(rangeEnd.date()); }
 
     // The first day shown for a past month: its last day, back to the week's first day.
     QDate backToWeekStart(QDate date) const

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
+using namespace TimeChooserDates;
+
 namespace {
 
 // The tapped row button; taps reach the row slots only from the chooser's own buttons.
