@@ -41,7 +41,7 @@ QList<QStringList> chooserTexts()
     return rows;
 }
 
-void chooserScreens(int count)
+[[gnu::noinline]] void chooserScreens(int count)
 {
     for (int i = 0; i < count; ++i) {
         QWidget parent;
@@ -52,7 +52,7 @@ void chooserScreens(int count)
     }
 }
 
-void plainScreens(int count, const QList<QStringList>& rows)
+[[gnu::noinline]] void plainScreens(int count, const QList<QStringList>& rows)
 {
     for (int i = 0; i < count; ++i) {
         QWidget parent;

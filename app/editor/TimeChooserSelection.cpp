@@ -342,15 +342,24 @@ void TimeChooser::rebuildDayRow()
     if (d->lastReachableDay() < last)
         last = d->lastReachableDay();
 
-    ui->dayArea->hide();
     tInfo() << "" << QDateTime(first, QTime(d->hour, d->minute)).toString(Qt::ISODate);
-    QLayout* layout = ui->dayContents->layout();
-    emptyLayout(layout);
     if (d->state != ToEditing)
         ui->dayContents->move(0, 0);
 
+    // The row shows the first of its 43 buttons, in order: the ones that keep showing stay
+    // in the layout, and the row is hidden while it changes length.
+    QLayout* layout = ui->dayContents->layout();
+    const int shownBefore = layout->count();
+    const int shown = first > last ? 0 : int(qMin<qint64>(d->dayButtons.size(), first.daysTo(last) + 1));
+    const bool resized = shown != shownBefore;
+    if (resized)
+        ui->dayArea->hide();
+    while (layout->count() > shown)
+        delete layout->takeAt(layout->count() - 1);
+
     QDate date = first;
-    for (TavixButton* button : qAsConst(d->dayButtons)) {
+    for (int i = 0; i < d->dayButtons.size(); ++i, date = date.addDays(1)) {
+        TavixButton* button = d->dayButtons.at(i);
         // A name this button bore before must not find it once it shows another day.
         if (d->buttonsByName.value(button->objectName()) == button)
             d->buttonsByName.remove(button->objectName());
@@ -358,16 +367,17 @@ void TimeChooser::rebuildDayRow()
         button->setObjectName(name);
         button->setText(
             QStringLiteral("%1\n%2").arg(date.day()).arg(Tavix::Pool::localizedShortWeekDay(date.dayOfWeek())));
-        if (date <= last) {
+        if (i < shown) {
             d->buttonsByName.insert(name, button);
-            layout->addWidget(button);
+            if (i >= shownBefore)
+                layout->addWidget(button);
             button->show();
         } else {
             button->hide();
         }
-        date = date.addDays(1);
     }
-    ui->dayArea->show();
+    if (resized)
+        ui->dayArea->show();
     if (d->state == ToEditing)
         hideWeeksBeforeStart();
 
