@@ -1,13 +1,12 @@
 #include "UnixSignalWatcher.h"
 
+#include "SignalAction.h"
 #include "TavixLog.h"
 
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,16 +24,6 @@ void signalArrived(int signalNumber)
         written = ::write(pipeEnds[0], &number, 1);
     } while (written < 0 && errno == EINTR);
     errno = savedErrno;
-}
-
-void setHandler(int signalNumber, void (*handler)(int))
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signalNumber, &action, nullptr);
 }
 
 } // namespace
@@ -57,7 +46,7 @@ UnixSignalWatcher::UnixSignalWatcher(const QList<int>& signalNumbers, QObject* p
     m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignalWatcher::readPipe);
     for (int signalNumber : qAsConst(m_signals))
-        setHandler(signalNumber, signalArrived);
+        setSignalAction(signalNumber, signalArrived, SA_RESTART);
 }
 
 UnixSignalWatcher::~UnixSignalWatcher()
@@ -65,7 +54,7 @@ UnixSignalWatcher::~UnixSignalWatcher()
     if (!m_notifier)
         return;
     for (int signalNumber : qAsConst(m_signals))
-        setHandler(signalNumber, SIG_DFL);
+        setSignalAction(signalNumber, SIG_DFL, 0);
     delete m_notifier;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
