@@ -21,7 +21,11 @@ const int SendTimeoutMs = 2000;
 TaskInstancer::TaskInstancer(QObject* parent)
     : QObject(parent)
     , timer(new QTimer(this))
+    , retry(new QTimer(this))
 {
+    retry->setSingleShot(true);
+    retry->setInterval(RetryDelayMs);
+    connect(retry, &QTimer::timeout, this, &TaskInstancer::instanceTasks);
     timer->setInterval(TickIntervalMs);
     connect(timer, &QTimer::timeout, this, &TaskInstancer::instancerTimerTick);
     timer->start();
@@ -43,19 +47,19 @@ void TaskInstancer::instancerTimerTick()
 void TaskInstancer::instanceTasks()
 {
     const QDateTime startedAt = Tavix::Clock::currentDateTimeUtc();
-    if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs)) {
+    if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs) || instanceInOwnPool()) {
+        retry->stop();
         lastRun = startedAt;
         return;
     }
-    if (instanceInOwnPool())
-        lastRun = startedAt;
+    retry->start();
 }
 
 bool TaskInstancer::instanceInOwnPool()
 {
     Tavix::PoolOwnerLock lock;
     if (!lock.tryLock(0)) {
-        tInfo() << "The store is held by the main program; the recurrences are instanced later.";
+        tInfo() << "The store is held by the main program; the recurrences are instanced a little later.";
         return false;
     }
     // The main program may have started just before the lock was taken.

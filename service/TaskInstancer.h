@@ -11,7 +11,8 @@ class QTimer;
 // pool ("START_TASK_INSTANCING"); otherwise the service instances through a pool of its
 // own, but only while it holds the store's owner lock (Tavix::PoolOwnerLock), so that a
 // main program starting meanwhile waits for the result instead of instancing the same
-// recurrence again. A run that could not take place is tried again at the next check.
+// recurrence again. A run that could not take place (the main program holds the store
+// while it starts) is tried again every RetryDelayMs until it took place.
 class TaskInstancer : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
     static const int TickIntervalMs = 60000;
     static const int TicksPerCheck = 5;
     static const qint64 RunIntervalSecs = 86400;
+    static const int RetryDelayMs = 10000;
     static const QByteArray Command;
 
     explicit TaskInstancer(QObject* parent = nullptr);
@@ -37,6 +39,7 @@ private:
 
     QDateTime lastRun;
     QTimer* timer;
+    QTimer* retry;
     quint16 tickCountdown = TicksPerCheck;
 };
 

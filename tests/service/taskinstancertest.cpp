@@ -128,11 +128,10 @@ private slots:
         TaskInstancer instancer;
         QVERIFY(!instancer.lastRunTime().isValid());
         QCOMPARE(liveTasks(store), before);
-        // Released: the next check makes the run.
+        // Released: the retry a little later makes the run.
         holder.reset();
-        Tavix::Clock::setFixed(Start.addSecs(300));
-        tick(instancer, 5);
-        QCOMPARE(instancer.lastRunTime(), Start.addSecs(300));
+        Tavix::Clock::setFixed(Start.addSecs(10));
+        QTRY_COMPARE_WITH_TIMEOUT(instancer.lastRunTime(), Start.addSecs(10), TaskInstancer::RetryDelayMs + 5000);
         QCOMPARE(liveTasks(store), before + 1);
     }
 };

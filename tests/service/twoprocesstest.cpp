@@ -351,6 +351,8 @@ private slots:
         Run tavix(m_tavix, environment);
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
+        // Whichever took the store first, the series gets its instance once, and only once.
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), 1, 30000);
         QVERIFY(daemon.terminate());
         QVERIFY(tavix.terminate());
         QCOMPARE(instancesOf(user.store(), content.series), 1);
