@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMutex>
 #include <QMutexLocker>
@@ -157,6 +158,20 @@ QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& l
         return confirmed ? reply.toString() : QString();
     }
     return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
+}
+
+QString Dialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter)
+{
+    Request r;
+    r.kind = OpenFile;
+    r.title = caption;
+    r.value = dir;
+    r.filter = filter;
+    QVariant reply;
+    if (askAnswerer(r, &reply))
+        return reply.isValid() && reply.canConvert<QString>() ? reply.toString() : QString();
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 void Dialogs::setAnswerer(const Answerer& answerer)

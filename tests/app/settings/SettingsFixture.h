@@ -1,0 +1,75 @@
+#ifndef TAVIX_TEST_SETTINGSFIXTURE_H
+#define TAVIX_TEST_SETTINGSFIXTURE_H
+
+#include "Config.h"
+#include "Dialogs.h"
+#include "TextureButton.h"
+#include "TextureButtonComboBoxDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QListWidget>
+#include <QPalette>
+#include <QtTest>
+
+// The settings screens as the program shows them: its font, its light words on the dark
+// theme, fresh settings, and the user's answers to dialogs.
+namespace SettingsFixture {
+
+inline void prepareProgram()
+{
+    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, QColor(235, 238, 242));
+    QApplication::setPalette(palette);
+}
+
+// Every setting back to its default, as after a first start.
+inline void freshSettings()
+{
+    QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Dravmoor/Tavix.conf")));
+    Config::instance()->load();
+}
+
+// Answers every question with the button, every file choice with the path (a null
+// string: cancelled).
+inline void answerWith(QMessageBox::StandardButton button, const QString& file = QString())
+{
+    Dialogs::setAnswerer([button, file](const Dialogs::Request& request) -> QVariant {
+        if (request.kind == Dialogs::OpenFile)
+            return file.isNull() ? QVariant() : QVariant(file);
+        return int(button);
+    });
+}
+
+inline QStringList requestTexts(Dialogs::Kind kind)
+{
+    QStringList texts;
+    for (const Dialogs::Request& request : Dialogs::requests()) {
+        if (request.kind == kind)
+            texts << request.text;
+    }
+    return texts;
+}
+
+// A tap on a row of a chooser button's list, as the user picks it.
+inline void pickRow(TextureButton* button, int row)
+{
+    auto* dialog = button->findChild<TextureButtonComboBoxDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(dialog);
+    QListWidget* list = dialog->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+inline QString screenshotPath(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+} // namespace SettingsFixture
+
+#endif
