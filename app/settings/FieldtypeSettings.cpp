@@ -93,6 +93,8 @@ FieldtypeSettings::FieldtypeSettings(QWidget* parent)
 
 FieldtypeSettings::~FieldtypeSettings()
 {
+    // Without a window of its own the editor has no parent here.
+    delete d->actionEditor.data();
     delete ui;
 }
 

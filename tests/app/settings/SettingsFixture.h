@@ -3,6 +3,8 @@
 
 #include "Config.h"
 #include "Dialogs.h"
+#include "EventWatcher.h"
+#include "Window.h"
 #include "TextureButton.h"
 #include "TextureButtonComboBoxDialog.h"
 
@@ -11,6 +13,7 @@
 #include <QFont>
 #include <QListWidget>
 #include <QPalette>
+#include <QSettings>
 #include <QtTest>
 
 // The settings screens as the program shows them: its font, its light words on the dark
@@ -19,6 +22,10 @@ namespace SettingsFixture {
 
 inline void prepareProgram()
 {
+    // As the program does: an input block set before a window change ends when the new
+    // window has been drawn.
+    QObject::connect(WindowNotifier::instance(), &WindowNotifier::fullyShown, EventWatcher::instance(),
+                     [] { EventWatcher::unblockInputEvents(); });
     QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
     QPalette palette = QApplication::palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -29,7 +36,11 @@ inline void prepareProgram()
 // Every setting back to its default, as after a first start.
 inline void freshSettings()
 {
-    QFile::remove(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Dravmoor/Tavix.conf")));
+    {
+        QSettings store(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+        store.clear();
+        store.sync();
+    }
     Config::instance()->load();
 }
 
