@@ -22,6 +22,8 @@ namespace SettingsFixture {
 
 inline void prepareProgram()
 {
+    // Real playback through a sink that needs no sound card.
+    qputenv("PHONON_GST_AUDIOSINK", "fake");
     // As the program does: an input block set before a window change ends when the new
     // window has been drawn.
     QObject::connect(WindowNotifier::instance(), &WindowNotifier::fullyShown, EventWatcher::instance(),

@@ -77,8 +77,6 @@ class AlarmSettingsTest : public QObject
 private slots:
     void initTestCase()
     {
-        // Real playback through a sink that needs no sound card.
-        qputenv("PHONON_GST_AUDIOSINK", "fake");
         prepareProgram();
     }
 
