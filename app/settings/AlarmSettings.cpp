@@ -56,6 +56,26 @@ QString localFileOf(const Phonon::MediaSource& source)
     return QString();
 }
 
+// Width that the chooser look's right end (with its drop-down mark) takes from a label.
+const int ChooserEndWidth = 44;
+
+// The screen's font, made smaller where the longest of the texts would not fit the room
+// that the button leaves for its label.
+void fitFont(TextureButton* button, const QStringList& texts, int room)
+{
+    QFont font = button->font();
+    font.setPointSize(20);
+    for (; font.pointSize() > 12; font.setPointSize(font.pointSize() - 1)) {
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString& text : texts)
+            widest = qMax(widest, metrics.horizontalAdvance(text));
+        if (widest <= room)
+            break;
+    }
+    button->setFont(font);
+}
+
 int intervalRow(const QList<QVariant>& intervals, const QVariant& value)
 {
     bool ok = false;
@@ -146,6 +166,7 @@ void AlarmSettings::setupLooks()
         ui->ringtoneButton->addItem(item);
 
     images(ui->volumeButton, "VolumeComboBoxNormal", "VolumeComboBoxPressed");
+    ui->volumeButton->setMinimumWidth(ui->volumeButton->maximumWidth());
     words(ui->volumeButton, 12, leftAligned, true);
     for (const QString& item : volumeLevelTexts())
         ui->volumeButton->addItem(item);
@@ -170,7 +191,9 @@ void AlarmSettings::setupLooks()
 
     for (TextureButton* selector : {ui->alarmBeforeStartButton, ui->repeatEveryButton}) {
         images(selector, "VolumeComboBoxNormal", "VolumeComboBoxPressed");
-        words(selector, 12, centred, true);
+        // Left of the drop-down mark, where a centred interval would run into it.
+        words(selector, 12, leftAligned, true);
+        selector->setMinimumWidth(selector->maximumWidth());
     }
 
     images(ui->addIntervalButton, "PlusButtonNormal", "PlusButtonPressed");
@@ -181,6 +204,23 @@ void AlarmSettings::setupLooks()
 }
 
 // --- Ringtone and preview -----------------------------------------------------------
+
+// Shrinks the words of a button whose texts would run into its edge or its drop-down mark.
+void AlarmSettings::fitTexts()
+{
+    fitFont(ui->volumeButton, ui->volumeButton->items(),
+            ui->volumeButton->width() - ui->volumeButton->textMargin() - 2 - ChooserEndWidth);
+    const QStringList intervals = ui->intervalsButton->items();
+    for (TextureButton* selector : {ui->alarmBeforeStartButton, ui->repeatEveryButton})
+        fitFont(selector, intervals, selector->width() - selector->textMargin() - 2 - ChooserEndWidth);
+    QStringList levels;
+    for (TextureButton* level : {ui->firstLevelButton, ui->secondLevelButton, ui->thirdLevelButton,
+                                 ui->fourthLevelButton})
+        levels << level->text();
+    for (TextureButton* level : {ui->firstLevelButton, ui->secondLevelButton, ui->thirdLevelButton,
+                                 ui->fourthLevelButton})
+        fitFont(level, levels, level->width() - 16);
+}
 
 void AlarmSettings::loadSettings()
 {
@@ -359,6 +399,7 @@ void AlarmSettings::loadIntervalsFromConfig()
         ui->intervalsButton->addItem(alarmIntervalText(interval.toUInt()));
     if (!config->alarmIntervals.isEmpty())
         ui->intervalsButton->setCurrentIndex(0);
+    fitTexts();
 }
 
 void AlarmSettings::loadProfile(AlarmLevel level)
@@ -481,7 +522,14 @@ void AlarmSettings::showEvent(QShowEvent* event)
     loadSettings();
     saveProfile(currentLevel);
     loadProfile(currentLevel);
+    fitTexts();
     QWidget::showEvent(event);
+}
+
+void AlarmSettings::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTexts();
 }
 
 void AlarmSettings::hideEvent(QHideEvent* event)

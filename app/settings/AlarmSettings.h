@@ -59,11 +59,13 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setupLooks();
+    void fitTexts();
     void useBuiltInRingtone();
     void setPreviewSource(const Phonon::MediaSource& source);
     void showPlayLook(bool playing);
