@@ -1,6 +1,7 @@
 #include "Alarm.h"
 
 #include "Clock.h"
+#include "StoredColumns.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -15,9 +16,6 @@ namespace {
 const QString insertStatement = QStringLiteral(
     "INSERT INTO ALARM (alarm_id,todo_id,last_mod_date,alarm_time,is_active,snooze,snooze_interval,is_deleted) "
     "VALUES (:alarm_id, :todo_id, :last_mod_date, :alarm_time, :is_active, :snooze, :snooze_interval, :is_deleted);");
-const QString updateStatement = QStringLiteral(
-    "UPDATE ALARM SET todo_id=:todo_id, last_mod_date=:last_mod_date, alarm_time=:alarm_time, is_active=:is_active, "
-    "snooze=:snooze, snooze_interval=:snooze_interval, is_deleted=:is_deleted WHERE alarm_id=:alarm_id;");
 const QString deleteStatement = QStringLiteral("DELETE FROM ALARM WHERE alarm_id=:alarm_id ;");
 
 } // namespace
@@ -116,28 +114,33 @@ bool Alarm::save()
     return persistNow();
 }
 
-void Alarm::bindColumns(QSqlQuery& query) const
+const StoredColumns& Alarm::storedColumns() const
 {
-    query.bindValue(QStringLiteral(":todo_id"), todo_id);
-    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-    query.bindValue(QStringLiteral(":alarm_time"), dateValue(alarm_time));
-    query.bindValue(QStringLiteral(":is_active"), is_active);
-    query.bindValue(QStringLiteral(":snooze"), snooze);
-    query.bindValue(QStringLiteral(":snooze_interval"), snooze_interval);
-    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+    static const StoredColumns columns("ALARM", "alarm_id",
+        {{"todo_id", StoredColumns::Plain}, {"alarm_time", StoredColumns::Date}, {"is_active", StoredColumns::Plain},
+         {"snooze", StoredColumns::Plain}, {"snooze_interval", StoredColumns::Plain},
+         {"is_deleted", StoredColumns::Plain}});
+    return columns;
+}
+
+QVector<QVariant> Alarm::columnValues() const
+{
+    return StoredColumns::values(todo_id, alarm_time, is_active, snooze, snooze_interval, is_deleted);
+}
+
+int Alarm::rowId() const
+{
+    return alarm_id;
 }
 
 bool Alarm::databaseInsert()
 {
-    return runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, alarm_id);
+    return runInsert(insertStatement, alarm_id);
 }
 
 bool Alarm::databaseUpdate()
 {
-    return runUpdate(updateStatement, [this](QSqlQuery& query) {
-        query.bindValue(QStringLiteral(":alarm_id"), alarm_id);
-        bindColumns(query);
-    });
+    return runUpdate();
 }
 
 bool Alarm::databaseDelete()

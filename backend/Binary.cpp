@@ -1,6 +1,7 @@
 #include "Binary.h"
 
 #include "Clock.h"
+#include "StoredColumns.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -15,12 +16,6 @@ namespace {
 const QString insertStatement = QStringLiteral(
     "INSERT INTO BINARY (binary_id,todo_id,last_mod_date,note,type,size,data,is_deleted) VALUES (NULL, :todo_id, "
     ":last_mod_date, :note, :type, :size, :data, :is_deleted);");
-const QString updateWithDataStatement = QStringLiteral(
-    "UPDATE BINARY SET todo_id=:todo_id, last_mod_date=:last_mod_date, note=:note, type=:type, size=:size, data=:data, "
-    "is_deleted=:is_deleted WHERE binary_id=:binary_id;");
-const QString updateStatement = QStringLiteral(
-    "UPDATE BINARY SET todo_id=:todo_id, last_mod_date=:last_mod_date, note=:note, type=:type, size=:size, "
-    "is_deleted=:is_deleted WHERE binary_id=:binary_id;");
 const QString deleteStatement = QStringLiteral("DELETE FROM BINARY WHERE binary_id=:binary_id ;");
 const QString selectDataStatement = QStringLiteral("SELECT data FROM BINARY WHERE binary_id=:binary_id ;");
 
@@ -99,35 +94,34 @@ bool Binary::save()
     return persistNow();
 }
 
+const StoredColumns& Binary::storedColumns() const
+{
+    // The bytes are rewritten only when held and changed: a caption change or a move to
+    // another task must not wipe bytes that were never loaded.
+    static const StoredColumns columns("BINARY", "binary_id",
+        {{"todo_id", StoredColumns::Plain}, {"note", StoredColumns::Plain}, {"type", StoredColumns::Plain},
+         {"size", StoredColumns::Plain}, {"data", StoredColumns::Blob}, {"is_deleted", StoredColumns::Plain}});
+    return columns;
+}
+
+QVector<QVariant> Binary::columnValues() const
+{
+    return StoredColumns::values(todo_id, note, int(type), size, data ? *data : QByteArray(), is_deleted);
+}
+
+int Binary::rowId() const
+{
+    return binary_id;
+}
+
 bool Binary::databaseInsert()
 {
-    return runInsert(insertStatement, [this](QSqlQuery& query) {
-        query.bindValue(QStringLiteral(":todo_id"), todo_id);
-        query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-        query.bindValue(QStringLiteral(":note"), note);
-        query.bindValue(QStringLiteral(":type"), int(type));
-        query.bindValue(QStringLiteral(":size"), size);
-        query.bindValue(QStringLiteral(":data"), data ? *data : QByteArray());
-        query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
-    }, binary_id);
+    return runInsert(insertStatement, binary_id);
 }
 
 bool Binary::databaseUpdate()
 {
-    // The blob is rewritten only when the bytes are held: a caption change or a move to
-    // another task must not wipe bytes that were never loaded.
-    const bool withData = data && !data->isEmpty();
-    return runUpdate(withData ? updateWithDataStatement : updateStatement, [this, withData](QSqlQuery& query) {
-        query.bindValue(QStringLiteral(":binary_id"), binary_id);
-        query.bindValue(QStringLiteral(":todo_id"), todo_id);
-        query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-        query.bindValue(QStringLiteral(":note"), note);
-        query.bindValue(QStringLiteral(":type"), int(type));
-        query.bindValue(QStringLiteral(":size"), size);
-        if (withData)
-            query.bindValue(QStringLiteral(":data"), *data);
-        query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
-    });
+    return runUpdate();
 }
 
 bool Binary::databaseDelete()
@@ -143,9 +137,11 @@ void Binary::loadBinaryData()
     } else if (!query) {
         tError() << "QSqlQuery not initialized!";
     } else {
-        query->prepare(selectDataStatement);
-        query->bindValue(QStringLiteral(":binary_id"), binary_id);
-        query->exec();
+        // A statement that does not prepare leaves the driver's reason as the error.
+        if (query->prepare(selectDataStatement)) {
+            query->bindValue(QStringLiteral(":binary_id"), binary_id);
+            query->exec();
+        }
         const QSqlError error = query->lastError();
         if (error.type() != QSqlError::NoError) {
             tError() << "Error occured while loading binary data from the database:";
@@ -155,6 +151,8 @@ void Binary::loadBinaryData()
             QByteArray* loaded = new QByteArray(query->next() ? query->value(0).toByteArray() : QByteArray());
             delete data;
             data = loaded;
+            // The bytes are those of the row: loading them is no change to write.
+            rememberStoredValue(DataColumn);
         }
         query->finish();
     }
@@ -175,6 +173,8 @@ void Binary::freeBinaryData()
     }
     delete data;
     data = nullptr;
+    // The bytes must not be kept alive by the remembered row either.
+    rememberStoredValue(DataColumn);
 }
 
 } // namespace Tavix

@@ -49,6 +49,13 @@ public slots:
     void modified() override;
     void removeReferences() override;
     void recreateReferences() override;
+
+private:
+    enum { DataColumn = 4 };
+
+    const StoredColumns& storedColumns() const override;
+    QVector<QVariant> columnValues() const override;
+    int rowId() const override;
 };
 
 } // namespace Tavix

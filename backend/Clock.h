@@ -5,7 +5,9 @@
 
 namespace Tavix {
 
-// The one source of "now" for behaviour that tests must pin.
+// The one source of "now" for behaviour that tests must pin. A process started with
+// TAVIX_CLOCK_START (ISO 8601, local time without a zone) begins at that instant and runs
+// on from there; setFixed() stops the clock.
 class Clock
 {
 public:

@@ -17,6 +17,18 @@ bool DatabaseConnector::startTransaction()
     return database && database->transaction();
 }
 
+bool DatabaseConnector::startWriteTransaction()
+{
+    write_transaction_error = QSqlError();
+    if (!database)
+        return false;
+    QSqlQuery begin(*database);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    write_transaction_error = begin.lastError();
+    return false;
+}
+
 bool DatabaseConnector::endTransaction()
 {
     return database && database->commit();
@@ -41,14 +53,33 @@ QSqlError DatabaseConnector::databaseError() const
     return database ? database->lastError() : QSqlError();
 }
 
+bool DatabaseConnector::prepareRecordStatement(const QString& statement)
+{
+    if (!sql_query)
+        return false;
+    // Anybody else preparing on the shared query changes its last statement.
+    if (prepared_query == sql_query && prepared_statement == statement && sql_query->lastQuery() == statement)
+        return true;
+    const bool prepared = sql_query->prepare(statement);
+    prepared_query = prepared ? sql_query : nullptr;
+    prepared_statement = prepared ? statement : QString();
+    return prepared;
+}
+
 bool DatabaseConnector::persist(Entity& entity)
 {
     // A record deleted before it ever had a row needs no statement at all.
     if (entity.is_new && entity.marked_for_removal)
         return true;
     bool result = entity.is_new ? entity.databaseInsert() : entity.databaseUpdate();
+    // A busy database would only make the DELETE wait once more; the writer that ends its
+    // attempt on it reports it.
+    if (entity.write_failure == Entity::DatabaseBusy)
+        return false;
     if (entity.marked_for_removal)
         result = entity.databaseDelete();
+    if (entity.write_failure == Entity::DatabaseBusy)
+        return false;
     if (!result) {
         tError() << "Database modification failed.";
         return false;

@@ -23,9 +23,19 @@ public:
     ~DatabaseConnector() override;
 
     QSqlQuery* getQSqlQuery() const { return sql_query; }
+    // Prepares a record's statement on the shared query, unless it is the one the query
+    // holds prepared already (records of a kind write one after another with the same
+    // statement). False with the driver's error on the query when it does not prepare.
+    bool prepareRecordStatement(const QString& statement);
     QSqlDatabase* getQSqlDatabase() const { return database; }
 
     bool startTransaction();
+    // Starts a transaction that holds the file's write lock from its first statement on, so
+    // that a busy file is waited for once, here, within the busy time-out, and two writers
+    // never meet half-way (where SQLite answers "busy" at once without waiting). False
+    // with writeTransactionError() when the lock could not be had.
+    bool startWriteTransaction();
+    QSqlError writeTransactionError() const { return write_transaction_error; }
     bool endTransaction();
     bool rollbackTransaction();
     QSqlError queryError() const;
@@ -47,6 +57,11 @@ protected:
     QString database_path;
     QSqlDatabase* database = nullptr;
     QSqlQuery* sql_query = nullptr;
+
+private:
+    QSqlQuery* prepared_query = nullptr;
+    QSqlError write_transaction_error;
+    QString prepared_statement;
 };
 
 } // namespace Tavix

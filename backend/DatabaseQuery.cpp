@@ -320,7 +320,10 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
         if (skipZeroId && row.integer(Id) == 0)
             continue;
         const bool deleted = deletedFlag ? *deletedFlag : row.flag(IsDeleted);
-        rows.append(Rows<Record>::build(row, connector, deleted));
+        Record* record = Rows<Record>::build(row, connector, deleted);
+        // What the row holds: a later UPDATE writes only what changes from here.
+        record->rememberStoredValues();
+        rows.append(record);
     }
     // A step that fails part-way also ends the loop: a partial list must not pass for the
     // whole table, or the rows left out would count as gone.
@@ -359,6 +362,7 @@ bool DatabaseQuery::getById(Record** out, const QString& statement, Bindings bin
     if (usable && out) {
         Record* record = Rows<Record>::build(row, connector, row.flag(IsDeleted));
         // The record stands for its stored row.
+        record->rememberStoredValues();
         record->synchronized = true;
         record->is_new = false;
         *out = record;

@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "DatabaseConnector.h"
 #include "DateText.h"
+#include "SqliteConnector.h"
+#include "StoredColumns.h"
 #include "TavixLog.h"
 
 #include <QMutex>
@@ -164,13 +166,19 @@ bool Entity::checkDbCommand()
     const QSqlError error = query->lastError();
     if (error.type() == QSqlError::NoError)
         return true;
+    error_text = error.text();
+    if (SqliteConnector::isLockedError(error)) {
+        // Another connection holds the database: the writer ends its attempt at once and
+        // reports it once for all its records.
+        write_failure = DatabaseBusy;
+        return false;
+    }
     tError() << "Error occured while modifying the database: ";
     tError() << error.text();
-    tError() << query->executedQuery();
+    tError() << (query->executedQuery().isEmpty() ? query->lastQuery() : query->executedQuery());
     const QMap<QString, QVariant> bound = query->boundValues();
     for (auto it = bound.cbegin(); it != bound.cend(); ++it)
         tError() << it.key().toUtf8().constData() << ": " << boundValueText(it.value()).toUtf8().constData();
-    error_text = error.text();
     return false;
 }
 
@@ -179,24 +187,50 @@ QVariant Entity::dateValue(const QDateTime& dateTime)
     return DateText::format(dateTime);
 }
 
-bool Entity::prepareAndRun(const QString& statement, const Binder& bind)
+void Entity::rememberStoredValues()
 {
+    stored_values = columnValues();
+}
+
+void Entity::rememberStoredValue(int column)
+{
+    if (column < stored_values.size())
+        stored_values[column] = columnValues().at(column);
+}
+
+QSqlQuery* Entity::readyQuery()
+{
+    write_failure = NoWriteFailure;
     QSqlQuery* query = sqlQuery();
     if (!query) {
         tError() << "QSqlQuery not initialized!";
         error_text = QStringLiteral("QSqlQuery not initialized!");
-        return false;
     }
-    query->prepare(statement);
-    if (bind)
-        bind(*query);
-    query->exec();
-    const bool ok = checkDbCommand();
-    query->finish();
-    return ok;
+    return query;
 }
 
-bool Entity::runInsert(const QString& statement, const Binder& bind, int& id)
+bool Entity::prepareAndRun(const QString& statement, const Binder& bind)
+{
+    QSqlQuery* query = readyQuery();
+    if (!query)
+        return false;
+    // A statement that does not prepare is reported with the driver's own reason, not
+    // with the binding error that running it anyway would leave.
+    if (connector->prepareRecordStatement(statement)) {
+        if (bind)
+            bind(*query);
+        query->exec();
+    }
+    return checkDbCommand();
+}
+
+namespace {
+
+const QString lastModPlaceholder = QStringLiteral(":last_mod_date");
+
+} // namespace
+
+bool Entity::runInsert(const QString& statement, int& id)
 {
     QSqlDatabase* database = connector ? connector->getQSqlDatabase() : nullptr;
     if (!database || !sqlQuery()) {
@@ -211,30 +245,70 @@ bool Entity::runInsert(const QString& statement, const Binder& bind, int& id)
         return false;
     }
     last_mod_date = Clock::currentDateTimeUtc();
+    const StoredColumns& columns = storedColumns();
+    const QVector<QVariant> values = columnValues();
+    const bool ok = prepareAndRun(statement, [&](QSqlQuery& query) {
+        for (int column = 0; column < columns.size(); ++column)
+            query.bindValue(columns.placeholder(column), columns.boundValue(column, values.at(column)));
+        query.bindValue(lastModPlaceholder, dateValue(last_mod_date));
+    });
     QSqlQuery* query = sqlQuery();
-    query->prepare(statement);
-    if (bind)
-        bind(*query);
-    query->exec();
-    if (!checkDbCommand()) {
-        query->finish();
-        return false;
-    }
-    id = query->lastInsertId().toInt();
+    if (ok)
+        id = query->lastInsertId().toInt();
     query->finish();
+    if (!ok)
+        return false;
     is_new = false;
+    stored_values = values;
     return true;
 }
 
-bool Entity::runUpdate(const QString& statement, const Binder& bind)
+bool Entity::runUpdate()
 {
     last_mod_date = Clock::currentDateTimeUtc();
-    return prepareAndRun(statement, bind);
+    const StoredColumns& columns = storedColumns();
+    const QVector<QVariant> values = columnValues();
+    // Only what this program changed is written, so that it never puts its older copy of
+    // a column over another program's newer value.
+    const bool known = stored_values.size() == values.size();
+    quint32 changed = 0;
+    for (int column = 0; column < columns.size(); ++column) {
+        // Bytes that are not held are not known to differ: they stay as stored.
+        if (columns.kind(column) == StoredColumns::Blob && values.at(column).toByteArray().isEmpty())
+            continue;
+        if (!known || values.at(column) != stored_values.at(column))
+            changed |= 1u << column;
+    }
+    bool ok = prepareAndRun(columns.updateStatement(changed), [&](QSqlQuery& query) {
+        query.bindValue(columns.idPlaceholder(), rowId());
+        for (int column = 0; column < columns.size(); ++column) {
+            if (changed & (1u << column))
+                query.bindValue(columns.placeholder(column), columns.boundValue(column, values.at(column)));
+        }
+        query.bindValue(lastModPlaceholder, dateValue(last_mod_date));
+    });
+    QSqlQuery* query = sqlQuery();
+    if (ok && query->numRowsAffected() == 0 && !marked_for_removal) {
+        write_failure = RowMissing;
+        error_text = QStringLiteral("No row of %1 has %2 %3: another program deleted it")
+                         .arg(columns.table(), columns.idColumn())
+                         .arg(rowId());
+        tError() << error_text;
+        ok = false;
+    }
+    if (query)
+        query->finish();
+    if (ok)
+        stored_values = values;
+    return ok;
 }
 
 bool Entity::runDelete(const QString& statement, const QString& idPlaceholder, int id)
 {
-    return prepareAndRun(statement, [&](QSqlQuery& query) { query.bindValue(idPlaceholder, id); });
+    const bool ok = prepareAndRun(statement, [&](QSqlQuery& query) { query.bindValue(idPlaceholder, id); });
+    if (QSqlQuery* query = sqlQuery())
+        query->finish();
+    return ok;
 }
 
 bool Entity::checkParentId(int& id, const Entity* parent, int parentId, const char* column)

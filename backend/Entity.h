@@ -6,14 +6,18 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <functional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace Tavix {
 
 class DatabaseConnector;
+class StoredColumns;
 
 // Base of every stored record: change tracking, the last error, and the connector
 // through which the record writes its own row.
@@ -32,6 +36,17 @@ public:
     QString error_text;
     bool is_deleted = false;
     DatabaseConnector* connector = nullptr;
+
+    // Why the last statement of this record failed, where the writer must act on it
+    // apart from other errors: RowMissing, an UPDATE found no row (another program deleted
+    // it); DatabaseBusy, another connection holds the database and the attempt should end.
+    enum WriteFailure { NoWriteFailure, RowMissing, DatabaseBusy };
+    WriteFailure write_failure = NoWriteFailure;
+
+    // Takes the current column values as those of the stored row, so that the next UPDATE
+    // writes only what changes from here on. The row loaders call it for every record they
+    // build; a record without remembered values writes every column.
+    void rememberStoredValues();
 
     // The connector's shared statement, asked for at each use so that a record never
     // holds a statement that a closed connector has freed.
@@ -79,12 +94,24 @@ signals:
 protected:
     using Binder = std::function<void(QSqlQuery&)>;
 
-    // The shared shape of the three statements. runInsert() stamps last_mod_date, runs the
-    // statement, and on success reads the new row id into id and clears is_new; a failed
-    // INSERT leaves the record new so that the next write inserts it again.
-    bool runInsert(const QString& statement, const Binder& bind, int& id);
-    bool runUpdate(const QString& statement, const Binder& bind);
+    // The shared shape of the three statements. runInsert() stamps last_mod_date, binds
+    // every column of storedColumns() and last_mod_date, runs the statement, and on success
+    // reads the new row id into id and clears is_new; a failed INSERT leaves the record new
+    // so that the next write inserts it again.
+    bool runInsert(const QString& statement, int& id);
+    // The UPDATE of the columns that differ from the stored row, and last_mod_date. An
+    // UPDATE that changes no row fails with RowMissing, unless the record is on its way to
+    // being deleted: then the row is gone as it should be.
+    bool runUpdate();
     bool runDelete(const QString& statement, const QString& idPlaceholder, int id);
+
+    // The record's table and columns, its values in the same order and its row id.
+    virtual const StoredColumns& storedColumns() const = 0;
+    virtual QVector<QVariant> columnValues() const = 0;
+    virtual int rowId() const = 0;
+
+    // Takes one column's current value as stored (bytes loaded from the row).
+    void rememberStoredValue(int column);
 
     // The parent-id check of save(): takes the linked parent's id when this record's is
     // unset; fails with the standard message when it stays unset or no parent is linked.
@@ -108,7 +135,13 @@ protected:
     static QVariant dateValue(const QDateTime& dateTime);
 
 private:
+    friend class WriteBackup;
+
     bool prepareAndRun(const QString& statement, const Binder& bind);
+    QSqlQuery* readyQuery();
+
+    // The column values last written to or read from the row; empty when not known.
+    QVector<QVariant> stored_values;
 };
 
 } // namespace Tavix

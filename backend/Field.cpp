@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "FieldType.h"
+#include "StoredColumns.h"
 #include "Todo.h"
 
 #include <QSqlQuery>
@@ -14,9 +15,6 @@ namespace {
 const QString insertStatement = QStringLiteral(
     "INSERT INTO FIELD (field_id,todo_id,field_type_id,last_mod_date, value,db_id,contact_id,is_deleted) VALUES "
     "(NULL, :todo_id, :field_type_id, :last_mod_date, :value, :db_id, :contact_id, :is_deleted);");
-const QString updateStatement = QStringLiteral(
-    "UPDATE FIELD SET todo_id=:todo_id, field_type_id=:field_type_id, last_mod_date=:last_mod_date, value=:value, "
-    "db_id=:db_id, contact_id=:contact_id, is_deleted=:is_deleted WHERE field_id=:field_id;");
 const QString deleteStatement = QStringLiteral("DELETE FROM FIELD WHERE field_id=:field_id ;");
 
 } // namespace
@@ -122,28 +120,32 @@ bool Field::save()
     return false;
 }
 
-void Field::bindColumns(QSqlQuery& query) const
+const StoredColumns& Field::storedColumns() const
 {
-    query.bindValue(QStringLiteral(":todo_id"), todo_id);
-    query.bindValue(QStringLiteral(":field_type_id"), field_type_id);
-    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-    query.bindValue(QStringLiteral(":value"), value);
-    query.bindValue(QStringLiteral(":db_id"), db_id);
-    query.bindValue(QStringLiteral(":contact_id"), contact_id);
-    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+    static const StoredColumns columns("FIELD", "field_id",
+        {{"todo_id", StoredColumns::Plain}, {"field_type_id", StoredColumns::Plain}, {"value", StoredColumns::Plain},
+         {"db_id", StoredColumns::Plain}, {"contact_id", StoredColumns::Plain}, {"is_deleted", StoredColumns::Plain}});
+    return columns;
+}
+
+QVector<QVariant> Field::columnValues() const
+{
+    return StoredColumns::values(todo_id, field_type_id, value, db_id, contact_id, is_deleted);
+}
+
+int Field::rowId() const
+{
+    return field_id;
 }
 
 bool Field::databaseInsert()
 {
-    return runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, field_id);
+    return runInsert(insertStatement, field_id);
 }
 
 bool Field::databaseUpdate()
 {
-    return runUpdate(updateStatement, [this](QSqlQuery& query) {
-        query.bindValue(QStringLiteral(":field_id"), field_id);
-        bindColumns(query);
-    });
+    return runUpdate();
 }
 
 bool Field::databaseDelete()

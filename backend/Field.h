@@ -47,7 +47,9 @@ public slots:
     void recreateReferences() override;
 
 private:
-    void bindColumns(QSqlQuery& query) const;
+    const StoredColumns& storedColumns() const override;
+    QVector<QVariant> columnValues() const override;
+    int rowId() const override;
 };
 
 } // namespace Tavix

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Field.h"
+#include "StoredColumns.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,9 +14,6 @@ namespace {
 const QString insertStatement = QStringLiteral(
     "INSERT INTO FIELD_TYPE (field_type_id,last_mod_date,name,is_deleted) VALUES (NULL, :last_mod_date, :name, "
     ":is_deleted);");
-const QString updateStatement = QStringLiteral(
-    "UPDATE FIELD_TYPE SET last_mod_date=:last_mod_date, name=:name, is_deleted=:is_deleted WHERE "
-    "field_type_id=:field_type_id;");
 const QString deleteStatement = QStringLiteral("DELETE FROM FIELD_TYPE WHERE field_type_id=:field_type_id ;");
 
 } // namespace
@@ -65,16 +63,26 @@ bool FieldType::save()
     return persistNow();
 }
 
-void FieldType::bindColumns(QSqlQuery& query) const
+const StoredColumns& FieldType::storedColumns() const
 {
-    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-    query.bindValue(QStringLiteral(":name"), name);
-    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+    static const StoredColumns columns("FIELD_TYPE", "field_type_id",
+        {{"name", StoredColumns::Plain}, {"is_deleted", StoredColumns::Plain}});
+    return columns;
+}
+
+QVector<QVariant> FieldType::columnValues() const
+{
+    return StoredColumns::values(name, is_deleted);
+}
+
+int FieldType::rowId() const
+{
+    return field_type_id;
 }
 
 bool FieldType::databaseInsert()
 {
-    if (!runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, field_type_id))
+    if (!runInsert(insertStatement, field_type_id))
         return false;
     for (Field* field : qAsConst(*fields))
         field->field_type_id = field_type_id;
@@ -83,10 +91,7 @@ bool FieldType::databaseInsert()
 
 bool FieldType::databaseUpdate()
 {
-    return runUpdate(updateStatement, [this](QSqlQuery& query) {
-        query.bindValue(QStringLiteral(":field_type_id"), field_type_id);
-        bindColumns(query);
-    });
+    return runUpdate();
 }
 
 bool FieldType::databaseDelete()

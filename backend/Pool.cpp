@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QHash>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
+
+#include <algorithm>
 
 namespace Tavix {
 
@@ -202,6 +205,16 @@ void Pool::freeQueries()
 bool Pool::synchronizeFromDatabase()
 {
     StoreLocker locker;
+    // A reload must not throw away what was never written: write it first, and keep it
+    // all when that fails.
+    if (!unsynchronized->isEmpty()) {
+        synchronizeToDatabase();
+        if (!unsynchronized->isEmpty()) {
+            tError().nospace() << "Reloading the database refused: " << unsynchronized->size()
+                               << " changes are not written yet.";
+            return false;
+        }
+    }
     DatabaseQuery loader(connector);
     connector->startTransaction();
     freeQueries();
@@ -302,13 +315,13 @@ void Pool::makeReferences()
         else
             orphans.append(rule);
     }
+    // A task whose rule is gone stays a task of its own, linked to no rule: deleting a
+    // rule keeps its former instances, and loading changes nothing stored.
     for (Todo* task : qAsConst(*todos)) {
         if (task->recurrence_id <= -1)
             continue;
         if (Recurrence* rule = ruleIndex.value(task->recurrence_id))
             task->setRecurrence(rule);
-        else
-            orphans.append(task);
     }
 
     // Every record now stands for its row. The marks are set only after all links are
@@ -363,20 +376,42 @@ bool Pool::synchronizeToDatabase()
                                      << QDir::toNativeSeparators(connector->databasePath()) << "\".";
         return false;
     }
+    if (unsynchronized->isEmpty())
+        return true;
+    if (!connector->startWriteTransaction()) {
+        const QSqlError error = connector->writeTransactionError();
+        tError().nospace() << "Synchronization failed! " << unsynchronized->size()
+                           << " entities remained unsynchronized: "
+                           << (SqliteConnector::isLockedError(error) ? "the database is busy (" : "no transaction (")
+                           << error.text().toUtf8().constData() << "); a later synchronization writes them.";
+        return false;
+    }
     const QList<Entity*> pending = *unsynchronized;
     const WriteBackup backup(pending);
-    connector->startTransaction();
 
     QList<Todo*> recurring;
+    QSet<Entity*> lost;
+    // The record whose statement found the database busy: the attempt ends there.
+    Entity* busy = nullptr;
     bool removedSome = true;
-    while (removedSome && !unsynchronized->isEmpty()) {
+    while (!busy && removedSome && !unsynchronized->isEmpty()) {
         removedSome = false;
         for (int i = 0; i < unsynchronized->size();) {
             Entity* entity = unsynchronized->at(i);
             auto* task = qobject_cast<Todo*>(entity);
             if (task && task->recurrence)
                 recurring.append(task);
-            if (entity->save() && entity->error_text.isEmpty()) {
+            const bool saved = entity->save();
+            if (entity->write_failure == Entity::DatabaseBusy) {
+                busy = entity;
+                break;
+            }
+            if (entity->write_failure == Entity::RowMissing) {
+                i -= int(std::count(unsynchronized->cbegin(), unsynchronized->cbegin() + i, entity));
+                forgetLostRow(entity);
+                lost.insert(entity);
+                removedSome = true;
+            } else if (saved && entity->error_text.isEmpty()) {
                 unsynchronized->removeAt(i);
                 removedSome = true;
             } else {
@@ -386,29 +421,74 @@ bool Pool::synchronizeToDatabase()
     }
     // A task written before its recurrence had a row carries -1; write it again now.
     for (Todo* task : qAsConst(recurring)) {
+        if (busy)
+            break;
+        if (lost.contains(task))
+            continue;
         if ((!task->save() || !task->error_text.isEmpty()) && !unsynchronized->contains(task))
             unsynchronized->append(task);
+        if (task->write_failure == Entity::DatabaseBusy)
+            busy = task;
     }
 
+    if (busy) {
+        // Another program holds the database. Waiting once per record would stall the
+        // caller for as many busy time-outs: give up now, keep everything for a later call.
+        const QString reason = busy->error_text;
+        connector->rollbackTransaction();
+        restorePending(backup, pending);
+        tError().nospace() << "Synchronization failed! " << unsynchronized->size()
+                           << " entities remained unsynchronized: the database is busy ("
+                           << reason.toUtf8().constData() << "); a later synchronization writes them.";
+        return false;
+    }
     if (!connector->endTransaction()) {
         // Nothing of this call reached the file: put every record back as it was, so that
         // the next call writes all of them again.
         const QString reason = connector->databaseError().text();
         connector->rollbackTransaction();
-        backup.restore();
-        *unsynchronized = pending;
+        restorePending(backup, pending);
         tError() << "Committing the changes failed:" << reason.toUtf8().constData();
     }
     if (!unsynchronized->isEmpty()) {
         tError().nospace() << "Synchronization failed! " << unsynchronized->size() << " entities remained unsynchronized.";
         return false;
     }
-    return true;
+    return lost.isEmpty();
+}
+
+void Pool::restorePending(const WriteBackup& backup, const QList<Entity*>& pending)
+{
+    backup.restore();
+    // Records that the attempt queued (the cascade of a row another program deleted) stay
+    // queued behind the others.
+    const QSet<Entity*> before(pending.cbegin(), pending.cend());
+    QList<Entity*> retry = pending;
+    for (Entity* entity : qAsConst(*unsynchronized)) {
+        if (!before.contains(entity))
+            retry.append(entity);
+    }
+    *unsynchronized = retry;
+}
+
+void Pool::forgetLostRow(Entity* entity)
+{
+    // Another program deleted the row, and its delete wins: the record leaves the write
+    // list and is deleted here too (its cascade is written as usual), so that it is
+    // neither tried for ever nor written back.
+    unsynchronized->removeAll(entity);
+    if (!entity->is_deleted)
+        entity->setIsDeleted(true);
+    entity->marked_for_removal = true;
+    entity->synchronized = true;
+    unsynchronized->removeAll(entity);
 }
 
 void Pool::reloadDB()
 {
     StoreLocker locker;
+    // The file is made anew: nothing cached belongs in it.
+    unsynchronized->clear();
     connector->deleteDatabase();
     connector->createConnection();
     connector->initializeDatabase();

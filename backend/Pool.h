@@ -22,6 +22,7 @@ class Query;
 class Recurrence;
 class SqliteConnector;
 class Todo;
+class WriteBackup;
 
 // The one in-memory copy of the task database of a process. It loads and links every
 // stored record, owns them, creates and deletes them, and writes every change back in
@@ -70,14 +71,18 @@ public:
     // pool then writes nothing into it, not even the compaction of its close, until a
     // later start() succeeds.
     bool start();
-    // Drops everything cached and loads the database again; false when a table could not
-    // be read (nothing is then linked or deleted).
+    // Writes what is pending, then drops everything cached and loads the database again.
+    // False, keeping everything, when pending changes could not be written; false when a
+    // table could not be read (nothing is then linked or deleted).
     bool synchronizeFromDatabase();
-    // Links freshly loaded records, deletes the orphans and writes the result.
+    // Links freshly loaded records, deletes the orphans and writes the result. A task
+    // whose rule is gone stays, linked to no rule.
     void makeReferences();
     // Writes every unsynchronized record in one transaction. Returns true when nothing
     // remained unwritten; false, writing nothing, when start() failed or the file is not
-    // usable.
+    // usable. A record whose row another program deleted is dropped from the write list
+    // and deleted here (false). The first busy or locked answer ends the attempt:
+    // everything is rolled back and stays queued (false).
     bool synchronizeToDatabase();
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();
@@ -154,6 +159,10 @@ private:
     template<typename T>
     T* create(QList<T*>* list, void (*prepare)(T*) = nullptr);
     void adopt(Entity* entity);
+    // After a failed attempt: every record as before it, all of them queued again.
+    void restorePending(const WriteBackup& backup, const QList<Entity*>& pending);
+    // Drops a record whose row another program deleted, and deletes it in this pool.
+    void forgetLostRow(Entity* entity);
     void freeEntities();
     void freeQueries();
 };

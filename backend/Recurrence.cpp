@@ -1,6 +1,7 @@
 #include "Recurrence.h"
 
 #include "Clock.h"
+#include "StoredColumns.h"
 #include "Todo.h"
 
 #include <QSqlQuery>
@@ -14,10 +15,6 @@ const QString insertStatement = QStringLiteral(
     "INSERT INTO RECURRENCE (recurrence_id,sample_id,last_mod_date,is_active, repeats, repeats_every,repeats_on,"
     "range_start,range_end,instancing_date,is_deleted) VALUES (NULL, :sample_id, :last_mod_date, :is_active, :repeats, "
     ":repeats_every, :repeats_on, :range_start, :range_end, :instancing_date, :is_deleted);");
-const QString updateStatement = QStringLiteral(
-    "UPDATE RECURRENCE SET sample_id=:sample_id, last_mod_date=:last_mod_date, is_active=:is_active, repeats=:repeats, "
-    "repeats_every=:repeats_every, repeats_on=:repeats_on, range_start=:range_start, range_end=:range_end, "
-    "instancing_date=:instancing_date, is_deleted=:is_deleted WHERE recurrence_id=:recurrence_id;");
 const QString deleteStatement = QStringLiteral("DELETE FROM RECURRENCE WHERE recurrence_id=:recurrence_id ;");
 
 // Flags of only "0" and "1" with at least one "1".
@@ -288,32 +285,36 @@ bool Recurrence::save()
     return persistNow();
 }
 
-void Recurrence::bindColumns(QSqlQuery& query) const
+const StoredColumns& Recurrence::storedColumns() const
 {
     // Every date goes in the one stored text form, so the column never mixes formats.
-    query.bindValue(QStringLiteral(":sample_id"), sample_id);
-    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-    query.bindValue(QStringLiteral(":is_active"), is_active);
-    query.bindValue(QStringLiteral(":repeats"), int(repeats));
-    query.bindValue(QStringLiteral(":repeats_every"), repeats_every);
-    query.bindValue(QStringLiteral(":repeats_on"), repeats_on);
-    query.bindValue(QStringLiteral(":range_start"), dateValue(range_start));
-    query.bindValue(QStringLiteral(":range_end"), dateValue(range_end));
-    query.bindValue(QStringLiteral(":instancing_date"), dateValue(instancing_date));
-    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+    static const StoredColumns columns("RECURRENCE", "recurrence_id",
+        {{"sample_id", StoredColumns::Plain}, {"is_active", StoredColumns::Plain}, {"repeats", StoredColumns::Plain},
+         {"repeats_every", StoredColumns::Plain}, {"repeats_on", StoredColumns::Plain},
+         {"range_start", StoredColumns::Date}, {"range_end", StoredColumns::Date},
+         {"instancing_date", StoredColumns::Date}, {"is_deleted", StoredColumns::Plain}});
+    return columns;
+}
+
+QVector<QVariant> Recurrence::columnValues() const
+{
+    return StoredColumns::values(sample_id, is_active, int(repeats), repeats_every, repeats_on, range_start, range_end,
+                                 instancing_date, is_deleted);
+}
+
+int Recurrence::rowId() const
+{
+    return recurrence_id;
 }
 
 bool Recurrence::databaseInsert()
 {
-    return runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, recurrence_id);
+    return runInsert(insertStatement, recurrence_id);
 }
 
 bool Recurrence::databaseUpdate()
 {
-    return runUpdate(updateStatement, [this](QSqlQuery& query) {
-        query.bindValue(QStringLiteral(":recurrence_id"), recurrence_id);
-        bindColumns(query);
-    });
+    return runUpdate();
 }
 
 bool Recurrence::databaseDelete()

@@ -77,7 +77,9 @@ public slots:
 private:
     friend class Todo;
 
-    void bindColumns(QSqlQuery& query) const;
+    const StoredColumns& storedColumns() const override;
+    QVector<QVariant> columnValues() const override;
+    int rowId() const override;
     void forgetHeldTask(Todo* task);
 };
 

@@ -7,6 +7,7 @@
 #include "FieldType.h"
 #include "Pool.h"
 #include "Recurrence.h"
+#include "StoredColumns.h"
 #include "TavixLog.h"
 
 #include <QHash>
@@ -22,11 +23,6 @@ const QString insertStatement = QStringLiteral(
     "INSERT INTO TODO_PROJECT (todo_id,start_date,end_date,time_zone,last_mod_date,creation_date,status,is_done,note,"
     "format_string,is_deleted,recurrence_id,is_sample) VALUES (NULL, :start_date,:end_date,:time_zone,:last_mod_date,"
     ":creation_date,:status,:is_done,:note,:format_string,:is_deleted,:recurrence_id,:is_sample);");
-const QString updateStatement = QStringLiteral(
-    "UPDATE TODO_PROJECT SET start_date=:start_date, end_date=:end_date, time_zone=:time_zone, "
-    "last_mod_date=:last_mod_date, creation_date=:creation_date, status=:status, is_done=:is_done, note=:note, "
-    "format_string=:format_string, is_deleted=:is_deleted ,recurrence_id=:recurrence_id ,is_sample=:is_sample "
-    "WHERE todo_id=:todo_id;");
 const QString deleteStatement = QStringLiteral("DELETE FROM TODO_PROJECT WHERE todo_id=:todo_id ;");
 
 // The "no date" of a task: 1990-01-01 00:00 on the task's own clock.
@@ -295,25 +291,31 @@ bool Todo::save()
     return persistNow();
 }
 
-void Todo::bindColumns(QSqlQuery& query) const
+const StoredColumns& Todo::storedColumns() const
 {
-    query.bindValue(QStringLiteral(":start_date"), dateValue(start_date));
-    query.bindValue(QStringLiteral(":end_date"), dateValue(end_date));
-    query.bindValue(QStringLiteral(":time_zone"), time_zone);
-    query.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-    query.bindValue(QStringLiteral(":creation_date"), dateValue(creation_date));
-    query.bindValue(QStringLiteral(":status"), status);
-    query.bindValue(QStringLiteral(":is_done"), is_done);
-    query.bindValue(QStringLiteral(":note"), note);
-    query.bindValue(QStringLiteral(":format_string"), format_string);
-    query.bindValue(QStringLiteral(":is_deleted"), is_deleted);
-    query.bindValue(QStringLiteral(":recurrence_id"), recurrence_id);
-    query.bindValue(QStringLiteral(":is_sample"), is_sample);
+    static const StoredColumns columns("TODO_PROJECT", "todo_id",
+        {{"start_date", StoredColumns::Date}, {"end_date", StoredColumns::Date}, {"time_zone", StoredColumns::Plain},
+         {"creation_date", StoredColumns::Date}, {"status", StoredColumns::Plain}, {"is_done", StoredColumns::Plain},
+         {"note", StoredColumns::Plain}, {"format_string", StoredColumns::Plain},
+         {"is_deleted", StoredColumns::Plain}, {"recurrence_id", StoredColumns::Plain},
+         {"is_sample", StoredColumns::Plain}});
+    return columns;
+}
+
+QVector<QVariant> Todo::columnValues() const
+{
+    return StoredColumns::values(start_date, end_date, time_zone, creation_date, status, is_done, note, format_string,
+                                 is_deleted, recurrence_id, is_sample);
+}
+
+int Todo::rowId() const
+{
+    return todo_id;
 }
 
 bool Todo::databaseInsert()
 {
-    if (!runInsert(insertStatement, [this](QSqlQuery& query) { bindColumns(query); }, todo_id))
+    if (!runInsert(insertStatement, todo_id))
         return false;
     // Children linked while the task had no row can be written now.
     for (Alarm* alarm : qAsConst(*alarms))
@@ -327,10 +329,7 @@ bool Todo::databaseInsert()
 
 bool Todo::databaseUpdate()
 {
-    return runUpdate(updateStatement, [this](QSqlQuery& query) {
-        bindColumns(query);
-        query.bindValue(QStringLiteral(":todo_id"), todo_id);
-    });
+    return runUpdate();
 }
 
 bool Todo::databaseDelete()

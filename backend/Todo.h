@@ -105,7 +105,9 @@ private:
     friend class Recurrence;
 
     void initLists();
-    void bindColumns(QSqlQuery& query) const;
+    const StoredColumns& storedColumns() const override;
+    QVector<QVariant> columnValues() const override;
+    int rowId() const override;
     QList<Field*> fieldsWhere(const std::function<bool(const Field*)>& match) const;
 
     // Rules whose removed lists name this task, so that a destroyed task can leave them.

@@ -7,7 +7,6 @@
 #include "Recurrence.h"
 #include "Todo.h"
 
-#include <QSet>
 
 namespace Tavix {
 
@@ -42,16 +41,17 @@ void forEachId(Entity* entity, F f)
 
 WriteBackup::WriteBackup(const QList<Entity*>& pending)
 {
-    QSet<Entity*> seen;
+    // A record listed twice is remembered twice, alike: restoring it twice does no harm.
+    states.reserve(pending.size());
     auto add = [&](Entity* entity) {
-        if (entity && !seen.contains(entity)) {
-            seen.insert(entity);
+        if (entity)
             remember(entity);
-        }
     };
     for (Entity* entity : pending) {
         add(entity);
         // An insert hands its new id to the children linked to the record.
+        if (!entity->is_new)
+            continue;
         if (auto* task = qobject_cast<Todo*>(entity)) {
             for (Alarm* alarm : qAsConst(*task->alarms))
                 add(alarm);
@@ -68,7 +68,7 @@ WriteBackup::WriteBackup(const QList<Entity*>& pending)
 
 void WriteBackup::remember(Entity* entity)
 {
-    State state{entity, entity->is_new, entity->synchronized, {0, 0, 0}};
+    State state{entity, entity->is_new, entity->synchronized, {0, 0, 0}, entity->stored_values};
     int i = 0;
     forEachId(entity, [&](int& id) { state.ids[i++] = id; });
     states.append(state);
@@ -79,6 +79,7 @@ void WriteBackup::restore() const
     for (const State& state : states) {
         state.entity->is_new = state.is_new;
         state.entity->synchronized = state.synchronized;
+        state.entity->stored_values = state.stored_values;
         int i = 0;
         forEachId(state.entity, [&](int& id) { id = state.ids[i++]; });
     }

@@ -2,14 +2,16 @@
 #define TAVIX_WRITEBACKUP_H
 
 #include <QList>
+#include <QVariant>
 #include <QVector>
 
 namespace Tavix {
 
 class Entity;
 
-// What a write pass changes in the records it saves: their new marks and the ids that
-// inserts hand out (to the record and to the children that take their parent's id).
+// What a write pass changes in the records it saves: their new marks, the ids that
+// inserts hand out (to the record and to the children that take their parent's id) and
+// the values they remember as stored.
 // Taken before a transaction, put back when the transaction is rolled back, so that the
 // records are written again as they were before.
 class WriteBackup
@@ -25,6 +27,7 @@ private:
         bool is_new;
         bool synchronized;
         int ids[3];
+        QVector<QVariant> stored_values;
     };
 
     void remember(Entity* entity);

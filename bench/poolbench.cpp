@@ -1,9 +1,14 @@
 // Loading time of the object pool on generated databases of 1k, 10k and 50k tasks
 // (3 fields and 1 alarm each), against the time the bare SQLite C API needs to read the
-// same rows, and the time to free the loaded pool. Usage: poolbench [runs]
+// same rows, and the time to free the loaded pool. Then the time the pool needs to write
+// 10k changed tasks, against a bare C batch update of the same rows and columns.
+// Usage: poolbench [runs]
+#include "BenchSupport.h"
+#include "DateText.h"
 #include "Paths.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
+#include "Todo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,64 +23,6 @@
 using namespace Tavix;
 
 namespace {
-
-bool execute(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error);
-        sqlite3_free(error);
-        return false;
-    }
-    return true;
-}
-
-bool generate(const QString& path, int tasks)
-{
-    {
-        SqliteConnector schema(path, QStringLiteral("schema"));
-        if (!schema.getQSqlDatabase())
-            return false;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        return false;
-    bool ok = execute(db, "BEGIN");
-    sqlite3_stmt* task = nullptr;
-    sqlite3_stmt* field = nullptr;
-    sqlite3_stmt* alarm = nullptr;
-    sqlite3_prepare_v2(db,
-        "INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, creation_date, status, "
-        "is_done, note, format_string, is_deleted, recurrence_id, is_sample) VALUES (?, '2011-03-16 08:00:00.000', "
-        "'2011-03-16 09:30:00.000', '+02:00', '2011-03-01 10:00:00.123', '2011-03-01 10:00:00.000', 0, 0, "
-        "'Something to do', '%0% %1% %-1%', 0, -1, 0)", -1, &task, nullptr);
-    sqlite3_prepare_v2(db,
-        "INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, is_deleted) "
-        "VALUES (?, ?, '2011-03-01 10:00:00.456', 'Field value', '', '', 0)", -1, &field, nullptr);
-    sqlite3_prepare_v2(db,
-        "INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval, is_deleted) "
-        "VALUES (?, '2011-03-01 10:00:00.789', '2011-03-16 07:45:00.000', 1, 0, 5, 0)", -1, &alarm, nullptr);
-    for (int id = 1; ok && id <= tasks; ++id) {
-        sqlite3_bind_int(task, 1, id);
-        ok = sqlite3_step(task) == SQLITE_DONE;
-        sqlite3_reset(task);
-        for (int type = 0; ok && type < 3; ++type) {
-            sqlite3_bind_int(field, 1, id);
-            sqlite3_bind_int(field, 2, type);
-            ok = sqlite3_step(field) == SQLITE_DONE;
-            sqlite3_reset(field);
-        }
-        sqlite3_bind_int(alarm, 1, id);
-        ok = ok && sqlite3_step(alarm) == SQLITE_DONE;
-        sqlite3_reset(alarm);
-    }
-    sqlite3_finalize(task);
-    sqlite3_finalize(field);
-    sqlite3_finalize(alarm);
-    ok = ok && execute(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
-}
 
 // Reads every column of every row the pool loads, touching each value once.
 qint64 bareRead(const QString& path)
@@ -93,7 +40,7 @@ qint64 bareRead(const QString& path)
     timer.start();
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    execute(db, "BEGIN");
+    executeSql(db, "BEGIN");
     size_t bytes = 0;
     for (const char* sql : statements) {
         sqlite3_stmt* statement = nullptr;
@@ -107,7 +54,7 @@ qint64 bareRead(const QString& path)
         }
         sqlite3_finalize(statement);
     }
-    execute(db, "COMMIT");
+    executeSql(db, "COMMIT");
     sqlite3_close(db);
     const qint64 elapsed = timer.nsecsElapsed();
     if (bytes == 0)
@@ -138,10 +85,52 @@ PoolTimes poolTimes(const QString& path)
     return times;
 }
 
-qint64 median(std::vector<qint64> values)
+// The notes of every task of the file changed to a text of the run, and the row's
+// modification date stamped, in one transaction of one prepared statement: the least
+// any writer has to do for the same change.
+qint64 bareUpdate(const QString& path, int run)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    executeSql(db, "BEGIN");
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE TODO_PROJECT SET note=?, last_mod_date=? WHERE todo_id=?", -1, &update, nullptr);
+    int changed = 0;
+    for (int id = 1;; ++id) {
+        const QByteArray note = QStringLiteral("bare %1 of task %2").arg(run).arg(id).toUtf8();
+        const QByteArray stamp = DateText::format(QDateTime::currentDateTimeUtc()).toUtf8();
+        sqlite3_bind_text(update, 1, note.constData(), note.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(update, 2, stamp.constData(), stamp.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(update, 3, id);
+        const bool ok = sqlite3_step(update) == SQLITE_DONE;
+        sqlite3_reset(update);
+        if (!ok || sqlite3_changes(db) == 0)
+            break;
+        ++changed;
+    }
+    sqlite3_finalize(update);
+    executeSql(db, "COMMIT");
+    sqlite3_close(db);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (changed == 0)
+        std::fprintf(stderr, "nothing updated\n");
+    return elapsed;
+}
+
+// The time of one synchronizeToDatabase() after the note of every loaded task changed.
+qint64 poolSync(Pool* pool, int run)
+{
+    for (Todo* task : qAsConst(*pool->todos)) {
+        task->note = QStringLiteral("pool %1 of task %2").arg(run).arg(task->todo_id);
+        task->modified();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!pool->synchronizeToDatabase())
+        std::fprintf(stderr, "the pool did not write\n");
+    return timer.nsecsElapsed();
 }
 
 } // namespace
@@ -149,9 +138,7 @@ qint64 median(std::vector<qint64> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
-        Paths::setShareDirOverride(QStringLiteral(TAVIX_STAGE_SHARE_DIR));
+    const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
     QTemporaryDir dir;
 
     std::printf("TZ=%s, median of %d runs\n", qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);
@@ -160,7 +147,7 @@ int main(int argc, char** argv)
     qint64 at50k = 0;
     for (int tasks : {1000, 10000, 50000}) {
         const QString path = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(tasks));
-        if (!generate(path, tasks)) {
+        if (!generateTaskDatabase(path, tasks)) {
             std::fprintf(stderr, "could not generate %d tasks\n", tasks);
             return 1;
         }
@@ -183,5 +170,25 @@ int main(int argc, char** argv)
             at50k = poolTime;
     }
     std::printf("50k/10k ratio of Pool::start: %.2f (linear: 5)\n", double(at50k) / at10k);
+
+    const QString path = dir.filePath(QStringLiteral("bench-sync.sqlite"));
+    if (!generateTaskDatabase(path, 10000)) {
+        std::fprintf(stderr, "could not generate the tasks to change\n");
+        return 1;
+    }
+    std::vector<qint64> synced;
+    std::vector<qint64> updated;
+    {
+        Pool pool(path, QStringLiteral("bench-sync"));
+        pool.start();
+        for (int run = 0; run < runs; ++run) {
+            synced.push_back(poolSync(&pool, run));
+            updated.push_back(bareUpdate(path, run));
+        }
+    }
+    const qint64 syncTime = median(synced);
+    const qint64 bareTime = median(updated);
+    std::printf("case=sync_changed_notes tasks=10000 pool_ms=%.1f bare_c_ms=%.1f ratio=%.2f goal_ratio=3\n",
+                syncTime / 1e6, bareTime / 1e6, double(syncTime) / bareTime);
     return 0;
 }

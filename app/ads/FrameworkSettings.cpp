@@ -12,6 +12,9 @@ namespace BannerAdFramework {
 namespace {
 
 const int SaltLength = 8;
+const int DefaultPort = 444;
+const int DefaultRequestTimeoutSecs = 30;
+const int DefaultProbeTimeoutSecs = 10;
 static_assert(sizeof(TAVIX_ADS_FALLBACK_SALT) == SaltLength + 1,
               "TAVIX_ADS_FALLBACK_SALT must be 8 characters long");
 
@@ -43,6 +46,11 @@ public:
     QByteArray fallbackSalt;
     quint8 keyDataMask = 0;
     quint8 keyDataAddend = 0;
+    QString host;
+    quint16 port = 0;
+    QString uploadToken;
+    int requestTimeoutMs = 0;
+    int probeTimeoutMs = 0;
 
     QString text(const QSettings& store, const QString& key, const char* fallback) const
     {
@@ -58,6 +66,22 @@ public:
         parseByte(QString::fromLatin1(fallback), &value);
         return value;
     }
+
+    // A whole number from minimum to maximum, else the built-in value with a warning.
+    int number(const QSettings& store, const QString& key, int fallback, int minimum, int maximum) const
+    {
+        if (!store.contains(key))
+            return fallback;
+        bool ok = false;
+        const int value = store.value(key).toString().trimmed().toInt(&ok);
+        if (ok && value >= minimum && value <= maximum)
+            return value;
+        bannerWarning().noquote() << QStringLiteral("The setting %1 is not a number from %2 to %3; using the built-in value.")
+                                         .arg(key)
+                                         .arg(minimum)
+                                         .arg(maximum);
+        return fallback;
+    }
 };
 
 FrameworkSettings::FrameworkSettings()
@@ -71,6 +95,12 @@ FrameworkSettings::FrameworkSettings()
     d->cipherSalt = d->text(store, QStringLiteral("CipherSalt"), TAVIX_ADS_CIPHER_SALT);
     d->keyDataMask = d->byte(store, QStringLiteral("KeyDataMask"), TAVIX_ADS_KEY_DATA_MASK);
     d->keyDataAddend = d->byte(store, QStringLiteral("KeyDataAddend"), TAVIX_ADS_KEY_DATA_ADDEND);
+
+    d->host = d->text(store, QStringLiteral("Host"), TAVIX_ADS_HOST);
+    d->port = quint16(d->number(store, QStringLiteral("Port"), DefaultPort, 1, 65535));
+    d->uploadToken = d->text(store, QStringLiteral("UploadToken"), TAVIX_ADS_UPLOAD_TOKEN);
+    d->requestTimeoutMs = 1000 * d->number(store, QStringLiteral("RequestTimeout"), DefaultRequestTimeoutSecs, 1, 3600);
+    d->probeTimeoutMs = 1000 * d->number(store, QStringLiteral("ProbeTimeout"), DefaultProbeTimeoutSecs, 1, 3600);
 
     // The key derivation reads exactly 8 salt bytes; a fallback of another length would
     // make it read past the end.
@@ -128,6 +158,31 @@ quint8 FrameworkSettings::keyDataMask() const
 quint8 FrameworkSettings::keyDataAddend() const
 {
     return d->keyDataAddend;
+}
+
+QString FrameworkSettings::host() const
+{
+    return d->host;
+}
+
+quint16 FrameworkSettings::port() const
+{
+    return d->port;
+}
+
+QString FrameworkSettings::uploadToken() const
+{
+    return d->uploadToken;
+}
+
+int FrameworkSettings::requestTimeoutMs() const
+{
+    return d->requestTimeoutMs;
+}
+
+int FrameworkSettings::probeTimeoutMs() const
+{
+    return d->probeTimeoutMs;
 }
 
 } // namespace BannerAdFramework

@@ -10,7 +10,7 @@ namespace BannerAdFramework {
 class FrameworkSettingsPrivate;
 
 // The one place that knows how the banner framework is configured: key material, salts
-// and (later) the ad server's address. Values come from the group "BannerAds" of the
+// and the ad server's address. Values come from the group "BannerAds" of the
 // program's settings store, read once at the first use; a key that is missing there takes
 // the value the build was configured with. Values are never logged.
 class FrameworkSettings
@@ -34,6 +34,16 @@ public:
     // unscrambles it.
     quint8 keyDataMask() const;
     quint8 keyDataAddend() const;
+
+    // The ad server: its host name (also sent as the "Host" header) and HTTPS port.
+    QString host() const;
+    quint16 port() const;
+    // The "name=value" pair that ends every event-log upload.
+    QString uploadToken() const;
+    // How long an ad-server request may go without data, and how long a reachability
+    // probe may take, in milliseconds.
+    int requestTimeoutMs() const;
+    int probeTimeoutMs() const;
 
     ~FrameworkSettings();
 

@@ -301,7 +301,9 @@ inline constexpr ImageSpec images[] = {
     TC_NP("Backspace", 84, 64, Button, Backspace, Light),
     TC_P("ScrollUpArrow", 146, 26, ScrollTab, Normal, ExpandLess, Light, 0),
     TC_P("ScrollDownArrow", 146, 26, ScrollTab, Normal, ExpandMore, Light, 1),
-    TC_NP("TimeChooserStateSwitcherButton", 95, 252, Button, SwapVert, Accent),
+    // The time chooser's side switch carries its dark vertical words itself.
+    TC_LABELLED("TimeChooserStateSwitcherButtonNormal", "TimeChooserStateSwitcherButtonPressed", 95, 252, Button, None,
+                Accent),
     TC_PAIR("NewFieldButton", "NewFieldButtonPressed", 75, 67, Button, Add, Green),
     TC_P("ColorButtonNormal", 70, 70, ColorRing, Normal, None, Light, 0),
     TC_P("ColorButtonChecked", 70, 70, ColorRing, Checked, Check, Light, 0),

@@ -2,6 +2,7 @@
 #include "Entity.h"
 #include "LogCapture.h"
 #include "SqliteConnector.h"
+#include "StoredColumns.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -35,17 +36,12 @@ public:
         ++inserts;
         return runInsert(QStringLiteral("INSERT INTO THING (thing_id, name, data, last_mod_date, is_deleted) "
                                         "VALUES (NULL, :name, :data, :last_mod_date, :is_deleted);"),
-                         [this](QSqlQuery& q) { bindColumns(q); }, thing_id);
+                         thing_id);
     }
     bool databaseUpdate() override
     {
         ++updates;
-        return runUpdate(QStringLiteral("UPDATE THING SET name=:name, data=:data, last_mod_date=:last_mod_date, "
-                                        "is_deleted=:is_deleted WHERE thing_id=:thing_id;"),
-                         [this](QSqlQuery& q) {
-                             bindColumns(q);
-                             q.bindValue(QStringLiteral(":thing_id"), thing_id);
-                         });
+        return runUpdate();
     }
     bool databaseDelete() override
     {
@@ -56,13 +52,14 @@ public:
     void recreateReferences() override { emit setUndeleted(this); }
 
 private:
-    void bindColumns(QSqlQuery& q)
+    const StoredColumns& storedColumns() const override
     {
-        q.bindValue(QStringLiteral(":name"), name);
-        q.bindValue(QStringLiteral(":data"), data);
-        q.bindValue(QStringLiteral(":last_mod_date"), dateValue(last_mod_date));
-        q.bindValue(QStringLiteral(":is_deleted"), is_deleted);
+        static const StoredColumns columns("THING", "thing_id",
+            {{"name", StoredColumns::Plain}, {"data", StoredColumns::Blob}, {"is_deleted", StoredColumns::Plain}});
+        return columns;
     }
+    QVector<QVariant> columnValues() const override { return StoredColumns::values(name, data, is_deleted); }
+    int rowId() const override { return thing_id; }
 };
 
 } // namespace
@@ -220,6 +217,128 @@ private slots:
         QVERIFY(log.contains(QStringLiteral(":data : <1011 bytes>")));
         for (const QString& line : log.lines())
             QVERIFY2(!line.contains(QStringLiteral("SECRETBYTES")), qPrintable(line));
+    }
+
+    void shouldWriteOnlyTheColumnsChangedSinceTheLastWrite()
+    {
+        Thing thing(m_connector);
+        thing.data = QByteArray("first bytes");
+        QVERIFY(thing.save());
+        // Another program renames the row meanwhile; this copy still holds the old name.
+        QSqlQuery other(*m_connector->getQSqlDatabase());
+        QVERIFY(other.exec(QStringLiteral("UPDATE THING SET name='theirs'")));
+
+        thing.data = QByteArray("second bytes");
+        thing.modified();
+        QVERIFY(thing.save());
+        QVERIFY(thing.error_text.isEmpty());
+        QVERIFY(other.exec(QStringLiteral("SELECT name, data FROM THING")) && other.next());
+        QCOMPARE(other.value(0).toString(), QStringLiteral("theirs"));
+        QCOMPARE(other.value(1).toByteArray(), QByteArray("second bytes"));
+
+        // What this copy changes itself is written, also after a write of other columns.
+        thing.name = QStringLiteral("mine");
+        thing.modified();
+        QVERIFY(thing.save());
+        QVERIFY(other.exec(QStringLiteral("SELECT name, data FROM THING")) && other.next());
+        QCOMPARE(other.value(0).toString(), QStringLiteral("mine"));
+        QCOMPARE(other.value(1).toByteArray(), QByteArray("second bytes"));
+    }
+
+    void shouldFailAnUpdateWhoseRowIsGoneUnlessTheRecordIsBeingDeleted_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("edited") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void shouldFailAnUpdateWhoseRowIsGoneUnlessTheRecordIsBeingDeleted()
+    {
+        QFETCH(bool, deleting);
+        Thing thing(m_connector);
+        QVERIFY(thing.save());
+        QSqlQuery other(*m_connector->getQSqlDatabase());
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM THING")));
+
+        if (deleting) {
+            thing.setIsDeleted(true);
+        } else {
+            thing.name = QStringLiteral("edited");
+            thing.modified();
+        }
+        LogCapture log;
+        thing.save();
+        QCOMPARE(rowCount(), 0);
+        if (deleting) {
+            // The row is gone as it should be: nothing failed.
+            QVERIFY(thing.error_text.isEmpty());
+            QCOMPARE(thing.write_failure, Entity::NoWriteFailure);
+            QCOMPARE(thing.deletes, 1);
+        } else {
+            const QString expected = QStringLiteral("No row of THING has thing_id %1: another program deleted it").arg(thing.thing_id);
+            QCOMPARE(thing.error_text, expected);
+            QCOMPARE(thing.write_failure, Entity::RowMissing);
+            QVERIFY(log.contains(expected));
+        }
+    }
+
+    void shouldLogWhyAStatementDoesNotPrepare_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("insert") << false;
+        QTest::newRow("update") << true;
+    }
+
+    void shouldLogWhyAStatementDoesNotPrepare()
+    {
+        QFETCH(bool, written);
+        Thing thing(m_connector);
+        if (written)
+            QVERIFY(thing.save());
+        thing.modified();
+        QVERIFY(m_connector->getQSqlQuery()->exec(QStringLiteral("DROP TABLE THING")));
+        LogCapture log;
+        thing.save();
+        QVERIFY(thing.error_text.contains(QStringLiteral("no such table: THING")));
+        QVERIFY(log.contains(QStringLiteral("Error occured while modifying the database:")));
+        QVERIFY(!log.plainLines().join(QLatin1Char('\n')).contains(QStringLiteral("Parameter count mismatch")));
+        QCOMPARE(thing.write_failure, Entity::NoWriteFailure);
+    }
+
+    void shouldStoreEachUnpairedSurrogateAsAReplacementCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        const QChar high(0xD83D);
+        const QChar low(0xDE00);
+        const QChar replacement(QChar::ReplacementCharacter);
+        const QString pair = QString(high) + low;
+        QTest::newRow("high before a letter") << QStringLiteral("a") + high + QStringLiteral("b") << QStringLiteral("a") + replacement + QStringLiteral("b");
+        QTest::newRow("high at the end") << QStringLiteral("cut") + high << QStringLiteral("cut") + replacement;
+        QTest::newRow("low alone") << QStringLiteral("a") + low + QStringLiteral("b") << QStringLiteral("a") + replacement + QStringLiteral("b");
+        QTest::newRow("pair reversed") << QString(low) + high + QStringLiteral("x") << QString(replacement) + replacement + QStringLiteral("x");
+        QTest::newRow("high before a pair") << QString(high) + pair << QString(replacement) + pair;
+        QTest::newRow("pairs kept") << pair + QStringLiteral(" smile ") + pair << pair + QStringLiteral(" smile ") + pair;
+        QTest::newRow("no surrogate") << QStringLiteral("Grüße, 東京") << QStringLiteral("Grüße, 東京");
+    }
+
+    void shouldStoreEachUnpairedSurrogateAsAReplacementCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        Thing thing(m_connector);
+        thing.name = text;
+        QVERIFY(thing.save());
+        QSqlQuery read(*m_connector->getQSqlDatabase());
+        QVERIFY(read.exec(QStringLiteral("SELECT name FROM THING")) && read.next());
+        QCOMPARE(read.value(0).toString(), stored);
+
+        // The same through an UPDATE.
+        thing.name = text + QStringLiteral("!");
+        thing.modified();
+        QVERIFY(thing.save());
+        QVERIFY(read.exec(QStringLiteral("SELECT name FROM THING")) && read.next());
+        QCOMPARE(read.value(0).toString(), stored + QStringLiteral("!"));
     }
 
     void shouldRefuseRemoveOfNewRecord()

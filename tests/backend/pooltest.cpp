@@ -106,15 +106,17 @@ private slots:
         QVERIFY(pool->started);
         QVERIFY(pool->unsynchronized->isEmpty());
 
-        // Gone: the alarm with todo_id 0, the task with recurrence_id 0 with its alarm, the
-        // field of a missing type and the rule of a missing sample.
-        QCOMPARE(db.cell("SELECT group_concat(todo_id) FROM TODO_PROJECT ORDER BY todo_id").toString(), QStringLiteral("1,3,4"));
-        QCOMPARE(db.cell("SELECT group_concat(alarm_id) FROM ALARM ORDER BY alarm_id").toString(), QStringLiteral("2,4"));
+        // Gone: the alarm with todo_id 0, the field of a missing type and the rule of a
+        // missing sample. A task whose rule is missing stays a task of its own.
+        QCOMPARE(db.cell("SELECT group_concat(todo_id) FROM TODO_PROJECT ORDER BY todo_id").toString(), QStringLiteral("1,2,3,4"));
+        QCOMPARE(db.cell("SELECT group_concat(alarm_id) FROM ALARM ORDER BY alarm_id").toString(), QStringLiteral("2,3,4"));
         QCOMPARE(db.cell("SELECT group_concat(field_id) FROM FIELD").toString(), QStringLiteral("1"));
         QCOMPARE(db.count("RECURRENCE"), 0);
 
         QVERIFY(pool->todoById(1));
-        QVERIFY(!pool->todoById(2));
+        QVERIFY(pool->todoById(2));
+        QVERIFY(!pool->todoById(2)->recurrence);
+        QCOMPARE(pool->todoById(2)->recurrence_id, 0);
         QCOMPARE(pool->samples->size(), 2);
         // An alarm naming a sample is linked to it.
         QCOMPARE(pool->alarmById(4)->todo, pool->sampleById(3));
@@ -479,6 +481,187 @@ private slots:
         QCOMPARE(fresh->todos->size(), 1);
         QCOMPARE(fresh->todos->first()->note, QStringLiteral("written at the end"));
         delete fresh;
+    }
+
+    void shouldKeepTheFormerInstancesOfADeletedRuleWithTheirChildrenAcrossAStart()
+    {
+        PoolDatabase db;
+        int instanceId = 0;
+        int ruleId = 0;
+        {
+            std::unique_ptr<Pool> pool(db.open());
+            QVERIFY(pool->start());
+            RecurringSet set(pool.get());
+            Alarm* alarm = pool->newAlarm();
+            alarm->setTodo(set.task);
+            FieldType* type = pool->newFieldType();
+            Field* field = pool->newField();
+            field->setFieldType(type);
+            field->setTodo(set.task);
+            pool->newBinary()->setTodo(set.task);
+            QVERIFY(pool->synchronizeToDatabase());
+            instanceId = set.task->todo_id;
+            ruleId = set.rule->recurrence_id;
+
+            pool->deleteRecurrence(set.rule);
+            QVERIFY(pool->synchronizeToDatabase());
+        }
+        QCOMPARE(db.count("RECURRENCE"), 0);
+
+        std::unique_ptr<Pool> fresh(db.open(QStringLiteral("fresh")));
+        QVERIFY(fresh->start());
+        Todo* instance = fresh->todoById(instanceId);
+        QVERIFY(instance);
+        QVERIFY(!instance->recurrence);
+        QCOMPARE(instance->recurrence_id, ruleId);
+        QCOMPARE(instance->alarms->size(), 1);
+        QCOMPARE(instance->fields->size(), 1);
+        QCOMPARE(instance->binaries->size(), 1);
+        QVERIFY(fresh->unsynchronized->isEmpty());
+        // Nothing of it was touched in the file.
+        const QString ofInstance = QStringLiteral("todo_id=%1").arg(instanceId);
+        QCOMPARE(db.count("TODO_PROJECT", ofInstance + QStringLiteral(" AND recurrence_id=%1").arg(ruleId)), 1);
+        QCOMPARE(db.count("ALARM", ofInstance), 1);
+        QCOMPARE(db.count("FIELD", ofInstance), 1);
+        QCOMPARE(db.count("BINARY", ofInstance), 1);
+    }
+
+    void shouldWritePendingEditsBeforeAReload()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        QVERIFY(pool->synchronizeToDatabase());
+        const int id = task->todo_id;
+        task->note = QStringLiteral("edited");
+        task->modified();
+        pool->newTodo()->note = QStringLiteral("new");
+
+        QVERIFY(pool->synchronizeFromDatabase());
+        QCOMPARE(pool->todos->size(), 2);
+        QCOMPARE(pool->todoById(id)->note, QStringLiteral("edited"));
+        QCOMPARE(db.count("TODO_PROJECT", QStringLiteral("note IN ('edited', 'new')")), 2);
+    }
+
+    void shouldRefuseAReloadThatWouldLoseEditsItCannotWrite()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(db.exec("CREATE TRIGGER refuse_note BEFORE UPDATE ON TODO_PROJECT WHEN NEW.note = 'refused' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        task->note = QStringLiteral("refused");
+        task->modified();
+
+        LogCapture log;
+        QVERIFY(!pool->synchronizeFromDatabase());
+        QVERIFY(log.contains(QStringLiteral("Reloading the database refused: 1 changes are not written yet.")));
+        // Nothing was dropped: the same task, still edited and queued.
+        QCOMPARE(pool->todos->size(), 1);
+        QCOMPARE(pool->todos->first(), task);
+        QCOMPARE(task->note, QStringLiteral("refused"));
+        QCOMPARE(*pool->unsynchronized, QList<Entity*>{task});
+    }
+
+    void shouldKeepTheNoteAnotherPoolWroteWhenWritingOtherColumns_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("status") << QStringLiteral("status");
+        QTest::newRow("alarm") << QStringLiteral("alarm");
+        QTest::newRow("field") << QStringLiteral("field");
+        QTest::newRow("attachment") << QStringLiteral("attachment");
+    }
+
+    void shouldKeepTheNoteAnotherPoolWroteWhenWritingOtherColumns()
+    {
+        QFETCH(QString, change);
+        PoolDatabase db;
+        int id = 0;
+        {
+            std::unique_ptr<Pool> pool(db.open(QStringLiteral("fill")));
+            QVERIFY(pool->start());
+            Todo* task = pool->newTodo();
+            pool->newAlarm()->setTodo(task);
+            Field* field = pool->newField();
+            field->setFieldType(pool->newFieldType());
+            field->setTodo(task);
+            pool->newBinary()->setTodo(task);
+            QVERIFY(pool->synchronizeToDatabase());
+            id = task->todo_id;
+        }
+        std::unique_ptr<Pool> notes(db.open(QStringLiteral("notes")));
+        std::unique_ptr<Pool> other(db.open(QStringLiteral("other")));
+        QVERIFY(notes->start());
+        QVERIFY(other->start());
+
+        Todo* mine = notes->todoById(id);
+        mine->note = QStringLiteral("written by the first");
+        mine->modified();
+        QVERIFY(notes->synchronizeToDatabase());
+
+        Todo* theirs = other->todoById(id);
+        if (change == QLatin1String("status")) {
+            theirs->status = 3;
+            theirs->modified();
+        } else if (change == QLatin1String("alarm")) {
+            theirs->alarms->first()->snooze = 3;
+            theirs->alarms->first()->modified();
+        } else if (change == QLatin1String("field")) {
+            theirs->fields->first()->value = QStringLiteral("3");
+            theirs->fields->first()->modified();
+        } else {
+            theirs->binaries->first()->note = QStringLiteral("3");
+            theirs->binaries->first()->modified();
+        }
+        QVERIFY(other->synchronizeToDatabase());
+
+        QCOMPARE(db.cell(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id=%1").arg(id)).toString(), QStringLiteral("written by the first"));
+        const QString changed = QStringLiteral("(SELECT status FROM TODO_PROJECT) || (SELECT snooze FROM ALARM) || "
+                                               "(SELECT value FROM FIELD) || (SELECT note FROM BINARY)");
+        QVERIFY(db.cell(QStringLiteral("SELECT ") + changed).toString().contains(QLatin1Char('3')));
+    }
+
+    void shouldDropAndDeleteHereARecordWhoseRowAnotherPoolDeleted()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        Alarm* alarm = pool->newAlarm();
+        alarm->setTodo(task);
+        Todo* other = pool->newTodo();
+        QVERIFY(pool->synchronizeToDatabase());
+        const int id = task->todo_id;
+        {
+            std::unique_ptr<Pool> deleter(db.open(QStringLiteral("deleter")));
+            QVERIFY(deleter->start());
+            deleter->deleteTodo(deleter->todoById(id));
+            QVERIFY(deleter->synchronizeToDatabase());
+        }
+
+        task->note = QStringLiteral("edited after the delete");
+        task->modified();
+        other->note = QStringLiteral("edited too");
+        other->modified();
+        {
+            LogCapture log;
+            QVERIFY(!pool->synchronizeToDatabase());
+            QVERIFY(log.contains(QStringLiteral("No row of TODO_PROJECT has todo_id %1: another program deleted it").arg(id)));
+            QVERIFY(task->error_text.contains(QStringLiteral("TODO_PROJECT")));
+        }
+        // The other program's delete wins: gone here too, with its alarm, and not retried.
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QVERIFY(!pool->todoById(id));
+        QVERIFY(task->is_deleted);
+        QVERIFY(!pool->alarms->contains(alarm));
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(db.count("TODO_PROJECT", QStringLiteral("todo_id=%1").arg(id)), 0);
+        QCOMPARE(db.count("ALARM"), 0);
+        // The rest of the attempt was written.
+        QCOMPARE(db.count("TODO_PROJECT", QStringLiteral("note='edited too'")), 1);
     }
 
     void shouldFindTheFirstUnwrittenTaskByTheUnsetId()

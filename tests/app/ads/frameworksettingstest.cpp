@@ -35,7 +35,28 @@ private slots:
         QCOMPARE(settings.caCertificateData(), QString());
         QCOMPARE(settings.cipherKeyData().size(), 364);
         QVERIFY(!QByteArray::fromBase64(settings.cipherKeyData().toLatin1()).isEmpty());
+        QVERIFY(settings.host().endsWith(QStringLiteral(".invalid")));
+        QCOMPARE(settings.port(), quint16(444));
+        QCOMPARE(settings.uploadToken(), QStringLiteral("kuldd=zosbk"));
+        QCOMPARE(settings.requestTimeoutMs(), 30000);
+        QCOMPARE(settings.probeTimeoutMs(), 10000);
         QVERIFY(log.lines().isEmpty());
+    }
+
+    void shouldReadTheAdServerSettings()
+    {
+        writeBannerSettings({{QStringLiteral("Host"), QStringLiteral("ads.example.org")},
+                             {QStringLiteral("Port"), QStringLiteral("8444")},
+                             {QStringLiteral("UploadToken"), QStringLiteral("key=value")},
+                             {QStringLiteral("RequestTimeout"), QStringLiteral("12")},
+                             {QStringLiteral("ProbeTimeout"), QStringLiteral("3")}});
+        FrameworkSettings::reload();
+        const FrameworkSettings& settings = FrameworkSettings::instance();
+        QCOMPARE(settings.host(), QStringLiteral("ads.example.org"));
+        QCOMPARE(settings.port(), quint16(8444));
+        QCOMPARE(settings.uploadToken(), QStringLiteral("key=value"));
+        QCOMPARE(settings.requestTimeoutMs(), 12000);
+        QCOMPARE(settings.probeTimeoutMs(), 3000);
     }
 
     void shouldReadTheStoreOnceUntilReloaded()
@@ -76,6 +97,12 @@ private slots:
         QTest::newRow("mask above a byte") << "KeyDataMask" << "256" << byteWarning;
         QTest::newRow("addend not a number") << "KeyDataAddend" << "ten" << byteWarning;
         QTest::newRow("negative addend") << "KeyDataAddend" << "-1" << byteWarning;
+        const QString numberWarning = QStringLiteral("to 3600; using the built-in value.");
+        const QString portWarning = QStringLiteral("is not a number from 1 to 65535; using the built-in value.");
+        QTest::newRow("port zero") << "Port" << "0" << portWarning;
+        QTest::newRow("port above 65535") << "Port" << "70000" << portWarning;
+        QTest::newRow("time-out not a number") << "RequestTimeout" << "soon" << numberWarning;
+        QTest::newRow("probe time-out zero") << "ProbeTimeout" << "-5" << numberWarning;
         QTest::newRow("short fallback salt") << "FallbackSalt" << "short"
                                              << "The setting FallbackSalt must be 8 characters long; using the built-in value.";
         QTest::newRow("long fallback salt") << "FallbackSalt" << "far too long"
@@ -92,6 +119,9 @@ private slots:
         FrameworkSettings::reload();
         const quint8 mask = FrameworkSettings::instance().keyDataMask();
         const quint8 addend = FrameworkSettings::instance().keyDataAddend();
+        const quint16 port = FrameworkSettings::instance().port();
+        const int requestTimeout = FrameworkSettings::instance().requestTimeoutMs();
+        const int probeTimeout = FrameworkSettings::instance().probeTimeoutMs();
 
         writeBannerSettings({{key, value}});
         LogCapture log;
@@ -99,6 +129,9 @@ private slots:
         const FrameworkSettings& settings = FrameworkSettings::instance();
         QCOMPARE(settings.keyDataMask(), mask);
         QCOMPARE(settings.keyDataAddend(), addend);
+        QCOMPARE(settings.port(), port);
+        QCOMPARE(settings.requestTimeoutMs(), requestTimeout);
+        QCOMPARE(settings.probeTimeoutMs(), probeTimeout);
         QCOMPARE(settings.fallbackSalt(), QByteArrayLiteral("=*=::=*="));
         QCOMPARE(log.plainLines().size(), 1);
         QVERIFY(log.plainLines().first().startsWith(QStringLiteral("[Banner: WARN]")));

@@ -1,0 +1,77 @@
+#ifndef BANNERADFRAMEWORK_BANNERADLOGGER_H
+#define BANNERADFRAMEWORK_BANNERADLOGGER_H
+
+#include <QFile>
+#include <QObject>
+#include <QSslError>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace BannerAdFramework {
+
+class Crypto;
+
+// The banner event log: one encrypted 80-byte block per shown, hidden or clicked banner in
+// "banner.log" of the data folder, uploaded to the ad server ("/log"). Sent records wait
+// in "log.tmp" until the server confirms an upload, so a failed upload loses nothing.
+// Each file keeps at most MaxRecords records, dropping the oldest.
+//
+// One logger serves the process (instance(), never deleted). GUI thread only.
+class BannerAdLogger : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const int BlockSize = 80;
+    static const int MaxRecords = 100000;
+
+    static BannerAdLogger* instance();
+
+    // Opens (or creates) the log in the data folder, which must exist.
+    explicit BannerAdLogger(QObject* parent = nullptr);
+    ~BannerAdLogger() override;
+
+    void logBannerShown(qint32 adId);
+    void logBannerClicked(qint32 adId);
+    void logBannerHidden(qint32 adId);
+
+    // An empty path means the log.
+    void writeRecord(const QString& text, const QString& path = QString());
+    QStringList readRecords(const QString& path = QString());
+    void flushPendingRecords();
+
+    // True when there was nothing to send or the request went out; false when offline or
+    // without client credentials.
+    bool uploadLog();
+    void removeTemporaryLog();
+
+    // The 80-byte block of a record text, and its text again.
+    QByteArray encodeRecord(const QString& text);
+    QString decodeRecord(const QByteArray& block);
+
+    static QString logFilePath();
+    static QString temporaryLogFilePath();
+
+private slots:
+    void accessManagerFinished(QNetworkReply* reply);
+    void accessManagerSslError(QNetworkReply* reply, const QList<QSslError>& errors);
+
+private:
+    void logEvent(qint32 adId, const QString& status);
+    void appendBlock(QFile& file, const QByteArray& block);
+    void cutTornTail(const QString& path);
+
+    QFile logFile;
+    Crypto* crypto;
+    QNetworkAccessManager* accessManager;
+    QNetworkReply* uploadReply = nullptr;
+    QStringList pendingRecords;
+    bool logFileInUse = false;
+    QStringList fullFilesWarned;
+};
+
+} // namespace BannerAdFramework
+
+#endif

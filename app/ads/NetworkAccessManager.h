@@ -1,0 +1,35 @@
+#ifndef BANNERADFRAMEWORK_NETWORKACCESSMANAGER_H
+#define BANNERADFRAMEWORK_NETWORKACCESSMANAGER_H
+
+#include <QNetworkAccessManager>
+
+class QWebPage;
+
+namespace BannerAdFramework {
+
+// The network access of the framework's web views. Online, resources come from the
+// banner cache when it has them and from the network otherwise; offline (or before the
+// connectivity watch has decided) GET and HEAD are answered from the cache alone and every
+// other request fails at once. Only http, https and data addresses are fetched.
+class NetworkAccessManager : public QNetworkAccessManager
+{
+    Q_OBJECT
+
+public:
+    explicit NetworkAccessManager(QObject* parent = nullptr);
+    ~NetworkAccessManager() override;
+
+    // Gives page a manager of its own (a child of page) and turns off what banners must
+    // not use: plug-ins, Java, local file access and windows opened by scripts.
+    static NetworkAccessManager* attachTo(QWebPage* page);
+
+public slots:
+    void requestFinished(QNetworkReply* reply);
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
+};
+
+} // namespace BannerAdFramework
+
+#endif

@@ -1,0 +1,239 @@
+#include "RecipeDownloader.h"
+
+#include "AdServerRequest.h"
+#include "BannerConfig.h"
+#include "BannerLog.h"
+#include "Clock.h"
+#include "NetworkAccessManager.h"
+#include "OfflineMode.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QWebPage>
+#include <QWebView>
+#include <QXmlStreamReader>
+
+namespace BannerAdFramework {
+
+namespace {
+
+const int DefaultInterval = 60;
+
+int intAttribute(const QXmlStreamAttributes& attributes, const QString& name, int fallback)
+{
+    bool ok = false;
+    const int value = attributes.value(name).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// Reads on to the end of the current element (or of the document), showing visit every
+// token on the way. visit returns true when it read a start element to its end itself.
+template <typename Visit>
+void readElement(QXmlStreamReader& reader, Visit visit)
+{
+    int depth = 1;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (!visit())
+                ++depth;
+        } else if (reader.isEndElement()) {
+            if (--depth == 0)
+                return;
+        } else {
+            visit();
+        }
+    }
+}
+
+BannerAdRecipe readRecipe(QXmlStreamReader& reader)
+{
+    BannerAdRecipe recipe;
+    recipe.interval = DefaultInterval;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    recipe.id = intAttribute(attributes, QStringLiteral("id"), -1);
+    recipe.url = QUrl(attributes.value(QStringLiteral("url")).toString());
+    const bool cacheable = attributes.value(QStringLiteral("cacheable")).compare(QLatin1String("true"),
+                                                                                  Qt::CaseInsensitive) == 0;
+    bool validDate = false;
+    if (attributes.hasAttribute(QStringLiteral("Cache_valid_to"))) {
+        const QDateTime validity =
+            QDateTime::fromString(attributes.value(QStringLiteral("Cache_valid_to")).toString(), Qt::ISODate);
+        if (validity.isValid()) {
+            recipe.cacheValidity = validity.toUTC();
+            validDate = true;
+        } else {
+            bannerWarning() << "Cache validity date is invalid.";
+        }
+    }
+    if (cacheable && validDate)
+        recipe.setFlag(BannerAdRecipe::Cacheable);
+    recipe.interval = intAttribute(attributes, QStringLiteral("interval"), DefaultInterval);
+
+    readElement(reader, [&reader, &recipe] {
+        if (!reader.isStartElement() || reader.name() != QLatin1String("code"))
+            return false;
+        const BannerSize size = BannerSize(intAttribute(reader.attributes(), QStringLiteral("size"), NoBannerSize));
+        QString html;
+        readElement(reader, [&reader, &html] {
+            if (reader.isCDATA())
+                html = reader.text().toString().trimmed();
+            return false;
+        });
+        recipe.sizeHtml.insert(size, html);
+        return true;
+    });
+    return recipe;
+}
+
+} // namespace
+
+RecipeDownloader::RecipeDownloader(QObject* parent)
+    : QObject(parent)
+    , accessManager(new QNetworkAccessManager(this))
+{
+    connect(accessManager, &QNetworkAccessManager::finished, this, &RecipeDownloader::accessManagerFinished);
+    connect(accessManager, &QNetworkAccessManager::sslErrors, this, &RecipeDownloader::accessManagerSslError);
+}
+
+RecipeDownloader::~RecipeDownloader()
+{
+    const QList<QWebView*> views = pendingRenders.keys();
+    for (QWebView* view : views) {
+        view->disconnect(this);
+        delete view;
+    }
+}
+
+bool RecipeDownloader::downloadRecipes()
+{
+    if (!OfflineMode::instance()->isOnline())
+        return false;
+    QNetworkRequest request;
+    if (!AdServerRequest::prepare(QStringLiteral("/givequeue"), &request))
+        return false;
+    queueReply = AdServerRequest::get(accessManager, request, AdServerRequest::QueueAnswerLimit);
+    return true;
+}
+
+void RecipeDownloader::accessManagerFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (reply != queueReply)
+        return;
+    queueReply = nullptr;
+    QByteArray body;
+    if (!AdServerRequest::readAnswer(reply, &body)) {
+        emit downloadFailed();
+        return;
+    }
+    parseAnswer(body);
+}
+
+void RecipeDownloader::accessManagerSslError(QNetworkReply*, const QList<QSslError>&)
+{
+    // The expected errors are set on each reply when it is sent.
+}
+
+void RecipeDownloader::parseAnswer(const QByteArray& answer)
+{
+    const QByteArray document = AdServerRequest::answerDocument(answer);
+    if (document.isEmpty()) {
+        bannerWarning() << "Invalid Banner XML response.";
+        emit downloadFailed();
+        return;
+    }
+
+    BannerAdRecipeList recipes;
+    int rounds = 0;
+    int runDays = 0;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("roundrobin")) {
+            rounds = intAttribute(reader.attributes(), QStringLiteral("rounds"), 0);
+            runDays = intAttribute(reader.attributes(), QStringLiteral("days"), 0);
+        } else if (reader.name() == QLatin1String("recipe")) {
+            recipes.append(readRecipe(reader));
+        }
+    }
+
+    renderCacheableBanners(recipes);
+    emit recipesDownloaded(recipes, rounds, runDays);
+}
+
+void RecipeDownloader::renderCacheableBanners(const BannerAdRecipeList& recipes)
+{
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    for (const BannerAdRecipe& recipe : recipes) {
+        if (!recipe.testFlag(BannerAdRecipe::Cacheable) || recipe.cacheValidity < now)
+            continue;
+        for (auto it = recipe.sizeHtml.cbegin(); it != recipe.sizeHtml.cend(); ++it) {
+            BannerCacheRecord record;
+            record.adId = recipe.id;
+            record.sizeType = it.key();
+            record.url = recipe.url;
+            record.bannerHtml = it.value();
+            record.validity = recipe.cacheValidity;
+            record.interval = recipe.interval;
+            waitingRenders.append(record);
+        }
+    }
+    startRenders();
+}
+
+void RecipeDownloader::startRenders()
+{
+    while (liveViews < MaxParallelRenders && !waitingRenders.isEmpty()) {
+        const BannerCacheRecord record = waitingRenders.takeFirst();
+        auto* view = new QWebView;
+        ++liveViews;
+        connect(view, &QObject::destroyed, this, [this] {
+            --liveViews;
+            startRenders();
+        });
+        NetworkAccessManager::attachTo(view->page());
+        pendingRenders.insert(view, record);
+        // The record exists before the page loads: the cache files resources only under
+        // a record it finds.
+        Config::instance()->writeCacheRecord(record);
+        connect(view, &QWebView::loadFinished, this, &RecipeDownloader::webViewLoadFinished);
+
+        auto* timer = new QTimer(view);
+        timer->setObjectName(QStringLiteral("renderTimer"));
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, &RecipeDownloader::renderTimedOut);
+        timer->start(RenderTimeoutMs);
+
+        view->setHtml(record.bannerHtml, QUrl());
+    }
+}
+
+void RecipeDownloader::webViewLoadFinished(bool ok)
+{
+    finishRender(qobject_cast<QWebView*>(sender()), ok);
+}
+
+void RecipeDownloader::renderTimedOut()
+{
+    QObject* timer = sender();
+    finishRender(timer ? qobject_cast<QWebView*>(timer->parent()) : nullptr, false);
+}
+
+void RecipeDownloader::finishRender(QWebView* view, bool ok)
+{
+    const auto it = pendingRenders.find(view);
+    if (!view || it == pendingRenders.end())
+        return;
+    if (ok)
+        Config::instance()->writeCacheRecord(it.value());
+    pendingRenders.erase(it);
+    view->stop();
+    view->deleteLater();
+}
+
+} // namespace BannerAdFramework

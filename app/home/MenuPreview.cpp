@@ -1,0 +1,140 @@
+#include "MenuPreview.h"
+
+#include "MenuPreviewLabel.h"
+#include "Todo.h"
+
+#include <QPainter>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+struct MenuPreviewPrivate {
+    QList<Tavix::Todo*> todos;
+    QPixmap texture;
+    QPixmap scaledTexture;
+    MenuPreviewLabel* lines[MenuPreview::LineCount] = {};
+};
+
+namespace {
+
+const int Margin = 10;
+
+} // namespace
+
+MenuPreview::MenuPreview(QWidget* parent) : QAbstractButton(parent), d(new MenuPreviewPrivate)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Margin, Margin, Margin, Margin);
+    layout->setSpacing(0);
+    layout->addItem(new QSpacerItem(20, 4, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    for (auto& line : d->lines) {
+        line = new MenuPreviewLabel(this);
+        layout->addWidget(line);
+    }
+    connect(this, &QAbstractButton::clicked, this, &MenuPreview::slotClicked);
+}
+
+MenuPreview::~MenuPreview() = default;
+
+void MenuPreview::slotClicked()
+{
+    emit previewClicked();
+}
+
+void MenuPreview::setTexture(const QPixmap& texture)
+{
+    d->texture = texture;
+    rescale();
+}
+
+void MenuPreview::setColor(const QColor& color)
+{
+    for (auto* line : d->lines) {
+        line->color = color;
+        line->update();
+    }
+}
+
+void MenuPreview::setIcon(const QPixmap& icon)
+{
+    for (auto* line : d->lines)
+        line->icon = icon;
+}
+
+void MenuPreview::clear()
+{
+    d->todos.clear();
+    for (auto* line : d->lines) {
+        line->setText(QString());
+        line->iconVisible = false;
+        line->update();
+    }
+}
+
+void MenuPreview::addTodo(Tavix::Todo* todo)
+{
+    d->todos.append(todo);
+    if (d->todos.size() > LineCount)
+        return;
+    for (int i = 0; i < d->todos.size(); ++i) {
+        MenuPreviewLabel* line = d->lines[i];
+        line->setText(todoDisplayText(d->todos.at(i), TodoTextLength));
+        line->color = Qt::white;
+        line->iconVisible = true;
+        line->update();
+    }
+}
+
+QList<Tavix::Todo*> MenuPreview::todos() const
+{
+    return d->todos;
+}
+
+void MenuPreview::setLineText(int index, const QString& text)
+{
+    MenuPreviewLabel* target = line(index);
+    if (!target)
+        return;
+    target->setText(text);
+    target->iconVisible = true;
+    target->update();
+}
+
+MenuPreviewLabel* MenuPreview::line(int index) const
+{
+    return index >= 0 && index < LineCount ? d->lines[index] : nullptr;
+}
+
+void MenuPreview::paintEvent(QPaintEvent*)
+{
+    if (d->scaledTexture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(rect(), d->scaledTexture);
+}
+
+void MenuPreview::showEvent(QShowEvent* event)
+{
+    rescale();
+    QAbstractButton::showEvent(event);
+}
+
+void MenuPreview::rescale()
+{
+    if (d->texture.isNull() || width() <= 0 || height() <= 0) {
+        d->scaledTexture = QPixmap();
+        return;
+    }
+    d->scaledTexture = d->texture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QString todoDisplayText(const Tavix::Todo* todo, int maxLength)
+{
+    const QString title = todo->readableFormatString();
+    if (title.size() > maxLength)
+        return title.left(maxLength - 1) + QStringLiteral(" ...");
+    if (!title.isEmpty())
+        return title;
+    if (!todo->note.isEmpty())
+        return todo->note;
+    return QStringLiteral("no text");
+}

@@ -1,0 +1,64 @@
+#ifndef TAVIX_MENUPREVIEW_H
+#define TAVIX_MENUPREVIEW_H
+
+#include <QAbstractButton>
+#include <QList>
+
+#include <memory>
+
+class MenuPreviewLabel;
+struct MenuPreviewPrivate;
+
+namespace Tavix {
+class Todo;
+}
+
+// A home tile: a themed background with three text lines that show the first three tasks
+// added (or, on the calendar tile, its counts). A click emits previewClicked().
+class MenuPreview : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static const int LineCount = 3;
+    // Longest task text handed to a line.
+    static const int TodoTextLength = 30;
+
+    explicit MenuPreview(QWidget* parent = nullptr);
+    ~MenuPreview() override;
+
+    void setTexture(const QPixmap& texture);
+    void setColor(const QColor& color);
+    void setIcon(const QPixmap& icon);
+
+    // Forgets the tasks and blanks the lines.
+    void clear();
+    // Appends the task; the first three tasks fill the lines in order.
+    void addTodo(Tavix::Todo* todo);
+    QList<Tavix::Todo*> todos() const;
+
+    // Writes one line as a plain text with its icon (the calendar tile's counts).
+    void setLineText(int line, const QString& text);
+    MenuPreviewLabel* line(int index) const;
+
+signals:
+    void previewClicked();
+
+public slots:
+    void slotClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rescale();
+
+    std::unique_ptr<MenuPreviewPrivate> d;
+};
+
+// The one-line text of a task, at most maxLength characters: its title cut with " ...",
+// else its note, else "no text".
+QString todoDisplayText(const Tavix::Todo* todo, int maxLength);
+
+#endif

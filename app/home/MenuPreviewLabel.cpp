@@ -1,0 +1,75 @@
+#include "MenuPreviewLabel.h"
+
+#include <QPainter>
+
+namespace {
+
+const QLatin1String Ellipsis("...");
+const int IconX = 8;
+const int IconSize = 25;
+const int TextX = 33;
+const int TextY = -2;
+const int FontPointSize = 16;
+// Kept free between the text and the line's right end.
+const int RightPadding = 4;
+
+} // namespace
+
+MenuPreviewLabel::MenuPreviewLabel(QWidget* parent) : QLabel(parent), color(Qt::red)
+{
+    setAlignment(Qt::AlignCenter);
+    // The line takes the tile's width, never its text's.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void MenuPreviewLabel::setText(const QString& text)
+{
+    if (text.size() > MaxTextLength)
+        QLabel::setText(text.left(MaxTextLength) + Ellipsis);
+    else
+        QLabel::setText(text);
+}
+
+QString MenuPreviewLabel::paintedText() const
+{
+    if (width() >= MinimumFullWidth)
+        return text();
+    return text().left(ShortTextLength) + Ellipsis;
+}
+
+void MenuPreviewLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(color);
+    // The line's font, made smaller only where the line is too low for it, and the text
+    // elided where the font is wider than the one the texts were measured for.
+    QFont font(QStringLiteral("Nokia Sans"), FontPointSize, QFont::Normal, false);
+    painter.setFont(font);
+    const int lineRoom = height() - TextY;
+    if (painter.fontMetrics().height() > lineRoom && lineRoom > 0) {
+        font.setPointSizeF(qMax(6.0, font.pointSizeF() * lineRoom / painter.fontMetrics().height()));
+        painter.setFont(font);
+    }
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (!text().isEmpty()) {
+        const QRect area(TextX, TextY, width() - TextX, height() - TextY);
+        QString shown = paintedText();
+        const int room = area.width() - RightPadding;
+        if (metrics.horizontalAdvance(shown) > room) {
+            // Shorter, with one ellipsis in place of the cut text's three dots.
+            const QString ellipsis(QChar(0x2026));
+            if (shown.endsWith(Ellipsis))
+                shown.chop(Ellipsis.size());
+            while (!shown.isEmpty() && metrics.horizontalAdvance(shown + ellipsis) > room)
+                shown.chop(1);
+            shown = shown.trimmed() + ellipsis;
+        }
+        painter.drawText(area, Qt::AlignLeft, shown);
+    }
+    if (iconVisible && !icon.isNull()) {
+        const int side = qMin(IconSize, height());
+        painter.drawPixmap(QRect(IconX, 0, side, side), icon);
+    }
+}

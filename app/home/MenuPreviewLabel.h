@@ -1,0 +1,38 @@
+#ifndef TAVIX_MENUPREVIEWLABEL_H
+#define TAVIX_MENUPREVIEWLABEL_H
+
+#include <QColor>
+#include <QLabel>
+#include <QPixmap>
+
+// One text line of a home tile: an optional bullet icon at the left and the text after it
+// in the tile's colour. A narrow line (below MinimumFullWidth) shows only the start of
+// its text.
+class MenuPreviewLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    // Longest text kept whole by setText(); longer texts are cut and get "...".
+    static const int MaxTextLength = 22;
+    // Narrower lines show only the first ShortTextLength characters and "...".
+    static const int MinimumFullWidth = 250;
+    static const int ShortTextLength = 5;
+
+    explicit MenuPreviewLabel(QWidget* parent = nullptr);
+
+    QColor color;
+    QPixmap icon;
+    bool iconVisible = false;
+
+    // The text as this line draws it at its current width.
+    QString paintedText() const;
+
+public slots:
+    void setText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+#endif

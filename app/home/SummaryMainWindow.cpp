@@ -1,0 +1,730 @@
+#include "SummaryMainWindow.h"
+
+#include "ui_SummaryMainWindow.h"
+
+#include "Clock.h"
+#include "Config.h"
+#include "Dialogs.h"
+#include "EventWatcher.h"
+#include "GuideModule.h"
+#include "HelpOverlay.h"
+#include "LocalDay.h"
+#include "LocalService.h"
+#include "MenuPreview.h"
+#include "Pool.h"
+#include "Query.h"
+#include "SharedConstants.h"
+#include "StoreLocker.h"
+#include "TavixLog.h"
+#include "TextureButton.h"
+#include "ThemeEngine.h"
+#include "Todo.h"
+#include "UiUtilities.h"
+#include "UnavailableScreen.h"
+#include "Window.h"
+#include "WindowStacking.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSplashScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const int ContentWidth = 800;
+const int ContentHeight = 424;
+const int FirstWarningsMs = 4000;
+const int WarningIntervalMs = 300000;
+const int LandscapeButtonWidth = 292;
+const int PortraitButtonWidth = 150;
+const int ArrowX = 200;
+const int ArrowWidth = 146;
+const int ArrowHeight = 26;
+// How far from either end of the tile area the scroll arrows begin to show.
+const int ArrowMargin = 50;
+const int ButtonFontPointSize = 24;
+const int PortraitFontPointSize = 16;
+const int MinimumFontPointSize = 9;
+const int PortraitTextMargin = 8;
+// Room kept free at the right of a portrait button for its two-digit count.
+const int PortraitNumberRoom = 40;
+
+// The menu bar in the theme's colours.
+const char* const MenuBarStyleSheet =
+    "QMenuBar { background-color: #1b2029; color: #ebeef2; border-bottom: 1px solid #2f3744; }"
+    "QMenuBar::item { background: transparent; padding: 4px 12px; }"
+    "QMenuBar::item:selected { background-color: #34506e; }"
+    "QMenuBar::item:disabled { color: #737b87; }"
+    "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; }"
+    "QMenu::item { padding: 8px 28px; }"
+    "QMenu::item:selected { background-color: #34506e; }";
+
+// The theme image stem of each tile button, in the order of the tiles.
+const char* const TileImageNames[] = {"Things", "Today", "Asap", "Calendar", "NextActions", "Projects"};
+
+enum Orientation { NoOrientation = 0, Landscape = 1, Portrait = 2 };
+
+// The task-list kinds opened from the home screen.
+enum ListKind { Things = 0, Today = 1, NextActions = 2, Asap = 3, Projects = 4 };
+
+QString listKindName(int kind)
+{
+    switch (kind) {
+    case Things: return QStringLiteral("Things");
+    case Today: return QStringLiteral("Today");
+    case NextActions: return QStringLiteral("NextActions");
+    case Asap: return QStringLiteral("Asap");
+    case Projects: return QStringLiteral("Projects");
+    }
+    return QString::number(kind);
+}
+
+} // namespace
+
+struct SummaryMainWindowPrivate {
+    QPointer<Tavix::Pool> pool;
+    bool storeStarted = false;
+    bool poolDead = false;
+    bool closing = false;
+    bool poolDeletionScheduled = false;
+    bool loaded = true;
+    int landscapeTextMargin = 0;
+    int orientation = NoOrientation;
+    bool offline = false;
+    bool startupNoticesShown = false;
+    bool showingWarnings = false;
+    QStringList warnings;
+    QPointer<QSplashScreen> splashScreen;
+    QTimer* warningTimer = nullptr;
+    QLabel* scrollDownArrow = nullptr;
+    QLabel* scrollUpArrow = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* helpAction = nullptr;
+
+    // The query behind the things and today tiles, and the number of its run: a finish
+    // counts only when it carries the number of the run in progress.
+    QPointer<Tavix::Query> previewQuery;
+    int previewRun = 0;
+    bool countsShown = false;
+    bool firstPaintLogged = false;
+
+    QList<TextureButton*> tileButtons;
+    QList<MenuPreview*> tiles;
+};
+
+const char* const SummaryMainWindow::LocalServiceName = "TavixLocalService";
+
+SummaryMainWindow::SummaryMainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::SummaryMainWindow)
+    , d(new SummaryMainWindowPrivate)
+{
+    ThemeEngine::instance();
+    Config::instance()->load();
+    loadPlugins();
+    Config::instance()->save();
+    startLocalServer();
+    // The banner framework's offlineMode() and guiWarningMessage() reach offlineMode()
+    // and bannerAdWarning() once banners exist.
+
+    d->loaded = false;
+    ui->setupUi(this);
+    d->tileButtons = {ui->thingsButton, ui->todayButton, ui->asapButton,
+                      ui->calendarButton, ui->nextActionButton, ui->projectsButton};
+    d->tiles = {ui->thingsWidget, ui->todayWidget, ui->asapWidget,
+                ui->calendarPreview, ui->nextActionsWidget, ui->projectsWidget};
+    d->landscapeTextMargin = ui->thingsButton->textMargin();
+    // The menu bar takes its own strip above the content, which keeps its full size.
+    menuBar()->setStyleSheet(QLatin1String(MenuBarStyleSheet));
+    setFixedSize(ContentWidth, ContentHeight + menuBar()->sizeHint().height());
+
+    menuBar()->setEnabled(false);
+    ui->scrollArea_2->installEventFilter(this);
+    loadLandscapeTextures();
+
+    d->pool = Tavix::Pool::instance();
+    connect(d->pool, &Tavix::Pool::poolStarted, this, &SummaryMainWindow::poolCreated);
+    connect(d->pool, &Tavix::Pool::poolDied, this, &SummaryMainWindow::poolDied);
+    d->storeStarted = d->pool->start();
+
+    Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
+    ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(ui->scrollArea->viewport(), QScroller::LeftMouseButtonGesture);
+
+    ui->asapWidget->setColor(QColor(0, 204, 255));
+    ui->nextActionsWidget->setColor(QColor(112, 198, 2));
+    ui->thingsWidget->setColor(QColor(178, 130, 68));
+    ui->todayWidget->setColor(QColor(255, 134, 0));
+    ui->calendarPreview->setColor(Qt::white);
+    ui->calendarPreview->setVisible(true);
+    Config::instance()->load();
+
+    for (MenuPreview* tile : {ui->thingsWidget, ui->asapWidget, ui->nextActionsWidget,
+                              ui->todayWidget, ui->projectsWidget})
+        connect(tile, &MenuPreview::previewClicked, this, &SummaryMainWindow::buttonClicked);
+    connect(ui->calendarPreview, &QAbstractButton::clicked, this, &SummaryMainWindow::buttonClicked);
+
+    // The alarm strip takes the place of "alarmContent" once it exists.
+    QScroller::grabGesture(ui->scrollArea_2->viewport(), QScroller::LeftMouseButtonGesture);
+
+    d->aboutAction = new QAction(tr("About..."), this);
+    ui->menuFile->insertAction(ui->actionExit, d->aboutAction);
+    connect(d->aboutAction, &QAction::triggered, this, &SummaryMainWindow::aboutClicked);
+    d->helpAction = new QAction(helpText, this);
+    ui->menuFile->insertAction(ui->actionExit, d->helpAction);
+    setProperty("HelpOverlayQmlFile", QUrl(GuideModule::pageUrl(QStringLiteral("main-lite.qml"))));
+    setProperty("scrollArea", QVariant::fromValue<QAbstractScrollArea*>(ui->scrollArea));
+    connect(d->helpAction, &QAction::triggered, HelpOverlay::instance(), &HelpOverlay::show);
+
+    d->loaded = true;
+    styleTiles();
+    createScrollArrows();
+    QScrollBar* bar = ui->scrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &SummaryMainWindow::scrollAreaScrolled);
+    connect(bar, &QScrollBar::rangeChanged, this, &SummaryMainWindow::updateScrollArrows);
+
+    d->warningTimer = new QTimer(this);
+    d->warningTimer->setInterval(WarningIntervalMs);
+    connect(d->warningTimer, &QTimer::timeout, this, &SummaryMainWindow::launchWarnings);
+    d->warningTimer->start();
+    QTimer::singleShot(FirstWarningsMs, this, &SummaryMainWindow::launchWarnings);
+}
+
+SummaryMainWindow::~SummaryMainWindow()
+{
+    // The task list and the settings hub are deleted here once they exist.
+    if (d->pool && !d->poolDead) {
+        disconnect(d->pool, nullptr, this, nullptr);
+        if (d->previewQuery)
+            d->pool->deleteQuery(d->previewQuery);
+    }
+}
+
+bool SummaryMainWindow::storeStarted() const
+{
+    return d->storeStarted;
+}
+
+void SummaryMainWindow::setSplashScreen(QSplashScreen* splash)
+{
+    d->splashScreen = splash;
+}
+
+void SummaryMainWindow::connectLocalService(LocalService* service)
+{
+    connect(service, &LocalService::showMainWindowCommand, this,
+            &SummaryMainWindow::showMainWindowCommand, Qt::UniqueConnection);
+    connect(service, &LocalService::shutdownCommand, this, &SummaryMainWindow::shutdownCommand,
+            Qt::UniqueConnection);
+    connect(service, &LocalService::updateTodoAlarmCommand, this, &SummaryMainWindow::todoAlarmUpdated,
+            Qt::UniqueConnection);
+    connect(service, &LocalService::startTaskInstancingCommand, this,
+            &SummaryMainWindow::taskInstancingDone, Qt::UniqueConnection);
+}
+
+void SummaryMainWindow::startLocalServer()
+{
+    // A server that cannot listen leaves the program running without commands; the
+    // service logs why.
+    LocalService::instance()->start(QString::fromLatin1(LocalServiceName));
+}
+
+void SummaryMainWindow::stopLocalServer()
+{
+    LocalService::instance()->stop();
+}
+
+void SummaryMainWindow::loadPlugins()
+{
+    // The plug-in host comes here: on a first start it stores its plug-in files as
+    // "EnabledPluginList", then it loads every plug-in (load errors are only logged until
+    // the first launchWarnings() turns their message boxes on).
+}
+
+bool SummaryMainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        EventWatcher::unblockInputEvents();
+    return QMainWindow::event(event);
+}
+
+bool SummaryMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Commands ----------------------------------------------------------------------
+
+void SummaryMainWindow::showMainWindowCommand()
+{
+    if (!isVisible())
+        setVisible(true);
+    // The launcher means "bring Tavix to the front": the screen on top comes back from
+    // being minimised and takes the focus, and the home under it with it.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    QWidget* front = this;
+    if (Window* current = Window::currentWindow()) {
+        if (QWidget* widget = current->topLevelWidget())
+            front = widget->window();
+    }
+    if (front != this && front->isMinimized())
+        front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    front->raise();
+    front->activateWindow();
+}
+
+void SummaryMainWindow::shutdownCommand()
+{
+    if (isVisible())
+        return;
+    setVisible(false);
+    close();
+}
+
+void SummaryMainWindow::todoAlarmUpdated(int, int, int, int, uint)
+{
+    updatePreviews();
+}
+
+void SummaryMainWindow::taskInstancingDone()
+{
+    updatePreviews();
+}
+
+// --- Store life and shutdown --------------------------------------------------------
+
+void SummaryMainWindow::poolCreated()
+{
+    startPreviewQuery(Tavix::SortType::CreationDateDesc);
+    // The alarm strip's query starts here once the strip exists.
+}
+
+void SummaryMainWindow::poolDied()
+{
+    d->poolDead = true;
+    d->pool = nullptr;
+    d->previewQuery = nullptr;
+    ++d->previewRun;
+    if (Window* window = Window::fromWidget(this))
+        window->close();
+    else
+        close();
+}
+
+void SummaryMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (d->poolDead) {
+        event->accept();
+        emit closed();
+        return;
+    }
+    tInfo() << "Shutting down...";
+    d->closing = true;
+    showInfoprint(tr("Shutting down. Please wait..."));
+    if (d->pool) {
+        d->pool->synchronizeToDatabase();
+        // Deleted from the event loop, whichever (nested) loop runs next; a second close
+        // before then finds it scheduled already.
+        if (!d->poolDeletionScheduled) {
+            d->poolDeletionScheduled = true;
+            QTimer::singleShot(0, this, [pool = d->pool]() { delete pool.data(); });
+        }
+    }
+    event->ignore();
+    stopLocalServer();
+    if (!d->pool) {
+        // No store to wait for: close at once.
+        d->poolDead = true;
+        QTimer::singleShot(0, this, [this]() { close(); });
+    }
+}
+
+void SummaryMainWindow::shutdown(int signal)
+{
+    if (signal != -1)
+        tWarning() << "Received signal:" << signal;
+    d->closing = true;
+    if (d->pool && !d->poolDead && !d->pool->synchronizeToDatabase())
+        tError() << "Some changes could not be written before exiting";
+    stopLocalServer();
+    QCoreApplication::exit(0);
+}
+
+void SummaryMainWindow::mainWindowLoaded()
+{
+    d->loaded = true;
+}
+
+void SummaryMainWindow::taskSwitcherClicked()
+{
+    showNormal();
+    resize(ContentWidth, height());
+}
+
+// --- Warnings -----------------------------------------------------------------------
+
+void SummaryMainWindow::offlineMode()
+{
+    d->offline = true;
+}
+
+void SummaryMainWindow::bannerAdWarning(const QString& text)
+{
+    d->warnings.append(text);
+}
+
+void SummaryMainWindow::hideSplashScreen()
+{
+    if (d->splashScreen && d->splashScreen->isVisible())
+        d->splashScreen->hide();
+}
+
+void SummaryMainWindow::launchWarnings()
+{
+    // A box runs its own event loop, in which the repeating timer may fire again.
+    if (d->showingWarnings)
+        return;
+    d->showingWarnings = true;
+
+    const QStringList warnings = d->warnings;
+    d->warnings.clear();
+    for (const QString& text : warnings) {
+        hideSplashScreen();
+        Dialogs::warning(nullptr, tr("Warning!"), text, QMessageBox::Ok);
+    }
+
+    Config* config = Config::instance();
+    if (config->firstStart) {
+        hideSplashScreen();
+        const QString text = tr("Tavix's notification and alarm services need to run a backround service "
+                                "program at the device's startup. Do you want to enable the background services? ")
+            + QLatin1Char('\n') + tr("You can change this later in the top bar of the Settings menu");
+        const QMessageBox::StandardButton answer = Dialogs::question(
+            this, tr("Tavix background services"), text, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No)
+            config->enableDaemon = false;
+        config->firstStart = false;
+        config->save();
+    }
+
+    if (!d->startupNoticesShown) {
+        // The plug-in host's load-error boxes are turned on here once it exists.
+        if (d->offline) {
+            hideSplashScreen();
+            const QString text = tr("You are currently using the free (banner ad) version of Tavix, which needs a "
+                                    "working Internet connection to show advertisements properly. ")
+                + QLatin1Char('\n') + tr("Please connect your device to the Internet.");
+            Dialogs::warning(nullptr, tr("Offline mode"), text, QMessageBox::Ok);
+        }
+        d->startupNoticesShown = true;
+    }
+
+    menuBar()->setEnabled(true);
+    d->showingWarnings = false;
+}
+
+void SummaryMainWindow::reloadBanner()
+{
+    ui->BannerAdWidget->reloadBanner();
+}
+
+// --- Previews -----------------------------------------------------------------------
+
+void SummaryMainWindow::updatePreviews()
+{
+    if (d->closing || !d->pool || !d->pool->started)
+        return;
+    ui->thingsWidget->clear();
+    ui->todayWidget->clear();
+    // The alarm strip is cleared and its query replaced here once the strip exists.
+    startPreviewQuery(Config::instance()->taskListSortBy);
+}
+
+void SummaryMainWindow::startPreviewQuery(int sortOrder)
+{
+    if (!d->pool)
+        return;
+    // Freeing a running query waits for its run; a query not run yet is skipped.
+    if (d->previewQuery)
+        d->pool->deleteQuery(d->previewQuery);
+    Tavix::Query* query = d->pool->newQuery();
+    query->sort_order = sortOrder;
+    d->previewQuery = query;
+    // A freed query's address can come back for a new one, so its identity is the run
+    // number, not the sender.
+    const int run = ++d->previewRun;
+    connect(query, &Tavix::Query::queryFinished, this, [this, run]() { queryFinished(run); });
+    query->executeInBackground();
+}
+
+void SummaryMainWindow::queryFinished(int run)
+{
+    if (run != d->previewRun || !d->previewQuery)
+        return;
+    Tavix::Query* query = d->previewQuery;
+    disconnect(query, &Tavix::Query::queryFinished, this, nullptr);
+    // The calendar tile's counts are refreshed here once the calendar exists.
+
+    Tavix::StoreLocker locker;
+    const LocalDay today(Tavix::Clock::currentDate());
+    const QList<Tavix::Todo*> results = *query->results;
+    int todayCount = 0;
+    for (Tavix::Todo* task : results) {
+        ui->thingsWidget->addTodo(task);
+        if (today.contains(task->startDate(Tavix::Utc)) || today.contains(task->endDate(Tavix::Utc))) {
+            ui->todayWidget->addTodo(task);
+            ++todayCount;
+        }
+    }
+    locker.unlock();
+
+    ui->thingsButton->setNumber(results.size());
+    ui->todayButton->setNumber(todayCount);
+    d->countsShown = true;
+    update();
+}
+
+void SummaryMainWindow::alarmQueryFinished()
+{
+    // Fills the alarm strip once it exists.
+}
+
+// --- Navigation ---------------------------------------------------------------------
+
+void SummaryMainWindow::buttonClicked()
+{
+    QObject* source = sender();
+    if (source == ui->thingsWidget)
+        showTaskList(tr("Tasks"), Things);
+    else if (source == ui->thingsButton)
+        newButtonClicked(false);
+    else if (source == ui->asapWidget || source == ui->asapButton)
+        showTaskList(tr("Tasks"), Asap);
+    else if (source == ui->nextActionsWidget || source == ui->nextActionButton)
+        showTaskList(tr("Tasks"), NextActions);
+    else if (source == ui->todayWidget)
+        showTaskList(tr("Today"), Today);
+    else if (source == ui->todayButton)
+        newButtonClicked(true);
+    else if (source == ui->calendarButton || source == ui->calendarPreview)
+        showCalendar();
+    else if (source == ui->projectsWidget || source == ui->projectsButton)
+        showTaskList(tr("Tasks"), Projects);
+}
+
+void SummaryMainWindow::showTaskList(const QString& title, int kind)
+{
+    Q_UNUSED(title)
+    UnavailableScreen::show(QStringLiteral("TodoView(%1)").arg(listKindName(kind)));
+}
+
+void SummaryMainWindow::longPressed_slot_for_previews(int kind)
+{
+    showTaskList(tr("Tasks"), kind);
+}
+
+void SummaryMainWindow::showCalendar()
+{
+    UnavailableScreen::show(QStringLiteral("CalendarWidget"));
+}
+
+void SummaryMainWindow::newButtonClicked(bool forToday)
+{
+    UnavailableScreen::show(forToday ? QStringLiteral("PopupWindow(today)") : QStringLiteral("PopupWindow(normal)"));
+}
+
+void SummaryMainWindow::alarmPopup(Tavix::Todo*)
+{
+    UnavailableScreen::show(QStringLiteral("AlarmPopup"));
+}
+
+void SummaryMainWindow::recurrencePopup(Tavix::Todo*)
+{
+    UnavailableScreen::show(QStringLiteral("RecurrencePopup"));
+}
+
+void SummaryMainWindow::actionClicked()
+{
+    QObject* source = sender();
+    if (source == ui->actionSettings) {
+        UnavailableScreen::show(QStringLiteral("TavixSettings"));
+    } else if (source == ui->actionExit) {
+        stopLocalServer();
+        close();
+    }
+}
+
+void SummaryMainWindow::aboutClicked()
+{
+    UnavailableScreen::show(QStringLiteral("AboutWidget"));
+}
+
+// --- Layout -------------------------------------------------------------------------
+
+void SummaryMainWindow::styleTiles()
+{
+    QFont font(QStringLiteral("Nokia Sans"), ButtonFontPointSize);
+    font.setItalic(true);
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
+        button->setFont(font);
+        button->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void SummaryMainWindow::createScrollArrows()
+{
+    ThemeEngine* theme = ThemeEngine::instance();
+    d->scrollDownArrow = new QLabel(this);
+    d->scrollDownArrow->setObjectName(QStringLiteral("scrollDownArrow"));
+    d->scrollDownArrow->setPixmap(theme->pixmap(QStringLiteral("ScrollDownArrow")));
+    d->scrollUpArrow = new QLabel(this);
+    d->scrollUpArrow->setObjectName(QStringLiteral("scrollUpArrow"));
+    d->scrollUpArrow->setPixmap(theme->pixmap(QStringLiteral("ScrollUpArrow")));
+    for (QLabel* arrow : {d->scrollDownArrow, d->scrollUpArrow}) {
+        arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        arrow->setScaledContents(true);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrow->raise();
+        arrow->hide();
+    }
+    placeScrollArrows();
+}
+
+void SummaryMainWindow::placeScrollArrows()
+{
+    if (!d->scrollDownArrow)
+        return;
+    // Over the tile area: the up arrow at its top, the down arrow right above the banner.
+    const int top = ui->scrollArea->mapTo(this, QPoint(0, 0)).y();
+    d->scrollUpArrow->setGeometry(ArrowX, top, ArrowWidth, ArrowHeight);
+    d->scrollDownArrow->setGeometry(ArrowX, height() - ui->BannerAdWidget->height() - ArrowHeight, ArrowWidth,
+                                    ArrowHeight);
+}
+
+void SummaryMainWindow::scrollAreaScrolled(int value)
+{
+    if (!d->scrollDownArrow)
+        return;
+    const int maximum = ui->scrollArea->verticalScrollBar()->maximum();
+    d->scrollDownArrow->setVisible(value < maximum - ArrowMargin);
+    d->scrollUpArrow->setVisible(value > ArrowMargin - 1);
+}
+
+void SummaryMainWindow::updateScrollArrows()
+{
+    scrollAreaScrolled(ui->scrollArea->verticalScrollBar()->value());
+}
+
+void SummaryMainWindow::loadLandscapeTextures()
+{
+    ThemeEngine* theme = ThemeEngine::instance();
+    for (int i = 0; i < d->tileButtons.size(); ++i) {
+        const QString name = QLatin1String(TileImageNames[i]);
+        d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormal")));
+        d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressed")));
+        d->tiles.at(i)->setTexture(theme->pixmap(QStringLiteral("ContentBackground")));
+        d->tiles.at(i)->setIcon(theme->pixmap(QStringLiteral("ThingsBullet")));
+    }
+    ui->BannerAdWidget->setBackgroundPixmap(theme->pixmap(QStringLiteral("BannerBg")));
+}
+
+void SummaryMainWindow::loadPortraitTextures()
+{
+    ThemeEngine* theme = ThemeEngine::instance();
+    for (int i = 0; i < d->tileButtons.size(); ++i) {
+        const QString name = QLatin1String(TileImageNames[i]);
+        d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormalPortrait")));
+        d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressedPortrait")));
+    }
+}
+
+void SummaryMainWindow::setupLandscapeLayout()
+{
+    ui->alarmContent->show();
+    ui->scrollArea_2->show();
+    QFont font(QStringLiteral("Nokia Sans"), ButtonFontPointSize);
+    font.setItalic(true);
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
+        button->setFixedWidth(LandscapeButtonWidth);
+        button->setFont(font);
+        button->setTextMargin(d->landscapeTextMargin);
+    }
+}
+
+void SummaryMainWindow::setupPortraitLayout()
+{
+    // The narrow screen has no room for the empty strip frame; the captions move under
+    // the buttons' icons in a font that fits.
+    ui->alarmContent->hide();
+    ui->scrollArea_2->hide();
+    QFont font(QStringLiteral("Nokia Sans"), PortraitFontPointSize);
+    font.setItalic(true);
+    const int room = PortraitButtonWidth - 2 * PortraitTextMargin - PortraitNumberRoom;
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
+        while (font.pointSize() > MinimumFontPointSize
+               && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+            font.setPointSize(font.pointSize() - 1);
+    }
+    for (TextureButton* button : qAsConst(d->tileButtons)) {
+        button->setFixedWidth(PortraitButtonWidth);
+        button->setFont(font);
+        button->setTextMargin(PortraitTextMargin);
+    }
+}
+
+void SummaryMainWindow::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        const QPixmap background = Config::instance()->backgroundPixmap();
+        painter.drawPixmap(QRect(0, 0, width(), height()), background, background.rect());
+    }
+    QMainWindow::paintEvent(event);
+    if (d->countsShown && !d->firstPaintLogged) {
+        d->firstPaintLogged = true;
+        tInfo() << qPrintable(QStringLiteral("Home shown with %1 things, %2 today")
+                                  .arg(ui->thingsButton->number())
+                                  .arg(ui->todayButton->number()));
+    }
+}
+
+void SummaryMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!d->loaded)
+        return;
+    placeScrollArrows();
+    if (width() > height() && d->orientation != Landscape) {
+        setWindowTitle(tr("Tavix"));
+        loadLandscapeTextures();
+        setupLandscapeLayout();
+        // The task list follows here once it exists.
+        d->orientation = Landscape;
+        emit orientationChanged(Landscape);
+    } else if (height() > width() && d->orientation != Portrait) {
+        setWindowTitle(tr("Tavix"));
+        loadPortraitTextures();
+        setupPortraitLayout();
+        d->orientation = Portrait;
+        emit orientationChanged(Portrait);
+    }
+}
+
+void SummaryMainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        if (d->aboutAction)
+            d->aboutAction->setText(tr("About..."));
+        if (d->helpAction)
+            d->helpAction->setText(helpText);
+    }
+}

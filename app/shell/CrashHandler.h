@@ -1,0 +1,34 @@
+#ifndef TAVIX_CRASHHANDLER_H
+#define TAVIX_CRASHHANDLER_H
+
+#include <QString>
+#include <QStringList>
+
+// The last words of a process that hit a segmentation fault: log the fault with a short
+// backtrace, write the task store's pending changes, and end with status 255.
+//
+// The handler never destroys the task store (its destruction notifies the GUI, which must
+// not run inside a signal handler) and never creates one. A watchdog ends the process with
+// status 255 as well when the write does not finish in time, for example because another
+// thread holds the store lock for good.
+class CrashHandler
+{
+public:
+    // Frames printed at most.
+    static const int MaxFrames = 15;
+    // Seconds that the handler may spend writing the store, by default.
+    static const int DefaultWatchdogSeconds = 10;
+
+    // Installs handleSigSegv for SIGSEGV; the handler resets itself to the default action
+    // when it runs, so a fault inside it ends the process at once.
+    static void install(int watchdogSeconds = DefaultWatchdogSeconds);
+
+    // "[", then "<n>: <symbol>" for the first MaxFrames symbols, then "]", each on a line
+    // of its own.
+    static QString framesText(const QStringList& symbols);
+};
+
+// The SIGSEGV handler: runs on the faulting thread and never returns.
+void handleSigSegv(int signalNumber);
+
+#endif

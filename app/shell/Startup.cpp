@@ -1,0 +1,97 @@
+#include "Startup.h"
+
+#include "EventWatcher.h"
+#include "GuideModule.h"
+#include "PopupManager.h"
+#include "ScrollerPresets.h"
+#include "TavixLog.h"
+#include "TavixResources.h"
+#include "ThemeEngine.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QScreen>
+
+namespace {
+
+// The family of fonts-dejavu-core, a package every installation has.
+const char* const InstalledFontFamily = "DejaVu Sans";
+const char* const DeviceFontFamily = "Nokia Sans";
+const char* const SplashResource = ":/Theme/SplashScreenLite";
+const QSize FallbackScreenSize(800, 480);
+
+} // namespace
+
+void Startup::keepGtk3ThemeOut()
+{
+    // A theme named in the environment is tried first; the desktop's choice (GNOME, Xfce
+    // and the like ask for "gtk3") only while the application follows the desktop.
+    if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME").contains(QLatin1String("gtk3"), Qt::CaseInsensitive))
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+    QGuiApplication::setDesktopSettingsAware(false);
+}
+
+void Startup::prepareApplication()
+{
+    installStartupScrollerProperties();
+
+    QFont::insertSubstitution(QString::fromLatin1(DeviceFontFamily), QString::fromLatin1(InstalledFontFamily));
+
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::WindowText, windowTextColor());
+    QApplication::setPalette(palette);
+
+    // The theme engine reads its themes from the settings and fills in what is missing:
+    // it must exist before anything saves them.
+    ThemeEngine::instance();
+    GuideModule::initialise();
+
+    // Taps are swallowed from a request to open a page until that page first paints.
+    QObject::connect(Window::Notifier::instance(), SIGNAL(fullyShown(Window*)), EventWatcher::instance(),
+                     SLOT(unblockInputEvents()), Qt::UniqueConnection);
+    QObject::connect(PopupManager::instance(), SIGNAL(popupFullyShown(QWidget*)), EventWatcher::instance(),
+                     SLOT(unblockInputEvents()), Qt::UniqueConnection);
+}
+
+int Startup::eventLoggingOption(const QStringList& arguments)
+{
+    if (arguments.contains(QLatin1String("-logevents")))
+        return EventWatcher::AllEvents;
+    if (arguments.contains(QLatin1String("-loginputevents")))
+        return EventWatcher::InputEvents;
+    return -1;
+}
+
+bool Startup::startEventLogging(const QStringList& arguments)
+{
+    const int types = eventLoggingOption(arguments);
+    if (types < 0)
+        return false;
+    EventWatcher::instance();
+    EventWatcher::startLogging(EventWatcher::EventTypes(types));
+    return true;
+}
+
+QPixmap Startup::splashPixmap(const QSize& screenSize)
+{
+    Tavix::initResources();
+    const QPixmap picture(QString::fromLatin1(SplashResource));
+    if (picture.isNull()) {
+        tError() << "The start-up picture" << SplashResource << "is missing.";
+        return QPixmap();
+    }
+    return picture.scaled(screenSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize Startup::primaryScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : FallbackScreenSize;
+}
+
+QColor Startup::windowTextColor()
+{
+    return QColor(235, 238, 242);
+}

@@ -1,0 +1,272 @@
+#include "AdTestEnvironment.h"
+#include "BannerAdLogger.h"
+#include "Clock.h"
+#include "Crypto.h"
+#include "LogCapture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+using namespace BannerAdFramework;
+
+namespace {
+
+const QDateTime Now(QDate(2011, 6, 1), QTime(8, 15), Qt::UTC);
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(content);
+}
+
+// A block whose text is text, made by hand; with a wrong digest when damaged.
+QByteArray handMadeBlock(const QByteArray& text, bool damaged = false)
+{
+    QByteArray plain = text.leftJustified(48, '\0');
+    QByteArray digest = QCryptographicHash::hash(plain, QCryptographicHash::Md5);
+    if (damaged)
+        digest[0] = char(digest.at(0) ^ 0xFF);
+    return Crypto::instance()->encrypt(plain + digest);
+}
+
+} // namespace
+
+class BannerAdLoggerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    AdTestEnvironment* env = nullptr;
+    const QString logPath = BannerAdLogger::logFilePath();
+    const QString tmpPath = BannerAdLogger::temporaryLogFilePath();
+
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QNetworkReply*>();
+        env = new AdTestEnvironment;
+    }
+
+    void cleanupTestCase()
+    {
+        delete env;
+        Tavix::Clock::setFixed(QDateTime());
+    }
+
+    void init()
+    {
+        Tavix::Clock::setFixed(Now);
+        QVERIFY(AdTestEnvironment::goOnline());
+        QFile::remove(logPath);
+        QFile::remove(tmpPath);
+        env->server.clearRequests();
+        env->server.setAnswer("/log", FakeAdServer::body("<html><textarea>OK</textarea></html>", 200));
+    }
+
+    void shouldWriteEachEventAsOneEncryptedBlock_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("adId");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("shown") << 0 << 512 << "512,2011-06-01T08:15:00Z,SHOWN";
+        QTest::newRow("clicked, lowest id") << 1 << int(INT_MIN) << "-2147483648,2011-06-01T08:15:00Z,CLICKED";
+        QTest::newRow("hidden, built-in banner") << 2 << 0 << "0,2011-06-01T08:15:00Z,HIDDEN";
+    }
+
+    void shouldWriteEachEventAsOneEncryptedBlock()
+    {
+        QFETCH(int, event);
+        QFETCH(int, adId);
+        QFETCH(QString, text);
+        BannerAdLogger logger;
+        if (event == 0)
+            logger.logBannerShown(adId);
+        else if (event == 1)
+            logger.logBannerClicked(adId);
+        else
+            logger.logBannerHidden(adId);
+
+        const QByteArray block = fileContent(logPath);
+        QCOMPARE(block.size(), 80);
+        QCOMPARE(block, handMadeBlock(text.toLatin1()));
+        const QByteArray plain = Crypto::instance()->decrypt(block);
+        QCOMPARE(plain.size(), 64);
+        QCOMPARE(plain.left(text.size()), text.toLatin1());
+        QCOMPARE(plain.mid(text.size(), 48 - text.size()), QByteArray(48 - text.size(), '\0'));
+        QCOMPARE(logger.readRecords(), QStringList{text});
+    }
+
+    void shouldUploadTheLogAsAFormAndForgetItOnConfirmation()
+    {
+        BannerAdLogger logger;
+        logger.logBannerShown(512);
+        Tavix::Clock::setFixed(Now.addSecs(61));
+        logger.logBannerClicked(512);
+        const QString a = QStringLiteral("512,2011-06-01T08:15:00Z,SHOWN");
+        const QString b = QStringLiteral("512,2011-06-01T08:16:01Z,CLICKED");
+
+        LogCapture log;
+        QVERIFY(logger.uploadLog());
+        QCOMPARE(QFile(logPath).size(), qint64(0));
+        QCOMPARE(logger.readRecords(tmpPath), (QStringList{a, b}));
+        QVERIFY(env->server.waitForRequests(1));
+        const FakeAdServer::Request request = env->server.requests().first();
+        const QByteArray body = ("csv=" + a + "%0D%0A" + b + "%0D%0A" + "&kuldd=zosbk").toUtf8();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/log"));
+        QCOMPARE(request.body, body);
+        QCOMPARE(request.header("Content-Length"), QByteArray::number(body.size()));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.clientSubject, QString::fromLatin1(TestPki::ClientName));
+        QTRY_VERIFY(!QFile::exists(tmpPath));
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void shouldSendNothingForAnEmptyLog()
+    {
+        writeFile(tmpPath, handMadeBlock("7,2011-05-31T10:00:00Z,SHOWN"));
+        BannerAdLogger logger;
+        LogCapture log;
+        QVERIFY(logger.uploadLog());
+        QCOMPARE(log.plainLines(),
+                 QStringList{QStringLiteral("[Banner: CRIT] Log file size invalid. Possibly the file is corrupted.")});
+        QCoreApplication::processEvents();
+        QVERIFY(env->server.requests().isEmpty());
+        QCOMPARE(logger.readRecords(tmpPath).size(), 1);
+    }
+
+    void shouldLeaveBothFilesAloneOffline()
+    {
+        writeFile(tmpPath, handMadeBlock("7,2011-05-31T10:00:00Z,SHOWN"));
+        BannerAdLogger logger;
+        logger.logBannerShown(3);
+        AdTestEnvironment::goOffline();
+        QVERIFY(!logger.uploadLog());
+        QCOMPARE(logger.readRecords().size(), 1);
+        QCOMPARE(logger.readRecords(tmpPath).size(), 1);
+        QVERIFY(env->server.requests().isEmpty());
+    }
+
+    void shouldKeepUnconfirmedRecordsForTheNextUpload_data()
+    {
+        QTest::addColumn<FakeAdServer::Answer>("answer");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("no textarea") << FakeAdServer::body("<html>Thanks</html>") << 0;
+        QTest::newRow("error page with a textarea")
+            << FakeAdServer::body("<html><textarea>Internal error</textarea></html>", 500) << 1;
+    }
+
+    void shouldKeepUnconfirmedRecordsForTheNextUpload()
+    {
+        QFETCH(FakeAdServer::Answer, answer);
+        QFETCH(int, warnings);
+        env->server.setAnswer("/log", answer);
+        BannerAdLogger logger;
+        logger.logBannerShown(1);
+        LogCapture log;
+        QSignalSpy answered(logger.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        QVERIFY(logger.uploadLog());
+        QVERIFY(answered.wait(10000));
+        QCOMPARE(log.count(QStringLiteral("[Banner: WARN] Ad server request failed. Status: 500")), warnings);
+        QCOMPARE(logger.readRecords(tmpPath), QStringList{QStringLiteral("1,2011-06-01T08:15:00Z,SHOWN")});
+
+        // The next upload sends the new records first, then the unconfirmed ones.
+        env->server.setAnswer("/log", FakeAdServer::body("<textarea></textarea>"));
+        Tavix::Clock::setFixed(Now.addSecs(5));
+        logger.logBannerShown(2);
+        QVERIFY(logger.uploadLog());
+        QVERIFY(env->server.waitForRequests(2));
+        QCOMPARE(env->server.requests().last().body,
+                 QByteArray("csv=2,2011-06-01T08:15:05Z,SHOWN%0D%0A1,2011-06-01T08:15:00Z,SHOWN%0D%0A&kuldd=zosbk"));
+        QTRY_VERIFY(!QFile::exists(tmpPath));
+    }
+
+    void shouldLetTheLatestUploadConfirmBothBatches()
+    {
+        BannerAdLogger logger;
+        logger.logBannerShown(1);
+        QVERIFY(logger.uploadLog());
+        logger.logBannerShown(2);
+        QVERIFY(logger.uploadLog());
+        QCOMPARE(logger.readRecords(tmpPath).size(), 2);
+        QVERIFY(env->server.waitForRequests(2));
+        QTRY_VERIFY(!QFile::exists(tmpPath));
+    }
+
+    void shouldUploadARecordWhoseDigestIsWrong()
+    {
+        writeFile(logPath, handMadeBlock("9,2011-06-01T07:00:00Z,SHOWN", true));
+        BannerAdLogger logger;
+        LogCapture log;
+        QCOMPARE(logger.readRecords(), QStringList{QStringLiteral("9,2011-06-01T07:00:00Z,SHOWN")});
+        QCOMPARE(log.plainLines().size(), 2);
+        QCOMPARE(log.plainLines().at(0),
+                 QStringLiteral("[Banner: CRIT] Log record checksum error. Possibly the file is corrupted."));
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArray("9,2011-06-01T07:00:00Z,SHOWN").leftJustified(48, '\0'),
+                                     QCryptographicHash::Md5);
+        QCOMPARE(log.plainLines().at(1), QStringLiteral("[Banner: CRIT] Calculated MD5: \"%1\"")
+                                             .arg(QString::fromLatin1(digest.toHex())));
+        QVERIFY(logger.uploadLog());
+        QVERIFY(env->server.waitForRequests(1));
+        QVERIFY(env->server.requests().first().body.startsWith("csv=9,2011-06-01T07:00:00Z,SHOWN%0D%0A"));
+    }
+
+    void shouldCutATornTailBackToWholeRecords()
+    {
+        writeFile(logPath, handMadeBlock("4,2011-06-01T07:00:00Z,SHOWN") + QByteArray(37, 'x'));
+        LogCapture log;
+        BannerAdLogger logger;
+        QVERIFY(log.contains(QStringLiteral("[Banner: CRIT] Log file size invalid. Possibly the file is corrupted.")));
+        QCOMPARE(QFile(logPath).size(), qint64(80));
+        logger.logBannerShown(5);
+        QCOMPARE(logger.readRecords(), (QStringList{QStringLiteral("4,2011-06-01T07:00:00Z,SHOWN"),
+                                                   QStringLiteral("5,2011-06-01T08:15:00Z,SHOWN")}));
+    }
+
+    void shouldDropTheOldestRecordsBeyondTheLimit()
+    {
+        const QByteArray oldest = handMadeBlock("1,2011-01-01T00:00:00Z,SHOWN");
+        const QByteArray older = handMadeBlock("2,2011-01-01T00:00:00Z,SHOWN");
+        QByteArray full = oldest;
+        full.reserve(BannerAdLogger::MaxRecords * 80);
+        for (int i = 1; i < BannerAdLogger::MaxRecords; ++i)
+            full += older;
+        writeFile(logPath, full);
+
+        BannerAdLogger logger;
+        LogCapture log;
+        logger.logBannerShown(3);
+        logger.logBannerShown(4);
+        QCOMPARE(log.count(QStringLiteral("[Banner: WARN]")), 1);
+        QVERIFY(log.plainLines().first().contains(QStringLiteral("the oldest are dropped")));
+        const QByteArray content = fileContent(logPath);
+        QCOMPARE(content.size(), BannerAdLogger::MaxRecords * 80);
+        QCOMPARE(content.left(80), older);
+        QCOMPARE(content.right(80), handMadeBlock("4,2011-06-01T08:15:00Z,SHOWN"));
+    }
+
+    void shouldRefuseATextThatDoesNotFitItsBlock()
+    {
+        BannerAdLogger logger;
+        LogCapture log;
+        logger.writeRecord(QString(48, QLatin1Char('x')));
+        QCOMPARE(log.count(QStringLiteral("[Banner: CRIT]")), 1);
+        QCOMPARE(QFile(logPath).size(), qint64(0));
+    }
+};
+
+QTEST_MAIN(BannerAdLoggerTest)
+#include "banneradloggertest.moc"

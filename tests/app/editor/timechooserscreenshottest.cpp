@@ -1,0 +1,83 @@
+// Saves the time chooser as a user meets it in the task editor, the jump dialog and the
+// recurrence form.
+#include "TimeChooserFixture.h"
+
+using namespace TimeChooserFixture;
+
+class TimeChooserScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+    static void save(Host& host, const char* name)
+    {
+        // The queued row scrolls and the layouts' updates, as the event loop runs them.
+        QCoreApplication::processEvents();
+        QVERIFY(host.grab().save(screenshotPath(QLatin1String(name))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgram();
+        setToday(QDate(2026, 12, 16), QTime(14, 20));
+    }
+
+    void shouldShowOneDate()
+    {
+        Host host;
+        host.chooser->setStartDateTime(at(2026, 12, 18, 10, 30));
+        QVERIFY(host.showExposed());
+        host.chooser->selectDateTime(at(2026, 12, 18, 10, 30));
+        save(host, "TimeChooser-single");
+    }
+
+    void shouldShowTheStartOfASpan()
+    {
+        Host host;
+        QVERIFY(host.showExposed());
+        host.chooser->resetEditing(false);
+        host.chooser->setEndDateTime(at(2026, 12, 18, 12, 0));
+        host.chooser->selectDateTime(at(2026, 12, 18, 10, 30));
+        // Scrolled down to the hours, as after a day tap.
+        host.outer()->verticalScrollBar()->setValue(host.row("dayArea")->y());
+        save(host, "TimeChooser-start");
+    }
+
+    void shouldShowTheEndWithoutWhatLiesBeforeTheStart()
+    {
+        Host host;
+        QVERIFY(host.showExposed());
+        host.chooser->setStartDateTime(at(2026, 12, 18, 10, 30));
+        host.chooser->resetEditing(false);
+        host.chooser->switchEditing();
+        QTRY_COMPARE(host.chooser->geometry(), QRect(47, 0, 753, 253));
+        QTRY_VERIFY(host.switcher()->isEnabled());
+        host.chooser->selectDateTime(at(2026, 12, 18, 10, 45));
+        host.outer()->verticalScrollBar()->setValue(host.row("dayArea")->y());
+        QCOMPARE(host.shownNames("hourContents").first(), QStringLiteral("10h"));
+        save(host, "TimeChooser-end");
+    }
+
+    void shouldShowADateOnly()
+    {
+        Host host;
+        host.chooser->setDateOnly(true);
+        host.chooser->setStartDateTime(at(2027, 1, 6));
+        QVERIFY(host.showExposed());
+        host.chooser->selectDateTime(at(2027, 1, 6));
+        save(host, "TimeChooser-dateonly");
+    }
+
+    void shouldShowATaskWithoutADate()
+    {
+        Host host;
+        host.chooser->setStartDateTime(at(1990, 1, 1));
+        host.chooser->resetEditing(true);
+        QVERIFY(host.showExposed());
+        QVERIFY(!host.switcher()->isEnabled());
+        save(host, "TimeChooser-nodate");
+    }
+};
+
+QTEST_MAIN(TimeChooserScreenshotTest)
+#include "timechooserscreenshottest.moc"

@@ -1,0 +1,249 @@
+// Where the home's tiles, buttons and menu entries lead, and how the home lays itself out.
+#include "EventWatcher.h"
+#include "HelpOverlay.h"
+#include "HomeFixture.h"
+#include "LogCapture.h"
+#include "NativeWindow.h"
+#include "WindowStacking.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QQuickWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace HomeFixture;
+
+namespace {
+
+const char* const NoteText = "This part of Tavix is not available yet.";
+
+// Taps the widget through the window, as a finger would.
+void tap(SummaryMainWindow* home, QWidget* target)
+{
+    auto* area = home->findChild<QScrollArea*>("scrollArea");
+    if (area->isAncestorOf(target)) {
+        area->ensureWidgetVisible(target);
+        QCoreApplication::processEvents();
+    }
+    const QPoint position = target->mapTo(home, target->rect().center());
+    QTest::mouseClick(home->windowHandle(), Qt::LeftButton, Qt::NoModifier, position);
+}
+
+QAction* menuEntry(SummaryMainWindow* home, const QString& text)
+{
+    const QList<QAction*> entries = home->findChild<QMenu*>("menuFile")->actions();
+    for (QAction* entry : entries) {
+        if (entry->text() == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class HomeNavigationTest : public QObject
+{
+    Q_OBJECT
+
+    NativeWindow<SummaryMainWindow>* window = nullptr;
+    SummaryMainWindow* home = nullptr;
+
+private slots:
+    void init()
+    {
+        resetUserData();
+        answerDialogs();
+        fillStore([](Tavix::Pool* pool) { addTask(pool, "Buy milk"); });
+        home = new SummaryMainWindow;
+        window = new NativeWindow<SummaryMainWindow>(home, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        QVERIFY(waitForCounts(home));
+        home->launchWarnings();
+    }
+
+    void cleanup()
+    {
+        delete window;
+        window = nullptr;
+        home = nullptr;
+        Dialogs::setAnswerer({});
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldLeadEveryTileAndButtonToItsScreen_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("things tile") << "thingsWidget" << "TodoView(Things)";
+        QTest::newRow("new task button") << "thingsButton" << "PopupWindow(normal)";
+        QTest::newRow("today tile") << "todayWidget" << "TodoView(Today)";
+        QTest::newRow("today button") << "todayButton" << "PopupWindow(today)";
+        QTest::newRow("asap tile") << "asapWidget" << "TodoView(Asap)";
+        QTest::newRow("asap button") << "asapButton" << "TodoView(Asap)";
+        QTest::newRow("calendar tile") << "calendarPreview" << "CalendarWidget";
+        QTest::newRow("calendar button") << "calendarButton" << "CalendarWidget";
+        QTest::newRow("next actions tile") << "nextActionsWidget" << "TodoView(NextActions)";
+        QTest::newRow("next actions button") << "nextActionButton" << "TodoView(NextActions)";
+        QTest::newRow("projects tile") << "projectsWidget" << "TodoView(Projects)";
+        QTest::newRow("projects button") << "projectsButton" << "TodoView(Projects)";
+    }
+
+    void shouldLeadEveryTileAndButtonToItsScreen()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, screen);
+        auto* target = home->findChild<QWidget*>(objectName);
+        QVERIFY(target);
+        const int windows = Window::topLevelWindows().size();
+        const int tasks = Tavix::Pool::instance()->todos->size();
+        LogCapture log;
+
+        tap(home, target);
+
+        QCOMPARE(log.count("Screen not available yet: " + screen), 1);
+        QCOMPARE(log.count("Screen not available yet:"), 1);
+        // A screen that is not there yet opens nothing, makes nothing and blocks nothing.
+        QVERIFY(!EventWatcher::isBlocking());
+        QCOMPARE(Window::topLevelWindows().size(), windows);
+        QCOMPARE(Window::currentWindow(), window);
+        QCOMPARE(Tavix::Pool::instance()->todos->size(), tasks);
+    }
+
+    void shouldReachTheNextButtonRightAfterANote()
+    {
+        LogCapture log;
+        tap(home, button(home, "thingsButton"));
+        QCOMPARE(log.count("Screen not available yet: PopupWindow(normal)"), 1);
+        // The note now lies over the top of the screen, where the first tiles are.
+        tap(home, button(home, "thingsButton"));
+        tap(home, button(home, "todayButton"));
+        QCOMPARE(log.count("Screen not available yet: PopupWindow(normal)"), 2);
+        QCOMPARE(log.count("Screen not available yet: PopupWindow(today)"), 1);
+    }
+
+    void shouldLeadEveryMenuEntryToItsScreen_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("settings") << "Settings" << "TavixSettings";
+        QTest::newRow("about") << "About..." << "AboutWidget";
+    }
+
+    void shouldLeadEveryMenuEntryToItsScreen()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, screen);
+        LogCapture log;
+        QAction* action = menuEntry(home, entry);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(log.count("Screen not available yet: " + screen), 1);
+        QCOMPARE(Window::currentWindow(), window);
+    }
+
+    void shouldOfferTheMenuEntriesInOrder()
+    {
+        QStringList texts;
+        for (QAction* action : home->findChild<QMenu*>("menuFile")->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"Settings", "About...", "Help", "Exit"}));
+        QCOMPARE(home->menuBar()->actions().first()->text(), QString("File"));
+    }
+
+    void shouldShowTheHomeGuideOnHelp()
+    {
+        QCOMPARE(home->property("HelpOverlayQmlFile").toUrl(), QUrl("qrc:/guide/screens/main-lite.qml"));
+        menuEntry(home, "Help")->trigger();
+        QVERIFY(HelpOverlay::view());
+        QVERIFY(HelpOverlay::view()->isVisible());
+        QCOMPARE(HelpOverlay::view()->source(), QUrl("qrc:/guide/screens/main-lite.qml"));
+        HelpOverlay::instance()->hide();
+        QTRY_VERIFY(!HelpOverlay::view() || !HelpOverlay::view()->isVisible());
+    }
+
+    void shouldKeepTheMenuBarInItsOwnStrip()
+    {
+        QCOMPARE(home->centralWidget()->size(), QSize(800, 424));
+        QVERIFY(home->menuBar()->geometry().bottom() < home->centralWidget()->geometry().top());
+        QCOMPARE(home->width(), 800);
+        QCOMPARE(Tavix::Platform::orientation(home), Tavix::Platform::Orientation::Landscape);
+    }
+
+    void shouldApplyEachOrientationOnce()
+    {
+        QSignalSpy changes(home, &SummaryMainWindow::orientationChanged);
+        home->setMinimumSize(0, 0);
+        home->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const QList<TextureButton*> buttons = home->findChildren<TextureButton*>();
+        QCOMPARE(buttons.size(), 6);
+        QWidget* alarmContent = home->findChild<QWidget*>("alarmContent");
+
+        // Landscape was applied when the window first showed.
+        for (TextureButton* button : buttons)
+            QCOMPARE(button->width(), 292);
+        home->resize(800, 470);
+        QCOMPARE(changes.count(), 0);
+
+        home->resize(600, 600);
+        QCOMPARE(changes.count(), 0);
+
+        home->resize(480, 800);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.last().first().toInt(), 2);
+        for (TextureButton* button : buttons)
+            QCOMPARE(button->maximumWidth(), 150);
+        QVERIFY(alarmContent->isHidden());
+        home->resize(480, 790);
+        QCOMPARE(changes.count(), 1);
+
+        home->resize(800, 454);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.last().first().toInt(), 1);
+        for (TextureButton* button : buttons)
+            QCOMPARE(button->maximumWidth(), 292);
+        QVERIFY(!alarmContent->isHidden());
+        QCOMPARE(home->windowTitle(), QString("Tavix"));
+    }
+
+    void shouldShowScrollArrowsWhileTilesLieBeyond_data()
+    {
+        QTest::addColumn<int>("fromMaximum"); // value = maximum - fromMaximum; -1: value 0
+        QTest::addColumn<int>("value");       // used when fromMaximum is -1
+        QTest::addColumn<bool>("upVisible");
+        QTest::addColumn<bool>("downVisible");
+        QTest::newRow("top") << -1 << 0 << false << true;
+        QTest::newRow("just below 50") << -1 << 49 << false << true;
+        QTest::newRow("at 50") << -1 << 50 << true << true;
+        QTest::newRow("51 above the end") << 51 << 0 << true << true;
+        QTest::newRow("50 above the end") << 50 << 0 << true << false;
+        QTest::newRow("end") << 0 << 0 << true << false;
+    }
+
+    void shouldShowScrollArrowsWhileTilesLieBeyond()
+    {
+        QFETCH(int, fromMaximum);
+        QFETCH(int, value);
+        QFETCH(bool, upVisible);
+        QFETCH(bool, downVisible);
+        auto* bar = home->findChild<QScrollArea*>("scrollArea")->verticalScrollBar();
+        auto* up = home->findChild<QLabel*>("scrollUpArrow");
+        auto* down = home->findChild<QLabel*>("scrollDownArrow");
+        QVERIFY(bar->maximum() > 100);
+        // Before any scroll the arrows already follow the range: more tiles lie below.
+        QVERIFY(!up->isVisible());
+        QVERIFY(down->isVisible());
+
+        bar->setValue(fromMaximum < 0 ? value : bar->maximum() - fromMaximum);
+        QCOMPARE(up->isVisible(), upVisible);
+        QCOMPARE(down->isVisible(), downVisible);
+    }
+};
+
+QTEST_MAIN(HomeNavigationTest)
+#include "homenavigationtest.moc"

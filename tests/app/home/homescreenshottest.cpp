@@ -1,0 +1,96 @@
+// Saves the home screen as a user sees it, in both orientations, on a realistic store.
+#include "HomeFixture.h"
+#include "MenuPreviewLabel.h"
+#include "NativeWindow.h"
+#include "Startup.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace HomeFixture;
+
+namespace {
+
+QString screenshotDir()
+{
+    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QDateTime at(int days, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 5, 12).addDays(days), QTime(hour, minute));
+}
+
+} // namespace
+
+class HomeScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+    NativeWindow<SummaryMainWindow>* window = nullptr;
+    SummaryMainWindow* home = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+        resetUserData();
+        answerDialogs();
+        Tavix::Clock::setFixed(at(0, 9, 30));
+        fillStore([](Tavix::Pool* pool) {
+            addTask(pool, "Renew the car insurance", at(-3, 10), at(20, 18));
+            addTask(pool, "Book the dentist");
+            addTask(pool, "Plan Mia's birthday party", at(6, 15), at(6, 19));
+            addTask(pool, "Pay the electricity bill", at(1, 9));
+            addTask(pool, "Team stand-up", at(0, 10), at(0, 10, 15));
+            addTask(pool, "Pick up the dry cleaning", at(0, 17), at(0, 18));
+            addTask(pool, "Send the quarterly report to Jonas", at(-1, 9), at(0, 12));
+            addTask(pool, "Water the plants");
+            addTask(pool, "Buy milk, bread and coffee", at(0, 18, 30));
+        });
+        home = new SummaryMainWindow;
+        window = new NativeWindow<SummaryMainWindow>(home, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        QVERIFY(waitForCounts(home));
+        home->launchWarnings();
+    }
+
+    void cleanupTestCase()
+    {
+        delete window;
+        Tavix::Clock::setFixed(QDateTime());
+        Dialogs::setAnswerer({});
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldSaveTheLandscapeHome()
+    {
+        QCOMPARE(button(home, "thingsButton")->number(), 9);
+        QCOMPARE(button(home, "todayButton")->number(), 4);
+        QVERIFY(home->findChild<QLabel*>("scrollDownArrow")->isVisible());
+        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow.png"));
+    }
+
+    void shouldSaveThePortraitHome()
+    {
+        home->setMinimumSize(0, 0);
+        home->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        home->resize(480, 800);
+        MenuPreview* things = tile(home, "thingsWidget");
+        auto* area = home->findChild<QScrollArea*>("scrollArea");
+        QTRY_COMPARE(area->widget()->width(), area->viewport()->width());
+        QTRY_VERIFY(things->mapTo(area->viewport(), QPoint(things->width(), 0)).x() <= area->viewport()->width());
+        QCoreApplication::processEvents();
+        QCOMPARE(home->size(), QSize(480, 800));
+        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow-portrait.png"));
+    }
+};
+
+QTEST_MAIN(HomeScreenshotTest)
+#include "homescreenshottest.moc"

@@ -1,0 +1,141 @@
+// The home tiles: their lines, texts and painting.
+#include "MenuPreview.h"
+#include "MenuPreviewLabel.h"
+#include "Todo.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using Tavix::Todo;
+
+namespace {
+
+std::unique_ptr<Todo> task(const QString& note, const QString& title = QString())
+{
+    auto todo = std::make_unique<Todo>(nullptr);
+    todo->note = note;
+    todo->format_string = title;
+    return todo;
+}
+
+} // namespace
+
+class MenuPreviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldGiveATasksOneLineText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title") << "Call Anna" << "Note" << "Call Anna";
+        QTest::newRow("note without title") << "" << "Buy milk" << "Buy milk";
+        QTest::newRow("nothing") << "" << "" << "no text";
+        QTest::newRow("30 characters") << QString(30, 'a') << "" << QString(30, 'a');
+        QTest::newRow("40 characters") << QString(40, 'a') << "" << QString(29, 'a') + " ...";
+    }
+
+    void shouldGiveATasksOneLineText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, note);
+        QFETCH(QString, text);
+        auto todo = task(note, title);
+        QCOMPARE(todoDisplayText(todo.get(), MenuPreview::TodoTextLength), text);
+    }
+
+    void shouldCutLongLinesAndNarrowLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("painted");
+        const QString long40 = QString(29, 'b') + " ...";
+        QTest::newRow("short, wide") << "Buy milk" << 296 << "Buy milk" << "Buy milk";
+        QTest::newRow("long, wide") << long40 << 296 << QString(22, 'b') + "..." << QString(22, 'b') + "...";
+        QTest::newRow("22 characters") << QString(22, 'c') << 250 << QString(22, 'c') << QString(22, 'c');
+        QTest::newRow("narrow") << "Tasks tomorrow: 3" << 249 << "Tasks tomorrow: 3" << "Tasks...";
+    }
+
+    void shouldCutLongLinesAndNarrowLabels()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        QFETCH(QString, painted);
+        MenuPreviewLabel label;
+        label.resize(width, 30);
+        label.setText(text);
+        QCOMPARE(label.text(), shown);
+        QCOMPARE(label.paintedText(), painted);
+    }
+
+    void shouldShowTheFirstThreeTasksAdded()
+    {
+        MenuPreview tile;
+        tile.setColor(QColor(178, 130, 68));
+        QCOMPARE(tile.line(0)->color, QColor(178, 130, 68));
+        std::vector<std::unique_ptr<Todo>> tasks;
+        for (const char* note : {"One", "Two", "Three", "Four", "Five"}) {
+            tasks.push_back(task(note));
+            tile.addTodo(tasks.back().get());
+        }
+        QCOMPARE(tile.todos().size(), 5);
+        for (int i = 0; i < MenuPreview::LineCount; ++i) {
+            QCOMPARE(tile.line(i)->text(), QString::fromLatin1(QList<const char*>{"One", "Two", "Three"}.at(i)));
+            QCOMPARE(tile.line(i)->color, QColor(Qt::white));
+            QVERIFY(tile.line(i)->iconVisible);
+        }
+
+        tile.clear();
+        QVERIFY(tile.todos().isEmpty());
+        for (int i = 0; i < MenuPreview::LineCount; ++i) {
+            QVERIFY(tile.line(i)->text().isEmpty());
+            QVERIFY(!tile.line(i)->iconVisible);
+        }
+    }
+
+    void shouldPaintItsTextureAndItsLines()
+    {
+        MenuPreview tile;
+        tile.resize(296, 105);
+        QPixmap texture(10, 10);
+        texture.fill(QColor(20, 40, 90));
+        tile.setTexture(texture);
+        QPixmap icon(25, 25);
+        icon.fill(QColor(250, 200, 0));
+        tile.setIcon(icon);
+        auto todo = task("Water the plants");
+        tile.addTodo(todo.get());
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+
+        const QImage image = tile.grab().toImage();
+        // The texture fills the tile; the first line holds the icon and light text.
+        QCOMPARE(image.pixelColor(2, 100), QColor(20, 40, 90));
+        const QPoint lineOrigin = tile.line(0)->mapTo(&tile, QPoint(0, 0));
+        QCOMPARE(image.pixelColor(lineOrigin + QPoint(20, 12)), QColor(250, 200, 0));
+        bool lightText = false;
+        for (int x = 40; x < 200 && !lightText; ++x) {
+            for (int y = 0; y < tile.line(0)->height() && !lightText; ++y)
+                lightText = image.pixelColor(lineOrigin + QPoint(x, y)).lightness() > 200;
+        }
+        QVERIFY(lightText);
+    }
+
+    void shouldReportClicks()
+    {
+        MenuPreview tile;
+        QSignalSpy clicked(&tile, &MenuPreview::previewClicked);
+        tile.click();
+        QCOMPARE(clicked.count(), 1);
+    }
+};
+
+QTEST_MAIN(MenuPreviewTest)
+#include "menupreviewtest.moc"

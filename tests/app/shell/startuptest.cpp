@@ -1,0 +1,126 @@
+#include "EventWatcher.h"
+#include "LogCapture.h"
+#include "Screenshots.h"
+#include "PopupManager.h"
+#include "Startup.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QScroller>
+#include <QScrollArea>
+#include <QSplashScreen>
+#include <QtTest>
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        EventWatcher::stopLogging();
+        while (EventWatcher::isBlocking())
+            EventWatcher::unblockInputEvents();
+    }
+
+    void shouldLogTheEventsTheOptionsAskFor_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("logsInput");
+        QTest::addColumn<bool>("logsOther");
+
+        QTest::newRow("no option") << QStringList{"Tavix"} << false << false;
+        QTest::newRow("every event") << QStringList{"Tavix", "-logevents"} << true << true;
+        QTest::newRow("input events") << QStringList{"Tavix", "-loginputevents"} << true << false;
+        QTest::newRow("both: every event") << QStringList{"Tavix", "-loginputevents", "-logevents"} << true << true;
+        QTest::newRow("other letter case") << QStringList{"Tavix", "-LogEvents"} << false << false;
+        QTest::newRow("only part of an argument") << QStringList{"Tavix", "-logevents2"} << false << false;
+    }
+
+    void shouldLogTheEventsTheOptionsAskFor()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, logsInput);
+        QFETCH(bool, logsOther);
+
+        QCOMPARE(Startup::startEventLogging(arguments), logsInput);
+        LogCapture log;
+        QObject receiver;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&receiver, &press);
+        QEvent other(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &other);
+
+        QCOMPARE(log.contains(QStringLiteral("KeyPress")), logsInput);
+        QCOMPARE(log.contains(QStringLiteral("QEvent(User")), logsOther);
+    }
+
+    void shouldPrepareTheApplicationAsTheProgramDoes()
+    {
+        Startup::prepareApplication();
+        Startup::prepareApplication(); // a second call changes nothing
+
+        // Scrollers made from now on start from the start-up preset.
+        QScrollArea area;
+        QScroller* scroller = QScroller::scroller(area.viewport());
+        QCOMPARE(scroller->scrollerProperties().scrollMetric(QScrollerProperties::MousePressEventDelay).toReal(), 0.05);
+        QCOMPARE(scroller->scrollerProperties().scrollMetric(QScrollerProperties::DecelerationFactor).toReal(), 0.125);
+
+        // The device's font is drawn with the installed free one, and words are light.
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Nokia Sans"), 20)).family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QApplication::palette().color(QPalette::WindowText), Startup::windowTextColor());
+        QVERIFY(Startup::windowTextColor().lightness() > 200);
+        QVERIFY(QFile::exists(QStringLiteral(":/guide/screens/main-lite.qml")));
+    }
+
+    void shouldUnblockInputOnceTheNewPageHasPainted_data()
+    {
+        QTest::addColumn<bool>("popup");
+        QTest::newRow("window") << false;
+        QTest::newRow("popup") << true;
+    }
+
+    void shouldUnblockInputOnceTheNewPageHasPainted()
+    {
+        QFETCH(bool, popup);
+        Startup::prepareApplication();
+        Startup::prepareApplication();
+
+        // Two requests are open; one painted page answers one of them, not both.
+        EventWatcher::blockInputEvents();
+        EventWatcher::blockInputEvents();
+        if (popup)
+            emit PopupManager::instance()->popupFullyShown(nullptr);
+        else
+            emit Window::Notifier::instance()->fullyShown(nullptr);
+        QVERIFY(EventWatcher::isBlocking());
+        if (popup)
+            emit PopupManager::instance()->popupFullyShown(nullptr);
+        else
+            emit Window::Notifier::instance()->fullyShown(nullptr);
+        QVERIFY(!EventWatcher::isBlocking());
+    }
+
+    void shouldStretchTheSplashOverTheWholeScreen()
+    {
+        Startup::prepareApplication();
+        const QSize screen = Startup::primaryScreenSize();
+        const QPixmap picture = Startup::splashPixmap(screen);
+        QCOMPARE(picture.size(), screen);
+
+        QSplashScreen splash(picture, Qt::SplashScreen | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+        splash.setContentsMargins(0, 0, 0, 0);
+        splash.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        const QPixmap shown = splash.grab();
+        QCOMPARE(shown.size(), screen);
+        QVERIFY(shown.save(Screenshots::path("SplashScreen.png")));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startuptest.moc"

@@ -1,0 +1,486 @@
+// The installed program, end to end: installed into a scratch folder, started in a home
+// of its own on a store with tasks, an alarm and a due daily series, talked to over its
+// real socket, and its store file read with SQLite.
+#include "Alarm.h"
+#include "Clock.h"
+#include "FakeDBusService.h"
+#include "Pool.h"
+#include "Recurrence.h"
+#include "Screenshots.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <signal.h>
+
+using namespace Tavix;
+
+namespace {
+
+const int StartTimeoutMs = 60000;
+const char* const ReadyLine = "Home shown with ";
+// "Now" for the program and for the store it starts on.
+const QDateTime Now(QDate(2026, 3, 16), QTime(9, 0), Qt::UTC);
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A user of the program: a home, settings that skip the first-start question, a private
+// runtime folder for the socket, and the task store.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QDir root(m_dir.path());
+        root.mkpath("home/.tavix");
+        root.mkpath("config/Dravmoor");
+        root.mkpath("runtime");
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSettings settings(m_dir.filePath("config/Dravmoor/Tavix.conf"), QSettings::IniFormat);
+        settings.setValue("FirstStart", false);
+    }
+
+    QString home() const { return m_dir.filePath("home"); }
+    QString runtime() const { return m_dir.filePath("runtime"); }
+    QString store() const { return m_dir.filePath("home/.tavix/tavix_db.sqlite"); }
+    QString socket() const { return runtime() + "/TavixLocalService"; }
+
+    QProcessEnvironment environment(const QString& shareDir) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home());
+        environment.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", runtime());
+        // Bare socket names land in the temporary folder: keep them in the runtime one too.
+        environment.insert("TMPDIR", runtime());
+        environment.insert("TAVIX_SHARE_DIR", shareDir);
+        environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// What the store holds at start, by id.
+struct StoreContent
+{
+    int alarmedTask = 0;
+    int alarm = 0;
+    int series = 0;
+};
+
+StoreContent fillStore(const QString& path)
+{
+    StoreContent content;
+    Clock::setFixed(Now);
+    {
+        Pool pool(path, QStringLiteral("fixture"));
+        pool.start();
+        StoreLocker locker;
+        Todo* alarmed = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            Todo* task = pool.newTodo();
+            task->note = QStringLiteral("task %1").arg(i);
+            task->setTimeZone(QStringLiteral("+00:00"));
+            task->setStartDate(Now.addSecs(3600 * (i + 1)));
+            task->setEndDate(Now.addSecs(3600 * (i + 2)));
+            alarmed = alarmed ? alarmed : task;
+        }
+        Alarm* alarm = pool.newAlarm();
+        alarm->setTodo(alarmed);
+        alarm->setAlarmTime(Now.addSecs(1800));
+        alarm->is_active = true;
+
+        // Every day at 08:00 since three days ago; nothing instanced yet.
+        const QDateTime first = Now.addDays(-3).addSecs(-3600);
+        Todo* sample = pool.newSample();
+        sample->note = QStringLiteral("daily");
+        sample->setTimeZone(QStringLiteral("+00:00"));
+        sample->setStartDate(first);
+        sample->setEndDate(first.addSecs(1800));
+        Recurrence* rule = pool.newRecurrence();
+        rule->is_active = true;
+        rule->repeats = Daily;
+        rule->repeats_every = 1;
+        rule->setSample(sample);
+        rule->range_start = first;
+        rule->range_end = first.addYears(1);
+        rule->instancing_date = first;
+        pool.synchronizeToDatabase();
+
+        content.alarmedTask = alarmed->todo_id;
+        content.alarm = alarm->alarm_id;
+        content.series = rule->recurrence_id;
+    }
+    Clock::setFixed(QDateTime());
+    return content;
+}
+
+// The first column of the first row of a statement on the store file.
+QVariant storeCell(const QString& path, const QString& sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                value = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return value;
+}
+
+// One run of the installed program, its log collected.
+class TavixRun
+{
+public:
+    TavixRun(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments = {})
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+    }
+
+    ~TavixRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QString log()
+    {
+        m_log += process.readAll();
+        return QString::fromLocal8Bit(m_log);
+    }
+
+    // Waits for a line holding text; false when the program ended or time ran out first.
+    bool waitFor(const QString& text, int timeoutMs = StartTimeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!log().contains(text)) {
+            if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 1000)));
+        }
+        return true;
+    }
+
+    bool waitForEnd(int timeoutMs = StartTimeoutMs)
+    {
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
+        log();
+        return ended;
+    }
+
+    // Signals the program if it still runs (a pid of 0 would signal the whole group).
+    bool signal(int number)
+    {
+        const qint64 pid = process.processId();
+        return pid > 0 && process.state() == QProcess::Running && ::kill(pid_t(pid), number) == 0;
+    }
+
+    QProcess process;
+
+private:
+    QByteArray m_log;
+};
+
+bool sendCommand(const QString& socket, const QByteArray& command)
+{
+    QLocalSocket client;
+    client.connectToServer(socket);
+    if (!client.waitForConnected(5000))
+        return false;
+    client.write(command);
+    if (!client.waitForBytesWritten(5000))
+        return false;
+    client.disconnectFromServer();
+    return true;
+}
+
+// A private X server, ended cleanly (its lock and socket files removed) when it goes.
+class XServer
+{
+public:
+    // Its display (":N") once it is ready, else empty.
+    QString start()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
+        QByteArray output;
+        QDeadlineTimer deadline(StartTimeoutMs);
+        while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(1000);
+            output += m_process.readAllStandardOutput();
+        }
+        return output.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(output.trimmed()) : QString();
+    }
+
+    ~XServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+private:
+    QProcess m_process;
+};
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(StartTimeoutMs))
+        return QString();
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+class TavixProgramTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_destination;
+    QString m_program;
+    QString m_share;
+    FakeDBusService* m_notifications = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        // Install the build the way a package would, into a scratch root.
+        QProcess install;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DESTDIR", m_destination.path());
+        install.setProcessEnvironment(environment);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start("cmake", {"--install", qEnvironmentVariable("TAVIX_BUILD_DIR"), "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+                 install.readAll().constData());
+        m_program = m_destination.filePath("usr/bin/Tavix");
+        m_share = m_destination.filePath("usr/share");
+        QVERIFY(QFileInfo(m_program).isExecutable());
+        QVERIFY(QFile::exists(m_share + "/tavix-backend/db/tavix_lite_db.sql"));
+
+        m_notifications = FakeDBusService::notifications(this);
+        QVERIFY(m_notifications->start());
+    }
+
+    void shouldObeyTheCommandsAndEndCleanlyOnSigterm()
+    {
+        Sandbox user;
+        const StoreContent content = fillStore(user.store());
+        TavixRun tavix(m_program, user.environment(m_share));
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+        QVERIFY(tavix.log().startsWith("TAVIX STARTED\n"));
+        QVERIFY2(tavix.log().contains("Home shown with 3 things"), qPrintable(tavix.log()));
+
+        // The service handled the alarm: the task is done, the alarm off and moved.
+        const uint alarmTime = uint(Now.addSecs(7200).toSecsSinceEpoch());
+        QVERIFY(sendCommand(user.socket(), QStringLiteral("UPDATE_TODO_ALARM %1 %2 1 0 %3")
+                                               .arg(content.alarmedTask).arg(content.alarm).arg(alarmTime).toLatin1()));
+        const QString task = QStringLiteral(" FROM TODO_PROJECT WHERE todo_id=%1").arg(content.alarmedTask);
+        const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
+        QTRY_COMPARE_WITH_TIMEOUT(storeCell(user.store(), "SELECT is_done" + task).toInt(), 1, 10000);
+        QCOMPARE(storeCell(user.store(), "SELECT is_active" + alarm).toInt(), 0);
+        QCOMPARE(storeCell(user.store(), "SELECT alarm_time" + alarm).toString(),
+                 QStringLiteral("2026-03-16 11:00:00.000"));
+
+        // The daily series gets its instance from the program, which writes it.
+        const QString instances =
+            QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample=0 AND is_deleted=0 AND recurrence_id=%1")
+                .arg(content.series);
+        QCOMPARE(storeCell(user.store(), instances).toInt(), 0);
+        QVERIFY(sendCommand(user.socket(), "START_TASK_INSTANCING\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(storeCell(user.store(), instances).toInt() >= 1, 10000);
+
+        // "SHUTDOWN" while the home is on screen is ignored: the next command still works.
+        QVERIFY(sendCommand(user.socket(), "SHUTDOWN"));
+        QVERIFY(sendCommand(user.socket(), QStringLiteral("UPDATE_TODO_ALARM %1 %2 0 1 %3")
+                                               .arg(content.alarmedTask).arg(content.alarm).arg(alarmTime).toLatin1()));
+        QTRY_COMPARE_WITH_TIMEOUT(storeCell(user.store(), "SELECT is_done" + task).toInt(), 0, 10000);
+        QCOMPARE(tavix.process.state(), QProcess::Running);
+        QVERIFY(!tavix.log().contains("Shutting down..."));
+
+        // A second Tavix hands over to the first and leaves the store alone.
+        const QByteArray before = fileHash(user.store());
+        {
+            TavixRun second(m_program, user.environment(m_share));
+            QVERIFY(second.waitForEnd());
+            QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.process.exitCode(), 0);
+            QVERIFY2(second.log().contains("Tavix runs already"), qPrintable(second.log()));
+            QVERIFY(!second.log().contains(ReadyLine));
+        }
+        QCOMPARE(fileHash(user.store()), before);
+        QCOMPARE(tavix.process.state(), QProcess::Running);
+
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavix.process.exitCode(), 0);
+        QVERIFY(tavix.log().contains("Received signal: 15"));
+        QVERIFY2(!QFile::exists(user.socket()), "the socket outlived the program");
+    }
+
+    void shouldEndWithStatus0OnASignalRightAfterStartUp_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void shouldEndWithStatus0OnASignalRightAfterStartUp()
+    {
+        // The home may paint its counts while the splash still waits for it, before the
+        // event loop runs: a signal then must end the program all the same.
+        QFETCH(int, signalNumber);
+        Sandbox user;
+        fillStore(user.store());
+        TavixRun tavix(m_program, user.environment(m_share));
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+        QVERIFY(tavix.signal(signalNumber));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavix.process.exitCode(), 0);
+        QVERIFY(tavix.log().contains(QStringLiteral("Received signal: %1").arg(signalNumber)));
+        QVERIFY(!QFile::exists(user.socket()));
+    }
+
+    void shouldWriteTheStoreAndExitWith255OnASegmentationFault()
+    {
+        Sandbox user;
+        fillStore(user.store());
+        TavixRun tavix(m_program, user.environment(m_share));
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+
+        QVERIFY(tavix.signal(SIGSEGV));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavix.process.exitCode(), 255);
+        QVERIFY(tavix.log().contains("Critical system error (Segmentation Fault)"));
+        QVERIFY(tavix.log().contains("\"[\n0: "));
+        QVERIFY(tavix.log().contains("Exiting..."));
+        QCOMPARE(storeCell(user.store(), "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    }
+
+    void shouldShowAMappedWindowUnderXWithoutGtk3()
+    {
+        XServer xvfb;
+        const QString display = xvfb.start();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        Sandbox user;
+        fillStore(user.store());
+        QProcessEnvironment environment = user.environment(m_share);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display);
+        // A GNOME desktop asks Qt for its GTK 3 theme, twice over.
+        environment.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        environment.insert("QT_QPA_PLATFORMTHEME", "gtk3");
+        TavixRun tavix(m_program, environment);
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(tavix.process.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray libraries = maps.readAll();
+        QVERIFY2(!libraries.contains("libqgtk3") && !libraries.contains("libgtk-3"), "GTK 3 was loaded");
+
+        // The home is a mapped top-level window named "Tavix", as wide as the screen.
+        const QRegularExpression named(QStringLiteral("(0x[0-9a-f]+) \"Tavix\": .* (\\d+)x(\\d+)\\+"));
+        QStringList mapped;
+        const QStringList windows = runTool("xwininfo", {"-display", display, "-root", "-children"}).split('\n');
+        for (const QString& line : windows) {
+            const QRegularExpressionMatch match = named.match(line);
+            if (!match.hasMatch() || match.captured(2).toInt() != 800)
+                continue;
+            if (runTool("xwininfo", {"-display", display, "-id", match.captured(1)}).contains("Map State: IsViewable"))
+                mapped.append(match.captured(1));
+        }
+        QVERIFY2(mapped.size() == 1, qPrintable(windows.join('\n')));
+
+        const QString picture = Screenshots::path("Xvfb-root.png");
+        QFile::remove(picture);
+        runTool("import", {"-display", display, "-window", "root", picture});
+        QVERIFY(QFile::exists(picture));
+
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitCode(), 0);
+    }
+
+    void shouldRefuseAStoreItCannotReadAndLeaveItAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("a database whose tasks cannot be read") << "tables";
+    }
+
+    void shouldRefuseAStoreItCannotReadAndLeaveItAsItIs()
+    {
+        QFETCH(QString, kind);
+        Sandbox user;
+        if (kind == "garbage") {
+            QFile file(user.store());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray bytes;
+            for (int i = 0; i < 8192; ++i)
+                bytes.append(char((i * 131 + 17) % 251));
+            file.write(bytes);
+        } else {
+            // Every table the store has, none with the columns it reads.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("broken"));
+            db.setDatabaseName(user.store());
+            QVERIFY(db.open());
+            for (const char* table : {"ALARM", "BINARY", "FIELD", "FIELD_TYPE", "RECURRENCE"})
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE %1 (x)").arg(table)));
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE TODO_PROJECT (id INTEGER PRIMARY KEY AUTOINCREMENT)"));
+            QVERIFY(QSqlQuery(db).exec("INSERT INTO TODO_PROJECT DEFAULT VALUES"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("broken"));
+        }
+        const QByteArray before = fileHash(user.store());
+
+        TavixRun tavix(m_program, user.environment(m_share));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(tavix.process.exitCode() != 0);
+        const QRegularExpression error(QStringLiteral("ERROR.*The task store .*%1.* cannot be read")
+                                           .arg(QRegularExpression::escape(user.store())));
+        QVERIFY2(tavix.log().contains(error), qPrintable(tavix.log()));
+        QVERIFY(!tavix.log().contains(ReadyLine));
+        QCOMPARE(fileHash(user.store()), before);
+        QVERIFY(!QFile::exists(user.socket()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TavixProgramTest)
+#include "tavixprogramtest.moc"

@@ -1,0 +1,40 @@
+#include "Clock.h"
+
+#include <QtTest>
+
+using namespace Tavix;
+
+// A process started with TAVIX_CLOCK_START begins at that instant and runs on.
+class ClockTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Read once, on the clock's first use.
+        qputenv("TAVIX_CLOCK_START", "2019-03-10T05:30:00Z");
+    }
+
+    void shouldStartAtTheGivenInstantAndRunOn()
+    {
+        const QDateTime start(QDate(2019, 3, 10), QTime(5, 30), Qt::UTC);
+        const QDateTime first = Clock::currentDateTimeUtc();
+        QVERIFY(first >= start);
+        QVERIFY(first < start.addSecs(60));
+        QTRY_VERIFY(Clock::currentDateTimeUtc() > first);
+        QCOMPARE(Clock::currentDate(), QDate(2019, 3, 10));
+    }
+
+    void shouldLetAFixedTimeWinAndRunOnWhenFreed()
+    {
+        const QDateTime fixed(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        Clock::setFixed(fixed);
+        QCOMPARE(Clock::currentDateTimeUtc(), fixed);
+        Clock::setFixed(QDateTime());
+        QCOMPARE(Clock::currentDateTimeUtc().date(), QDate(2019, 3, 10));
+    }
+};
+
+QTEST_GUILESS_MAIN(ClockTest)
+#include "clocktest.moc"
