@@ -559,6 +559,7 @@ void SummaryMainWindow::actionClicked()
     if (source == ui->actionSettings) {
         if (!d->settingsHub) {
             d->settingsHub = new TavixSettings(nullptr);
+            d->settingsHub->resize(size().expandedTo(d->settingsHub->minimumSize()));
             new NativeWindow<TavixSettings>(d->settingsHub, Window::fromWidget(this));
         }
         if (Window* window = Window::fromWidget(d->settingsHub))

@@ -1,5 +1,7 @@
 #include "AlarmIntervalAddDialog.h"
 
+#include "Dialogs.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,17 +11,6 @@ namespace {
 
 // Seconds per unit, in the order of the unit list.
 const int unitSeconds[] = {60, 3600, 86400, 604800};
-
-// The program's dark look, so that the dialog matches the screen it opens on.
-const char* const DialogStyle =
-    "QDialog { background-color: rgb(27, 36, 48); }"
-    "QLabel { color: white; }"
-    "QComboBox { color: white; background-color: rgb(44, 56, 72); border: 1px solid rgb(84, 100, 122);"
-    " border-radius: 6px; padding: 6px 12px; min-height: 40px; }"
-    "QComboBox QAbstractItemView { color: white; background-color: rgb(44, 56, 72);"
-    " selection-background-color: rgb(232, 142, 34); }"
-    "QPushButton { color: white; border-image: url(:/Theme/ButtonBg); padding: 8px 24px; min-height: 48px; }"
-    "QPushButton:pressed { border-image: url(:/Theme/ButtonBgPressed); }";
 
 } // namespace
 
@@ -47,7 +38,7 @@ AlarmIntervalAddDialog::AlarmIntervalAddDialog(QWidget* parent)
     hintLabel->setText(tr("Select the new interval value from the first drop down list and then select the "
                           "desired time unit from the second list."));
 
-    setStyleSheet(QString::fromLatin1(DialogStyle));
+    setStyleSheet(Dialogs::styleSheet());
     setFont(QFont(QStringLiteral("Nokia Sans"), 18));
     setMinimumWidth(640);
 

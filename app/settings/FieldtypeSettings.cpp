@@ -148,6 +148,7 @@ void FieldtypeSettings::createActionEditor()
 {
     delete d->actionEditor.data();
     auto* editor = new ActionEditor(nullptr);
+    editor->resize(size().expandedTo(editor->minimumSize()));
     d->actionEditor = editor;
     new NativeWindow<ActionEditor>(editor, Window::fromWidget(this));
     connect(editor, &ActionEditor::ready, this, &FieldtypeSettings::actionEditReady);

@@ -43,6 +43,8 @@ void openScreen(QWidget* hub, QPointer<Screen>& screen)
     EventWatcher::blockInputEvents();
     if (!screen) {
         screen = new Screen(nullptr);
+        // A stacked screen covers the one it comes from.
+        screen->resize(hub->size());
         new NativeWindow<Screen>(screen, Window::fromWidget(hub));
     }
     if (Window* window = Window::fromWidget(screen))

@@ -66,6 +66,9 @@ public:
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
 
+    // The dark look of the program's dialogs: light words on the theme's dark panel.
+    static QString styleSheet();
+
     // Tests: answer every later request with the given function; an empty one restores
     // the real dialogs. The requests made are kept until the answerer is replaced.
     static void setAnswerer(const Answerer& answerer);

@@ -76,13 +76,6 @@ inline void pickRow(TextureButton* button, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
-inline QString screenshotPath(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
 } // namespace SettingsFixture
 
 #endif

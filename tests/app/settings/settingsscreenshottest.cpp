@@ -4,6 +4,7 @@
 #include "AlarmSettings.h"
 #include "FieldtypeSettings.h"
 #include "Pool.h"
+#include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
 
@@ -52,7 +53,7 @@ private slots:
     {
         TavixSettings hub;
         QVERIFY(showAsWindow(&hub));
-        QVERIFY(grabWithMenu(&hub).save(screenshotPath(QStringLiteral("TavixSettings"))));
+        QVERIFY(grabWithMenu(&hub).save(Screenshots::path(QStringLiteral("TavixSettings.png"))));
     }
 
     void shouldShowTheAlarmSettingsWithALevelPicked()
@@ -62,7 +63,7 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton")), Qt::LeftButton);
         QTRY_VERIFY(screen.findChild<TextureButton*>(QStringLiteral("playControlButton"))->isVisible());
         QVERIFY(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton"))->isChecked());
-        QVERIFY(grabWithMenu(&screen).save(screenshotPath(QStringLiteral("AlarmSettings"))));
+        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("AlarmSettings.png"))));
     }
 
     void shouldShowTheIntervalDialog()
@@ -72,7 +73,7 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("addIntervalButton")), Qt::LeftButton);
         auto* dialog = screen.findChild<AlarmIntervalAddDialog*>();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(dialog->grab().save(screenshotPath(QStringLiteral("AlarmIntervalAddDialog"))));
+        QVERIFY(dialog->grab().save(Screenshots::path(QStringLiteral("AlarmIntervalAddDialog.png"))));
     }
 
     void shouldShowTheActionSettings_data()
@@ -97,7 +98,7 @@ private slots:
             screen.findChild<QLineEdit*>(QStringLiteral("newActionEdit"))->setText(QStringLiteral("Water the"));
         }
         QVERIFY(grabWithMenu(&screen).save(
-            screenshotPath(deleting ? QStringLiteral("FieldtypeSettings-delete") : QStringLiteral("FieldtypeSettings"))));
+            Screenshots::path(deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png"))));
     }
 };
 
