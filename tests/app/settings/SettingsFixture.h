@@ -67,6 +67,13 @@ inline QStringList requestTexts(Dialogs::Kind kind)
     return texts;
 }
 
+// What the settings file holds for the key.
+inline QVariant storedValue(const QString& key)
+{
+    QSettings store(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+    return store.value(key);
+}
+
 // A tap on a row of a chooser button's list, as the user picks it.
 inline void pickRow(TextureButton* button, int row)
 {

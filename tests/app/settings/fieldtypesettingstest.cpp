@@ -56,8 +56,7 @@ int fieldTypeCount(const QString& name)
 
 QStringList storedList(const char* key)
 {
-    QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
-    return settings.value(QString::fromLatin1(key)).toStringList();
+    return storedValue(QString::fromLatin1(key)).toStringList();
 }
 
 } // namespace

@@ -26,8 +26,7 @@ void processDeferredDeletes()
 
 QVariant stored(const char* key)
 {
-    QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
-    return settings.value(QString::fromLatin1(key));
+    return storedValue(QString::fromLatin1(key));
 }
 
 } // namespace
