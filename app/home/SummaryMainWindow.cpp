@@ -11,6 +11,7 @@
 #include "LocalDay.h"
 #include "LocalService.h"
 #include "MenuPreview.h"
+#include "NativeWindow.h"
 #include "Pool.h"
 #include "Query.h"
 #include "SharedConstants.h"
@@ -19,6 +20,7 @@
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "TavixSettings.h"
 #include "UiUtilities.h"
 #include "UnavailableScreen.h"
 #include "Window.h"
@@ -106,6 +108,7 @@ struct SummaryMainWindowPrivate {
     QLabel* scrollUpArrow = nullptr;
     QAction* aboutAction = nullptr;
     QAction* helpAction = nullptr;
+    QPointer<TavixSettings> settingsHub;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -554,7 +557,13 @@ void SummaryMainWindow::actionClicked()
 {
     QObject* source = sender();
     if (source == ui->actionSettings) {
-        UnavailableScreen::show(QStringLiteral("TavixSettings"));
+        if (!d->settingsHub) {
+            d->settingsHub = new TavixSettings(nullptr);
+            d->settingsHub->resize(size().expandedTo(d->settingsHub->minimumSize()));
+            new NativeWindow<TavixSettings>(d->settingsHub, Window::fromWidget(this));
+        }
+        if (Window* window = Window::fromWidget(d->settingsHub))
+            window->show();
     } else if (source == ui->actionExit) {
         stopLocalServer();
         close();

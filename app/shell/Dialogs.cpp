@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMutex>
 #include <QMutexLocker>
@@ -65,6 +66,7 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
     default: break;
     }
     QMessageBox box(icon, request.title, request.text, request.buttons, parent);
+    box.setStyleSheet(styleSheet());
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     const int result = box.exec();
@@ -157,6 +159,39 @@ QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& l
         return confirmed ? reply.toString() : QString();
     }
     return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
+}
+
+QString Dialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter)
+{
+    Request r;
+    r.kind = OpenFile;
+    r.title = caption;
+    r.value = dir;
+    r.filter = filter;
+    QVariant reply;
+    if (askAnswerer(r, &reply))
+        return reply.isValid() && reply.canConvert<QString>() ? reply.toString() : QString();
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setStyleSheet(styleSheet());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString Dialogs::styleSheet()
+{
+    return QStringLiteral(
+        "QDialog { background-color: rgb(27, 36, 48); }"
+        "QLabel, QCheckBox, QRadioButton { color: white; }"
+        "QLineEdit, QComboBox, QAbstractItemView { color: white; background-color: rgb(44, 56, 72);"
+        " border: 1px solid rgb(84, 100, 122); border-radius: 6px; padding: 4px 8px;"
+        " selection-background-color: rgb(232, 142, 34); }"
+        "QComboBox { min-height: 40px; }"
+        "QPushButton { color: white; border-image: url(:/Theme/ButtonBg); padding: 8px 24px; min-height: 40px; }"
+        "QPushButton:pressed { border-image: url(:/Theme/ButtonBgPressed); }");
 }
 
 void Dialogs::setAnswerer(const Answerer& answerer)

@@ -17,11 +17,11 @@ class QWidget;
 // answerer gets the request and its reply stands for the user's choice:
 //  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the default
 //    button, else Cancel, No or Ok, whichever the box offers first);
-//  - text and item input: a QString (an invalid reply: cancelled).
+//  - text and item input, file choice: a QString (an invalid reply: cancelled).
 class Dialogs
 {
 public:
-    enum Kind { Information, Warning, Critical, Question, TextInput, ItemInput };
+    enum Kind { Information, Warning, Critical, Question, TextInput, ItemInput, OpenFile };
 
     struct Request
     {
@@ -31,7 +31,9 @@ public:
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QStringList items;   // item input: the choices
-        QString value;       // text input: the preset text; item input: the preset item
+        QString value;       // text input: the preset text; item input: the preset item;
+                             // file choice: the folder it starts in
+        QString filter;      // file choice: the name filter
         bool editable = false; // item input: the user may type an item of their own
     };
 
@@ -59,6 +61,13 @@ public:
     static QString getItem(QWidget* parent, const QString& title, const QString& label,
                            const QStringList& items, int current = 0, bool* ok = nullptr,
                            bool editable = false);
+
+    // Returns the chosen file's path; a null string when the user cancelled.
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+
+    // The dark look of the program's dialogs: light words on the theme's dark panel.
+    static QString styleSheet();
 
     // Tests: answer every later request with the given function; an empty one restores
     // the real dialogs. The requests made are kept until the answerer is replaced.

@@ -4,6 +4,7 @@
 #include "HomeFixture.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
+#include "TavixSettings.h"
 #include "WindowStacking.h"
 
 #include <QAction>
@@ -131,7 +132,6 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("settings") << "Settings" << "TavixSettings";
         QTest::newRow("about") << "About..." << "AboutWidget";
     }
 
@@ -145,6 +145,24 @@ private slots:
         action->trigger();
         QCOMPARE(log.count("Screen not available yet: " + screen), 1);
         QCOMPARE(Window::currentWindow(), window);
+    }
+
+    void shouldOpenTheSettingsHubAndKeepIt()
+    {
+        QAction* settings = menuEntry(home, "Settings");
+        settings->trigger();
+        auto* hub = home->findChild<TavixSettings*>();
+        QVERIFY(hub);
+        QVERIFY(Window::fromWidget(hub)->isCurrent());
+        QCOMPARE(Window::fromWidget(hub)->parentWindow(), window);
+        QVERIFY(hub->isVisible());
+        window->show();
+        QVERIFY(!hub->isVisible());
+        settings->trigger();
+        QCOMPARE(home->findChildren<TavixSettings*>(), QList<TavixSettings*>{hub});
+        QVERIFY(Window::fromWidget(hub)->isCurrent());
+        QCOMPARE(window->childWindows().size(), 1);
+        window->show();
     }
 
     void shouldOfferTheMenuEntriesInOrder()

@@ -1,0 +1,17 @@
+#ifndef TAVIX_SCREENMENU_H
+#define TAVIX_SCREENMENU_H
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+// The window menu of a settings screen: a menu bar that reads well on the dark
+// background, and the shared "Help" entry that starts the screen's help guide.
+namespace ScreenMenu {
+
+QMenuBar* createMenuBar(QWidget* parent);
+QAction* addHelpAction(QMenuBar* menuBar, QWidget* owner);
+
+} // namespace ScreenMenu
+
+#endif

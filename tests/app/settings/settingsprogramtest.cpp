@@ -1,0 +1,204 @@
+// The installed program under a private X server, driven by clicks and keys of xdotool:
+// from the home window into the settings, the background services switched off, and
+// back home, with the settings file and the system notes checked afterwards.
+#include "FakeDBusService.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const int Timeout = 60000;
+
+QString run(const QString& program, const QStringList& arguments, const QString& display)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(Timeout))
+        return QString();
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class SettingsProgramTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root;
+    QProcess xvfb;
+    QProcess tavix;
+    QString display;
+    QByteArray log;
+
+    QString xdotool(const QStringList& arguments) { return run(QStringLiteral("xdotool"), arguments, display); }
+
+    // The id of the shown window with this exact title, once it shows.
+    QString windowNamed(const QString& title)
+    {
+        return xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+    }
+
+    QStringList shownWindows()
+    {
+        return xdotool({"search", "--onlyvisible", "--classname", "."}).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // Waits until a window shows that was not among the given ones (a menu, a dialog).
+    bool waitForAnotherWindow(const QStringList& before, int timeoutMs = Timeout)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            for (const QString& id : shownWindows()) {
+                if (!before.contains(id))
+                    return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    bool closeWindow(const QString& id)
+    {
+        QProcess closer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        closer.setProcessEnvironment(environment);
+        closer.start(QStringLiteral(TAVIX_CLOSE_WINDOW), {id});
+        return closer.waitForFinished(Timeout) && closer.exitStatus() == QProcess::NormalExit && closer.exitCode() == 0;
+    }
+
+    bool waitForLog(const QByteArray& text)
+    {
+        QDeadlineTimer deadline(Timeout);
+        while (!log.contains(text) && !deadline.hasExpired() && tavix.state() == QProcess::Running) {
+            tavix.waitForReadyRead(1000);
+            log += tavix.readAll();
+        }
+        return log.contains(text);
+    }
+
+    QString configFile() const { return root.filePath(QStringLiteral("config/Dravmoor/Tavix.conf")); }
+
+private slots:
+    void initTestCase()
+    {
+        QProcess install;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), root.filePath(QStringLiteral("dest")));
+        install.setProcessEnvironment(environment);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral("cmake"),
+                      {"--install", qEnvironmentVariable("TAVIX_BUILD_DIR"), "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+
+        xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
+        QByteArray number;
+        QDeadlineTimer deadline(Timeout);
+        while (!number.contains('\n') && !deadline.hasExpired() && xvfb.waitForReadyRead(1000))
+            number += xvfb.readAllStandardOutput();
+        QVERIFY2(number.contains('\n'), "Xvfb did not start");
+        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    }
+
+    void cleanupTestCase()
+    {
+        if (tavix.state() != QProcess::NotRunning) {
+            tavix.terminate();
+            if (!tavix.waitForFinished(10000))
+                tavix.kill();
+        }
+        xvfb.terminate();
+        xvfb.waitForFinished(10000);
+    }
+
+    void shouldSwitchTheServicesOffFromTheHomeScreen()
+    {
+        FakeDBusService notes(FakeDBusService::Bus::System, QStringLiteral("org.freedesktop.Notifications"),
+                              QStringLiteral("/org/freedesktop/Notifications"));
+        QVERIFY(notes.start());
+
+        QDir(root.path()).mkpath(QStringLiteral("home/.tavix"));
+        QDir(root.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        {
+            QSettings settings(configFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("FirstStart"), false);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("TAVIX_SHARE_DIR"), root.filePath(QStringLiteral("dest/usr/share")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
+        tavix.setProcessEnvironment(environment);
+        tavix.setProcessChannelMode(QProcess::MergedChannels);
+        tavix.start(root.filePath(QStringLiteral("dest/usr/bin/Tavix")), QStringList());
+        QVERIFY(tavix.waitForStarted(Timeout));
+        QVERIFY2(waitForLog("Home shown with "), log.constData());
+
+        // File, then its first entry: Settings.
+        const QString home = windowNamed(QStringLiteral("Tavix"));
+        QVERIFY(!home.isEmpty());
+        // The first click may land while the start-up splash still covers the home.
+        const QStringList before = shownWindows();
+        bool menuShown = false;
+        for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
+            xdotool({"mousemove", "--window", home, "20", "10", "click", "1"});
+            menuShown = waitForAnotherWindow(before, 3000);
+        }
+        QVERIFY(menuShown);
+        xdotool({"key", "Down", "Return"});
+        const QString hub = windowNamed(QStringLiteral("Tavix Settings"));
+        QVERIFY(!hub.isEmpty());
+
+        // The alarm screen once, and back to the hub with the window's close button.
+        xdotool({"mousemove", "--window", hub, "200", "150", "click", "1"});
+        const QString alarms = windowNamed(QStringLiteral("Alarm Settings"));
+        QVERIFY(!alarms.isEmpty());
+        QVERIFY(closeWindow(alarms));
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^Alarm Settings$"}).isEmpty(), Timeout);
+        QCOMPARE(notes.calls().size(), 0);
+
+        // The window menu's first entry, and Yes to the question.
+        xdotool({"windowfocus", "--sync", hub});
+        xdotool({"key", "alt"});
+        xdotool({"key", "Return"});
+        const QString question = windowNamed(QStringLiteral("Tavix background services"));
+        QVERIFY(!question.isEmpty());
+        xdotool({"windowfocus", "--sync", question});
+        xdotool({"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            xdotool({"search", "--onlyvisible", "--name", "^Tavix background services$"}).isEmpty(), Timeout);
+
+        // Back home.
+        QVERIFY(closeWindow(hub));
+        QVERIFY(notes.waitForCalls(1, Timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^Tavix Settings$"}).isEmpty(), Timeout);
+        QVERIFY(!notes.waitForCalls(2, 500));
+        QCOMPARE(notes.calls().first().arguments, QStringList{"Settings saved."});
+
+        QSettings stored(configFile(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("EnableDaemon")).toString(), QStringLiteral("false"));
+        QCOMPARE(stored.value(QStringLiteral("AlarmSoundVolume")).toInt(), 3);
+        QCOMPARE(tavix.state(), QProcess::Running);
+
+        tavix.terminate();
+        QVERIFY(tavix.waitForFinished(Timeout));
+        QCOMPARE(tavix.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsProgramTest)
+#include "settingsprogramtest.moc"
