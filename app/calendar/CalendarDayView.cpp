@@ -22,7 +22,7 @@ CalendarDayView::CalendarDayView(QWidget* parent, int)
     installEventFilter(this);
     d->container = new QWidget(this);
     d->container->setObjectName(QStringLiteral("[container widget for dayview]"));
-    d->container->setFixedSize(700, 1467);
+    d->container->setFixedSize(700, ContainerDrag::ContainerHeight);
     d->container->move(0, -498);
     d->drag.reset(new ContainerDrag(d->container));
     d->shownDateTime = Tavix::Clock::currentDateTime();

@@ -44,7 +44,7 @@ CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
         installEventFilter(this);
         d->container = new QWidget(this);
         d->container->setObjectName(QStringLiteral("[container widget for weekview]"));
-        d->container->setFixedSize(720, 1467);
+        d->container->setFixedSize(720, ContainerDrag::ContainerHeight);
         d->container->move(0, -498);
         d->drag.reset(new ContainerDrag(d->container));
         layout->setContentsMargins(1, 3, 1, 3);

@@ -11,6 +11,8 @@ namespace {
 
 const int TextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 const int FullTitleLength = 100;
+// Below this many pixels a title would not be readable.
+const int MinimumLineHeight = 10;
 
 QFont blockFont(int mode)
 {
@@ -33,6 +35,9 @@ struct TodoWidgetPrivate
     QColor textColor;
     QColor shadowColor;
     QString text;
+    // The title's font: the block's own, or a smaller one on a single line in a low block.
+    QFont font;
+    int textFlags = TextFlags;
     QRect textRect;
     QRect shadowRect;
     QRect iconRect;
@@ -129,7 +134,9 @@ void TodoWidget::updateLayout()
         d->text.clear();
         return;
     }
-    const QFontMetrics metrics(blockFont(d->mode));
+    d->font = blockFont(d->mode);
+    d->textFlags = TextFlags;
+    const QFontMetrics metrics(d->font);
     d->text = todoDisplayText(d->todo, FullTitleLength);
     if (d->todo->isAlarmTimeActive() || d->todo->is_done) {
         const bool week = d->mode == 1;
@@ -141,17 +148,43 @@ void TodoWidget::updateLayout()
             d->shadowRect.setRight(w - 8 - iconWidth);
         }
     }
-    // A block too low for one line shows what fits of the full title.
-    if (d->textRect.height() < metrics.height() || d->textRect.width() <= 0)
+    // A block too low for a line of its font shows one elided line in a font that fits.
+    if (d->textRect.height() < metrics.height() || d->textRect.width() <= 0) {
+        fitSingleLine();
         return;
+    }
     const int wrappedHeight = metrics.boundingRect(d->textRect, TextFlags, d->text).height();
-    if (wrappedHeight <= 0 || wrappedHeight < d->textRect.height() - 6)
+    if (wrappedHeight < d->textRect.height() - 6)
         return;
     const int n = d->text.size() * d->textRect.height() / wrappedHeight;
     QString cut = todoDisplayText(d->todo, n).trimmed();
     const int blank = cut.indexOf(QLatin1Char(' '), qMax(0, cut.size() - 6));
     cut = blank >= 0 ? cut.left(blank) : cut.left(3);
-    d->text = todoDisplayText(d->todo, cut.trimmed().size() + 1);
+    int length = cut.trimmed().size() + 1;
+    d->text = todoDisplayText(d->todo, length);
+    // The estimate above can leave a line too many in a narrow block: shorten until it fits.
+    while (metrics.boundingRect(d->textRect, TextFlags, d->text).height() > d->textRect.height()) {
+        if (--length < 5) {
+            d->text = todoDisplayText(d->todo, FullTitleLength);
+            fitSingleLine();
+            return;
+        }
+        d->text = todoDisplayText(d->todo, length);
+    }
+}
+
+void TodoWidget::fitSingleLine()
+{
+    const int available = d->textRect.height() + 4;
+    if (available < MinimumLineHeight || d->textRect.width() <= 0) {
+        d->text.clear();
+        return;
+    }
+    d->textRect.adjust(0, -2, 0, 2);
+    d->shadowRect.adjust(0, -2, 0, 2);
+    d->font.setPixelSize(qMin(available * 3 / 4, QFontInfo(d->font).pixelSize()));
+    d->textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    d->text = QFontMetrics(d->font).elidedText(d->text, Qt::ElideRight, d->textRect.width());
 }
 
 void TodoWidget::resizeEvent(QResizeEvent* event)
@@ -170,13 +203,13 @@ void TodoWidget::paintEvent(QPaintEvent*)
     painter.setBrush(d->fillColor);
     painter.drawRect(rect());
     painter.setPen(Qt::transparent);
-    painter.setFont(blockFont(d->mode == 0 ? 0 : 1));
+    painter.setFont(d->font);
     if (d->todo->is_done)
         painter.drawPixmap(d->iconRect, d->doneImage);
     else if (d->todo->isAlarmTimeActive())
         painter.drawPixmap(d->iconRect, d->alarmImage);
     painter.setPen(d->shadowColor);
-    painter.drawText(d->shadowRect, TextFlags, d->text);
+    painter.drawText(d->shadowRect, d->textFlags, d->text);
     painter.setPen(d->textColor);
-    painter.drawText(d->textRect, TextFlags, d->text);
+    painter.drawText(d->textRect, d->textFlags, d->text);
 }

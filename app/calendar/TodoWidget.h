@@ -49,6 +49,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitSingleLine();
+
     std::unique_ptr<TodoWidgetPrivate> d;
 };
 

@@ -34,7 +34,7 @@ public:
         header->move(75, 0);
         side->setGeometry(0, top, 75, height() - top);
         view->setParent(this);
-        view->setGeometry(75, top, 725, height() - top);
+        view->setGeometry(75, top, header->width(), height() - top);
         if (auto* week = qobject_cast<CalendarWeekView*>(view))
             side->moveDay(week->containerY());
         if (auto* day = qobject_cast<CalendarDayView*>(view))

@@ -104,6 +104,23 @@ private slots:
         QCOMPARE(view.dateTime().date(), QDate(2010, 6, 15));
     }
 
+    void shouldGiveTheHourColumnsTheHeightOfTheirArtwork()
+    {
+        QWidget window;
+        window.resize(800, 480);
+        auto* day = new CalendarDayView(&window, 0);
+        auto* week = new CalendarWeekView(&window, WeekMode);
+        day->setGeometry(0, 0, 700, 430);
+        week->setGeometry(0, 0, 725, 430);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(day->dayWidget()->size(), QSize(697, 1467));
+        QCOMPARE(day->dayWidget()->pixelsPerHour(), 60.0);
+        for (const DayWidget* column : week->dayWidgets())
+            QCOMPARE(column->height(), 1467);
+        QCOMPARE(day->containerY(), -498);
+    }
+
     void shouldKeepTheTasksThatTouchAMonthRow()
     {
         TaskList tasks;
