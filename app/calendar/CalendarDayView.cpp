@@ -1,0 +1,109 @@
+#include "CalendarDayView.h"
+
+#include "Clock.h"
+#include "ContainerDrag.h"
+#include "DayWidget.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+
+struct CalendarDayViewPrivate
+{
+    QDateTime shownDateTime;
+    QWidget* container = nullptr;
+    std::unique_ptr<ContainerDrag> drag;
+    DayWidget* day = nullptr;
+};
+
+CalendarDayView::CalendarDayView(QWidget* parent, int)
+    : CalendarItemInterface(parent)
+    , d(new CalendarDayViewPrivate)
+{
+    installEventFilter(this);
+    d->container = new QWidget(this);
+    d->container->setObjectName(QStringLiteral("[container widget for dayview]"));
+    d->container->setFixedSize(700, ContainerDrag::ContainerHeight);
+    d->container->move(0, -498);
+    d->drag.reset(new ContainerDrag(d->container));
+    d->shownDateTime = Tavix::Clock::currentDateTime();
+    auto* layout = new QHBoxLayout(d->container);
+    layout->setContentsMargins(1, 3, 2, 3);
+    layout->setSpacing(3);
+    const QDate today = d->shownDateTime.date();
+    d->day = new DayWidget(d->container, {today}, DayWidget::DayColumn, 24, 0, today);
+    layout->addWidget(d->day);
+    connect(d->day, SIGNAL(dayClicked(DayWidget*,QPoint)), this, SLOT(dayTapped()));
+    d->container->show();
+}
+
+CalendarDayView::~CalendarDayView() = default;
+
+bool CalendarDayView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this) {
+        if (d->drag->handle(event))
+            emit positionChanged(d->drag->y());
+        if (event->type() == QEvent::Show)
+            d->container->update();
+    }
+    return CalendarItemInterface::eventFilter(watched, event);
+}
+
+void CalendarDayView::dayTapped()
+{
+    // The tapped day took the release; report the position as any release does.
+    d->drag->endPress();
+    emit positionChanged(d->drag->y());
+}
+
+QDateTime CalendarDayView::dateTime() const
+{
+    return d->shownDateTime;
+}
+
+void CalendarDayView::setDateTime(const QDateTime& dateTime)
+{
+    d->shownDateTime = dateTime;
+    d->day->setDateTime(dateTime);
+}
+
+void CalendarDayView::next(int n)
+{
+    d->day->setDateTime(d->day->dateTime().addDays(n));
+    d->shownDateTime = d->shownDateTime.addDays(n);
+}
+
+void CalendarDayView::previous(int n)
+{
+    next(-n);
+}
+
+void CalendarDayView::setTodoList(QList<Tavix::Todo*>* list)
+{
+    d->day->setTodoList(list);
+}
+
+void CalendarDayView::setDays(QList<QDate> days)
+{
+    d->day->setDays(days);
+}
+
+int CalendarDayView::containerY() const
+{
+    return d->container->y();
+}
+
+DayWidget* CalendarDayView::dayWidget() const
+{
+    return d->day;
+}
+
+void CalendarDayView::changePos(int y)
+{
+    d->drag->moveTo(y);
+}
+
+void CalendarDayView::snapValueChanged(QVariant)
+{
+    emit positionChanged(d->drag->y());
+}

@@ -1,0 +1,39 @@
+#ifndef TAVIX_CALENDARHEADER_H
+#define TAVIX_CALENDARHEADER_H
+
+#include "CalendarMode.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+// The strip above the calendar's content: the weekday names of the columns, or in day
+// mode the shown date. The week-start setting is read again at every show and at every
+// change to week or month mode.
+class CalendarHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarHeader(QWidget* parent);
+
+    void setMode(CalendarMode mode);
+    CalendarMode mode() const { return m_mode; }
+    bool weekStartsMonday() const { return m_weekStartsMonday; }
+    // The weekday (Monday 1 … Sunday 7) of column k.
+    int weekdayOfColumn(int k) const;
+
+public slots:
+    void setDateTime(QDateTime dateTime);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+
+    QDateTime m_dateTime;
+    CalendarMode m_mode = MonthMode;
+    bool m_weekStartsMonday = true;
+};
+
+#endif

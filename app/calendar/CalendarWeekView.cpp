@@ -1,0 +1,175 @@
+#include "CalendarWeekView.h"
+
+#include "Clock.h"
+#include "Config.h"
+#include "ContainerDrag.h"
+#include "DayWidget.h"
+#include "WeekStart.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+const int DaysInWeek = 7;
+
+bool weeksFromMonday()
+{
+    return Config::instance()->weekStartsWith;
+}
+
+} // namespace
+
+struct CalendarWeekViewPrivate
+{
+    QDateTime shownDateTime;
+    int weekStartShift = 0;
+    QWidget* container = nullptr;
+    std::unique_ptr<ContainerDrag> drag;
+    CalendarMode mode = WeekMode;
+    QList<DayWidget*> days;
+};
+
+CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
+    : CalendarItemInterface(parent)
+    , d(new CalendarWeekViewPrivate)
+{
+    d->mode = mode;
+    d->shownDateTime = Tavix::Clock::currentDateTime();
+    d->weekStartShift = weeksFromMonday() ? 0 : 1;
+    const QDate today = d->shownDateTime.date();
+    const QDate first = Tavix::WeekStart::firstDayOfWeek(today, d->weekStartShift == 0);
+    QWidget* holder = this;
+    auto* layout = new QHBoxLayout;
+    if (mode == WeekMode) {
+        installEventFilter(this);
+        d->container = new QWidget(this);
+        d->container->setObjectName(QStringLiteral("[container widget for weekview]"));
+        d->container->setFixedSize(720, ContainerDrag::ContainerHeight);
+        d->container->move(0, -498);
+        d->drag.reset(new ContainerDrag(d->container));
+        layout->setContentsMargins(1, 3, 1, 3);
+        holder = d->container;
+    } else {
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->setSpacing(0);
+    holder->setLayout(layout);
+    const DayWidget::Kind kind = mode == WeekMode ? DayWidget::WeekColumn : DayWidget::MonthCell;
+    for (int k = 0; k < DaysInWeek; ++k) {
+        auto* day = mode == WeekMode ? new DayWidget(holder, {today}, kind, 24, 0, first.addDays(k))
+                                     : new DayWidget(holder, {today}, kind, 12, 8, first.addDays(k));
+        layout->addWidget(day);
+        d->days.append(day);
+        if (d->drag)
+            connect(day, SIGNAL(dayClicked(DayWidget*,QPoint)), this, SLOT(dayTapped()));
+    }
+    if (d->container)
+        d->container->show();
+}
+
+CalendarWeekView::~CalendarWeekView() = default;
+
+bool CalendarWeekView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && d->drag && d->drag->handle(event))
+        emit positionChanged(d->drag->y());
+    return CalendarItemInterface::eventFilter(watched, event);
+}
+
+void CalendarWeekView::dayTapped()
+{
+    // The tapped day took the release; report the position as any release does.
+    d->drag->endPress();
+    emit positionChanged(d->drag->y());
+}
+
+QDateTime CalendarWeekView::dateTime() const
+{
+    return d->shownDateTime;
+}
+
+QDate CalendarWeekView::firstDay() const
+{
+    return Tavix::WeekStart::firstDayOfWeek(d->shownDateTime.date(), weeksFromMonday());
+}
+
+void CalendarWeekView::setDateTime(const QDateTime& dateTime)
+{
+    d->shownDateTime = dateTime;
+    const QDateTime start(firstDay(), dateTime.time(), dateTime.timeSpec());
+    for (int k = 0; k < d->days.size(); ++k)
+        d->days.at(k)->setDateTime(start.addDays(k));
+}
+
+void CalendarWeekView::next(int n)
+{
+    for (DayWidget* day : qAsConst(d->days))
+        day->setDateTime(day->dateTime().addDays(7 * n));
+    d->shownDateTime = d->shownDateTime.addDays(7 * n);
+}
+
+void CalendarWeekView::previous(int n)
+{
+    next(-n);
+}
+
+void CalendarWeekView::setTodoList(QList<Tavix::Todo*>* list)
+{
+    setTodoSpans(TaskSpan::of(list, d->mode == WeekMode));
+}
+
+void CalendarWeekView::setTodoSpans(const QList<TaskSpan>& spans)
+{
+    if (d->mode == WeekMode) {
+        for (DayWidget* day : qAsConst(d->days))
+            day->setTodoSpans(spans);
+        return;
+    }
+    // A month row keeps the tasks that touch its week, in list order.
+    const QDate first = firstDay();
+    QList<TaskSpan> touching;
+    for (const TaskSpan& span : spans) {
+        if (span.touches(first, first.addDays(DaysInWeek)))
+            touching.append(span);
+    }
+    for (DayWidget* day : qAsConst(d->days))
+        day->setTodoSpans(touching);
+}
+
+void CalendarWeekView::setDays(QList<QDate> days)
+{
+    for (DayWidget* day : qAsConst(d->days))
+        day->setDays(days);
+}
+
+void CalendarWeekView::refresh()
+{
+    setDateTime(dateTime());
+}
+
+int CalendarWeekView::containerY() const
+{
+    return d->container ? d->container->y() : 0;
+}
+
+CalendarMode CalendarWeekView::mode() const
+{
+    return d->mode;
+}
+
+QList<DayWidget*> CalendarWeekView::dayWidgets() const
+{
+    return d->days;
+}
+
+void CalendarWeekView::changePos(int y)
+{
+    if (d->drag)
+        d->drag->moveTo(y);
+}
+
+void CalendarWeekView::snapValueChanged(QVariant)
+{
+    if (d->drag)
+        emit positionChanged(d->drag->y());
+}

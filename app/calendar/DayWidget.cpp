@@ -1,0 +1,420 @@
+#include "DayWidget.h"
+
+#include "Clock.h"
+#include "Config.h"
+#include "ShadowedText.h"
+#include "ThemeEngine.h"
+#include "Todo.h"
+#include "TodoPlacement.h"
+#include "TodoWidget.h"
+#include "Window.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// A press and release closer than this (Manhattan distance) is a tap.
+const int TapDistance = 29;
+// The 00:00 line of the scale and the height the scale does not divide into hours.
+const int ScaleTop = 19;
+const int ScaleSlack = 27;
+const int MonthCellBars = 4;
+const char* const TapSlot = "dayClickedGesture(DayWidget*,QPoint)";
+
+QFont deviceFont(int points, bool italic = false)
+{
+    QFont font(QStringLiteral("Nokia Sans"), points);
+    font.setItalic(italic);
+    return font;
+}
+
+bool isColumn(DayWidget::Kind kind)
+{
+    return kind == DayWidget::DayColumn || kind == DayWidget::WeekColumn;
+}
+
+bool isCell(DayWidget::Kind kind)
+{
+    return kind == DayWidget::MonthCell || kind == DayWidget::WeekNumberCell;
+}
+
+} // namespace
+
+struct DayWidgetPrivate
+{
+    QList<QDate> days;
+    QList<Tavix::Todo*> todos;
+    QList<TaskSpan> spans;
+    QDate date;
+    QGridLayout* layout = nullptr;
+    QList<TodoWidget*> blocks;
+    QList<QColor> colors;
+    QPoint pressPoint;
+    bool tapPending = false;
+    DayWidget::Kind kind = DayWidget::DayColumn;
+    int hoursShown = 24;
+    int firstHour = 0;
+    QPixmap monthDay;
+    QPixmap monthToday;
+    QPixmap monthInactiveDay;
+    QPixmap weekRect;
+    QPixmap weekRectToday;
+    QPixmap dayRect;
+    QPixmap dottedLine;
+    QPixmap dotGradient;
+};
+
+DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, int hoursShown, int firstHour,
+                     QDate date)
+    : CalendarItemInterface(parent)
+    , d(new DayWidgetPrivate)
+{
+    d->days = days;
+    d->kind = kind;
+    d->hoursShown = hoursShown;
+    d->firstHour = firstHour;
+    d->date = date;
+    ThemeEngine* theme = ThemeEngine::instance();
+    d->monthDay = theme->pixmap(QStringLiteral("CalendarMonthViewDay"));
+    d->monthToday = theme->pixmap(QStringLiteral("CalendarMonthViewToday"));
+    d->monthInactiveDay = theme->pixmap(QStringLiteral("CalendarMonthViewInactiveDay"));
+    d->weekRect = theme->pixmap(QStringLiteral("CalendarWeekViewRect"));
+    d->weekRectToday = theme->pixmap(QStringLiteral("CalendarWeekViewRectToday"));
+    d->dayRect = theme->pixmap(QStringLiteral("CalendarDayViewRect"));
+    d->dottedLine = theme->pixmap(QStringLiteral("DottedLine"));
+    d->dotGradient = theme->pixmap(QStringLiteral("CalendarDotGradient"));
+
+    setMinimumSize(40, 40);
+    if (isCell(kind))
+        setMaximumHeight(100);
+    if (kind == HourScale) {
+        const int width = QFontMetrics(deviceFont(16)).horizontalAdvance(QStringLiteral(" 24:00"));
+        setMinimumWidth(width);
+        setMaximumWidth(width);
+    }
+    if (isColumn(kind))
+        setFixedHeight(1467);
+
+    d->layout = new QGridLayout;
+    d->layout->setContentsMargins(2, 2, 2, 2);
+    if (kind == WeekNumberCell) {
+        setMinimumWidth(80);
+        setObjectName(QStringLiteral("DayWidget_fullweek"));
+    } else {
+        setObjectName(QStringLiteral("DayWidget"));
+    }
+    if (isColumn(kind) || kind == HourScale) {
+        for (int row = 0; row < hoursShown; ++row)
+            d->layout->setRowStretch(row, 1);
+        if (kind == HourScale)
+            d->layout->setContentsMargins(2, 0, 0, 2);
+    } else if (kind == MonthCell) {
+        d->layout->setRowStretch(1, 1);
+    }
+    setLayout(d->layout);
+
+    // Taps go to the calendar window that holds this day, through the event queue.
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (ancestor->metaObject()->indexOfSlot(TapSlot) >= 0) {
+            qRegisterMetaType<DayWidget*>();
+            connect(this, SIGNAL(dayClicked(DayWidget*,QPoint)), ancestor, SLOT(dayClickedGesture(DayWidget*,QPoint)),
+                    Qt::QueuedConnection);
+            break;
+        }
+    }
+}
+
+DayWidget::~DayWidget() = default;
+
+DayWidget::Kind DayWidget::kind() const
+{
+    return d->kind;
+}
+
+QDate DayWidget::date() const
+{
+    return d->date;
+}
+
+QList<QDate> DayWidget::days() const
+{
+    return d->days;
+}
+
+QList<Tavix::Todo*> DayWidget::todos() const
+{
+    return d->todos;
+}
+
+QList<TodoWidget*> DayWidget::blocks() const
+{
+    return d->blocks;
+}
+
+QList<QColor> DayWidget::colors() const
+{
+    return d->colors;
+}
+
+double DayWidget::pixelsPerHour() const
+{
+    return (height() - ScaleSlack) / double(d->hoursShown);
+}
+
+int DayWidget::yForTime(const QDateTime& t) const
+{
+    const double perHour = pixelsPerHour();
+    const QTime time = t.time();
+    return int((time.hour() - d->firstHour) * perHour + (perHour / 60) * time.minute() + ScaleTop);
+}
+
+QDateTime DayWidget::dateTimeAt(const QPoint& p) const
+{
+    if (isCell(d->kind))
+        return QDateTime(d->date, QTime(0, 0), Qt::LocalTime);
+    const int perHour = (height() - ScaleSlack) / qMax(1, d->hoursShown);
+    const int offset = p.y() - ScaleTop;
+    const int lastHour = qBound(0, d->hoursShown - 1, 23);
+    if (perHour <= 0 || offset < 0)
+        return QDateTime(d->date, QTime(0, 0), Qt::LocalTime);
+    if (offset >= d->hoursShown * perHour)
+        return QDateTime(d->date, QTime(lastHour, 59), Qt::LocalTime);
+    const int hour = qMin(offset / perHour, lastHour);
+    const int within = offset - perHour * hour;
+    // Whole pixels per minute where the scale has them; finer scales count in fractions.
+    const int minute = perHour >= 60 ? within / (perHour / 60) : int(within * 60.0 / perHour);
+    return QDateTime(d->date, QTime(hour, qMin(minute, 59)), Qt::LocalTime);
+}
+
+QDateTime DayWidget::dateTime() const
+{
+    return QDateTime(d->date, Tavix::Clock::currentDateTime().time(), Qt::LocalTime);
+}
+
+void DayWidget::setDateTime(const QDateTime& dateTime)
+{
+    // The tasks of another day do not belong to the new one; the owner hands the new
+    // day's tasks in next.
+    if (dateTime.date() != d->date) {
+        d->todos.clear();
+        d->spans.clear();
+    }
+    d->date = dateTime.date();
+    update();
+    placingTodos();
+}
+
+void DayWidget::next(int n)
+{
+    setDateTime(dateTime().addDays(n));
+}
+
+void DayWidget::previous(int n)
+{
+    setDateTime(dateTime().addDays(-n));
+}
+
+void DayWidget::setDays(QList<QDate> days)
+{
+    d->days = days;
+    update();
+}
+
+void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
+{
+    setTodoSpans(TaskSpan::of(list, !isCell(d->kind)));
+}
+
+void DayWidget::setTodoSpans(const QList<TaskSpan>& spans)
+{
+    d->todos.clear();
+    d->spans.clear();
+    for (const TaskSpan& span : spans) {
+        if (d->kind == MonthCell) {
+            if (!span.touches(d->date, d->date))
+                continue;
+        } else if (!span.withinDay(d->date) || !span.titleNamesTime) {
+            continue;
+        }
+        d->todos.append(span.todo);
+        d->spans.append(span);
+        if (d->kind == MonthCell && d->todos.size() == MonthCellBars)
+            break;
+    }
+    placingTodos();
+    update();
+}
+
+void DayWidget::newTodo(Tavix::Todo* todo)
+{
+    emit addNewTodo(todo);
+    if (!todo)
+        return;
+    const QList<Tavix::Todo*> one{todo};
+    d->todos.append(todo);
+    d->spans.append(TaskSpan::of(&one, !isCell(d->kind)).constFirst());
+}
+
+void DayWidget::placingTodos()
+{
+    for (TodoWidget* block : qAsConst(d->blocks)) {
+        block->close();
+        block->setParent(nullptr);
+        block->deleteLater();
+    }
+    d->blocks.clear();
+    if (d->kind == MonthCell) {
+        d->colors.clear();
+        for (const Tavix::Todo* todo : qAsConst(d->todos).mid(0, MonthCellBars))
+            d->colors.append(todo->is_done ? QColor(0, 230, 0) : QColor(153, 188, 199));
+    } else if (isColumn(d->kind)) {
+        while (QLayoutItem* item = d->layout->takeAt(0))
+            delete item;
+        placeBlocks();
+    }
+    update();
+}
+
+void DayWidget::placeBlocks()
+{
+    const QList<TodoPlacement::Column> columns = TodoPlacement::columns(d->spans);
+    const double perHour = pixelsPerHour();
+    for (int i = 0; i < d->spans.size(); ++i) {
+        const TaskSpan& span = d->spans.at(i);
+        const TodoPlacement::Column column = columns.at(i);
+        auto* block = new TodoWidget(this, int(d->kind), span.todo, column.index, column.count);
+        d->blocks.append(block);
+        const int width = column.count > 0 ? this->width() / column.count : 0;
+        // A task of two minutes or less, or one that ends before it starts, is 0 high.
+        const int height = qMax(0, int(block->durationHours() * perHour) - 2);
+        block->move(width * (column.index - 1), yForTime(span.start));
+        block->setFixedSize(qMax(0, width), height);
+        block->show();
+    }
+}
+
+int DayWidget::shownWeekNumber(const QDate& date, bool weekStartsOnMonday)
+{
+    const QDate monday = !weekStartsOnMonday && date.dayOfWeek() == 7 ? date.addDays(1) : date;
+    return monday.weekNumber();
+}
+
+void DayWidget::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    d->pressPoint = Window::cursorPos();
+    d->tapPending = true;
+    event->ignore();
+}
+
+void DayWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if ((Window::cursorPos() - d->pressPoint).manhattanLength() > TapDistance)
+        d->tapPending = false;
+    event->ignore();
+}
+
+void DayWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (d->tapPending && (Window::cursorPos() - d->pressPoint).manhattanLength() <= TapDistance) {
+        d->tapPending = false;
+        emit dayClicked(this, d->pressPoint);
+        event->accept();
+        return;
+    }
+    d->tapPending = false;
+    event->ignore();
+}
+
+void DayWidget::showEvent(QShowEvent* event)
+{
+    placingTodos();
+    QWidget::showEvent(event);
+}
+
+void DayWidget::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF full(0, 0, width(), height());
+    switch (d->kind) {
+    case DayColumn:
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawPixmap(full, d->dayRect, d->dayRect.rect());
+        painter.setRenderHint(QPainter::Antialiasing);
+        break;
+    case WeekColumn: {
+        const QPixmap& image = d->date == Tavix::Clock::currentDate() ? d->weekRectToday : d->weekRect;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawPixmap(full, image, image.rect());
+        painter.setRenderHint(QPainter::Antialiasing);
+        break;
+    }
+    case MonthCell: paintMonthCell(painter); break;
+    case HourScale: paintHourScale(painter); break;
+    case WeekNumberCell: paintWeekNumber(painter); break;
+    }
+}
+
+void DayWidget::paintMonthCell(QPainter& painter)
+{
+    const QRectF full(0, 0, width(), height());
+    const QPixmap& background = d->date == Tavix::Clock::currentDate() ? d->monthToday
+        : d->days.contains(d->date)                                     ? d->monthDay
+                                                                        : d->monthInactiveDay;
+    painter.drawPixmap(full, background, background.rect());
+    painter.setFont(deviceFont(12));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(3, 1, 25, 20), Qt::AlignRight, QStringLiteral("%1").arg(d->date.day()));
+    painter.drawPixmap(QRectF(3, 20, 32, 2), d->dottedLine, d->dottedLine.rect());
+    painter.setPen(Qt::transparent);
+    for (int k = 0; k < d->colors.size(); ++k) {
+        const QRectF bar(3, 25 + 7 * k, 40, 6);
+        painter.setBrush(d->colors.at(k));
+        painter.drawRect(bar);
+        painter.drawPixmap(bar, d->dotGradient, d->dotGradient.rect());
+    }
+}
+
+void DayWidget::paintHourScale(QPainter& painter)
+{
+    QFont font = deviceFont(16);
+    font.setWeight(0);
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int w = width();
+    const int px = (height() - ScaleSlack) / d->hoursShown;
+    // The label rows share the height left by the scale's bottom margin.
+    const double rowHeight = (height() - 2) / double(d->hoursShown);
+    painter.setPen(Qt::white);
+    for (int i = 0; i < d->hoursShown; ++i) {
+        const int top = int(i * rowHeight);
+        if (i > 0)
+            painter.drawLine(0, top, w, top);
+        const QString label = QString::number(d->firstHour + i) + QStringLiteral(":00");
+        ShadowedText::draw(painter, QRect(QPoint(1, top + 2), QPoint(w, top + px + 1)),
+                           QRect(QPoint(0, top), QPoint(w - 1, top + px - 1)), Qt::AlignRight, label);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+}
+
+void DayWidget::paintWeekNumber(QPainter& painter)
+{
+    const int w = width();
+    const int h = height();
+    painter.setFont(deviceFont(16, true));
+    ShadowedText::draw(painter, QRect(QPoint(11, 2), QPoint(w - 6, h - 1)), QRect(QPoint(10, 0), QPoint(w - 7, h - 1)),
+                       Qt::AlignRight, tr("week "));
+    const int q = h / 4;
+    const QString number =
+        QString::number(shownWeekNumber(d->date, Config::instance()->weekStartsWith)) + QLatin1Char(' ');
+    painter.setFont(deviceFont(32, true));
+    ShadowedText::draw(painter, QRect(QPoint(11, q + 2), QPoint(w - 6, h - 1)),
+                       QRect(QPoint(10, q), QPoint(w - 7, h - 1)), Qt::AlignRight, number);
+}

@@ -1,0 +1,85 @@
+#ifndef TAVIX_DAYWIDGET_H
+#define TAVIX_DAYWIDGET_H
+
+#include "CalendarItemInterface.h"
+#include "TaskSpan.h"
+
+#include <QPoint>
+
+#include <memory>
+
+class TodoWidget;
+struct DayWidgetPrivate;
+
+// One day of the calendar, or one cell of the scale at its left: a day or week column
+// with the hour grid and a block per timed task, a month cell with the day number and up
+// to four task bars, the hour scale, or a week-number cell. It owns the mapping between
+// times of day and pixels and turns a tap into dayClicked().
+class DayWidget : public CalendarItemInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(CalendarItemInterface)
+
+public:
+    enum Kind : unsigned {
+        DayColumn = 0,
+        WeekColumn = 1,
+        MonthCell = 2,
+        HourScale = 3,
+        WeekNumberCell = 5
+    };
+
+    DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, int hoursShown, int firstHour, QDate date);
+    ~DayWidget() override;
+
+    Kind kind() const;
+    QDate date() const;
+    QList<QDate> days() const;
+    QList<Tavix::Todo*> todos() const;
+    QList<TodoWidget*> blocks() const;
+    QList<QColor> colors() const;
+
+    double pixelsPerHour() const;
+    int yForTime(const QDateTime& t) const;
+    QDateTime dateTimeAt(const QPoint& p) const;
+
+    QDateTime dateTime() const override;
+    void setDateTime(const QDateTime& dateTime) override;
+    void setTodoList(QList<Tavix::Todo*>* list) override;
+    void next(int n) override;
+    void previous(int n) override;
+    void setDays(QList<QDate> days) override;
+
+    // The tasks of a list already worked out by the owner of several days.
+    void setTodoSpans(const QList<TaskSpan>& spans);
+
+    // The ISO week a week-number cell shows for its date: that of the week's Monday.
+    static int shownWeekNumber(const QDate& date, bool weekStartsOnMonday);
+
+signals:
+    void dayClicked(DayWidget* widget, QPoint pos);
+    void addNewTodo(Tavix::Todo* todo);
+
+public slots:
+    void newTodo(Tavix::Todo* todo);
+    void placingTodos();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void paintMonthCell(QPainter& painter);
+    void paintHourScale(QPainter& painter);
+    void paintWeekNumber(QPainter& painter);
+    void placeBlocks();
+
+    std::unique_ptr<DayWidgetPrivate> d;
+};
+
+Q_DECLARE_METATYPE(DayWidget*)
+
+#endif

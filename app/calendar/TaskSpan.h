@@ -1,0 +1,35 @@
+#ifndef TAVIX_TASKSPAN_H
+#define TAVIX_TASKSPAN_H
+
+#include <QDateTime>
+#include <QList>
+
+namespace Tavix {
+class Todo;
+}
+
+// A task with its start and end as wall times of its own zone (UTC-labelled values, so
+// that comparing and stepping them costs no local-time conversion), worked out once per
+// task list and shared by every day of the period.
+struct TaskSpan
+{
+    Tavix::Todo* todo = nullptr;
+    QDateTime start;
+    QDateTime end;
+    // The title names a time of day (" h:mm"), so the task gets a block in an hour column.
+    bool titleNamesTime = false;
+    // The task's end is the no-date value of a task without dates.
+    bool undated = false;
+
+    // The spans of a list, in its order. With checkTitles, the titles of tasks that lie
+    // within one day are looked at for a time of day.
+    static QList<TaskSpan> of(const QList<Tavix::Todo*>* list, bool checkTitles);
+
+    bool touches(const QDate& first, const QDate& last) const
+    {
+        return start.date() <= last && end.date() >= first;
+    }
+    bool withinDay(const QDate& day) const { return start.date() == day && end.date() == day; }
+};
+
+#endif

@@ -1,0 +1,125 @@
+// Saves the calendar's month, week and day views as a user sees them: the header above,
+// the scale at the left, a realistic week of tasks, today fixed.
+#include "CalendarDayView.h"
+#include "CalendarFixture.h"
+#include "CalendarHeader.h"
+#include "CalendarLeftSide.h"
+#include "CalendarMonthView.h"
+#include "CalendarWeekView.h"
+#include "Screenshots.h"
+#include "Startup.h"
+
+#include <QPainter>
+
+using namespace CalendarFixture;
+
+namespace {
+
+const QDate Today(2026, 5, 13);
+
+// The calendar's frame as the calendar window lays it out: header, left side, content.
+class CalendarFrame : public QWidget
+{
+public:
+    CalendarFrame(CalendarMode mode, CalendarItemInterface* view)
+        : header(new CalendarHeader(this))
+        , side(new CalendarLeftSide(this))
+    {
+        setFixedSize(800, 480);
+        header->setMode(mode);
+        header->setDateTime(at(Today, 9));
+        side->setMode(mode);
+        side->setDateTime(at(Today, 9));
+        const int top = header->height();
+        header->move(75, 0);
+        side->setGeometry(0, top, 75, height() - top);
+        view->setParent(this);
+        view->setGeometry(75, top, header->width(), height() - top);
+        if (auto* week = qobject_cast<CalendarWeekView*>(view))
+            side->moveDay(week->containerY());
+        if (auto* day = qobject_cast<CalendarDayView*>(view))
+            side->moveDay(day->containerY());
+    }
+
+    CalendarHeader* header;
+    CalendarLeftSide* side;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), Config::instance()->backgroundPixmap());
+    }
+};
+
+QList<QDate> monthDays(const QDate& day)
+{
+    QList<QDate> days;
+    for (int k = 1; k <= day.daysInMonth(); ++k)
+        days.append(QDate(day.year(), day.month(), k));
+    return days;
+}
+
+} // namespace
+
+class CalendarScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+    TaskList tasks;
+
+    void save(CalendarMode mode, CalendarItemInterface* view, const QString& name)
+    {
+        view->setDateTime(at(Today, 9));
+        view->setDays(mode == MonthMode ? monthDays(Today) : QList<QDate>{Today});
+        CalendarFrame frame(mode, view);
+        view->setTodoList(tasks.list());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCoreApplication::processEvents();
+        QVERIFY(frame.grab().save(Screenshots::path(name)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+        Tavix::Clock::setFixed(at(Today, 9, 30));
+        const QDate monday = Today.addDays(1 - Today.dayOfWeek());
+        tasks.add(QStringLiteral("Team stand-up"), at(Today, 9), at(Today, 9, 15), true);
+        tasks.add(QStringLiteral("Review the budget with Jonas"), at(Today, 9, 30), at(Today, 11), false, true);
+        tasks.add(QStringLiteral("Call the plumber"), at(Today, 10), at(Today, 10, 30));
+        tasks.add(QStringLiteral("Lunch with Mia at the Italian place near the station"), at(Today, 12, 30),
+                  at(Today, 13, 30), false, true);
+        tasks.add(QStringLiteral("Prepare the slides for the quarterly review with the whole sales team and send "
+                                 "them to everybody"),
+                  at(Today, 14), at(Today, 17));
+        tasks.add(QStringLiteral("Dentist"), at(monday, 8), at(monday, 9), true, true);
+        tasks.add(QStringLiteral("Gym"), at(monday.addDays(1), 18), at(monday.addDays(1), 19, 30));
+        tasks.add(QStringLiteral("Pick up the parcel"), at(monday.addDays(3), 11), at(monday.addDays(3), 11, 30));
+        tasks.add(QStringLiteral("Yoga"), at(monday.addDays(3), 11), at(monday.addDays(3), 12));
+        tasks.add(QStringLiteral("Dinner with the neighbours"), at(monday.addDays(4), 19), at(monday.addDays(4), 22));
+        tasks.add(QStringLiteral("Weekend at the lake"), at(monday.addDays(5), 0), at(monday.addDays(6), 23, 59));
+        tasks.add(QStringLiteral("Pay the rent"), at(QDate(2026, 5, 1), 9), at(QDate(2026, 5, 1), 10), true);
+        tasks.add(QStringLiteral("Car service"), at(QDate(2026, 5, 21), 8), at(QDate(2026, 5, 21), 12));
+        tasks.add(QStringLiteral("Trip to Lisbon"), at(QDate(2026, 5, 26), 7), at(QDate(2026, 5, 29), 20));
+    }
+
+    void shouldSaveTheMonthView()
+    {
+        save(MonthMode, new CalendarMonthView(nullptr, at(Today, 9)), QStringLiteral("calendar-month-view.png"));
+    }
+
+    void shouldSaveTheWeekView()
+    {
+        save(WeekMode, new CalendarWeekView(nullptr, WeekMode), QStringLiteral("calendar-week-view.png"));
+    }
+
+    void shouldSaveTheDayView()
+    {
+        save(DayMode, new CalendarDayView(nullptr, 0), QStringLiteral("calendar-day-view.png"));
+    }
+};
+
+QTEST_MAIN(CalendarScreenshotTest)
+#include "calendarscreenshottest.moc"

@@ -1,0 +1,243 @@
+// The day widget: its time scale, what it paints and how it turns a tap into dayClicked.
+#include "CalendarFixture.h"
+#include "DayWidget.h"
+#include "Startup.h"
+#include "TodoWidget.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+
+using namespace CalendarFixture;
+
+// Stands in for the calendar window, which takes the taps of its days.
+class TapTaker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QList<QPoint> taps;
+
+public slots:
+    void dayClickedGesture(DayWidget*, QPoint pos) { taps.append(pos); }
+};
+
+namespace {
+
+const QDate June16(2010, 6, 16);
+
+QImage render(QWidget* widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    widget->render(&image);
+    return image;
+}
+
+} // namespace
+
+class DayWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+        Tavix::Clock::setFixed(at(June16, 9, 30));
+    }
+
+    void shouldMapTimesOfDayToPixels_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("y");
+        QTest::newRow("midnight") << QTime(0, 0) << 19;
+        QTest::newRow("one minute") << QTime(0, 1) << 20;
+        QTest::newRow("half past eight") << QTime(8, 30) << 529;
+        QTest::newRow("eleven at night") << QTime(23, 0) << 1399;
+        QTest::newRow("seconds are ignored") << QTime(23, 59, 59) << 1458;
+    }
+
+    void shouldMapTimesOfDayToPixels()
+    {
+        QFETCH(QTime, time);
+        QFETCH(int, y);
+        DayWidget column(nullptr, {}, DayWidget::WeekColumn, 24, 0, June16);
+        QCOMPARE(column.height(), 1467);
+        QCOMPARE(column.pixelsPerHour(), 60.0);
+        QCOMPARE(column.yForTime(QDateTime(June16, time)), y);
+    }
+
+    void shouldGiveTheTimeAtAPoint_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("top of the scale") << QPoint(0, 19) << QTime(0, 0);
+        QTest::newRow("last minute of the first hour") << QPoint(300, 78) << QTime(0, 59);
+        QTest::newRow("second hour") << QPoint(600, 79) << QTime(1, 0);
+        QTest::newRow("above the scale") << QPoint(10, 5) << QTime(0, 0);
+        QTest::newRow("below the scale") << QPoint(10, 1500) << QTime(23, 59);
+    }
+
+    void shouldGiveTheTimeAtAPoint()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QTime, time);
+        DayWidget column(nullptr, {}, DayWidget::DayColumn, 24, 0, June16);
+        QCOMPARE(column.dateTimeAt(point), QDateTime(June16, time));
+    }
+
+    void shouldGiveAValidTimeOnAScaleOfFewerThanSixtyPixelsPerHour()
+    {
+        DayWidget scale(nullptr, {}, DayWidget::HourScale, 24, 0, June16);
+        scale.setFixedSize(70, 1446); // 59 whole pixels per hour
+        QCOMPARE(scale.dateTimeAt(QPoint(0, 19 + 59 + 29)).time(), QTime(1, 29));
+        QVERIFY(scale.dateTimeAt(QPoint(0, 1445)).isValid());
+        DayWidget tiny(nullptr, {}, DayWidget::HourScale, 24, 0, June16);
+        tiny.setFixedSize(70, 40);
+        QCOMPARE(tiny.dateTimeAt(QPoint(0, 30)), QDateTime(June16, QTime(0, 0)));
+    }
+
+    void shouldGiveTheDateOfACellWhateverThePoint()
+    {
+        for (DayWidget::Kind kind : {DayWidget::MonthCell, DayWidget::WeekNumberCell}) {
+            DayWidget cell(nullptr, {}, kind, 12, 8, June16);
+            QCOMPARE(cell.dateTimeAt(QPoint(0, 0)), QDateTime(June16, QTime(0, 0)));
+            QCOMPARE(cell.dateTimeAt(QPoint(50, 90)), QDateTime(June16, QTime(0, 0)));
+        }
+    }
+
+    void shouldNameTheKindsAsTheCalendarWindowTellsThemApart()
+    {
+        DayWidget week(nullptr, {}, DayWidget::WeekNumberCell, 12, 8, June16);
+        DayWidget cell(nullptr, {}, DayWidget::MonthCell, 12, 8, June16);
+        QCOMPARE(week.objectName(), QStringLiteral("DayWidget_fullweek"));
+        QCOMPARE(cell.objectName(), QStringLiteral("DayWidget"));
+        QVERIFY(qobject_cast<CalendarItemInterface*>(static_cast<QObject*>(&cell)));
+    }
+
+    void shouldReportATapWithinTwentyNinePixels_data()
+    {
+        QTest::addColumn<QList<QPoint>>("moves");
+        QTest::addColumn<bool>("tapped");
+        QTest::newRow("still") << QList<QPoint>{} << true;
+        QTest::newRow("twenty-nine away") << QList<QPoint>{{20, 9}} << true;
+        QTest::newRow("thirty away") << QList<QPoint>{{20, 10}} << false;
+        QTest::newRow("away and back") << QList<QPoint>{{40, 0}, {0, 0}} << false;
+    }
+
+    void shouldReportATapWithinTwentyNinePixels()
+    {
+        QFETCH(QList<QPoint>, moves);
+        QFETCH(bool, tapped);
+        TapTaker window;
+        window.resize(200, 200);
+        auto* cell = new DayWidget(&window, {June16}, DayWidget::MonthCell, 12, 8, June16);
+        cell->setGeometry(10, 10, 95, 74);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(cell, SIGNAL(dayClicked(DayWidget*,QPoint)));
+        const QPoint start(30, 30);
+        press(cell, start);
+        QPoint last = start;
+        for (const QPoint& move : moves) {
+            last = start + move;
+            moveTo(cell, last);
+        }
+        release(cell, last);
+        QCOMPARE(clicked.count(), tapped ? 1 : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.taps.size(), tapped ? 1 : 0);
+        if (tapped)
+            QCOMPARE(window.taps.first(), cell->mapToGlobal(start));
+    }
+
+    void shouldTellNobodyOfATapWithoutACalendarAboveAtConstruction()
+    {
+        // The day finds its calendar when it is made; one that takes it in later hears nothing.
+        auto* cell = new DayWidget(nullptr, {June16}, DayWidget::MonthCell, 12, 8, June16);
+        TapTaker window;
+        window.resize(200, 200);
+        cell->setParent(&window);
+        cell->setGeometry(10, 10, 95, 74);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(cell, SIGNAL(dayClicked(DayWidget*,QPoint)));
+        press(cell, QPoint(30, 30));
+        release(cell, QPoint(30, 30));
+        QCoreApplication::processEvents();
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(window.taps.isEmpty());
+    }
+
+    void shouldColourTheFirstFourTasksOfAMonthCell()
+    {
+        TaskList tasks;
+        const bool done[] = {true, false, false, true, false};
+        for (int k = 0; k < 5; ++k)
+            tasks.add(QStringLiteral("Task %1").arg(k), at(June16, 9 + k), at(June16, 10 + k), done[k]);
+        DayWidget cell(nullptr, {June16}, DayWidget::MonthCell, 12, 8, June16);
+        cell.resize(95, 74);
+        cell.setTodoList(tasks.list());
+        const QColor green(0, 230, 0);
+        const QColor blueGrey(153, 188, 199);
+        QCOMPARE(cell.colors(), (QList<QColor>{green, blueGrey, blueGrey, green}));
+        const QImage image = render(&cell);
+        // The bars start at y 25, 32, 39 and 46; the gradient over them keeps their hue.
+        for (int k = 0; k < 4; ++k) {
+            const QColor bar = image.pixelColor(40, 27 + 7 * k);
+            QCOMPARE(bar.green() > bar.red() + 60, done[k]);
+        }
+        DayWidget empty(nullptr, {June16}, DayWidget::MonthCell, 12, 8, June16);
+        empty.resize(95, 74);
+        QCOMPARE(image.pixelColor(40, 27 + 7 * 4), render(&empty).pixelColor(40, 27 + 7 * 4));
+    }
+
+    void shouldPaintTodayAsTodayEvenOutsideThePeriod()
+    {
+        DayWidget today(nullptr, {}, DayWidget::MonthCell, 12, 8, June16);
+        DayWidget inMonth(nullptr, {June16.addDays(1)}, DayWidget::MonthCell, 12, 8, June16.addDays(1));
+        DayWidget outside(nullptr, {}, DayWidget::MonthCell, 12, 8, June16.addDays(1));
+        for (DayWidget* cell : {&today, &inMonth, &outside})
+            cell->resize(95, 74);
+        const QPoint inside(60, 60);
+        const QRgb todayPixel = render(&today).pixel(inside);
+        QVERIFY(todayPixel != render(&inMonth).pixel(inside));
+        QVERIFY(todayPixel != render(&outside).pixel(inside));
+        QVERIFY(render(&inMonth).pixel(inside) != render(&outside).pixel(inside));
+    }
+
+    void shouldShowTheWeekOfTheWeeksMonday_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("fromMonday");
+        QTest::addColumn<int>("week");
+        QTest::newRow("Sunday of a Sunday week") << QDate(2010, 6, 20) << false << 25;
+        QTest::newRow("Sunday of a Monday week") << QDate(2010, 6, 20) << true << 24;
+        QTest::newRow("31 December in week 1") << QDate(2008, 12, 31) << true << 1;
+    }
+
+    void shouldShowTheWeekOfTheWeeksMonday()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, fromMonday);
+        QFETCH(int, week);
+        QCOMPARE(DayWidget::shownWeekNumber(date, fromMonday), week);
+    }
+
+    void shouldDropTheTasksOfTheOldDayWhenTheDateChanges()
+    {
+        TaskList tasks;
+        tasks.add(QStringLiteral("Dentist"), at(June16, 10), at(June16, 11));
+        DayWidget column(nullptr, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        column.setTodoList(tasks.list());
+        QCOMPARE(column.blocks().size(), 1);
+        column.setDateTime(at(June16, 12));
+        QCOMPARE(column.blocks().size(), 1);
+        column.next(1);
+        QCOMPARE(column.date(), June16.addDays(1));
+        QVERIFY(column.blocks().isEmpty());
+    }
+};
+
+QTEST_MAIN(DayWidgetTest)
+#include "daywidgettest.moc"
