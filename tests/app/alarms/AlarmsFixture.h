@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariantMap>
 #include <QtTest>
 

@@ -27,12 +27,12 @@ QList<TextureButton*> dayButtons(RecurrenceForm& form)
     return form.findChild<QWidget*>(QStringLiteral("monthDaysPage"))->findChildren<TextureButton*>();
 }
 
-// Closes the form and returns the rule's stored repeat-on text.
-QString savedText(RecurrenceForm& form, Tavix::Recurrence* rule)
+// Closes the form and returns the stored repeat-on text of the task's rule.
+QString savedText(RecurrenceForm& form, const Tavix::Todo* todo)
 {
     form.close();
     pool()->synchronizeToDatabase();
-    return storedRule(rule).value("repeats_on").toString();
+    return todo->recurrence ? storedRule(todo->recurrence).value("repeats_on").toString() : QStringLiteral("no rule");
 }
 
 } // namespace
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(todo->recurrence->repeats, Tavix::Weekly);
         QVERIFY(todo->recurrence->repeats_on.isEmpty());
         weekdayButtons(form).at(4)->click();
-        QCOMPARE(savedText(form, todo->recurrence), QStringLiteral("0000100"));
+        QCOMPARE(savedText(form, todo), QStringLiteral("0000100"));
     }
 
     void shouldOpenMonthOnTheDaysPage()
@@ -122,7 +122,7 @@ private slots:
         // The checked week stays checked; day buttons toggle.
         button(form, "patternFirstDayButton")->click();
         QVERIFY(button(form, "patternFirstDayButton")->isChecked());
-        QCOMPARE(savedText(form, todo->recurrence), QStringLiteral("11000000000100"));
+        QCOMPARE(savedText(form, todo), QStringLiteral("11000000000100"));
     }
 
     void shouldToggleDayButtons()
@@ -139,7 +139,7 @@ private slots:
         third->click();
         QVERIFY(!third->isChecked());
         dayButtons(form).at(27)->click();
-        QCOMPARE(savedText(form, todo->recurrence), QStringLiteral("01") + QString(26, QLatin1Char('0')) + "1");
+        QCOMPARE(savedText(form, todo), QStringLiteral("01") + QString(26, QLatin1Char('0')) + "1");
     }
 
     void shouldNotTurnDayFiveIntoTheLastWeek()
@@ -152,7 +152,7 @@ private slots:
         button(form, "monthPatternButton")->click();
         button(form, "patternTueButton")->click();
         button(form, "patternFirstDayButton")->click();
-        QCOMPARE(savedText(form, todo->recurrence), QStringLiteral("11000000100000"));
+        QCOMPARE(savedText(form, todo), QStringLiteral("11000000100000"));
     }
 
     void shouldCorrectAnEndBeforeTheStart()

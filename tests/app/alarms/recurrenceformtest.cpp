@@ -197,6 +197,7 @@ private slots:
         button(form, "enableButton")->click();
         form.close();
         QVERIFY(form.isNewRecurrence());
+        QVERIFY(pool()->synchronizeToDatabase());
         QVERIFY(pool()->unsynchronized->isEmpty());
         QVERIFY(pool()->synchronizeToDatabase());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE")), rules);
