@@ -2,12 +2,14 @@
 
 #include "Dialogs.h"
 #include "HelpMenu.h"
+#include "IntervalDialog.h"
 #include "PatternFlags.h"
 #include "Pool.h"
 #include "Recurrence.h"
 #include "RecurrenceFormPrivate.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
+#include "TextFit.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "TimeChooser.h"
@@ -100,8 +102,13 @@ RecurrenceForm::RecurrenceForm(QWidget* parent)
 
     QFont fontA(QStringLiteral("Nokia Sans"));
     fontA.setPointSize(20);
-    for (QLabel* label : {d->ui.label, d->ui.label_2, d->ui.label_3})
+    for (QLabel* label : {d->ui.label, d->ui.label_2, d->ui.label_3}) {
         label->setFont(fontA);
+        // Room for the whole caption where the font runs wider than the theme's.
+        const int width = label->fontMetrics().horizontalAdvance(label->text()) + 8;
+        if (width > label->maximumWidth())
+            label->setMaximumWidth(width);
+    }
 
     connect(d->ui.enableButton, &TextureButton::clicked, this, &RecurrenceForm::enableButtonClicked);
     connect(d->ui.recurrenceButton, &TextureButton::currentIndexChanged, this,
@@ -237,8 +244,14 @@ void RecurrenceForm::selectMonthSubPage(bool byPattern)
 
 void RecurrenceForm::showRangeTexts()
 {
-    d->ui.fromDateButton->setText(Tavix::Pool::localizedLongDate(d->rangeStart.date()));
-    d->ui.toDateButton->setText(Tavix::Pool::localizedLongDate(d->rangeEnd.date()));
+    const QList<QPair<TextureButton*, QDate>> buttons{{d->ui.fromDateButton, d->rangeStart.date()},
+                                                      {d->ui.toDateButton, d->rangeEnd.date()}};
+    for (const auto& entry : buttons) {
+        const QString text = Tavix::Pool::localizedLongDate(entry.second);
+        entry.first->setText(text);
+        // Clear of the chooser's arrow at the right.
+        TextFit::shrinkToFit(entry.first, text, 20, entry.first->width() - entry.first->textMargin() - 60);
+    }
 }
 
 bool RecurrenceForm::isPatternMissing() const
@@ -488,10 +501,12 @@ void RecurrenceForm::dateComboClicked()
 void RecurrenceForm::showIntervalDialog(bool editStart)
 {
     if (!d->intervalDialog) {
-        d->intervalDialog = new QDialog(this);
+        d->intervalDialog = new IntervalDialog(this);
         d->intervalDialog->setWindowTitle(tr("Select recurrence interval"));
         auto* layout = new QHBoxLayout(d->intervalDialog);
+        layout->setContentsMargins(0, 0, 0, 0);
         d->timeChooser = new TimeChooser(d->intervalDialog);
+        d->timeChooser->setMinimumSize(800, 253);
         d->timeChooser->setDateOnly(true);
         connect(d->timeChooser, &TimeChooser::startDateEditing, this, &RecurrenceForm::timeChooserFromDateEditing);
         connect(d->timeChooser, &TimeChooser::endDateEditing, this, &RecurrenceForm::timeChooserToDateEditing);

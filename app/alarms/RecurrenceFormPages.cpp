@@ -4,6 +4,7 @@
 #include "RecurrenceForm.h"
 #include "RecurrenceFormPrivate.h"
 #include "TextureButton.h"
+#include "TextFit.h"
 #include "ThemeEngine.h"
 
 #include <QGridLayout>
@@ -28,14 +29,18 @@ void setLook(TextureButton* button, const char* normal, const char* pressed)
     button->setPressedPixmap(theme->pixmap(QLatin1String(pressed)));
 }
 
-// Centred white words with a shadow on a checkable button.
+// Centred words on a checkable button of the light theme images: dark words with a light
+// shadow read on both the plain and the checked look. A word wider than the button
+// gets a smaller font.
 void styleToggle(TextureButton* button, const QFont& font)
 {
     button->setTextMargin(0);
     button->setTextAlignment(Qt::AlignCenter);
-    button->setTextColors(Qt::white, Qt::black);
+    button->setTextColors(QColor(0x1a, 0x1a, 0x1a), QColor(255, 255, 255, 150));
     button->setFont(font);
     button->setCheckable(true);
+    const int width = button->maximumWidth() < QWIDGETSIZE_MAX ? button->maximumWidth() : button->minimumWidth();
+    TextFit::shrinkToFit(button, button->text(), font.pointSize(), width - 10);
 }
 
 } // namespace
