@@ -40,6 +40,17 @@ inline Tavix::Todo* storeRecurringTodo(const Rule& rule, const QString& zone = Q
     return todo;
 }
 
+// The same for a rule of the kind and repeat-on text.
+inline Tavix::Todo* storeRecurringTodo(Tavix::Repeats repeats, const QString& text, int every = 1, bool active = true)
+{
+    Rule rule;
+    rule.repeats = repeats;
+    rule.text = text;
+    rule.every = every;
+    rule.active = active;
+    return storeRecurringTodo(rule);
+}
+
 inline QVariantMap storedRule(const Tavix::Recurrence* rule)
 {
     return row(QStringLiteral("SELECT * FROM RECURRENCE WHERE recurrence_id = %1").arg(rule->recurrence_id));
@@ -48,6 +59,18 @@ inline QVariantMap storedRule(const Tavix::Recurrence* rule)
 inline TextureButton* button(QWidget& form, const QString& name)
 {
     return form.findChild<TextureButton*>(name);
+}
+
+// The week page's weekday buttons, Monday first.
+inline QList<TextureButton*> weekdayButtons(QWidget& form)
+{
+    return form.findChild<QWidget*>(QStringLiteral("weekPage"))
+        ->findChildren<TextureButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+inline void chooseKind(RecurrenceForm& form, int index)
+{
+    QVERIFY(QMetaObject::invokeMethod(&form, "recurrenceComboItemChanged", Q_ARG(int, index)));
 }
 
 // Every message box answered with OK; the titles asked are kept.

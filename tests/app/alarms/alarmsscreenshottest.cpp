@@ -74,12 +74,8 @@ private slots:
         QFETCH(int, repeats);
         QFETCH(QString, text);
         QFETCH(QString, name);
-        Rule stored;
-        stored.repeats = Tavix::Repeats(repeats);
-        stored.text = text;
-        stored.every = 2;
         RecurrenceForm form;
-        form.setTodo(storeRecurringTodo(stored));
+        form.setTodo(storeRecurringTodo(Tavix::Repeats(repeats), text, 2));
         QVERIFY(showAndSave(form, name));
     }
 

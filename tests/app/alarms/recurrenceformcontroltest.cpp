@@ -11,17 +11,6 @@ using namespace RecurrenceFixture;
 
 namespace {
 
-void chooseKind(RecurrenceForm& form, int index)
-{
-    QVERIFY(QMetaObject::invokeMethod(&form, "recurrenceComboItemChanged", Q_ARG(int, index)));
-}
-
-QList<TextureButton*> weekdayButtons(RecurrenceForm& form)
-{
-    return form.findChild<QWidget*>(QStringLiteral("weekPage"))
-        ->findChildren<TextureButton*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 QList<TextureButton*> dayButtons(RecurrenceForm& form)
 {
     return form.findChild<QWidget*>(QStringLiteral("monthDaysPage"))->findChildren<TextureButton*>();
@@ -46,10 +35,7 @@ private slots:
 
     void shouldClearTheWordWhenWeekIsChosen()
     {
-        Rule stored;
-        stored.repeats = Tavix::Monthly;
-        stored.text = QStringLiteral("10100000100000");
-        Tavix::Todo* todo = storeRecurringTodo(stored);
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Monthly, QStringLiteral("10100000100000"));
         RecurrenceForm form;
         form.setTodo(todo);
         chooseKind(form, 1);
@@ -62,10 +48,7 @@ private slots:
 
     void shouldOpenMonthOnTheDaysPage()
     {
-        Rule stored;
-        stored.repeats = Tavix::Monthly;
-        stored.text = QStringLiteral("10100000100000");
-        Tavix::Todo* todo = storeRecurringTodo(stored);
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Monthly, QStringLiteral("10100000100000"));
         RecurrenceForm form;
         form.setTodo(todo);
         QCOMPARE(form.findChild<QStackedWidget*>(QStringLiteral("monthStackedWidget"))->currentIndex(), 1);
@@ -107,10 +90,7 @@ private slots:
 
     void shouldMakeLastDayAndWeekdaysExcludeEachOther()
     {
-        Rule stored;
-        stored.repeats = Tavix::Monthly;
-        stored.text = QStringLiteral("10100000100000");
-        Tavix::Todo* todo = storeRecurringTodo(stored);
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Monthly, QStringLiteral("10100000100000"));
         RecurrenceForm form;
         form.setTodo(todo);
         button(form, "patternLastDayButton")->click();
@@ -127,10 +107,8 @@ private slots:
 
     void shouldToggleDayButtons()
     {
-        Rule stored;
-        stored.repeats = Tavix::Monthly;
-        stored.text = QStringLiteral("0") + QString(28, QLatin1Char('0')).replace(0, 1, QStringLiteral("1"));
-        Tavix::Todo* todo = storeRecurringTodo(stored);
+        const QString dayOne = QStringLiteral("01") + QString(27, QLatin1Char('0'));
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Monthly, dayOne);
         RecurrenceForm form;
         form.setTodo(todo);
         TextureButton* third = dayButtons(form).at(2);

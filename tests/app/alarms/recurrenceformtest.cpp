@@ -19,11 +19,6 @@ QString dayFlags(const QList<int>& days)
     return text;
 }
 
-void chooseKind(RecurrenceForm& form, int index)
-{
-    QVERIFY(QMetaObject::invokeMethod(&form, "recurrenceComboItemChanged", Q_ARG(int, index)));
-}
-
 } // namespace
 
 class RecurrenceFormTest : public QObject
@@ -58,13 +53,9 @@ private slots:
         QFETCH(int, every);
         QFETCH(bool, active);
         QFETCH(int, savedEvery);
-        Rule stored;
-        stored.repeats = Tavix::Repeats(repeats);
-        stored.text = text;
-        stored.every = every;
-        stored.active = active;
-        Tavix::Todo* todo = storeRecurringTodo(stored);
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Repeats(repeats), text, every, active);
         Tavix::Recurrence* rule = todo->recurrence;
+        const Rule stored;
 
         BoxAnswers answers;
         RecurrenceForm form;
@@ -108,17 +99,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, taps);
         QFETCH(bool, switchOff);
-        Rule stored;
-        stored.repeats = Tavix::Repeats(repeats);
-        stored.text = text;
-        Tavix::Todo* todo = storeRecurringTodo(stored);
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Repeats(repeats), text);
         Tavix::Recurrence* rule = todo->recurrence;
 
         BoxAnswers answers;
         RecurrenceForm form;
         form.setTodo(todo);
-        const QList<TextureButton*> weekdays = form.findChild<QWidget*>(QStringLiteral("weekPage"))
-                                                   ->findChildren<TextureButton*>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<TextureButton*> weekdays = weekdayButtons(form);
         for (const QString& tap : taps) {
             if (tap.startsWith(QLatin1String("weekday ")))
                 weekdays.at(tap.mid(8).toInt())->click();
@@ -224,8 +211,7 @@ private slots:
         RecurrenceForm form;
         form.setTodo(todo);
         chooseKind(form, 1);
-        const QList<TextureButton*> weekdays = form.findChild<QWidget*>(QStringLiteral("weekPage"))
-                                                   ->findChildren<TextureButton*>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<TextureButton*> weekdays = weekdayButtons(form);
         weekdays.at(0)->click();
         weekdays.at(2)->click();
         QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 1)));
