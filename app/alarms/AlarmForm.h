@@ -1,0 +1,62 @@
+#ifndef TAVIX_ALARMFORM_H
+#define TAVIX_ALARMFORM_H
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Tavix {
+class Todo;
+}
+struct AlarmFormPrivate;
+
+// The screen on which the user sets the first alarm of one task: on or off, how long
+// before the start it rings first, how often it reminds, or both at once by one of four
+// named levels. It edits its own selection; the task's alarm changes only in
+// saveAlarm(), which the opener runs when the screen's window is hidden.
+class AlarmForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The one form of the program, made without a parent on first use.
+    static AlarmForm* instance();
+
+    explicit AlarmForm(QWidget* parent = nullptr);
+    ~AlarmForm() override;
+
+    // Binds the task and loads its first alarm. beforeSeconds is the offset before the
+    // start to show; -1 works it out from the alarm.
+    void setTodo(Tavix::Todo* task, int beforeSeconds);
+    // Writes the selection into the bound task's first alarm (made when missing) and
+    // writes the store.
+    void saveAlarm();
+    // Unbinds the task and returns the controls to their defaults.
+    void reset();
+    Tavix::Todo* todo() const;
+
+    // The level (0..3) whose pair of intervals is selected while the alarm is on, or -1.
+    int selectedLevel() const;
+
+public slots:
+    void setAlarmBefore(int row);
+    void setSnoozeTime(int row);
+    void alarmSliderChanged(int level);
+    void setAlarmEnabledButton();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildForm();
+    void retranslate();
+    void fillIntervalSelectors();
+    void updateLevelSlider();
+    void showDateOfRow(int row);
+
+    std::unique_ptr<AlarmFormPrivate> d;
+};
+
+#endif

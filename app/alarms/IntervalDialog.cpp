@@ -1,0 +1,12 @@
+#include "IntervalDialog.h"
+
+IntervalDialog::IntervalDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}
+
+void IntervalDialog::paintEvent(QPaintEvent* event)
+{
+    m_background.paint(this);
+    QDialog::paintEvent(event);
+}
