@@ -46,8 +46,9 @@ void AlarmPreviewItem::setTodo(Todo* task)
     QString time;
     if (task && !task->alarms->isEmpty())
         time = Tavix::Pool::localizedDateTime(task->alarms->first()->alarmTime(Tavix::Stored));
-    ui->AlarmTimeLabel->setText(time);
-    ui->TaskLabel->setText(task ? PreviewRow::titleText(task->readableFormatString(), TitleLength) : QString());
+    PreviewRow::fitText(ui->AlarmTimeLabel, time, LabelPointSize);
+    PreviewRow::fitText(ui->TaskLabel, task ? PreviewRow::titleText(task->readableFormatString(), TitleLength) : QString(),
+                        LabelPointSize);
     update();
 }
 

@@ -4,6 +4,8 @@
 #include "ThemeEngine.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
 #include <QPainter>
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 const int RowHeight = 88;
 const int RowMinimumWidth = 180;
 const int FontPointSize = 16;
+const int SmallestPointSize = 8;
 
 } // namespace
 
@@ -36,6 +39,27 @@ void paintBackground(QAbstractButton* row, const ScaledPixmap& background)
 {
     QPainter painter(row);
     background.draw(painter, row->rect());
+}
+
+void fitText(QLabel* label, const QString& text, int maxPointSize)
+{
+    if (QWidget* holder = label->parentWidget(); holder && holder->layout())
+        holder->layout()->activate();
+    label->ensurePolished();
+    const QRect room = label->contentsRect();
+    QFont font = label->font();
+    int size = maxPointSize;
+    for (; size > SmallestPointSize; --size) {
+        font.setPointSize(size);
+        const QFontMetrics metrics(font);
+        const QRect needed = label->wordWrap()
+            ? metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text)
+            : QRect(0, 0, metrics.horizontalAdvance(text), metrics.height());
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+    }
+    label->setStyleSheet(size < maxPointSize ? QStringLiteral("font-size: %1pt;").arg(size) : QString());
+    label->setText(text);
 }
 
 } // namespace PreviewRow

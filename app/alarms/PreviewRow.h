@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QLabel;
 class ScaledPixmap;
 
 // What the strip's two row kinds share.
@@ -18,6 +19,10 @@ void setUp(QAbstractButton* row, ScaledPixmap& background);
 
 // Draws the background stretched over the whole row.
 void paintBackground(QAbstractButton* row, const ScaledPixmap& background);
+
+// Shows the text in the label at the largest point size up to maxPointSize at which it
+// fits the label's room (wrapped when the label wraps), so that no font cuts it.
+void fitText(QLabel* label, const QString& text, int maxPointSize);
 
 } // namespace PreviewRow
 

@@ -6,6 +6,13 @@
 #include "ScaledPixmap.h"
 #include "Todo.h"
 
+namespace {
+
+// The form's label font size.
+const int SamplePointSize = 14;
+
+} // namespace
+
 struct RecurrencePreviewItemPrivate {
     Todo* todo = nullptr;
     ScaledPixmap background;
@@ -26,7 +33,8 @@ RecurrencePreviewItem::~RecurrencePreviewItem() = default;
 void RecurrencePreviewItem::setTodo(Todo* task)
 {
     d->todo = task;
-    ui->SampleLabel->setText(task ? PreviewRow::titleText(task->readableFormatString(), TitleLength) : QString());
+    PreviewRow::fitText(ui->SampleLabel, task ? PreviewRow::titleText(task->readableFormatString(), TitleLength) : QString(),
+                        SamplePointSize);
     update();
 }
 

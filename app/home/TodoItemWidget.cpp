@@ -10,6 +10,7 @@
 #include "ThemeEngine.h"
 #include "Todo.h"
 
+#include <QLayout>
 #include <QPainter>
 
 namespace {
@@ -67,6 +68,8 @@ TodoItemWidget::TodoItemWidget(QWidget* parent) : QWidget(parent), d(new TodoIte
                                EditButtonSize);
 
     d->ui.label->setFont(QFont(QStringLiteral("Nokia Sans"), TitlePointSize));
+    // The title ends where the edit button begins.
+    d->ui.gridLayout_2->setContentsMargins(0, 0, width() - d->editButton->x(), 0);
     d->dirty = true;
 }
 
@@ -77,7 +80,13 @@ void TodoItemWidget::setTodo(Tavix::Todo* task)
     if (!task || task->is_deleted)
         return;
     d->todo = task;
-    d->ui.label->setText(todoDisplayText(task, d->portrait ? PortraitTitleLength : LandscapeTitleLength));
+    // A title wider than its room (the font in use may run wider than the one the row was
+    // drawn for) ends in an ellipsis instead of under the edit button.
+    layout()->activate();
+    d->ui.gridLayout_2->activate();
+    const QString title = todoDisplayText(task, d->portrait ? PortraitTitleLength : LandscapeTitleLength);
+    const int room = d->ui.label->contentsRect().width() - 2 * d->ui.label->margin();
+    d->ui.label->setText(room > 0 ? d->ui.label->fontMetrics().elidedText(title, Qt::ElideRight, room) : title);
 
     const bool alarm = !task->alarms->isEmpty() && task->alarms->first()->is_active;
     const bool attachments = !task->binaries->isEmpty();

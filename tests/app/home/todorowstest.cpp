@@ -199,8 +199,15 @@ private slots:
     void shouldCutALongTitle()
     {
         TodoItemWidget row;
-        row.setTodo(task(QString(60, 'x')));
-        QCOMPARE(row.titleLabel()->text(), QString(47, 'x') + " ...");
+        row.setTodo(task(QString(60, 'i')));
+        QCOMPARE(row.titleLabel()->text(), QString(47, 'i') + " ...");
+
+        // Wider than the room before the edit button in the font in use: elided there.
+        row.setTodo(task(QString(60, 'W')));
+        const QString shown = row.titleLabel()->text();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        const QPoint end = row.titleLabel()->mapTo(&row, QPoint(row.titleLabel()->margin(), 0));
+        QVERIFY(end.x() + row.titleLabel()->fontMetrics().horizontalAdvance(shown) <= row.editButton()->x());
     }
 
     void shouldKeepTheRowForADeletedTask()
