@@ -187,7 +187,6 @@ inline constexpr ImageSpec images[] = {
 
     // Small buttons
     TC_NP("EditButton", 60, 56, Button, Edit, Light),
-    TC_PAIR("EditNormal", "EditPressed", 55, 55, Button, Edit, Light),
     TC_NP("MinusButton", 60, 56, Button, Remove, Light),
     TC_NP("PlusButton", 60, 56, Button, Add, Light),
     TC_LABELLED("PatternDaySmallButtonNormal", "PatternDaySmallButtonPressed", 60, 56, Button, None, Light),
