@@ -1,6 +1,7 @@
 // Start-up time of the real program Tavix on generated stores of 0, 1k, 10k and 50k tasks
 // (3 fields and 1 alarm each): from starting the process until the home logs its first
-// paint with its counts. Against it, in the same run, Pool::start() alone on the same
+// paint with everything filled: the task tiles and their counts, the calendar counts and
+// the alarm strip (INFO "Home shown with N things, M today"). Against it, in the same run, Pool::start() alone on the same
 // files, and the program's time on the empty store (qt: Qt, the theme and the window
 // framework). TZ unset, offscreen. Usage: startupbench [runs]
 //

@@ -1,7 +1,14 @@
 #include "MenuPreview.h"
 
+#include "Clock.h"
+#include "Config.h"
+#include "LocalDay.h"
 #include "MenuPreviewLabel.h"
+#include "Pool.h"
+#include "Query.h"
+#include "TavixLog.h"
 #include "Todo.h"
+#include "WeekStart.h"
 
 #include <QPainter>
 #include <QSpacerItem>
@@ -17,6 +24,30 @@ struct MenuPreviewPrivate {
 namespace {
 
 const int Margin = 10;
+// The counted part of a day: from 00:03 to 23:59.
+const int DayStartOffsetSecs = 180;
+const int DayEndOffsetSecs = -60;
+
+// From 00:03 of the first day to 23:59 of the last, as UTC instants. The bounds come from
+// the local day starts, so a day whose midnight is skipped still has valid bounds.
+QPair<QDateTime, QDateTime> countedDays(const QDate& first, const QDate& last)
+{
+    return {LocalDay::startOf(first).addSecs(DayStartOffsetSecs),
+            LocalDay::startOf(last.addDays(1)).addSecs(DayEndOffsetSecs)};
+}
+
+int countUndoneTasks(Tavix::Pool* pool, const QPair<QDateTime, QDateTime>& window)
+{
+    Tavix::Query* query = pool->newQuery();
+    query->active_from = window.first;
+    query->active_to = window.second;
+    query->is_done = 0;
+    query->with_recurring = true;
+    query->execute();
+    const int count = query->results->size();
+    pool->deleteQuery(query);
+    return count;
+}
 
 } // namespace
 
@@ -97,6 +128,23 @@ void MenuPreview::setLineText(int index, const QString& text)
     target->setText(text);
     target->iconVisible = true;
     target->update();
+}
+
+void MenuPreview::updateCalendarCounts()
+{
+    const QDateTime now = Tavix::Clock::currentDateTime();
+    tInfo() << qPrintable(QStringLiteral("Now is ") + now.toString(Qt::ISODate));
+    const QDate today = now.date();
+    // A week runs Monday to Sunday, or Sunday to Saturday: on a Sunday that week begins
+    // today.
+    const QDate weekStart = Tavix::WeekStart::firstDayOfWeek(today, Config::instance()->weekStartsWith);
+    Tavix::Pool* pool = Tavix::Pool::instance();
+    const int tomorrow = countUndoneTasks(pool, countedDays(today.addDays(1), today.addDays(1)));
+    const int thisWeek = countUndoneTasks(pool, countedDays(weekStart, weekStart.addDays(6)));
+    const int nextWeek = countUndoneTasks(pool, countedDays(weekStart.addDays(7), weekStart.addDays(13)));
+    setLineText(0, QStringLiteral("Tasks tomorrow: ") + QString::number(tomorrow));
+    setLineText(1, QStringLiteral("Tasks this week:  ") + QString::number(thisWeek));
+    setLineText(2, QStringLiteral("Tasks next week: ") + QString::number(nextWeek));
 }
 
 MenuPreviewLabel* MenuPreview::line(int index) const

@@ -39,6 +39,11 @@ public:
 
     // Writes one line as a plain text with its icon (the calendar tile's counts).
     void setLineText(int line, const QString& text);
+
+    // The calendar tile: counts the undone tasks and occurrences of tomorrow, this week
+    // and next week (weeks start on Monday or Sunday as set) into the three lines. Runs
+    // the three queries on this thread; logs INFO "Now is <date-time>".
+    void updateCalendarCounts();
     MenuPreviewLabel* line(int index) const;
 
 signals:

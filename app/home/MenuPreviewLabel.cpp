@@ -1,5 +1,7 @@
 #include "MenuPreviewLabel.h"
 
+#include "EffectedLabel.h"
+
 #include <QPainter>
 
 namespace {
@@ -32,9 +34,7 @@ void MenuPreviewLabel::setText(const QString& text)
 
 QString MenuPreviewLabel::paintedText() const
 {
-    if (width() >= MinimumFullWidth)
-        return text();
-    return text().left(ShortTextLength) + Ellipsis;
+    return EffectedLabel::textForWidth(text(), width());
 }
 
 void MenuPreviewLabel::paintEvent(QPaintEvent*)

@@ -17,7 +17,6 @@ public:
     static const int MaxTextLength = 22;
     // Narrower lines show only the first ShortTextLength characters and "...".
     static const int MinimumFullWidth = 250;
-    static const int ShortTextLength = 5;
 
     explicit MenuPreviewLabel(QWidget* parent = nullptr);
 

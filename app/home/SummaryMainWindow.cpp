@@ -2,6 +2,8 @@
 
 #include "ui_SummaryMainWindow.h"
 
+#include "AlarmPreview.h"
+#include "Alarm.h"
 #include "Clock.h"
 #include "Config.h"
 #include "Dialogs.h"
@@ -14,6 +16,7 @@
 #include "NativeWindow.h"
 #include "Pool.h"
 #include "Query.h"
+#include "Recurrence.h"
 #include "SharedConstants.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
@@ -114,6 +117,11 @@ struct SummaryMainWindowPrivate {
     // counts only when it carries the number of the run in progress.
     QPointer<Tavix::Query> previewQuery;
     int previewRun = 0;
+    // The query behind the alarm strip, numbered the same way.
+    QPointer<Tavix::Query> alarmQuery;
+    int alarmRun = 0;
+    bool stripShown = false;
+    AlarmPreview* alarmPreview = nullptr;
     bool countsShown = false;
     bool firstPaintLogged = false;
 
@@ -173,8 +181,18 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
         connect(tile, &MenuPreview::previewClicked, this, &SummaryMainWindow::buttonClicked);
     connect(ui->calendarPreview, &QAbstractButton::clicked, this, &SummaryMainWindow::buttonClicked);
 
-    // The alarm strip takes the place of "alarmContent" once it exists.
+    d->alarmPreview = new AlarmPreview;
+    d->alarmPreview->setObjectName(QStringLiteral("alarmPreview"));
+    d->alarmPreview->setMinimumWidth(AlarmPreview::MinimumWidth);
+    d->alarmPreview->setMinimumHeight(AlarmPreview::MinimumHeight);
+    // The strip takes the place of the form's empty "alarmContent", which goes with it.
+    ui->scrollArea_2->setWidget(d->alarmPreview);
+    ui->alarmContent = nullptr;
     QScroller::grabGesture(ui->scrollArea_2->viewport(), QScroller::LeftMouseButtonGesture);
+    connect(d->alarmPreview, &AlarmPreview::alarmPreviewClicked, this, &SummaryMainWindow::alarmPopup,
+            Qt::UniqueConnection);
+    connect(d->alarmPreview, &AlarmPreview::recurrencePreviewClicked, this, &SummaryMainWindow::recurrencePopup,
+            Qt::UniqueConnection);
 
     d->aboutAction = new QAction(tr("About..."), this);
     ui->menuFile->insertAction(ui->actionExit, d->aboutAction);
@@ -206,6 +224,8 @@ SummaryMainWindow::~SummaryMainWindow()
         disconnect(d->pool, nullptr, this, nullptr);
         if (d->previewQuery)
             d->pool->deleteQuery(d->previewQuery);
+        if (d->alarmQuery)
+            d->pool->deleteQuery(d->alarmQuery);
     }
 }
 
@@ -306,7 +326,7 @@ void SummaryMainWindow::taskInstancingDone()
 void SummaryMainWindow::poolCreated()
 {
     startPreviewQuery(Tavix::SortType::CreationDateDesc);
-    // The alarm strip's query starts here once the strip exists.
+    startAlarmQuery();
 }
 
 void SummaryMainWindow::poolDied()
@@ -314,7 +334,11 @@ void SummaryMainWindow::poolDied()
     d->poolDead = true;
     d->pool = nullptr;
     d->previewQuery = nullptr;
+    d->alarmQuery = nullptr;
     ++d->previewRun;
+    ++d->alarmRun;
+    // The tiles and the strip point into the pool that is gone.
+    dropPreviews();
     if (Window* window = Window::fromWidget(this))
         window->close();
     else
@@ -444,10 +468,34 @@ void SummaryMainWindow::updatePreviews()
 {
     if (d->closing || !d->pool || !d->pool->started)
         return;
+    dropPreviews();
+    startPreviewQuery(Config::instance()->taskListSortBy);
+    startAlarmQuery();
+}
+
+void SummaryMainWindow::dropPreviews()
+{
     ui->thingsWidget->clear();
     ui->todayWidget->clear();
-    // The alarm strip is cleared and its query replaced here once the strip exists.
-    startPreviewQuery(Config::instance()->taskListSortBy);
+    d->alarmPreview->clear();
+}
+
+void SummaryMainWindow::startAlarmQuery()
+{
+    if (!d->pool)
+        return;
+    if (d->alarmQuery)
+        d->pool->deleteQuery(d->alarmQuery);
+    Tavix::Query* query = d->pool->newQuery();
+    query->alarm_active = 1;
+    query->is_done = 0;
+    d->alarmQuery = query;
+    const int run = ++d->alarmRun;
+    connect(query, &Tavix::Query::queryFinished, this, [this, run]() {
+        if (run == d->alarmRun)
+            alarmQueryFinished();
+    });
+    query->executeInBackground();
 }
 
 void SummaryMainWindow::startPreviewQuery(int sortOrder)
@@ -473,7 +521,7 @@ void SummaryMainWindow::queryFinished(int run)
         return;
     Tavix::Query* query = d->previewQuery;
     disconnect(query, &Tavix::Query::queryFinished, this, nullptr);
-    // The calendar tile's counts are refreshed here once the calendar exists.
+    ui->calendarPreview->updateCalendarCounts();
 
     Tavix::StoreLocker locker;
     const LocalDay today(Tavix::Clock::currentDate());
@@ -496,7 +544,27 @@ void SummaryMainWindow::queryFinished(int run)
 
 void SummaryMainWindow::alarmQueryFinished()
 {
-    // Fills the alarm strip once it exists.
+    if (!d->alarmQuery || !d->pool)
+        return;
+    AlarmPreview* strip = d->alarmPreview;
+    strip->clear();
+    // A worker query links occurrence copies into the rules while it runs.
+    Tavix::StoreLocker locker;
+    const QList<Tavix::Todo*> results = *d->alarmQuery->results;
+    for (Tavix::Todo* task : results) {
+        if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
+            || !task->alarms->first()->is_active)
+            continue;
+        strip->addAlarm(task);
+    }
+    const QList<Tavix::Todo*> samples = *d->pool->samples;
+    for (Tavix::Todo* sample : samples) {
+        if (sample->recurrence && sample->recurrence->is_active)
+            strip->addRecurrence(sample);
+    }
+    locker.unlock();
+    d->stripShown = true;
+    update();
 }
 
 // --- Navigation ---------------------------------------------------------------------
@@ -541,6 +609,11 @@ void SummaryMainWindow::showCalendar()
 void SummaryMainWindow::newButtonClicked(bool forToday)
 {
     UnavailableScreen::show(forToday ? QStringLiteral("PopupWindow(today)") : QStringLiteral("PopupWindow(normal)"));
+}
+
+AlarmPreview* SummaryMainWindow::alarmPreview() const
+{
+    return d->alarmPreview;
 }
 
 void SummaryMainWindow::alarmPopup(Tavix::Todo*)
@@ -656,7 +729,7 @@ void SummaryMainWindow::loadPortraitTextures()
 
 void SummaryMainWindow::setupLandscapeLayout()
 {
-    ui->alarmContent->show();
+    d->alarmPreview->show();
     ui->scrollArea_2->show();
     QFont font(QStringLiteral("Nokia Sans"), ButtonFontPointSize);
     font.setItalic(true);
@@ -671,7 +744,7 @@ void SummaryMainWindow::setupPortraitLayout()
 {
     // The narrow screen has no room for the empty strip frame; the captions move under
     // the buttons' icons in a font that fits.
-    ui->alarmContent->hide();
+    d->alarmPreview->hide();
     ui->scrollArea_2->hide();
     QFont font(QStringLiteral("Nokia Sans"), PortraitFontPointSize);
     font.setItalic(true);
@@ -696,7 +769,7 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
         painter.drawPixmap(QRect(0, 0, width(), height()), background, background.rect());
     }
     QMainWindow::paintEvent(event);
-    if (d->countsShown && !d->firstPaintLogged) {
+    if (d->countsShown && d->stripShown && !d->firstPaintLogged) {
         d->firstPaintLogged = true;
         tInfo() << qPrintable(QStringLiteral("Home shown with %1 things, %2 today")
                                   .arg(ui->thingsButton->number())

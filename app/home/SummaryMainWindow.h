@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AlarmPreview;
 class LocalService;
 class QSplashScreen;
 struct SummaryMainWindowPrivate;
@@ -23,8 +24,9 @@ class SummaryMainWindow;
 //
 // Log lines others wait for:
 //   INFO "Home shown with N things, M today"
-//       once, the first time the window paints after the preview query delivered its
-//       counts (N on "thingsButton", M on "todayButton"). Start-up is complete then.
+//       once, the first time the window paints after the preview query filled the tiles
+//       and the calendar counts (N on "thingsButton", M on "todayButton") and the alarm
+//       query filled the strip. Start-up is complete then.
 //   INFO "Shutting down..."       when the first close event starts the shutdown.
 //   WARNING "Received signal: N"  from shutdown(N) with N other than -1.
 //
@@ -49,6 +51,9 @@ public:
 
     // Whether the task store loaded at construction (Pool::start() succeeded).
     bool storeStarted() const;
+
+    // The strip beside the tiles (the widget of "scrollArea_2").
+    AlarmPreview* alarmPreview() const;
 
     // Keeps a guarded pointer to main's splash; the warnings hide it before a box shows.
     void setSplashScreen(QSplashScreen* splash);
@@ -90,7 +95,9 @@ public slots:
     void reloadBanner();
     void taskSwitcherClicked();
 
-    // Blanks the task tiles and runs a new preview query; its result fills them.
+    // Blanks the task tiles and the strip at once and runs new preview and alarm queries;
+    // their results fill them. Whatever reloads the store calls it right after, since the
+    // tiles and the strip hold plain task pointers.
     void updatePreviews();
     void alarmQueryFinished();
 
@@ -125,6 +132,8 @@ private:
     void createScrollArrows();
     void placeScrollArrows();
     void startPreviewQuery(int sortOrder);
+    void startAlarmQuery();
+    void dropPreviews();
     void queryFinished(int run);
     void hideSplashScreen();
 

@@ -20,9 +20,14 @@ QString EffectedLabel::counterText() const
     return counter;
 }
 
+QString EffectedLabel::textForWidth(const QString& text, int width)
+{
+    return width < NarrowWidth ? text.left(NarrowLength) + QStringLiteral("...") : text;
+}
+
 QString EffectedLabel::visibleText() const
 {
-    return width() < NarrowWidth ? text().left(5) + QStringLiteral("...") : text();
+    return textForWidth(text(), width());
 }
 
 void EffectedLabel::showEvent(QShowEvent* event)

@@ -18,6 +18,7 @@ class EffectedLabel : public QPushButton
 
 public:
     static const int NarrowWidth = 250;
+    static const int NarrowLength = 5;
 
     explicit EffectedLabel(QWidget* parent = nullptr);
 
@@ -25,6 +26,9 @@ public:
     QString counterText() const;
     // The main text as drawn at the current width.
     QString visibleText() const;
+    // A text as a caption of that width shows it: whole from NarrowWidth on, else its
+    // first NarrowLength characters and "...".
+    static QString textForWidth(const QString& text, int width);
 
 protected:
     void showEvent(QShowEvent* event) override;

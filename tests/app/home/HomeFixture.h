@@ -8,6 +8,7 @@
 #include "MenuPreview.h"
 #include "Paths.h"
 #include "Pool.h"
+#include "Recurrence.h"
 #include "SummaryMainWindow.h"
 #include "TextureButton.h"
 #include "Todo.h"
@@ -19,8 +20,29 @@
 #include <functional>
 #include <memory>
 
+#include <time.h>
+
 // The per-user store and settings of the test's home folder, and home windows on them.
 namespace HomeFixture {
+
+// Points the device's zone elsewhere for the life of the object.
+class DeviceZone
+{
+public:
+    explicit DeviceZone(const QByteArray& zone) : m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~DeviceZone()
+    {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+};
 
 // Empties the store file and the settings; no first-start question unless asked for.
 inline void resetUserData(bool firstStart = false)
@@ -56,6 +78,42 @@ inline Tavix::Todo* addTask(Tavix::Pool* pool, const QString& note, const QDateT
     if (end.isValid() || start.isValid())
         task->setEndDate((end.isValid() ? end : start).toUTC());
     return task;
+}
+
+// A task with a title (its format string) and nothing else.
+inline Tavix::Todo* addTitled(Tavix::Pool* pool, const QString& title, const QDateTime& start = QDateTime())
+{
+    Tavix::Todo* task = addTask(pool, QString(), start);
+    task->format_string = title;
+    return task;
+}
+
+inline Tavix::Alarm* addAlarm(Tavix::Pool* pool, Tavix::Todo* task, const QDateTime& time, bool active = true)
+{
+    Tavix::Alarm* alarm = pool->newAlarm();
+    alarm->setTodo(task);
+    alarm->setAlarmTime(time);
+    alarm->is_active = active;
+    alarm->modified();
+    return alarm;
+}
+
+// A daily series whose sample (titled) starts at the instant.
+inline Tavix::Recurrence* addSeries(Tavix::Pool* pool, const QString& title, const QDateTime& start,
+                                    bool active = true)
+{
+    Tavix::Todo* sample = pool->newSample();
+    sample->format_string = title;
+    sample->setStartDate(start.toUTC());
+    sample->setEndDate(start.toUTC().addSecs(1800));
+    Tavix::Recurrence* rule = pool->newRecurrence();
+    rule->is_active = active;
+    rule->repeats = Tavix::Daily;
+    rule->repeats_every = 1;
+    rule->setSample(sample);
+    rule->range_start = start.toUTC();
+    rule->range_end = start.toUTC().addYears(1);
+    return rule;
 }
 
 inline TextureButton* button(QWidget* home, const char* name)

@@ -1,6 +1,7 @@
 // Where the home's tiles, buttons and menu entries lead, and how the home lays itself out.
 #include "EventWatcher.h"
 #include "HelpOverlay.h"
+#include "AlarmPreview.h"
 #include "HomeFixture.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
@@ -200,7 +201,7 @@ private slots:
         home->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         const QList<TextureButton*> buttons = home->findChildren<TextureButton*>();
         QCOMPARE(buttons.size(), 6);
-        QWidget* alarmContent = home->findChild<QWidget*>("alarmContent");
+        QWidget* alarmContent = home->alarmPreview();
 
         // Landscape was applied when the window first showed.
         for (TextureButton* button : buttons)

@@ -7,8 +7,6 @@
 
 #include <QThreadPool>
 
-#include <time.h>
-
 using namespace HomeFixture;
 
 namespace {
@@ -19,25 +17,6 @@ QDateTime utc(const char* text)
     value.setTimeSpec(Qt::UTC);
     return value;
 }
-
-// Points the device's zone elsewhere for the life of the object.
-class DeviceZone
-{
-public:
-    explicit DeviceZone(const QByteArray& zone) : m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~DeviceZone()
-    {
-        qputenv("TZ", m_previous);
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // Saves the home screen as a user sees it, in both orientations, on a realistic store.
+#include "AlarmPreview.h"
 #include "HomeFixture.h"
 #include "MenuPreviewLabel.h"
 #include "NativeWindow.h"
@@ -51,12 +52,18 @@ private slots:
             addTask(pool, "Send the quarterly report to Jonas", at(-1, 9), at(0, 12));
             addTask(pool, "Water the plants");
             addTask(pool, "Buy milk, bread and coffee", at(0, 18, 30));
+            addAlarm(pool, addTitled(pool, "Call Anna about the weekend trip to the lake house", at(1, 11)),
+                     at(1, 10, 45));
+            addAlarm(pool, addTitled(pool, "Dentist", at(2, 8, 30)), at(2, 8));
+            addSeries(pool, "Morning run", at(1, 7));
+            addSeries(pool, "Weekly review", at(4, 17));
         });
         home = new SummaryMainWindow;
         window = new NativeWindow<SummaryMainWindow>(home, nullptr);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(home));
         QVERIFY(waitForCounts(home));
+        QTRY_COMPARE(home->alarmPreview()->todos().size(), 4);
         home->launchWarnings();
     }
 
@@ -71,10 +78,17 @@ private slots:
 
     void shouldSaveTheLandscapeHome()
     {
-        QCOMPARE(button(home, "thingsButton")->number(), 9);
+        QCOMPARE(button(home, "thingsButton")->number(), 11);
         QCOMPARE(button(home, "todayButton")->number(), 4);
         QVERIFY(home->findChild<QLabel*>("scrollDownArrow")->isVisible());
         QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow.png"));
+    }
+
+    void shouldSaveTheFilledTilesAndStrip()
+    {
+        MenuPreview* calendar = tile(home, "calendarPreview");
+        QCOMPARE(calendar->line(0)->text(), QString("Tasks tomorrow: 3"));
+        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow-tiles.png"));
     }
 
     void shouldSaveThePortraitHome()

@@ -77,9 +77,10 @@ private slots:
         LogCapture log;
         SummaryMainWindow home;
         QVERIFY(home.storeStarted());
-        // The store loaded and the preview query started before the constructor returned.
+        // The store loaded and the preview and alarm queries started before the constructor
+        // returned.
         QVERIFY(Tavix::Pool::instance()->started);
-        QCOMPARE(Tavix::Pool::instance()->queries->size(), 1);
+        QCOMPARE(Tavix::Pool::instance()->queries->size(), 2);
         QCOMPARE(button(&home, "thingsButton")->number(), -1);
         QVERIFY(!log.contains("Home shown with"));
 

@@ -1,0 +1,73 @@
+#include "AlarmPreviewItem.h"
+
+#include "ui_AlarmPreviewItem.h"
+
+#include "Alarm.h"
+#include "Pool.h"
+#include "PreviewRow.h"
+#include "ScaledPixmap.h"
+#include "Todo.h"
+
+struct AlarmPreviewItemPrivate {
+    Todo* todo = nullptr;
+    ScaledPixmap background;
+};
+
+namespace {
+
+const char* const StyleSheetTemplate =
+    "QWidget#AlarmPreviewItem {\n"
+    "background-color: rgba(255, 255, 255, 0);\n"
+    "}\n"
+    "QLabel {\n"
+    "color: rgb(255, 255, 255);\n"
+    "font: %1pt %2;\n"
+    "}";
+const int LabelPointSize = 16;
+
+} // namespace
+
+AlarmPreviewItem::AlarmPreviewItem(QWidget* parent)
+    : QAbstractButton(parent)
+    , ui(new Ui::AlarmPreviewItem)
+    , d(new AlarmPreviewItemPrivate)
+{
+    ui->setupUi(this);
+    PreviewRow::setUp(this, d->background);
+    connect(this, &QAbstractButton::clicked, this, &AlarmPreviewItem::slotClicked);
+    setStyleSheet(QString::fromLatin1(StyleSheetTemplate).arg(LabelPointSize).arg(QStringLiteral("Nokia Sans")));
+}
+
+AlarmPreviewItem::~AlarmPreviewItem() = default;
+
+void AlarmPreviewItem::setTodo(Todo* task)
+{
+    d->todo = task;
+    QString time;
+    if (task && !task->alarms->isEmpty())
+        time = Tavix::Pool::localizedDateTime(task->alarms->first()->alarmTime(Tavix::Stored));
+    PreviewRow::fitText(ui->AlarmTimeLabel, time, LabelPointSize);
+    PreviewRow::fitText(ui->TaskLabel, task ? PreviewRow::titleText(task->readableFormatString(), TitleLength) : QString(),
+                        LabelPointSize);
+    update();
+}
+
+Todo* AlarmPreviewItem::todo() const
+{
+    return d->todo;
+}
+
+void AlarmPreviewItem::slotClicked()
+{
+    emit alarmPreviewClicked(d->todo);
+}
+
+void AlarmPreviewItem::paintEvent(QPaintEvent*)
+{
+    PreviewRow::paintBackground(this, d->background);
+}
+
+void AlarmPreviewItem::resizeEvent(QResizeEvent*)
+{
+    d->background.rescale(size());
+}

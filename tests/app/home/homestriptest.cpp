@@ -1,0 +1,163 @@
+// The alarm strip beside the tiles: which alarms and recurrences it lists, its room, and
+// what a tap on a row opens.
+#include "AlarmPreview.h"
+#include "AlarmPreviewItem.h"
+#include "HomeFixture.h"
+#include "LogCapture.h"
+#include "RecurrencePreviewItem.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QThreadPool>
+
+using namespace HomeFixture;
+
+namespace {
+
+// The strip's contents from the top: header texts and "alarm:<title>" or
+// "recurrence:<title>" for rows.
+QStringList contents(AlarmPreview* strip)
+{
+    QStringList shown;
+    for (int i = 0; i < strip->rowsLayout()->count(); ++i) {
+        QWidget* widget = strip->rowsLayout()->itemAt(i)->widget();
+        if (auto* alarm = qobject_cast<AlarmPreviewItem*>(widget))
+            shown << "alarm:" + alarm->todo()->readableFormatString();
+        else if (auto* recurrence = qobject_cast<RecurrencePreviewItem*>(widget))
+            shown << "recurrence:" + recurrence->todo()->readableFormatString();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            shown << label->text();
+    }
+    return shown;
+}
+
+const QDateTime Now(QDate(2026, 5, 13), QTime(9, 0), Qt::UTC);
+
+} // namespace
+
+class HomeStripTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        resetUserData();
+        answerDialogs();
+        Tavix::Clock::setFixed(Now);
+    }
+
+    void cleanup()
+    {
+        Tavix::Clock::setFixed(QDateTime());
+        Dialogs::setAnswerer({});
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldListPendingAlarmsThenActiveRecurrences_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("recurrences only")
+            << "series" << QStringList{"RECURRENCES", "recurrence:Gym", "recurrence:Stand-up"};
+        QTest::newRow("first alarm inactive, second active") << "second alarm" << QStringList{};
+        QTest::newRow("inactive recurrence") << "inactive series" << QStringList{"RECURRENCES", "recurrence:Gym"};
+        QTest::newRow("alarms before recurrences")
+            << "mixed"
+            << QStringList{"ALARMS", "alarm:Call Anna", "alarm:Pay rent", "RECURRENCES", "recurrence:Gym"};
+    }
+
+    void shouldListPendingAlarmsThenActiveRecurrences()
+    {
+        QFETCH(QString, store);
+        QFETCH(QStringList, expected);
+        fillStore([&](Tavix::Pool* pool) {
+            if (store == "series" || store == "inactive series" || store == "mixed")
+                addSeries(pool, "Gym", Now.addDays(1));
+            if (store == "series")
+                addSeries(pool, "Stand-up", Now.addDays(2));
+            if (store == "inactive series")
+                addSeries(pool, "Stand-up", Now.addDays(2), false);
+            if (store == "second alarm") {
+                Tavix::Todo* task = addTitled(pool, "Water the plants");
+                addAlarm(pool, task, Now.addDays(1), false);
+                addAlarm(pool, task, Now.addDays(2), true);
+            }
+            if (store == "mixed") {
+                // Newest first: the query's default order.
+                Tavix::Todo* rent = addTitled(pool, "Pay rent");
+                rent->creation_date = Now.addDays(-2);
+                addAlarm(pool, rent, Now.addDays(1));
+                Tavix::Todo* anna = addTitled(pool, "Call Anna");
+                anna->creation_date = Now.addDays(-1);
+                addAlarm(pool, anna, Now.addDays(1));
+                Tavix::Todo* done = addTitled(pool, "Done already");
+                done->is_done = true;
+                addAlarm(pool, done, Now.addDays(1));
+            }
+        });
+
+        SummaryMainWindow home;
+        QVERIFY(waitForCounts(&home));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(contents(home.alarmPreview()), expected);
+    }
+
+    void shouldMakeRoomForRowsAndGiveItBackOnClear()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            for (int i = 0; i < 3; ++i) {
+                addAlarm(pool, addTitled(pool, QString("Alarm %1").arg(i)), Now.addDays(1));
+                addSeries(pool, QString("Series %1").arg(i), Now.addDays(1));
+            }
+        });
+        SummaryMainWindow home;
+        AlarmPreview* strip = home.alarmPreview();
+        QCOMPARE(strip->parentWidget()->parentWidget(), home.findChild<QScrollArea*>("scrollArea_2"));
+        QCOMPARE(strip->minimumWidth(), 200);
+        QTRY_COMPARE(strip->todos().size(), 6);
+        QCOMPARE(strip->minimumHeight(), 900);
+        QVERIFY(strip->height() >= 900);
+
+        home.updatePreviews();
+        // Emptied at once, and no longer than an empty strip.
+        QVERIFY(strip->todos().isEmpty());
+        QCOMPARE(strip->rowsLayout()->count(), 0);
+        QCOMPARE(strip->minimumHeight(), 480);
+        QCOMPARE(strip->height(), 480);
+        QTRY_COMPARE(strip->todos().size(), 6);
+    }
+
+    void shouldOpenTheAlarmOfATappedRow()
+    {
+        Tavix::Todo* stored = nullptr;
+        fillStore([&](Tavix::Pool* pool) {
+            stored = addTitled(pool, "Call Anna");
+            addAlarm(pool, stored, Now.addDays(1));
+        });
+        SummaryMainWindow home;
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QTRY_COMPARE(home.alarmPreview()->todos().size(), 1);
+        auto* row = home.alarmPreview()->findChild<AlarmPreviewItem*>();
+        QSignalSpy taps(home.alarmPreview(), &AlarmPreview::alarmPreviewClicked);
+        LogCapture log;
+
+        QWindow* window = home.windowHandle();
+        const QPoint at = row->mapTo(&home, row->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+
+        QTRY_COMPARE(taps.count(), 1);
+        QCOMPARE(taps.at(0).at(0).value<Tavix::Todo*>(), row->todo());
+        QCOMPARE(row->todo()->readableFormatString(), QString("Call Anna"));
+        QCOMPARE(log.count("Screen not available yet: AlarmPopup"), 1);
+    }
+};
+
+QTEST_MAIN(HomeStripTest)
+#include "homestriptest.moc"
