@@ -72,6 +72,22 @@ QString Paths::installedBackgroundsDir()
     return shareDir() + QStringLiteral("/tavix/backgrounds");
 }
 
+static QString binDir()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TAVIX_BIN_DIR");
+    return fromEnvironment.isEmpty() ? QStringLiteral("/usr/bin") : fromEnvironment;
+}
+
+QString Paths::mainProgram()
+{
+    return binDir() + QStringLiteral("/Tavix");
+}
+
+QString Paths::daemonProgram()
+{
+    return binDir() + QStringLiteral("/TavixDaemon");
+}
+
 QString Paths::settingsDatabaseFile()
 {
     return homeFile(QStringLiteral("/.tavix/todoDB"));

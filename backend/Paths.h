@@ -25,6 +25,11 @@ public:
     static QString pluginDir();         // <share>/tavix/plugins
     static QString installedBackgroundsDir(); // <share>/tavix/backgrounds
 
+    // The installed programs, in "/usr/bin" unless the environment variable TAVIX_BIN_DIR
+    // names another folder (the tests and an uninstalled build do).
+    static QString mainProgram();       // /usr/bin/Tavix
+    static QString daemonProgram();     // /usr/bin/TavixDaemon
+
     // Per-user defaults of the settings store.
     static QString settingsDatabaseFile();  // ~/.tavix/todoDB
     static QString syncCertificateFile();   // ~/.tavix/cert

@@ -1,0 +1,144 @@
+#include "LocalSocket.h"
+
+#include "Paths.h"
+#include "SettingsFileCheck.h"
+#include "SettingsReader.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const char* const GuiServerName = "TavixLocalService";
+const char* const DaemonServerName = "TavixDaemonService";
+const QByteArray ShowCommand = QByteArrayLiteral("SHOW_MAIN_WINDOW");
+const QString EnableDaemonKey = QStringLiteral("EnableDaemon");
+
+} // namespace
+
+LocalSocket::LocalSocket(QObject* parent)
+    : QObject(parent)
+    , daemonSocket(new QLocalSocket(this))
+{
+}
+
+LocalSocket::~LocalSocket()
+{
+    // A main program the launcher started outlives it, as it would have outlived a
+    // launcher that was killed: it is not the launcher's to end.
+    if (guiProcess) {
+        guiProcess->disconnect(this);
+        guiProcess->setParent(nullptr);
+    }
+}
+
+bool LocalSocket::guiRunning() const
+{
+    return guiProcess && guiProcess->state() != QProcess::NotRunning;
+}
+
+void LocalSocket::sendMagicPacket()
+{
+    passRunning = true;
+    passArmed = false;
+    dealWithGui();
+    passArmed = dealWithDaemon();
+    passRunning = false;
+    endIfIdle();
+}
+
+void LocalSocket::endIfIdle()
+{
+    // Nothing else will happen: a launcher that only showed a running program is done.
+    if (!passRunning && !passArmed && !guiRunning())
+        emit finished();
+}
+
+void LocalSocket::dealWithGui()
+{
+    const QString path = Tavix::Paths::socketPath(QString::fromLatin1(GuiServerName));
+    QLocalSocket probe;
+    if (!path.isEmpty()) {
+        probe.connectToServer(path, QIODevice::ReadWrite);
+        probe.waitForConnected(GuiConnectTimeoutMs);
+    }
+    if (probe.state() == QLocalSocket::ConnectedState) {
+        qDebug() << "Tavix is already running. Opening it...";
+        probe.write(ShowCommand);
+        probe.flush();
+        while (probe.bytesToWrite() > 0 && probe.waitForBytesWritten(GuiConnectTimeoutMs)) {
+        }
+        probe.disconnectFromServer();
+        guiStarted = true;
+        return;
+    }
+    if (!guiStarted) {
+        qDebug() << "Starting Tavix";
+        startGui();
+        guiStarted = true;
+    }
+}
+
+void LocalSocket::startGui()
+{
+    guiProcess = new QProcess(this);
+    // The program's output goes where the launcher's goes: pipes nobody reads fill up and
+    // then stop the program at its next log line.
+    guiProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(guiProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &LocalSocket::finished, Qt::UniqueConnection);
+    connect(guiProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            guiFailed();
+    });
+    guiProcess->start(Tavix::Paths::mainProgram(), QStringList());
+}
+
+void LocalSocket::guiFailed()
+{
+    qDebug().noquote() << QStringLiteral("Cannot start %1: %2").arg(Tavix::Paths::mainProgram(), guiProcess->errorString());
+    endIfIdle();
+}
+
+bool LocalSocket::daemonEnabled()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
+                       QStringLiteral("Tavix"));
+    qDebug() << "Settings loaded";
+    // The file belongs to the main program; a damaged one is left alone and read as unset.
+    const SettingsFileCheck check(settings.fileName());
+    if (check.isHostile()) {
+        qDebug().noquote() << QStringLiteral("The settings file %1 is damaged (%2); using the defaults")
+                                  .arg(settings.fileName(), check.hostileDetail());
+        return SettingsReader(nullptr, false).flag(EnableDaemonKey, true);
+    }
+    return SettingsReader(&settings, false).flag(EnableDaemonKey, true);
+}
+
+bool LocalSocket::dealWithDaemon()
+{
+    if (!daemonEnabled())
+        return false;
+    qDebug() << "Daemon detected as enabled";
+    qDebug() << "Connecting to Tavix Daemon...";
+    const QString path = Tavix::Paths::socketPath(QString::fromLatin1(DaemonServerName));
+    daemonSocket->abort();
+    if (!path.isEmpty()) {
+        daemonSocket->connectToServer(path, QIODevice::ReadWrite);
+        daemonSocket->waitForConnected(DaemonConnectTimeoutMs);
+    }
+    if (daemonSocket->state() == QLocalSocket::ConnectedState || daemonStarted)
+        return false;
+    qDebug() << "TavixDaemon is not running. Firing it up...";
+    if (!QProcess::startDetached(Tavix::Paths::daemonProgram(), QStringList()))
+        return false;
+    qDebug() << "Daemon is up and running";
+    daemonStarted = true;
+    qDebug() << "Sending magic packet...";
+    QTimer::singleShot(SecondPassDelayMs, this, &LocalSocket::sendMagicPacket);
+    return true;
+}

@@ -1,0 +1,55 @@
+#ifndef TAVIX_LOCALSOCKET_H
+#define TAVIX_LOCALSOCKET_H
+
+#include <QObject>
+
+class QLocalSocket;
+class QProcess;
+
+// The launcher's work: one pass shows the running main program ("SHOW_MAIN_WINDOW" on
+// "TavixLocalService") or starts it, then, when the background service is enabled,
+// probes "TavixDaemonService" and starts the service when nobody answers. After starting
+// the service a second pass follows 2000 ms later; there is never a third.
+//
+// finished() tells the launcher to end: when the main program it started ends, or, when
+// it started none, once its passes are over.
+class LocalSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const int GuiConnectTimeoutMs = 2000;
+    static const int SecondPassDelayMs = 2000;
+    static const int DaemonConnectTimeoutMs = 30000;
+
+    explicit LocalSocket(QObject* parent = nullptr);
+    ~LocalSocket() override;
+
+    // Whether the launcher started the main program and it has not ended yet.
+    bool guiRunning() const;
+
+public slots:
+    void sendMagicPacket();
+
+signals:
+    void finished();
+
+private:
+    void dealWithGui();
+    // Whether a second pass was armed.
+    bool dealWithDaemon();
+    void startGui();
+    void guiFailed();
+    // Emits finished() when no pass runs or waits and no started program runs.
+    void endIfIdle();
+    static bool daemonEnabled();
+
+    QLocalSocket* daemonSocket;
+    QProcess* guiProcess = nullptr;
+    bool daemonStarted = false;
+    bool guiStarted = false;
+    bool passRunning = false;
+    bool passArmed = false;
+};
+
+#endif
