@@ -10,6 +10,7 @@
 #include "Recurrence.h"
 #include "StoreLocker.h"
 #include "Todo.h"
+#include "XServer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -182,31 +183,6 @@ private:
     QByteArray m_log;
 };
 
-class XServer
-{
-public:
-    QString start()
-    {
-        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
-        QByteArray output;
-        QDeadlineTimer deadline(StartTimeoutMs);
-        while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(1000);
-            output += m_process.readAllStandardOutput();
-        }
-        return output.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(output.trimmed()) : QString();
-    }
-    ~XServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-
-private:
-    QProcess m_process;
-};
-
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
@@ -284,7 +260,7 @@ private slots:
     void shouldRingInTheServiceAndSnoozeThroughBothPrograms()
     {
         XServer xvfb;
-        const QString display = xvfb.start();
+        const QString display = xvfb.start(StartTimeoutMs);
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
         Sandbox user;
         const StoreContent content = fillStore(user.store());
@@ -342,7 +318,7 @@ private slots:
     void shouldInstanceOnceWhenTheProgramStartsDuringTheServicesOwnRun()
     {
         XServer xvfb;
-        const QString display = xvfb.start();
+        const QString display = xvfb.start(StartTimeoutMs);
         QVERIFY(!display.isEmpty());
         Sandbox user;
         const StoreContent content = fillStore(user.store());

@@ -2,6 +2,7 @@
 // from the home window into the settings, the background services switched off, and
 // back home, with the settings file and the system notes checked afterwards.
 #include "FakeDBusService.h"
+#include "XServer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -32,7 +33,7 @@ class SettingsProgramTest : public QObject
     Q_OBJECT
 
     QTemporaryDir root;
-    QProcess xvfb;
+    XServer xvfb;
     QProcess tavix;
     QString display;
     QByteArray log;
@@ -99,13 +100,8 @@ private slots:
         QVERIFY(install.waitForFinished(120000));
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
 
-        xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
-        QByteArray number;
-        QDeadlineTimer deadline(Timeout);
-        while (!number.contains('\n') && !deadline.hasExpired() && xvfb.waitForReadyRead(1000))
-            number += xvfb.readAllStandardOutput();
-        QVERIFY2(number.contains('\n'), "Xvfb did not start");
-        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        display = xvfb.start(Timeout);
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
     }
 
     void cleanupTestCase()
@@ -115,8 +111,6 @@ private slots:
             if (!tavix.waitForFinished(10000))
                 tavix.kill();
         }
-        xvfb.terminate();
-        xvfb.waitForFinished(10000);
     }
 
     void shouldSwitchTheServicesOffFromTheHomeScreen()

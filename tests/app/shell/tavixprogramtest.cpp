@@ -9,6 +9,7 @@
 #include "Screenshots.h"
 #include "StoreLocker.h"
 #include "Todo.h"
+#include "XServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -223,34 +224,6 @@ bool sendCommand(const QString& socket, const QByteArray& command)
     return true;
 }
 
-// A private X server, ended cleanly (its lock and socket files removed) when it goes.
-class XServer
-{
-public:
-    // Its display (":N") once it is ready, else empty.
-    QString start()
-    {
-        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
-        QByteArray output;
-        QDeadlineTimer deadline(StartTimeoutMs);
-        while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(1000);
-            output += m_process.readAllStandardOutput();
-        }
-        return output.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(output.trimmed()) : QString();
-    }
-
-    ~XServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-
-private:
-    QProcess m_process;
-};
-
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
@@ -395,7 +368,7 @@ private slots:
     void shouldShowAMappedWindowUnderXWithoutGtk3()
     {
         XServer xvfb;
-        const QString display = xvfb.start();
+        const QString display = xvfb.start(StartTimeoutMs);
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
         Sandbox user;
         fillStore(user.store());
