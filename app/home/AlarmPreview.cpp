@@ -5,13 +5,24 @@
 #include "RecurrencePreviewItem.h"
 #include "ThemeEngine.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
+
+struct PendingEntry {
+    int kind;
+    Todo* task;
+};
 
 struct AlarmPreviewPrivate {
     QList<Todo*> todos;
     QVBoxLayout* rowsLayout = nullptr;
     bool alarmHeaderPending = true;
     bool recurrenceHeaderPending = true;
+    // Headers and rows not built yet, in order, and the bottom of the built ones.
+    QList<PendingEntry> pending;
+    int builtBottom = 0;
+    bool buildScheduled = false;
+    bool held = false;
 };
 
 namespace {
@@ -25,6 +36,7 @@ const int HeaderHeight = 25;
 
 AlarmPreview::AlarmPreview(QWidget* parent) : QWidget(parent), d(new AlarmPreviewPrivate)
 {
+    d->builtBottom = RowsMargin;
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -53,6 +65,8 @@ void AlarmPreview::clear()
     d->alarmHeaderPending = true;
     d->recurrenceHeaderPending = true;
     d->todos.clear();
+    d->pending.clear();
+    d->builtBottom = RowsMargin;
     // An emptied strip must not scroll through the room its old rows needed.
     setMinimumHeight(MinimumHeight);
     resize(width(), MinimumHeight);
@@ -61,33 +75,94 @@ void AlarmPreview::clear()
 void AlarmPreview::addAlarm(Todo* task)
 {
     if (d->alarmHeaderPending) {
-        addHeader(QStringLiteral("ALARMS"));
+        addEntry(AlarmHeader, nullptr);
         d->alarmHeaderPending = false;
     }
-    d->todos.append(task);
-    makeRoomForRows();
-    auto* row = new AlarmPreviewItem(this);
-    row->setTodo(task);
-    connect(row, &AlarmPreviewItem::alarmPreviewClicked, this, &AlarmPreview::alarmPreviewClicked,
-            Qt::UniqueConnection);
-    d->rowsLayout->addWidget(row);
-    row->show();
+    addEntry(AlarmRow, task);
 }
 
 void AlarmPreview::addRecurrence(Todo* task)
 {
     if (d->recurrenceHeaderPending) {
-        addHeader(QStringLiteral("RECURRENCES"));
+        addEntry(RecurrenceHeader, nullptr);
         d->recurrenceHeaderPending = false;
     }
-    d->todos.append(task);
+    addEntry(RecurrenceRow, task);
+}
+
+void AlarmPreview::holdLayout()
+{
+    d->held = true;
+}
+
+void AlarmPreview::releaseLayout()
+{
+    d->held = false;
     makeRoomForRows();
+    buildVisibleRows();
+}
+
+void AlarmPreview::addEntry(EntryKind kind, Todo* task)
+{
+    if (task) {
+        d->todos.append(task);
+        if (!d->held)
+            makeRoomForRows();
+    }
+    d->pending.append({kind, task});
+    if (!d->held)
+        buildVisibleRows();
+}
+
+void AlarmPreview::buildVisibleRows()
+{
+    d->buildScheduled = false;
+    // What the scroll area shows, and one screen more below it.
+    const QWidget* view = parentWidget();
+    const int shown = view ? view->height() : height();
+    const int wanted = -y() + 2 * qMax(shown, int(MinimumHeight));
+    while (!d->pending.isEmpty() && d->builtBottom < wanted) {
+        const PendingEntry entry = d->pending.takeFirst();
+        QWidget* widget = build(EntryKind(entry.kind), entry.task);
+        d->rowsLayout->addWidget(widget);
+        widget->show();
+        d->builtBottom += widget->minimumHeight() + RowsSpacing;
+    }
+}
+
+void AlarmPreview::scheduleBuild()
+{
+    if (d->pending.isEmpty() || d->buildScheduled || d->held)
+        return;
+    d->buildScheduled = true;
+    QTimer::singleShot(0, this, [this]() {
+        if (d->buildScheduled)
+            buildVisibleRows();
+    });
+}
+
+QWidget* AlarmPreview::build(EntryKind kind, Todo* task)
+{
+    switch (kind) {
+    case AlarmHeader:
+        return makeHeader(QStringLiteral("ALARMS"));
+    case RecurrenceHeader:
+        return makeHeader(QStringLiteral("RECURRENCES"));
+    case AlarmRow: {
+        auto* row = new AlarmPreviewItem(this);
+        row->setTodo(task);
+        connect(row, &AlarmPreviewItem::alarmPreviewClicked, this, &AlarmPreview::alarmPreviewClicked,
+                Qt::UniqueConnection);
+        return row;
+    }
+    case RecurrenceRow:
+        break;
+    }
     auto* row = new RecurrencePreviewItem(this);
     row->setTodo(task);
     connect(row, &RecurrencePreviewItem::recurrencePreviewClicked, this,
             &AlarmPreview::recurrencePreviewClicked, Qt::UniqueConnection);
-    d->rowsLayout->addWidget(row);
-    row->show();
+    return row;
 }
 
 QList<Todo*> AlarmPreview::todos() const
@@ -105,7 +180,19 @@ void AlarmPreview::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
 }
 
-void AlarmPreview::addHeader(const QString& text)
+void AlarmPreview::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    scheduleBuild();
+}
+
+void AlarmPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scheduleBuild();
+}
+
+QWidget* AlarmPreview::makeHeader(const QString& text)
 {
     auto* header = new LabelWithBackground(this);
     header->setBackground(ThemeEngine::instance()->pixmap(QStringLiteral("ButtonBg")));
@@ -113,8 +200,7 @@ void AlarmPreview::addHeader(const QString& text)
     header->setFixedWidth(HeaderWidth);
     header->setAlignment(Qt::AlignCenter);
     header->setText(text);
-    d->rowsLayout->addWidget(header);
-    header->show();
+    return header;
 }
 
 void AlarmPreview::makeRoomForRows()

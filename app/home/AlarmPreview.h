@@ -17,6 +17,11 @@ using Tavix::Todo;
 // "ALARMS", then the active recurrences under "RECURRENCES". A tap on a row is relayed as
 // alarmPreviewClicked() or recurrencePreviewClicked() with the row's task. The strip is
 // transparent; its scroll area draws its background.
+//
+// Rows are made as they come into view: the strip keeps every task and its full height at
+// once, but builds the row widgets only down to one screen below what its scroll area
+// shows, and the rest as the user scrolls. A store with thousands of alarms then starts
+// with a screenful of rows instead of thousands of widgets.
 class AlarmPreview : public QWidget
 {
     Q_OBJECT
@@ -36,6 +41,11 @@ public:
     void addAlarm(Todo* task);
     void addRecurrence(Todo* task);
 
+    // A refill adds its rows between these two: while held, the strip grows its height
+    // once at the end instead of at every row.
+    void holdLayout();
+    void releaseLayout();
+
     // The tasks of all rows, in order of addition.
     QList<Todo*> todos() const;
     QVBoxLayout* rowsLayout() const;
@@ -46,9 +56,16 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void addHeader(const QString& text);
+    enum EntryKind { AlarmHeader, RecurrenceHeader, AlarmRow, RecurrenceRow };
+    void addEntry(EntryKind kind, Todo* task);
+    void buildVisibleRows();
+    void scheduleBuild();
+    QWidget* build(EntryKind kind, Todo* task);
+    QWidget* makeHeader(const QString& text);
     void makeRoomForRows();
 
     std::unique_ptr<AlarmPreviewPrivate> d;

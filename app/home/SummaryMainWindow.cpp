@@ -547,6 +547,7 @@ void SummaryMainWindow::alarmQueryFinished()
     if (!d->alarmQuery || !d->pool)
         return;
     AlarmPreview* strip = d->alarmPreview;
+    strip->holdLayout();
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
@@ -563,6 +564,7 @@ void SummaryMainWindow::alarmQueryFinished()
             strip->addRecurrence(sample);
     }
     locker.unlock();
+    strip->releaseLayout();
     d->stripShown = true;
     update();
 }

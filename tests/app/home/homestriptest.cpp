@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 
 using namespace HomeFixture;
@@ -130,6 +131,45 @@ private slots:
         QCOMPARE(strip->minimumHeight(), 480);
         QCOMPARE(strip->height(), 480);
         QTRY_COMPARE(strip->todos().size(), 6);
+    }
+
+    void shouldBuildRowsAsTheyScrollIntoView()
+    {
+        const int alarms = 200;
+        fillStore([](Tavix::Pool* pool) {
+            for (int i = 0; i < alarms; ++i) {
+                Tavix::Todo* task = addTitled(pool, QString("Alarm %1").arg(i, 3, 10, QChar('0')));
+                task->creation_date = Now.addSecs(-i);
+                addAlarm(pool, task, Now.addDays(1));
+            }
+            addSeries(pool, "Gym", Now.addDays(1));
+        });
+        SummaryMainWindow home;
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        AlarmPreview* strip = home.alarmPreview();
+        QTRY_COMPARE(strip->todos().size(), alarms + 1);
+        // Every task has its room at once, but only the rows near the view are built.
+        QCOMPARE(strip->minimumHeight(), (alarms + 1) * AlarmPreview::RowRoom + AlarmPreview::ExtraRoom);
+        const QStringList first = contents(strip);
+        QVERIFY(first.size() > 5);
+        QVERIFY(first.size() < 30);
+        QCOMPARE(first.mid(0, 3), (QStringList{"ALARMS", "alarm:Alarm 000", "alarm:Alarm 001"}));
+
+        auto* area = home.findChild<QScrollArea*>("scrollArea_2");
+        QScrollBar* bar = area->verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + area->viewport()->height());
+            QCoreApplication::processEvents();
+        }
+        QStringList expected{"ALARMS"};
+        for (int i = 0; i < alarms; ++i)
+            expected << QString("alarm:Alarm %1").arg(i, 3, 10, QChar('0'));
+        expected << "RECURRENCES" << "recurrence:Gym";
+        QTRY_COMPARE(contents(strip), expected);
+        auto* last = strip->findChildren<RecurrencePreviewItem*>().value(0);
+        QVERIFY(last);
+        QVERIFY(last->geometry().bottom() < strip->height());
     }
 
     void shouldOpenTheAlarmOfATappedRow()
