@@ -73,40 +73,38 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
     return QMessageBox::StandardButton(result);
 }
 
+QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, Kind kind, const QString& title,
+                                                const QString& text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    Request r;
+    r.kind = kind;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return messageBox(parent, r);
+}
+
 QMessageBox::StandardButton Dialogs::information(QWidget* parent, const QString& title,
                                                  const QString& text,
                                                  QMessageBox::StandardButtons buttons)
 {
-    Request r;
-    r.kind = Information;
-    r.title = title;
-    r.text = text;
-    r.buttons = buttons;
-    return messageBox(parent, r);
+    return messageBox(parent, Information, title, text, buttons);
 }
 
 QMessageBox::StandardButton Dialogs::warning(QWidget* parent, const QString& title,
                                              const QString& text,
                                              QMessageBox::StandardButtons buttons)
 {
-    Request r;
-    r.kind = Warning;
-    r.title = title;
-    r.text = text;
-    r.buttons = buttons;
-    return messageBox(parent, r);
+    return messageBox(parent, Warning, title, text, buttons);
 }
 
 QMessageBox::StandardButton Dialogs::critical(QWidget* parent, const QString& title,
                                               const QString& text,
                                               QMessageBox::StandardButtons buttons)
 {
-    Request r;
-    r.kind = Critical;
-    r.title = title;
-    r.text = text;
-    r.buttons = buttons;
-    return messageBox(parent, r);
+    return messageBox(parent, Critical, title, text, buttons);
 }
 
 QMessageBox::StandardButton Dialogs::question(QWidget* parent, const QString& title,
@@ -114,13 +112,7 @@ QMessageBox::StandardButton Dialogs::question(QWidget* parent, const QString& ti
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)
 {
-    Request r;
-    r.kind = Question;
-    r.title = title;
-    r.text = text;
-    r.buttons = buttons;
-    r.defaultButton = defaultButton;
-    return messageBox(parent, r);
+    return messageBox(parent, Question, title, text, buttons, defaultButton);
 }
 
 QString Dialogs::getText(QWidget* parent, const QString& title, const QString& label,

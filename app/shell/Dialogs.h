@@ -76,6 +76,9 @@ public:
 
 private:
     static QMessageBox::StandardButton messageBox(QWidget* parent, const Request& request);
+    static QMessageBox::StandardButton messageBox(
+        QWidget* parent, Kind kind, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 };
 
 #endif
