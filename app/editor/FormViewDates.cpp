@@ -147,6 +147,8 @@ void FormView::timeZoneButtonClicked()
     if (!d->timeZoneDialog) {
         d->timeZoneDialog = new TimeZoneDialog(this);
         d->timeZoneDialog->setObjectName(QStringLiteral("timeZoneDialog"));
+        // The program's dark dialog panel behind the zone chooser.
+        d->timeZoneDialog->setStyleSheet(QStringLiteral("QDialog { background-color: rgb(27, 36, 48); }"));
         connect(d->timeZoneDialog, &QDialog::finished, this, &FormView::timeZoneDialogFinished);
         if (auto* menu = d->timeZoneDialog->findChild<TimeZoneMenu*>())
             connect(menu, &TimeZoneMenu::currentTimeZoneChanged, this, [this] { d->zonePicked = true; });

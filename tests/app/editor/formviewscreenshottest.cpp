@@ -62,7 +62,7 @@ private slots:
         task.end = task.start.addSecs(3600);
         Window* window = open(store(task));
         editor()->entry()->nthLineEditClicked(field);
-        QVERIFY(save(FormView::get(), name));
+        QVERIFY(save(editor(), name));
         window->hide();
     }
 
