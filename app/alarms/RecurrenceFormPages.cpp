@@ -67,8 +67,9 @@ void RecurrenceForm::buildPatternPages()
         ui.recurrenceButton->addItem(tr(kind));
     ui.recurrenceButton->setCurrentIndex(0);
 
+    // The checked one of the two is the sub-page shown: it takes the highlighted image.
     for (TextureButton* button : {ui.monthDaysButton, ui.monthPatternButton}) {
-        setLook(button, "PatternTypeButtonEnabled", "PatternTypeButtonDisabled");
+        setLook(button, "PatternTypeButtonDisabled", "PatternTypeButtonEnabled");
         styleToggle(button, fontB);
     }
     ui.monthDaysButton->setChecked(true);

@@ -60,8 +60,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private slots:
+public slots:
+    // Starts the field's pulse, the sign that it was selected again.
     void pulseUp();
+
+private slots:
     void pulseDown();
     void adjustSize();
     void actionTriggered();

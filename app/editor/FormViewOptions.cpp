@@ -1,0 +1,134 @@
+// The corner buttons of the editor and what they open: the alarm and recurrence editors
+// for a task with a deadline, the zone dialog, the attachments.
+#include "AlarmForm.h"
+#include "Dialogs.h"
+#include "EventWatcher.h"
+#include "FormView.h"
+#include "FormViewPrivate.h"
+#include "LineEdit.h"
+#include "MultiFieldEntry.h"
+#include "NativeWindow.h"
+#include "RecurrenceForm.h"
+#include "Todo.h"
+#include "UnavailableScreen.h"
+#include "ui_FormView.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const int WhenType = 2;
+
+} // namespace
+
+bool FormView::hasDeadline(bool forAlarm) const
+{
+    bool hasWhen = false;
+    for (int i = 0; i < ui->mfew->lineEditCount(); ++i)
+        hasWhen = hasWhen || ui->mfew->fieldTypeAt(i) == WhenType;
+    if (!hasWhen)
+        return false;
+    static const QRegularExpression hour(QStringLiteral(" [0-9]{1,2}h"));
+    static const QRegularExpression clock(QStringLiteral(" [0-9]{1,2}:[0-9]{2}"));
+    if (!hour.match(d->whenText).hasMatch() && !clock.match(d->whenText).hasMatch())
+        return false;
+    // 23:59 is the end of a day picked without a time: no moment to ring at.
+    return !(forAlarm && d->whenText.contains(QLatin1String("23:59")));
+}
+
+void FormView::alarmButtonClicked()
+{
+    if (!hasDeadline(true)) {
+        Dialogs::information(this, tr("Warning!"),
+                             tr("You must configure a deadline for the task before you can set an alarm."));
+        return;
+    }
+    if (popupWindowUp() || !d->todo)
+        return;
+    EventWatcher::blockInputEvents();
+    if (!d->alarmForm)
+        d->alarmForm = AlarmForm::instance();
+    auto* window = new NativeWindow<AlarmForm>(d->alarmForm, Window::fromWidget(this));
+    connect(window, &Window::hidden, this, &FormView::saveTodosAlarm);
+    d->alarmForm->reset();
+    d->alarmForm->setTodo(d->todo, d->snapshot.alarmBeforeSeconds());
+    window->show();
+}
+
+void FormView::recurrenceButtonClicked()
+{
+    if (popupWindowUp() || !d->todo)
+        return;
+    if (!hasDeadline(false)) {
+        Dialogs::information(this, tr("Warning!"),
+                             tr("You must configure a deadline for the task before you can set a recurrence."));
+        return;
+    }
+    EventWatcher::blockInputEvents();
+    RecurrenceForm* form = RecurrenceForm::instance();
+    auto* window = new NativeWindow<RecurrenceForm>(form, Window::fromWidget(this));
+    form->setTodo(d->todo);
+    window->show();
+}
+
+void FormView::saveTodosAlarm()
+{
+    d->overlay->hide();
+    refocus();
+    AlarmForm::instance()->saveAlarm();
+}
+
+void FormView::saveTodosRecurrence()
+{
+    // The recurrence editor writes the task's rule itself when it closes.
+}
+
+void FormView::showAttachmentPopup()
+{
+    if (ui->mfew->lineEditCount() < 1)
+        return;
+    UnavailableScreen::show(QStringLiteral("AttachmentPopup"));
+}
+
+void FormView::hideAttachmentPopup()
+{
+    d->overlay->hide();
+    refocus();
+}
+
+void FormView::browseAttachments()
+{
+    if (!d->todo || d->todo->binaries->isEmpty()) {
+        Dialogs::information(this, tr("Warning!"), tr("You have no attachments."));
+        return;
+    }
+    UnavailableScreen::show(QStringLiteral("BinaryPlayer"));
+}
+
+void FormView::binaryPlayerHidden()
+{
+    d->overlay->hide();
+    refocus();
+}
+
+void FormView::showTodoOptions()
+{
+    if (ui->mfew->lineEditCount() < 1)
+        return;
+    UnavailableScreen::show(QStringLiteral("TodoOptions"));
+}
+
+void FormView::hideTodoOptions()
+{
+    if (popupWindowUp())
+        return;
+    d->overlay->hide();
+    refocus();
+}
+
+void FormView::buttonPressed()
+{
+    if (isHidden())
+        return;
+    refocus();
+}

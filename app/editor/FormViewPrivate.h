@@ -1,0 +1,43 @@
+#ifndef TAVIX_FORMVIEWPRIVATE_H
+#define TAVIX_FORMVIEWPRIVATE_H
+
+#include "Binary.h"
+#include "EditSnapshot.h"
+#include "FormView.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class AlarmForm;
+class QMenuBar;
+class TextureButton;
+class TimeZoneDialog;
+
+// The editor's state: the task, the page data and what its load recorded.
+class FormView::Private
+{
+public:
+    QList<QVariant> fieldValues;     // the values last shown in the values table, sorted
+    Tavix::Todo* todo = nullptr;     // not owned
+    QStringList actionNames;         // the quick actions, sorted at each show
+    QString whenText;                // the date text of the when field
+    AlarmForm* alarmForm = nullptr;  // the alarm editor singleton, not owned
+    TimeZoneDialog* timeZoneDialog = nullptr;
+    bool zonePicked = false;         // a zone was picked since the dialog opened
+    QWidget* overlay = nullptr;      // transparent cover under popups
+    TextureButton* attachmentButton = nullptr;
+    TextureButton* menuButton = nullptr;
+    QMenuBar* menuBar = nullptr;
+
+    EditSnapshot snapshot;
+    bool saveOnHide = false;
+    bool isNewTask = false;
+    // The answer to "Recurring task", asked before the editor hides; No until asked.
+    bool updateSeries = false;
+    QList<QPointer<Tavix::Binary>> binariesToAdd;
+};
+
+#endif

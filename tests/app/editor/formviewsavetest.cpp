@@ -1,0 +1,270 @@
+// What the task editor leaves in the store when it hides: the kept edit, the task put
+// back as it was, or nothing at all. The store file is read after each hide.
+#include "AlarmForm.h"
+#include "FormViewFixture.h"
+#include "LogCapture.h"
+#include "RecurrenceForm.h"
+
+using namespace FormViewFixture;
+
+namespace {
+
+const QString NewTask = QStringLiteral("%NEW TASK%");
+
+QDateTime at(int daysFromNow, int hour, int minute = 0)
+{
+    return QDateTime(QDate::currentDate().addDays(daysFromNow), QTime(hour, minute));
+}
+
+int taskRows(int todoId)
+{
+    return rows(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE todo_id = %1").arg(todoId));
+}
+
+void emptyTheRow()
+{
+    MultiFieldEntry* row = editor()->entry();
+    for (int i = row->lineEditCount() - 1; i > 0; --i)
+        row->removeLineEdit(row->lineEditAt(i));
+    row->lineEditAt(0)->setText(QString());
+}
+
+} // namespace
+
+class FormViewSaveTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgram();
+        pool();
+        home();
+    }
+
+    void init()
+    {
+        answerWith(QMessageBox::No);
+    }
+
+    void shouldKeepOrDropTasksWithAnEmptyRow_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("withAttachment");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("new, no attachment") << true << false << false;
+        QTest::newRow("new with an attachment") << true << true << true;
+        QTest::newRow("existing, even with an attachment") << false << true << false;
+    }
+
+    void shouldKeepOrDropTasksWithAnEmptyRow()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(bool, withAttachment);
+        QFETCH(bool, kept);
+        Task task;
+        task.format = QStringLiteral("%0%");
+        task.fields = QStringList{QStringLiteral("0=Call")};
+        if (isNew)
+            task.note = NewTask;
+        Tavix::Todo* todo = store(task);
+        const int todoId = todo->todo_id;
+        if (withAttachment)
+            addBinary(todo, QStringLiteral("Photo"));
+        pool()->synchronizeToDatabase();
+        open(todo);
+        emptyTheRow();
+        click("saveButton");
+        QCOMPARE(taskRows(todoId), kept ? 1 : 0);
+    }
+
+    void shouldLeaveNothingOfACancelledNewTask()
+    {
+        Task task;
+        task.note = NewTask;
+        task.start = at(1, 10);
+        Tavix::Todo* todo = store(task);
+        const int todoId = todo->todo_id;
+        Tavix::Recurrence* rule = addRule(todo);
+        const int ruleId = rule->recurrence_id;
+        Tavix::Binary* photo = addBinary(todo, QStringLiteral("Photo"));
+        pool()->synchronizeToDatabase();
+        const int photoId = photo->binary_id;
+        LogCapture log;
+        open(todo, {photo});
+        click("cancelButton");
+        QCOMPARE(taskRows(todoId), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE WHERE recurrence_id = %1").arg(ruleId)), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM BINARY WHERE binary_id = %1").arg(photoId)), 0);
+        QCOMPARE(log.plainLines().filter(QStringLiteral("ERROR")), QStringList());
+        QCOMPARE(editor()->todo(), static_cast<Tavix::Todo*>(nullptr));
+    }
+
+    void shouldDropAnEmptiedInstanceButNotItsSeries()
+    {
+        Task task;
+        task.start = at(1, 10);
+        Tavix::Todo* todo = store(task);
+        const int todoId = todo->todo_id;
+        Tavix::Recurrence* rule = addRule(todo);
+        open(todo);
+        emptyTheRow();
+        click("saveButton");
+        QCOMPARE(taskRows(todoId), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE WHERE recurrence_id = %1").arg(rule->recurrence_id)), 1);
+    }
+
+    void shouldMoveTheAlarmWithTheStart()
+    {
+        Task task;
+        task.start = at(1, 10);
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 3600);
+        open(todo);
+        todo->setStartDate(at(1, 12));
+        todo->setEndDate(at(1, 12));
+        click("saveButton");
+        QCOMPARE(todo->alarms->first()->alarmTime(Tavix::Stored), at(1, 11));
+    }
+
+    void shouldRemoveTheAlarmOfATaskWithoutClockTime_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::newRow("whole day") << at(1, 0) << at(1, 23, 59);
+        QTest::newRow("date removed") << QDateTime() << QDateTime();
+    }
+
+    void shouldRemoveTheAlarmOfATaskWithoutClockTime()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        Task task;
+        task.start = at(1, 10);
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 3600);
+        open(todo);
+        if (start.isValid()) {
+            todo->setStartDate(start);
+            todo->setEndDate(end);
+        } else {
+            editor()->entry()->nthLineEditClicked(2);
+            emit editor()->entry()->removeDate();
+        }
+        click("saveButton");
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE todo_id = %1").arg(todo->todo_id)), 0);
+    }
+
+    void shouldKeepTheAlarmOffsetOfATaskInAnotherZone()
+    {
+        // The device is in Berlin, the task an hour and a half east of UTC+4.
+        Task task;
+        task.zone = QStringLiteral("+05:30");
+        task.start = at(1, 10);
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 3600);
+        for (int round = 0; round < 2; ++round) {
+            open(todo);
+            QCOMPARE(AlarmForm::instance()->todo(), todo);
+            click("saveButton");
+        }
+        QCOMPARE(todo->alarms->first()->alarmTime(Tavix::Utc).secsTo(todo->startDate(Tavix::Utc)), 3600);
+    }
+
+    void shouldPutEverythingBackOnCancel()
+    {
+        Task task;
+        task.zone = QStringLiteral("+05:30");
+        task.start = at(2, 10);
+        task.end = at(2, 11);
+        Tavix::Todo* todo = store(task);
+        Tavix::Alarm* alarm = addAlarm(todo, 3600);
+        Tavix::Recurrence* rule = addRule(todo);
+        const QDateTime start = todo->startDate(Tavix::Utc);
+        const QDateTime end = todo->endDate(Tavix::Utc);
+        const QDateTime alarmTime = alarm->alarmTime(Tavix::Utc);
+        const QDateTime rangeStart = rule->rangeStart(Tavix::Utc);
+        const QDateTime rangeEnd = rule->rangeEnd(Tavix::Utc);
+
+        open(todo);
+        todo->setTimeZone(QStringLiteral("-03:00"));
+        todo->setStartDate(at(3, 8));
+        todo->setEndDate(at(3, 9));
+        alarm->setAlarmTime(at(3, 7));
+        alarm->is_active = false;
+        alarm->modified();
+        rule->setRepeats(Tavix::Daily);
+        rule->setRepeatsEvery(3);
+        rule->setRangeEnd(at(90, 0));
+        pool()->synchronizeToDatabase();
+        click("cancelButton");
+
+        QCOMPARE(todo->time_zone, QStringLiteral("+05:30"));
+        QCOMPARE(todo->startDate(Tavix::Utc), start);
+        QCOMPARE(todo->endDate(Tavix::Utc), end);
+        QCOMPARE(todo->alarms->first()->alarmTime(Tavix::Utc), alarmTime);
+        QVERIFY(todo->alarms->first()->is_active);
+        QCOMPARE(int(rule->repeats), int(Tavix::Weekly));
+        QCOMPARE(rule->repeats_on, QStringLiteral("1010000"));
+        QCOMPARE(rule->repeats_every, 1);
+        QCOMPARE(rule->rangeStart(Tavix::Utc), rangeStart);
+        QCOMPARE(rule->rangeEnd(Tavix::Utc), rangeEnd);
+        QCOMPARE(text(QStringLiteral("SELECT time_zone FROM TODO_PROJECT WHERE todo_id = %1").arg(todo->todo_id)),
+                 QStringLiteral("+05:30"));
+    }
+
+    void shouldAskAboutTheSeriesOnlyForARuleHeldAtLoad_data()
+    {
+        QTest::addColumn<bool>("heldAtLoad");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("held at load") << true << 1;
+        QTest::newRow("made in this edit") << false << 0;
+    }
+
+    void shouldAskAboutTheSeriesOnlyForARuleHeldAtLoad()
+    {
+        QFETCH(bool, heldAtLoad);
+        QFETCH(int, questions);
+        Task task;
+        task.start = at(1, 10);
+        Tavix::Todo* todo = store(task);
+        if (heldAtLoad)
+            addRule(todo);
+        open(todo);
+        if (!heldAtLoad)
+            addRule(todo);
+        answerWith(QMessageBox::No);
+        click("saveButton");
+        QCOMPARE(askedTexts().filter(QStringLiteral("part of a recurrence")).size(), questions);
+    }
+
+    void shouldSaveThroughTheBackControl()
+    {
+        Task task;
+        task.note = NewTask;
+        Tavix::Todo* todo = store(task);
+        const int todoId = todo->todo_id;
+        Window* window = open(todo);
+        editor()->entry()->lineEditAt(1)->setText(QStringLiteral("Berta"));
+        QVERIFY(window->close());
+        QCOMPARE(taskRows(todoId), 1);
+        QCOMPARE(text(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id = %1").arg(todo->todo_id)),
+                 todo->readableFormatString());
+        QVERIFY(!todo->note.contains(NewTask));
+    }
+
+    void shouldShowTheKeptTaskAgainWhenOpenedWithoutOne()
+    {
+        Tavix::Todo* todo = store(Task());
+        open(todo);
+        click("saveButton");
+        Window* window = FormView::edit(nullptr, home()->contentWidget());
+        QCOMPARE(editor()->entry()->todo(), todo);
+        QCOMPARE(editor()->entry()->lineEditAt(1)->text(), QStringLiteral("Anna"));
+        window->hide();
+    }
+};
+
+QTEST_MAIN(FormViewSaveTest)
+#include "formviewsavetest.moc"

@@ -1,0 +1,101 @@
+// Saves the task editor's pages as a user sees them.
+#include "AlarmForm.h"
+#include "FieldValueSource.h"
+#include "FormViewFixture.h"
+#include "QContact.h"
+#include "Screenshots.h"
+#include "TimeZoneDialog.h"
+
+#include <QPainter>
+
+using namespace FormViewFixture;
+using QtMobility::QContact;
+
+namespace {
+
+bool save(QWidget* screen, const QString& name, QWidget* over = nullptr)
+{
+    QApplication::processEvents();
+    QPixmap picture = screen->grab();
+    if (over) {
+        QPainter painter(&picture);
+        painter.drawPixmap(over->mapToGlobal(QPoint()) - screen->mapToGlobal(QPoint()), over->grab());
+    }
+    return picture.save(Screenshots::path(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class FormViewScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgram();
+        useProgramPalette();
+        pool();
+        home();
+        FieldValueSource::setProvider([](int, const QString&) {
+            return QVariantList{QVariant::fromValue(QContact(1, "Anna Berg")), QVariant::fromValue(QContact(2, "Ben Carter")),
+                                QVariant::fromValue(QContact(3, "Clara Diaz")), QVariant::fromValue(QContact(4, "David Ek")),
+                                QVariant::fromValue(QContact(5, "Eva Fischer"))};
+        });
+    }
+
+    void shouldPictureEachPage_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("actions") << 0 << "FormView-actions";
+        QTest::newRow("contacts") << 1 << "FormView-contacts";
+        QTest::newRow("dates") << 2 << "FormView-dates";
+    }
+
+    void shouldPictureEachPage()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, name);
+        Task task;
+        task.start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+        task.end = task.start.addSecs(3600);
+        Window* window = open(store(task));
+        editor()->entry()->nthLineEditClicked(field);
+        QVERIFY(save(editor(), name));
+        window->hide();
+    }
+
+    void shouldPictureTheAlarmOption()
+    {
+        Task task;
+        task.start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 3600);
+        Window* window = open(todo);
+        emit editor()->timeChooser()->timeStringChanged(QStringLiteral("Tomorrow 10:00"));
+        editor()->alarmButtonClicked();
+        QVERIFY(QTest::qWaitForWindowExposed(AlarmForm::instance()));
+        QVERIFY(save(AlarmForm::instance(), QStringLiteral("FormView-options")));
+        Window::fromWidget(AlarmForm::instance())->hide();
+        window->hide();
+    }
+
+    void shouldPictureTheZoneDialog()
+    {
+        Task task;
+        task.start = QDateTime(QDate::currentDate().addDays(1), QTime(10, 0));
+        task.zone = QStringLiteral("+01:00");
+        Window* window = open(store(task));
+        FormView* editor = FormViewFixture::editor();
+        QMetaObject::invokeMethod(editor, "timeZoneButtonClicked");
+        auto* dialog = editor->findChild<TimeZoneDialog*>();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(save(editor, QStringLiteral("FormView-zone"), dialog));
+        dialog->done(QDialog::Rejected);
+        window->hide();
+    }
+};
+
+QTEST_MAIN(FormViewScreenshotTest)
+#include "formviewscreenshottest.moc"

@@ -1,0 +1,505 @@
+// The task editor window: its pages, the value tables, the dates and zone it writes into
+// the task, and the options it opens.
+#include "AlarmForm.h"
+#include "FieldValueSource.h"
+#include "FormViewFixture.h"
+#include "LogCapture.h"
+#include "QContact.h"
+#include "RecurrenceForm.h"
+#include "TextureButton.h"
+#include "TimeZoneMenu.h"
+#include "TimeZoneDialog.h"
+
+#include <QAbstractScrollArea>
+#include <QMenuBar>
+#include <QStandardItemModel>
+#include <QUrl>
+
+using namespace FormViewFixture;
+using QtMobility::QContact;
+
+namespace {
+
+QStringList cells(const QTableView* table)
+{
+    QStringList out;
+    const QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            out << model->index(row, column).data().toString();
+    }
+    return out;
+}
+
+QTableView* actions()
+{
+    return child<QTableView>("actionsTableView");
+}
+
+QTableView* values()
+{
+    return child<QTableView>("whoTableView");
+}
+
+int page()
+{
+    return child<QStackedWidget>("stackedWidget")->currentIndex();
+}
+
+LineEdit* field(int index)
+{
+    return editor()->entry()->lineEditAt(index);
+}
+
+QDateTime today(int hour, int minute)
+{
+    return QDateTime(QDate::currentDate(), QTime(hour, minute));
+}
+
+void closeEditor(Window* window)
+{
+    Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(int(QMessageBox::No)); });
+    window->hide();
+}
+
+} // namespace
+
+class FormViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgram();
+        pool();
+        home();
+    }
+
+    void cleanup()
+    {
+        if (editor()->isVisible())
+            closeEditor(Window::fromWidget(editor()));
+        FieldValueSource::setProvider(FieldValueSource::Provider());
+        Dialogs::setAnswerer(Dialogs::Answerer());
+        Config::instance()->actionsList = Config::defaultActionsList();
+    }
+
+    void shouldBeOneEditorLaidOutAsSpecified()
+    {
+        FormView* editor = FormViewFixture::editor();
+        child<QStackedWidget>("stackedWidget")->setCurrentIndex(2);
+        QCOMPARE(FormView::get(), editor);
+        QCOMPARE(page(), 0);
+        QCOMPARE(child<QPushButton>("saveButton")->geometry(), QRect(183, 347, 197, 75));
+        QCOMPARE(child<QPushButton>("cancelButton")->geometry(), QRect(420, 347, 197, 75));
+        QCOMPARE(child<QWidget>("attachmentButton")->geometry(), QRect(0, 349, 76, 75));
+        QCOMPARE(child<QWidget>("menuButton")->geometry(), QRect(724, 349, 76, 75));
+        QCOMPARE(child<QPushButton>("saveButton")->text(), QStringLiteral("Save"));
+
+        // The Help menu keeps clear of the field row.
+        const QMenuBar* menuBar = editor->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(menuBar);
+        const QRect row(editor->entry()->mapTo(editor, QPoint()), editor->entry()->size());
+        QVERIFY(!QRect(menuBar->pos(), menuBar->size()).intersects(row));
+        QCOMPARE(menuBar->actions().value(0)->text(), QStringLiteral("Help"));
+    }
+
+    void shouldListActionsInCodeUnitOrder_data()
+    {
+        QTest::addColumn<QStringList>("configured");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("odd count ends in an empty cell") << QStringList{"call", "Meet", "Buy"}
+                                                         << QStringList{"Buy", "Meet", "call", ""};
+        QTest::newRow("even count") << QStringList{"b", "a"} << QStringList{"a", "b"};
+        QTest::newRow("none") << QStringList() << QStringList();
+    }
+
+    void shouldListActionsInCodeUnitOrder()
+    {
+        QFETCH(QStringList, configured);
+        QFETCH(QStringList, expected);
+        Config::instance()->actionsList = configured;
+        Window* window = open(store(Task()));
+        QCOMPARE(cells(actions()), expected);
+        const QStandardItemModel* model = qobject_cast<QStandardItemModel*>(actions()->model());
+        if (expected.size() % 2 == 0 && !expected.isEmpty())
+            QVERIFY(model->item(0, 1)->isEnabled());
+        if (configured.size() % 2 == 1)
+            QVERIFY(!model->item(model->rowCount() - 1, 1)->isEnabled());
+        for (int row = 0; row < model->rowCount(); ++row)
+            QCOMPARE(actions()->rowHeight(row), 62);
+        QCOMPARE(actions()->columnWidth(0), 400);
+        closeEditor(window);
+    }
+
+    void shouldShowThePageOfTheFieldType_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("expectedPage");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("scrollArea");
+        QTest::newRow("action") << 0 << 0 << "new_form" << "actionsTableView";
+        QTest::newRow("contact") << 1 << 1 << "between_newform_reports" << "whoTableView";
+        QTest::newRow("when") << 2 << 2 << "reports" << "chooser";
+        QTest::newRow("place") << 3 << 0 << "between_newform_reports" << "chooser";
+        QTest::newRow("free word") << 4 << 0 << "between_newform_reports" << "chooser";
+    }
+
+    void shouldShowThePageOfTheFieldType()
+    {
+        QFETCH(int, index);
+        QFETCH(int, expectedPage);
+        QFETCH(QString, help);
+        QFETCH(QString, scrollArea);
+        Task task;
+        task.format = QStringLiteral("%0% %1% %-1% %3% soon");
+        task.fields << QStringLiteral("3=Office");
+        task.start = today(10, 0);
+        Window* window = open(store(task));
+        FormView* editor = FormViewFixture::editor();
+        editor->entry()->nthLineEditClicked(2); // the chooser's area is the last one shown
+        editor->entry()->nthLineEditClicked(index);
+        QCOMPARE(page(), expectedPage);
+        QCOMPARE(editor->property("HelpOverlayQmlFile").toUrl(),
+                 QUrl(QStringLiteral("qrc:/guide/screens/%1.qml").arg(help)));
+        auto* area = editor->property("scrollArea").value<QAbstractScrollArea*>();
+        QVERIFY(area);
+        if (scrollArea == QLatin1String("chooser"))
+            QCOMPARE(area, editor->timeChooser()->findChild<QAbstractScrollArea*>());
+        else
+            QCOMPARE(area->objectName(), scrollArea);
+        if (index >= 3)
+            QCOMPARE(actions()->model()->rowCount(), 0);
+        closeEditor(window);
+    }
+
+    void shouldNarrowActionsToTheTypedPrefix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("me") << "me" << QStringList{"Meet with", "Meeting at"} << true;
+        QTest::newRow("upper case") << "MAIL" << QStringList{"Mail to", ""} << true;
+        QTest::newRow("bracket is a letter") << "(" << QStringList() << false;
+        QTest::newRow("dot is a letter") << "." << QStringList() << false;
+    }
+
+    void shouldNarrowActionsToTheTypedPrefix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, flag);
+        Window* window = open(store(Task()));
+        editor()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor()));
+        field(0)->clear();
+        QTest::keyClicks(field(0), typed);
+        QCOMPARE(cells(actions()), expected);
+        QCOMPARE(field(0)->isTyped(), flag);
+        closeEditor(window);
+    }
+
+    void shouldOfferProviderValuesSortedByLabel_data()
+    {
+        QTest::addColumn<QVariantList>("given");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("holdsContacts");
+        QTest::newRow("three texts: two rows and a filler")
+            << QVariantList{"x", "y", "z"} << QStringList{"x", "y", "z", ""} << false;
+        QTest::newRow("upper case first")
+            << QVariantList{QVariant::fromValue(QContact(1, "alice")), QVariant::fromValue(QContact(2, "Bob"))}
+            << QStringList{"Bob", "alice"} << true;
+        QTest::newRow("mixed list holds no contacts")
+            << QVariantList{"Office", QVariant::fromValue(QContact(3, "Carl"))} << QStringList{"Carl", "Office"}
+            << false;
+    }
+
+    void shouldOfferProviderValuesSortedByLabel()
+    {
+        QFETCH(QVariantList, given);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, holdsContacts);
+        FieldValueSource::setProvider([given](int type, const QString&) {
+            return type == 1 ? given : QVariantList();
+        });
+        Window* window = open(store(Task()));
+        editor()->entry()->nthLineEditClicked(1);
+        QCOMPARE(page(), 1);
+        QCOMPARE(cells(values()), expected);
+        QCOMPARE(values()->model()->index(0, 0).data(Qt::UserRole + 10).isValid(), holdsContacts);
+        closeEditor(window);
+    }
+
+    void shouldStoreAPickedContactWithItsReference()
+    {
+        FieldValueSource::setProvider([](int, const QString& prefix) {
+            const QVariantList all{QVariant::fromValue(QContact(42, "Anna Berg")), QVariant::fromValue(QContact(7, "Ben"))};
+            QVariantList out;
+            for (const QVariant& v : all) {
+                if (v.value<QContact>().displayLabel().startsWith(prefix, Qt::CaseInsensitive))
+                    out << v;
+            }
+            return out;
+        });
+        Tavix::Todo* todo = store(Task());
+        Window* window = open(todo);
+        editor()->entry()->nthLineEditClicked(1);
+        const QModelIndex anna = values()->model()->index(0, 0);
+        QCOMPARE(anna.data().toString(), QStringLiteral("Anna Berg"));
+        QMetaObject::invokeMethod(FormViewFixture::editor(), "setFieldText", Q_ARG(QModelIndex, anna));
+        QCOMPARE(field(1)->text(), QStringLiteral("Anna Berg"));
+        window->hide();
+        QCOMPARE(text(QStringLiteral("SELECT value || '|' || contact_id FROM FIELD WHERE todo_id = %1 AND field_type_id = 1")
+                          .arg(todo->todo_id)),
+                 QStringLiteral("Anna Berg|QCONTACTLOCALID:42"));
+    }
+
+    void shouldSwitchBetweenStartAndEndOnSecondTaps()
+    {
+        Task task;
+        task.start = today(10, 0);
+        task.end = today(10, 0).addDays(1).addSecs(2 * 3600);
+        Tavix::Todo* todo = store(task);
+        Window* window = open(todo);
+        FormView* editor = FormViewFixture::editor();
+        editor->entry()->nthLineEditClicked(2);
+        TimeChooser* chooser = editor->timeChooser();
+        const QString when = todo->readableDate();
+        const int separator = when.indexOf(QStringLiteral(" - "));
+        QVERIFY2(separator > 0, qPrintable(when));
+        QCOMPARE(chooser->state(), TimeChooser::FromEditing);
+        emit editor->entry()->repeatedlyWhenLineEditSelected(separator + 5);
+        QCOMPARE(chooser->state(), TimeChooser::ToEditing);
+        QCOMPARE(field(2)->selectedText(), when.mid(separator + 3));
+        emit editor->entry()->repeatedlyWhenLineEditSelected(1);
+        QCOMPARE(chooser->state(), TimeChooser::FromEditing);
+        QCOMPARE(field(2)->selectedText(), when.left(separator));
+        emit editor->entry()->repeatedlyWhenLineEditSelected(separator + 1);
+        QCOMPARE(chooser->state(), TimeChooser::FromEditing);
+        closeEditor(window);
+    }
+
+    void shouldRemoveTheEndOrTheWholeDate_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QDateTime>("newEnd");
+        const QDateTime monday(QDate(2027, 3, 1), QTime(0, 0));
+        QTest::newRow("span shrinks to its start") << today(10, 0) << today(12, 0).addDays(1) << today(10, 0);
+        QTest::newRow("whole days shrink to the first")
+            << monday << monday.addDays(2).addSecs(23 * 3600 + 59 * 60) << monday.addSecs(23 * 3600 + 59 * 60);
+        QTest::newRow("single date goes") << today(10, 0) << today(10, 0) << QDateTime();
+    }
+
+    void shouldRemoveTheEndOrTheWholeDate()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QDateTime, newEnd);
+        Task task;
+        task.start = start;
+        task.end = end;
+        Tavix::Todo* todo = store(task);
+        Window* window = open(todo);
+        editor()->entry()->nthLineEditClicked(2);
+        emit editor()->entry()->removeDate();
+        if (newEnd.isValid()) {
+            QCOMPARE(todo->startDate(Tavix::Stored), start);
+            QCOMPARE(todo->endDate(Tavix::Stored), newEnd);
+            QCOMPARE(field(2)->text(), todo->readableDate());
+        } else {
+            QVERIFY(hasNoDate(todo));
+            QCOMPARE(field(2)->text(), QString());
+        }
+        closeEditor(window);
+    }
+
+    void shouldKeepTheStartTextWhileTheEndIsEdited()
+    {
+        Task task;
+        task.start = today(10, 0);
+        task.end = today(11, 0);
+        Window* window = open(store(task));
+        FormView* editor = FormViewFixture::editor();
+        editor->entry()->nthLineEditClicked(2);
+        emit editor->timeChooser()->timeStringChanged(QStringLiteral("Today 9:00"));
+        editor->timeChooser()->switchEditing();
+        emit editor->timeChooser()->timeStringChanged(QStringLiteral("Today 23:59"));
+        // The alarm's deadline test reads the start's text: 23:59 never reached it.
+        Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(); });
+        editor->alarmButtonClicked();
+        QVERIFY(Dialogs::requests().isEmpty());
+        QVERIFY(AlarmForm::instance()->isVisible());
+        Window::fromWidget(AlarmForm::instance())->hide();
+        closeEditor(window);
+    }
+
+    void shouldApplyOnlyAPickedZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("expectedZone");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("UTC picked") << "+02:00" << "(UTC) Western Europe Time, London" << "+00:00" << "";
+        QTest::newRow("other zone picked") << "+00:00" << "+05:30" << "+05:30" << " +05:30";
+        QTest::newRow("unlisted zone closed unpicked") << "+13:00" << "" << "+13:00" << "";
+    }
+
+    void shouldApplyOnlyAPickedZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, pick);
+        QFETCH(QString, expectedZone);
+        QFETCH(QString, suffix);
+        Task task;
+        task.zone = zone;
+        task.start = today(10, 0);
+        Tavix::Todo* todo = store(task);
+        Window* window = open(todo);
+        FormView* editor = FormViewFixture::editor();
+        QMetaObject::invokeMethod(editor, "timeZoneButtonClicked");
+        auto* dialog = editor->findChild<TimeZoneDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        // A second press while the dialog is up changes nothing.
+        QMetaObject::invokeMethod(editor, "timeZoneButtonClicked");
+        QCOMPARE(editor->findChildren<TimeZoneDialog*>().size(), 1);
+        if (!pick.isEmpty()) {
+            auto* menu = dialog->findChild<TimeZoneMenu*>();
+            const int row = menu->items().indexOf(QRegularExpression(".*" + QRegularExpression::escape(pick) + ".*"));
+            QVERIFY2(row >= 0, qPrintable(pick));
+            // What a pick in the menu's list does.
+            menu->setCurrentIndex(row);
+            emit static_cast<TextureButton*>(menu)->currentIndexChanged(row);
+        }
+        const QString before = field(2)->text();
+        dialog->done(QDialog::Rejected);
+        QCOMPARE(todo->time_zone, expectedZone);
+        QCOMPARE(todo->startDate(Tavix::Stored), today(10, 0));
+        const QString when = field(2)->text();
+        if (pick.isEmpty())
+            QCOMPARE(when, before);
+        else if (suffix.isEmpty())
+            QVERIFY2(!when.contains(QRegularExpression(" [+-][0-9]{2}:[0-9]{2}$")), qPrintable(when));
+        else
+            QVERIFY2(when.endsWith(suffix), qPrintable(when));
+        closeEditor(window);
+    }
+
+    void shouldOpenOptionsOnlyForATaskWithADeadline_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("whenText");
+        QTest::addColumn<bool>("alarmOpens");
+        QTest::addColumn<bool>("recurrenceOpens");
+        QTest::newRow("no when field") << "%0% %1%" << " 8h" << false << false;
+        QTest::newRow("hour") << "%0% %-1%" << "Today 8h" << true << true;
+        QTest::newRow("clock time") << "%0% %-1%" << "Today 8:05" << true << true;
+        QTest::newRow("a day alone") << "%0% %-1%" << "Tomorrow" << false << false;
+        QTest::newRow("end of day") << "%0% %-1%" << "Today 10:00 - 23:59" << false << true;
+    }
+
+    void shouldOpenOptionsOnlyForATaskWithADeadline()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, whenText);
+        QFETCH(bool, alarmOpens);
+        QFETCH(bool, recurrenceOpens);
+        Task task;
+        task.format = format;
+        task.start = today(10, 0);
+        Window* window = open(store(task));
+        FormView* editor = FormViewFixture::editor();
+        emit editor->timeChooser()->timeStringChanged(whenText);
+        answerWith(QMessageBox::Ok);
+
+        editor->alarmButtonClicked();
+        QCOMPARE(AlarmForm::instance()->isVisible(), alarmOpens);
+        QCOMPARE(askedTexts(), alarmOpens ? QStringList()
+                                          : QStringList{"You must configure a deadline for the task before you can set an alarm."});
+        if (alarmOpens)
+            Window::fromWidget(AlarmForm::instance())->hide();
+
+        answerWith(QMessageBox::Ok);
+        QMetaObject::invokeMethod(editor, "recurrenceButtonClicked");
+        QCOMPARE(RecurrenceForm::instance()->isVisible(), recurrenceOpens);
+        QCOMPARE(askedTexts(), recurrenceOpens
+                     ? QStringList()
+                     : QStringList{"You must configure a deadline for the task before you can set a recurrence."});
+        if (recurrenceOpens)
+            Window::fromWidget(RecurrenceForm::instance())->hide();
+        closeEditor(window);
+    }
+
+    void shouldSaveTheAlarmWhenItsEditorHides()
+    {
+        Task task;
+        task.start = today(10, 0).addDays(1);
+        Tavix::Todo* todo = store(task);
+        Window* window = open(todo);
+        FormView* editor = FormViewFixture::editor();
+        emit editor->timeChooser()->timeStringChanged(QStringLiteral("Tomorrow 10:00"));
+        editor->alarmButtonClicked();
+        QCOMPARE(AlarmForm::instance()->todo(), todo);
+        Window::fromWidget(AlarmForm::instance())->hide();
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE todo_id = %1").arg(todo->todo_id)), 1);
+        closeEditor(window);
+    }
+
+    void shouldSayThereAreNoAttachments()
+    {
+        Window* window = open(store(Task()));
+        answerWith(QMessageBox::Ok);
+        QMetaObject::invokeMethod(FormViewFixture::editor(), "browseAttachments");
+        QCOMPARE(askedTexts(), QStringList{"You have no attachments."});
+        closeEditor(window);
+    }
+
+    void shouldHideTheCoverAndRefocusWhenTheOptionsGo()
+    {
+        Window* window = open(store(Task()));
+        FormView* editor = FormViewFixture::editor();
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QWidget* overlay = child<QWidget>("overlay");
+        overlay->show();
+        field(0)->deselect();
+        child<QPushButton>("saveButton")->setFocus();
+        QMetaObject::invokeMethod(editor, "hideTodoOptions");
+        QVERIFY(!overlay->isVisible());
+        // The current field was selected again.
+        QCOMPARE(field(0)->selectedText(), field(0)->text());
+        closeEditor(window);
+    }
+
+    void shouldSwallowInputOnlyWhileHidden_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("swallowed");
+        QTest::newRow("press") << int(QEvent::MouseButtonPress) << true;
+        QTest::newRow("key") << int(QEvent::KeyPress) << true;
+        QTest::newRow("focus in") << int(QEvent::FocusIn) << true;
+        QTest::newRow("resize") << int(QEvent::Resize) << false;
+    }
+
+    void shouldSwallowInputOnlyWhileHidden()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, swallowed);
+        QVERIFY(!editor()->isVisible());
+        QEvent event{QEvent::Type(type)};
+        QCOMPARE(static_cast<QObject*>(editor())->eventFilter(actions(), &event), swallowed);
+    }
+
+    void shouldTreatAComputedOccurrenceAsNoTask()
+    {
+        Tavix::Todo occurrence(nullptr);
+        LogCapture log;
+        editor()->setTodo(&occurrence);
+        QCOMPARE(editor()->todo(), static_cast<Tavix::Todo*>(nullptr));
+        QVERIFY(log.plainLines().filter(QStringLiteral("ERROR")).size() == 1);
+    }
+};
+
+QTEST_MAIN(FormViewTest)
+#include "formviewtest.moc"
