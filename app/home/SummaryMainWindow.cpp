@@ -215,6 +215,7 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
 SummaryMainWindow::~SummaryMainWindow()
 {
     // The task list and the settings hub are deleted here once they exist.
+    delete d->taskList.data();
     if (d->pool && !d->poolDead) {
         disconnect(d->pool, nullptr, this, nullptr);
         if (d->previewQuery)

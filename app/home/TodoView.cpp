@@ -52,11 +52,17 @@ const QPair<int, int> PlainStrip(380, 480);
 const QPair<int, int> LandscapeStrip(720, 800);
 const QPair<int, int> PortraitStrip(430, 480);
 
-// The menu bar over the dark background, its entries side by side.
+// The menu bar over the dark background, its entries side by side; what a narrow
+// screen cannot hold is behind the bar's extension button.
 const char* const MenuBarStyleSheet =
-    "QMenuBar { background: transparent; color: white; }"
-    "QMenuBar::item { background: transparent; color: white; padding: 6px 8px; }"
-    "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }";
+    "QMenuBar { background: transparent; color: white; font-size: 11px; }"
+    "QMenuBar::item { background: transparent; color: white; padding: 6px 4px; }"
+    "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }"
+    "QMenuBar QToolButton { background: rgba(255, 255, 255, 40); border: none; border-radius: 4px;"
+    " min-width: 18px; }"
+    "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; }"
+    "QMenu::item { padding: 8px 28px; }"
+    "QMenu::item:selected { background-color: #34506e; }";
 
 const char* const SortEntryTexts[] = {
     QT_TRANSLATE_NOOP("TodoView", "Sort by: creation (desc)"), QT_TRANSLATE_NOOP("TodoView", "Sort by: creation (asc)"),
@@ -483,6 +489,14 @@ QWidget* TodoView::openOptionDialog(const QString& title, const QStringList& row
     list->setObjectName(QStringLiteral("optionList"));
     for (const QString& row : rows)
         list->addItem(row);
+    // Rows a finger can hit, every one of them in full view.
+    list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 14px; }"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->ensurePolished();
+    const int frame = 2 * list->frameWidth();
+    list->setMinimumSize(list->sizeHintForColumn(0) + frame + 8, list->sizeHintForRow(0) * rows.size() + frame + 4);
     auto* layout = new QHBoxLayout;
     layout->addWidget(list);
     dialog->setLayout(layout);

@@ -92,6 +92,11 @@ private slots:
     {
         open(TodoViewDataset::Things, "Tasks");
         QVERIFY(shownNotes(view).size() == 10);
+        // Every entry fits in the bar, also the longest texts of the display and sort entries.
+        auto* bar = view->findChild<QMenuBar*>();
+        entry(view, "actionDisplay")->setText("Display: Not done tasks");
+        QVERIFY(bar->sizeHint().width() <= view->width());
+        entry(view, "actionDisplay")->setText("Display: All tasks");
         QVERIFY(view->grab().save(Screenshots::path("TodoView-Things.png")));
     }
 
