@@ -15,6 +15,8 @@
 #include "MenuPreview.h"
 #include "NativeWindow.h"
 #include "Pool.h"
+#include "PopupManager.h"
+#include "PopupWindow.h"
 #include "Query.h"
 #include "Recurrence.h"
 #include "SharedConstants.h"
@@ -23,6 +25,7 @@
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "TodoView.h"
 #include "TavixSettings.h"
 #include "UiUtilities.h"
 #include "UnavailableScreen.h"
@@ -75,20 +78,11 @@ const char* const TileImageNames[] = {"Things", "Today", "Asap", "Calendar", "Ne
 
 enum Orientation { NoOrientation = 0, Landscape = 1, Portrait = 2 };
 
-// The task-list kinds opened from the home screen.
-enum ListKind { Things = 0, Today = 1, NextActions = 2, Asap = 3, Projects = 4 };
-
-QString listKindName(int kind)
-{
-    switch (kind) {
-    case Things: return QStringLiteral("Things");
-    case Today: return QStringLiteral("Today");
-    case NextActions: return QStringLiteral("NextActions");
-    case Asap: return QStringLiteral("Asap");
-    case Projects: return QStringLiteral("Projects");
-    }
-    return QString::number(kind);
-}
+using TodoViewDataset::Asap;
+using TodoViewDataset::NextActions;
+using TodoViewDataset::Projects;
+using TodoViewDataset::Things;
+using TodoViewDataset::Today;
 
 } // namespace
 
@@ -112,6 +106,7 @@ struct SummaryMainWindowPrivate {
     QAction* aboutAction = nullptr;
     QAction* helpAction = nullptr;
     QPointer<TavixSettings> settingsHub;
+    QPointer<TodoView> taskList;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -220,6 +215,7 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
 SummaryMainWindow::~SummaryMainWindow()
 {
     // The task list and the settings hub are deleted here once they exist.
+    delete d->taskList.data();
     if (d->pool && !d->poolDead) {
         disconnect(d->pool, nullptr, this, nullptr);
         if (d->previewQuery)
@@ -594,8 +590,20 @@ void SummaryMainWindow::buttonClicked()
 
 void SummaryMainWindow::showTaskList(const QString& title, int kind)
 {
-    Q_UNUSED(title)
-    UnavailableScreen::show(QStringLiteral("TodoView(%1)").arg(listKindName(kind)));
+    EventWatcher::blockInputEvents();
+    if (!d->taskList) {
+        d->taskList = new TodoView(nullptr, false);
+        auto* window = new NativeWindow<TodoView>(d->taskList, Window::fromWidget(this));
+        connect(window, &Window::hidden, this, &SummaryMainWindow::updatePreviews, Qt::UniqueConnection);
+        if (d->orientation == Portrait)
+            d->taskList->switchToPortraitMode();
+        else if (d->orientation == Landscape)
+            d->taskList->switchToLandscapeMode();
+    }
+    if (Window* window = Window::fromWidget(d->taskList))
+        window->show();
+    d->taskList->setWindowTitle(title);
+    d->taskList->setDataset(kind);
 }
 
 void SummaryMainWindow::longPressed_slot_for_previews(int kind)
@@ -610,7 +618,11 @@ void SummaryMainWindow::showCalendar()
 
 void SummaryMainWindow::newButtonClicked(bool forToday)
 {
-    UnavailableScreen::show(forToday ? QStringLiteral("PopupWindow(today)") : QStringLiteral("PopupWindow(normal)"));
+    EventWatcher::blockInputEvents();
+    PopupWindow* chooser = PopupWindow::instance();
+    connect(chooser, &PopupWindow::updateMainWindow, this, &SummaryMainWindow::updatePreviews, Qt::UniqueConnection);
+    chooser->setForToday(forToday);
+    PopupManager::instance()->showPopup(chooser);
 }
 
 AlarmPreview* SummaryMainWindow::alarmPreview() const
@@ -789,13 +801,16 @@ void SummaryMainWindow::resizeEvent(QResizeEvent* event)
         setWindowTitle(tr("Tavix"));
         loadLandscapeTextures();
         setupLandscapeLayout();
-        // The task list follows here once it exists.
+        if (d->taskList)
+            d->taskList->switchToLandscapeMode();
         d->orientation = Landscape;
         emit orientationChanged(Landscape);
     } else if (height() > width() && d->orientation != Portrait) {
         setWindowTitle(tr("Tavix"));
         loadPortraitTextures();
         setupPortraitLayout();
+        if (d->taskList)
+            d->taskList->switchToPortraitMode();
         d->orientation = Portrait;
         emit orientationChanged(Portrait);
     }

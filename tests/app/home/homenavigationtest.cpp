@@ -5,6 +5,10 @@
 #include "HomeFixture.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
+#include "PopupManager.h"
+#include "PopupWindow.h"
+#include "TodoView.h"
+#include "Window.h"
 #include "TavixSettings.h"
 #include "WindowStacking.h"
 
@@ -78,28 +82,16 @@ private slots:
             delete Tavix::Pool::instance();
     }
 
-    void shouldLeadEveryTileAndButtonToItsScreen_data()
+    void shouldLeadTheCalendarToItsNote_data()
     {
         QTest::addColumn<QString>("objectName");
-        QTest::addColumn<QString>("screen");
-        QTest::newRow("things tile") << "thingsWidget" << "TodoView(Things)";
-        QTest::newRow("new task button") << "thingsButton" << "PopupWindow(normal)";
-        QTest::newRow("today tile") << "todayWidget" << "TodoView(Today)";
-        QTest::newRow("today button") << "todayButton" << "PopupWindow(today)";
-        QTest::newRow("asap tile") << "asapWidget" << "TodoView(Asap)";
-        QTest::newRow("asap button") << "asapButton" << "TodoView(Asap)";
-        QTest::newRow("calendar tile") << "calendarPreview" << "CalendarWidget";
-        QTest::newRow("calendar button") << "calendarButton" << "CalendarWidget";
-        QTest::newRow("next actions tile") << "nextActionsWidget" << "TodoView(NextActions)";
-        QTest::newRow("next actions button") << "nextActionButton" << "TodoView(NextActions)";
-        QTest::newRow("projects tile") << "projectsWidget" << "TodoView(Projects)";
-        QTest::newRow("projects button") << "projectsButton" << "TodoView(Projects)";
+        QTest::newRow("calendar tile") << "calendarPreview";
+        QTest::newRow("calendar button") << "calendarButton";
     }
 
-    void shouldLeadEveryTileAndButtonToItsScreen()
+    void shouldLeadTheCalendarToItsNote()
     {
         QFETCH(QString, objectName);
-        QFETCH(QString, screen);
         auto* target = home->findChild<QWidget*>(objectName);
         QVERIFY(target);
         const int windows = Window::topLevelWindows().size();
@@ -108,25 +100,78 @@ private slots:
 
         tap(home, target);
 
-        QCOMPARE(log.count("Screen not available yet: " + screen), 1);
+        QCOMPARE(log.count("Screen not available yet: CalendarWidget"), 1);
         QCOMPARE(log.count("Screen not available yet:"), 1);
         // A screen that is not there yet opens nothing, makes nothing and blocks nothing.
         QVERIFY(!EventWatcher::isBlocking());
         QCOMPARE(Window::topLevelWindows().size(), windows);
         QCOMPARE(Window::currentWindow(), window);
         QCOMPARE(Tavix::Pool::instance()->todos->size(), tasks);
+        // The note lies over the top of the screen, where the first tiles are; the next
+        // tap still reaches them.
+        tap(home, target);
+        QCOMPARE(log.count("Screen not available yet: CalendarWidget"), 2);
     }
 
-    void shouldReachTheNextButtonRightAfterANote()
+    void shouldOpenTheTaskListOfEachTile_data()
     {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("things tile") << "thingsWidget" << "Tasks" << int(TodoViewDataset::Things);
+        QTest::newRow("today tile") << "todayWidget" << "Today" << int(TodoViewDataset::Today);
+        QTest::newRow("asap tile") << "asapWidget" << "Tasks" << int(TodoViewDataset::Asap);
+        QTest::newRow("asap button") << "asapButton" << "Tasks" << int(TodoViewDataset::Asap);
+        QTest::newRow("next actions tile") << "nextActionsWidget" << "Tasks" << int(TodoViewDataset::NextActions);
+        QTest::newRow("next actions button") << "nextActionButton" << "Tasks" << int(TodoViewDataset::NextActions);
+        QTest::newRow("projects tile") << "projectsWidget" << "Tasks" << int(TodoViewDataset::Projects);
+        QTest::newRow("projects button") << "projectsButton" << "Tasks" << int(TodoViewDataset::Projects);
+    }
+
+    void shouldOpenTheTaskListOfEachTile()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, title);
+        QFETCH(int, kind);
         LogCapture log;
-        tap(home, button(home, "thingsButton"));
-        QCOMPARE(log.count("Screen not available yet: PopupWindow(normal)"), 1);
-        // The note now lies over the top of the screen, where the first tiles are.
-        tap(home, button(home, "thingsButton"));
-        tap(home, button(home, "todayButton"));
-        QCOMPARE(log.count("Screen not available yet: PopupWindow(normal)"), 2);
-        QCOMPARE(log.count("Screen not available yet: PopupWindow(today)"), 1);
+
+        tap(home, home->findChild<QWidget*>(objectName));
+
+        auto* list = qobject_cast<TodoView*>(Window::currentWindow()->contentWidget());
+        QVERIFY(list);
+        QCOMPARE(list->dataset(), kind);
+        QTRY_COMPARE(list->windowTitle(), title + QStringLiteral("  (0-50)"));
+        QCOMPARE(log.count("Screen not available yet:"), 0);
+
+        // Back home and into another list: the same list window, retargeted.
+        Window::currentWindow()->hide();
+        QCOMPARE(Window::currentWindow(), window);
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        tap(home, home->findChild<QWidget*>(kind == TodoViewDataset::Today ? "thingsWidget" : "todayWidget"));
+        QCOMPARE(Window::currentWindow()->contentWidget(), list);
+        Window::currentWindow()->hide();
+    }
+
+    void shouldOpenTheChooserInTheButtonsMode_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("new task") << "thingsButton" << "New task:";
+        QTest::newRow("today") << "todayButton" << "New task for today:";
+    }
+
+    void shouldOpenTheChooserInTheButtonsMode()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, header);
+        PopupWindow::instance()->setSlotTime(QDateTime(QDate(2026, 5, 12), QTime(14, 35)));
+
+        tap(home, button(home, objectName.toLatin1().constData()));
+
+        QCOMPARE(PopupManager::currentPopup(), PopupWindow::instance());
+        QCOMPARE(PopupWindow::instance()->findChild<QLabel*>("label")->text(), header);
+        PopupManager::instance()->closePopup();
+        QTRY_VERIFY(!PopupManager::currentPopup());
     }
 
     void shouldLeadEveryMenuEntryToItsScreen_data()

@@ -1,0 +1,266 @@
+// The task list's option dialogs (sort, display filter, page size) and its clean-up.
+#include "LogCapture.h"
+#include "NewTaskDates.h"
+#include "Recurrence.h"
+#include "TodoViewFixture.h"
+
+#include <QDialog>
+#include <QListWidget>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace HomeFixture;
+using namespace TodoViewFixture;
+
+namespace {
+
+QDialog* dialogTitled(TodoView* view, const QString& title)
+{
+    const QList<QDialog*> dialogs = view->findChildren<QDialog*>();
+    for (QDialog* dialog : dialogs) {
+        if (dialog->windowTitle() == title && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Opens the dialog through its menu entry and picks the row as a tap would.
+QDialog* choose(TodoView* view, const char* entryName, const QString& title, int row)
+{
+    entry(view, entryName)->trigger();
+    QDialog* dialog = dialogTitled(view, title);
+    if (!dialog)
+        return nullptr;
+    auto* list = dialog->findChild<QListWidget*>();
+    emit list->clicked(list->model()->index(row, 0));
+    return dialog;
+}
+
+QVariant storedSetting(const QString& key)
+{
+    QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+    return settings.value(key);
+}
+
+int storedTaskRows()
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(Tavix::Paths::databaseFile());
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample = 0"), db);
+            if (query.next())
+                rows = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return rows;
+}
+
+} // namespace
+
+class TodoViewOptionsTest : public QObject
+{
+    Q_OBJECT
+
+    TodoView* view = nullptr;
+
+    void open(int kind)
+    {
+        view->setWindowTitle(kind == TodoViewDataset::Today ? "Today" : "Tasks");
+        QVERIFY(whenShown(view, [this, kind]() { view->setDataset(kind); }));
+    }
+
+private slots:
+    void init()
+    {
+        resetUserData();
+        answerDialogs(QMessageBox::Yes);
+        Tavix::Clock::setFixed(today(10));
+        view = new TodoView;
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+
+    void cleanup()
+    {
+        delete view;
+        view = nullptr;
+        Dialogs::setAnswerer({});
+        Tavix::Clock::setFixed(QDateTime());
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldSortByTheChosenOrderAndStoreIt()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            addTask(pool, "second", today(12));
+            addTask(pool, "third", today(14));
+            addTask(pool, "first", today(8));
+        });
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+
+        QVERIFY(whenShown(view, [this] { QVERIFY(choose(view, "actionSort", "Select sort type", 3)); }));
+
+        QCOMPARE(entry(view, "actionSort")->text(), QStringLiteral("Sort by: start (asd)"));
+        QCOMPARE(Config::instance()->taskListSortBy, 3);
+        QCOMPARE(shownNotes(view), QStringList({"first", "second", "third"}));
+        QVERIFY(!dialogTitled(view, "Select sort type"));
+        view->hide();
+        QCOMPARE(storedSetting("TaskListSortBy").toInt(), 3);
+    }
+
+    void shouldShowTheFirstPageOfDoneTasksOnly()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            for (int i = 0; i < 130; ++i)
+                addTask(pool, QStringLiteral("open %1").arg(i));
+            for (int i = 0; i < 3; ++i)
+                addTask(pool, QStringLiteral("done %1").arg(i))->is_done = true;
+        });
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(view->currentPage(), 2);
+
+        QVERIFY(whenShown(view, [this] { QVERIFY(choose(view, "actionDisplay", "Select display type", 1)); }));
+
+        QCOMPARE(view->currentPage(), 0);
+        QCOMPARE(shownNotes(view).size(), 3);
+        for (const QString& note : shownNotes(view))
+            QVERIFY(note.startsWith("done"));
+        QCOMPARE(entry(view, "actionDisplay")->text(), QStringLiteral("Display: Done tasks"));
+    }
+
+    void shouldSaveAndShowTheChosenPageSize()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            for (int i = 0; i < 30; ++i)
+                addTask(pool, QStringLiteral("task %1").arg(i));
+        });
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+
+        QVERIFY(whenShown(view, [this] { QVERIFY(choose(view, "actionPageSize", "Select batch size", 1)); }));
+
+        QCOMPARE(storedSetting("ListBatchSize").toInt(), 25);
+        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (0-25)"));
+        QCOMPARE(entry(view, "actionPageSize")->text(), QStringLiteral("Page size: 25"));
+        QCOMPARE(shownNotes(view).size(), 25);
+    }
+
+    void shouldCleanUpByRule_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("display");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QStringList>("kept");
+
+        const QString done = "This will delete all your done tasks in the current view.\nDo you want to continue?";
+        const QString expired = "This will delete all your expired tasks in the current view.Expired tasks are the "
+                                "ones whose end date is already passed.\nDo you want to continue?";
+        const QString expiredDone = "This will delete every task in the current view which is both done and "
+                                    "expired.Expired tasks are the ones whose end date is already passed.\nDo you "
+                                    "want to continue?";
+        const QString view = "This will delete every task in the current view. \nDo you want to continue?";
+        const QString all = "This will delete all of your tasks. \nDo you want to continue?";
+        const QStringList everything = {"done late tonight", "done this morning", "done yesterday", "ended at nine",
+                                        "ends at eleven", "ends at ten", "undated"};
+        const int things = TodoViewDataset::Things;
+        const int todayList = TodoViewDataset::Today;
+        const int yes = QMessageBox::Yes;
+        const int no = QMessageBox::No;
+
+        QTest::newRow("no deletes nothing") << things << 2 << 0 << no << done << everything;
+        QTest::newRow("expired") << things << 2 << 1 << yes << expired
+                                 << QStringList({"done late tonight", "ends at eleven", "undated"});
+        QTest::newRow("expired done") << things << 2 << 2 << yes << expiredDone
+                                      << QStringList({"done late tonight", "ended at nine", "ends at eleven",
+                                                      "ends at ten", "undated"});
+        QTest::newRow("done on today") << todayList << 2 << 0 << yes << done
+                                       << QStringList({"done late tonight", "done yesterday", "ended at nine",
+                                                       "ends at eleven", "ends at ten", "undated"});
+        QTest::newRow("current view of today") << todayList << 2 << 3 << yes << view
+                                               << QStringList({"done late tonight", "done yesterday", "undated"});
+        QTest::newRow("current view with the done filter")
+            << things << 1 << 3 << yes << view
+            << QStringList({"ended at nine", "ends at eleven", "ends at ten", "undated"});
+        QTest::newRow("done with the not-done filter") << things << 0 << 0 << yes << done << everything;
+        QTest::newRow("in database") << things << 2 << 4 << yes << all << QStringList();
+    }
+
+    void shouldCleanUpByRule()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, display);
+        QFETCH(int, rule);
+        QFETCH(int, answer);
+        QFETCH(QString, confirmation);
+        QFETCH(QStringList, kept);
+        fillStore([](Tavix::Pool* pool) {
+            addTask(pool, "ended at nine", today(8), today(9));
+            addTask(pool, "ends at ten", today(9), today(10));
+            addTask(pool, "ends at eleven", today(9), today(11));
+            addTask(pool, "undated", NewTaskDates::noDate());
+            addTask(pool, "done this morning", today(7), today(8))->is_done = true;
+            addTask(pool, "done late tonight", today(23, 59, 30), today(23, 59, 45))->is_done = true;
+            addTask(pool, "done yesterday", today(9).addDays(-1), today(10).addDays(-1))->is_done = true;
+            addSeries(pool, "Morning run", today(7).addDays(1));
+        });
+        QVERIFY(startPool());
+        open(kind);
+        if (display != 2)
+            QVERIFY(whenShown(view, [&] { QVERIFY(choose(view, "actionDisplay", "Select display type", display)); }));
+        answerDialogs(QMessageBox::StandardButton(answer));
+
+        QDialog* dialog = choose(view, "actionCleanup", "Select cleanup type", rule);
+
+        QVERIFY(dialog);
+        QCOMPARE(Dialogs::requests().size(), 1);
+        QCOMPARE(Dialogs::requests().first().title, QStringLiteral("Task cleanup confirmation"));
+        QCOMPARE(Dialogs::requests().first().text, confirmation);
+        QCOMPARE(storedNotes(), kept);
+        // The dialog stays for another choice only after a No.
+        QCOMPARE(dialog->isVisible(), answer == QMessageBox::No);
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        QCOMPARE(pool->recurrences->isEmpty(), rule == 4);
+        QCOMPARE(pool->samples->isEmpty(), rule == 4);
+    }
+
+    void shouldWriteTheCleanUpOnlyWhenTheListHides()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            addTask(pool, "one");
+            addTask(pool, "two");
+        });
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+        QVERIFY(whenShown(view, [this] { choose(view, "actionCleanup", "Select cleanup type", 3); }));
+        QVERIFY(storedNotes().isEmpty());
+        QCOMPARE(storedTaskRows(), 2);
+        view->hide();
+        QCOMPARE(storedTaskRows(), 0);
+    }
+
+    void shouldWarnWhenAChoiceHasNoDialog()
+    {
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+        LogCapture log;
+        QVERIFY(whenShown(view, [this] {
+            QMetaObject::invokeMethod(view, "batchOptionClicked", Q_ARG(QModelIndex, QModelIndex()));
+        }));
+        QCOMPARE(log.count("Sender's parent is NULL! This is baaad!"), 1);
+    }
+};
+
+QTEST_MAIN(TodoViewOptionsTest)
+#include "todoviewoptionstest.moc"

@@ -1,0 +1,193 @@
+// Saves the task list and the new-task chooser as a user sees them, on a realistic store.
+#include "NativeWindow.h"
+#include "NewTaskDates.h"
+#include "PopupWindow.h"
+#include "Screenshots.h"
+#include "Startup.h"
+#include "TodoViewFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTimer>
+
+using namespace HomeFixture;
+using namespace TodoViewFixture;
+
+namespace {
+
+// The list window with its dialog drawn where it shows over it.
+QImage withDialogOver(QWidget* screen, QWidget* dialog)
+{
+    QImage shot = screen->grab().toImage();
+    QPainter painter(&shot);
+    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - screen->mapToGlobal(QPoint(0, 0));
+    painter.drawPixmap(at, dialog->grab());
+    return shot;
+}
+
+} // namespace
+
+class TodoViewScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+    NativeWindow<TodoView>* window = nullptr;
+    TodoView* view = nullptr;
+
+    void open(int kind, const QString& title)
+    {
+        view->setWindowTitle(title);
+        QVERIFY(whenShown(view, [this, kind]() { view->setDataset(kind); }));
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+        resetUserData();
+        Tavix::Clock::setFixed(today(9, 30));
+        fillStore([](Tavix::Pool* pool) {
+            addTitled(pool, "Renew the car insurance", today(10).addDays(-3));
+            addTitled(pool, "Book the dentist", NewTaskDates::noDate());
+            addTitled(pool, "Plan Mia's birthday party", today(15).addDays(6));
+            addTitled(pool, "Pay the electricity bill", today(9).addDays(1))->is_done = true;
+            addTitled(pool, "Team stand-up", today(10));
+            addTitled(pool, "Pick up the dry cleaning", today(17));
+            addTitled(pool, "Send the quarterly report to Jonas", today(12));
+            addTitled(pool, "Water the plants", NewTaskDates::noDate());
+            addTitled(pool, "Buy milk, bread and coffee", today(18, 30));
+            addTitled(pool, "Call Anna about the weekend trip to the lake house", today(11).addDays(1));
+        });
+        QVERIFY(startPool());
+    }
+
+    void init()
+    {
+        view = new TodoView;
+        window = new NativeWindow<TodoView>(view, nullptr);
+        window->show();
+        view->resize(800, 424);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+
+    void cleanup()
+    {
+        delete window;
+        window = nullptr;
+        view = nullptr;
+    }
+
+    void cleanupTestCase()
+    {
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldSaveAFullPage()
+    {
+        open(TodoViewDataset::Things, "Tasks");
+        QVERIFY(shownNotes(view).size() == 10);
+        // Every entry fits in the bar, also the longest texts of the display and sort entries.
+        auto* bar = view->findChild<QMenuBar*>();
+        entry(view, "actionDisplay")->setText("Display: Not done tasks");
+        QVERIFY(bar->sizeHint().width() <= view->width());
+        entry(view, "actionDisplay")->setText("Display: All tasks");
+        QVERIFY(view->grab().save(Screenshots::path("TodoView-Things.png")));
+    }
+
+    void shouldSaveAnEmptyList()
+    {
+        // Today's list at a time with nothing left to start.
+        Tavix::Clock::setFixed(today(9, 30).addDays(30));
+        open(TodoViewDataset::Today, "Today");
+        Tavix::Clock::setFixed(today(9, 30));
+        QCOMPARE(view->hintText(), QStringLiteral("No tasks to show."));
+        QVERIFY(view->grab().save(Screenshots::path("TodoView-empty.png")));
+    }
+
+    void shouldSaveThePickAPageHint()
+    {
+        view->setWindowTitle("Tasks");
+        view->setQuery(nullptr);
+        QVERIFY(view->grab().save(Screenshots::path("TodoView-pick-a-page.png")));
+    }
+
+    void shouldSaveTheSortDialog()
+    {
+        open(TodoViewDataset::Things, "Tasks");
+        entry(view, "actionSort")->trigger();
+        QDialog* dialog = nullptr;
+        for (QDialog* candidate : view->findChildren<QDialog*>()) {
+            if (candidate->windowTitle() == "Select sort type")
+                dialog = candidate;
+        }
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(withDialogOver(view, dialog).save(Screenshots::path("TodoView-sort-dialog.png")));
+        dialog->close();
+    }
+
+    void shouldSaveTheCleanupConfirmation()
+    {
+        open(TodoViewDataset::Things, "Tasks");
+        bool saved = false;
+        // The real box runs modally: grab it from inside its loop, then answer No.
+        QTimer::singleShot(0, this, [this, &saved]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!QTest::qWaitForWindowExposed(box))
+                return;
+            saved = withDialogOver(view, box).save(Screenshots::path("TodoView-cleanup-confirmation.png"));
+            box->button(QMessageBox::No)->click();
+        });
+        entry(view, "actionCleanup")->trigger();
+        QDialog* dialog = nullptr;
+        for (QDialog* candidate : view->findChildren<QDialog*>()) {
+            if (candidate->windowTitle() == "Select cleanup type")
+                dialog = candidate;
+        }
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QListWidget*>();
+        emit list->clicked(list->model()->index(0, 0));
+        QVERIFY(saved);
+        QCOMPARE(storedNotes().size(), 10);
+    }
+
+    void shouldSaveTheChooserInEachMode_data()
+    {
+        QTest::addColumn<bool>("forToday");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("normal") << false << "PopupWindow.png";
+        QTest::newRow("today") << true << "PopupWindow-today.png";
+    }
+
+    void shouldSaveTheChooserInEachMode()
+    {
+        QFETCH(bool, forToday);
+        QFETCH(QString, file);
+        open(TodoViewDataset::Things, "Tasks");
+        PopupWindow chooser;
+        chooser.setForToday(forToday);
+        chooser.resize(800, 424);
+        // The chooser's panel over the screen beneath it, as the popup manager shows it.
+        QImage shot = view->grab().toImage();
+        QPainter painter(&shot);
+        painter.fillRect(shot.rect(), QColor(0, 0, 0, 140));
+        chooser.setAttribute(Qt::WA_TranslucentBackground);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QWidget* panel = chooser.findChild<QWidget*>("widget");
+        painter.drawPixmap(panel->mapTo(&chooser, QPoint(0, 0)), panel->grab());
+        painter.end();
+        QVERIFY(shot.save(Screenshots::path(file)));
+    }
+};
+
+QTEST_MAIN(TodoViewScreenshotTest)
+#include "todoviewscreenshottest.moc"
