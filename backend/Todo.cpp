@@ -444,6 +444,15 @@ QDateTime wall(const QDateTime& value)
     return QDateTime(value.date(), value.time(), Qt::UTC);
 }
 
+// The wall time at an instant in a zone of the given offset, tagged UTC.
+QDateTime wallInZone(const QDateTime& instant, int offsetSeconds)
+{
+    if (!instant.isValid())
+        return wall(instant);
+    const QDateTime utc = instant.timeSpec() == Qt::UTC ? instant : instant.toUTC();
+    return utc.addSecs(offsetSeconds);
+}
+
 bool isMidnight(const QDateTime& value)
 {
     return value.time().hour() == 0 && value.time().minute() == 0;
@@ -473,9 +482,13 @@ bool sameMonth(const QDateTime& a, const QDateTime& b)
 
 QString Todo::readableDate() const
 {
-    const QDateTime s = wall(startDate(Stored));
-    const QDateTime e = wall(endDate(Stored));
-    const QDateTime now = wall(Clock::currentDateTime());
+    // Every wall time is computed from its instant and a fixed offset, labelled UTC: the
+    // task's own zone for its dates, the device's current one (cached per minute) for now.
+    // No local-time conversion is needed, which costs a zone look-up per call.
+    const QDateTime s = wallInZone(start_date, zoneOffset(time_zone));
+    const QDateTime e = wallInZone(end_date, zoneOffset(time_zone));
+    const QString deviceZone = currentZoneText();
+    const QDateTime now = wallInZone(Clock::currentDateTimeUtc(), zoneOffset(deviceZone));
 
     if (e < s)
         return tr("Wrong dates");
@@ -561,7 +574,7 @@ QString Todo::readableDate() const
             text += timeText(e);
     }
 
-    if (time_zone != currentZoneText())
+    if (time_zone != deviceZone)
         text += QLatin1Char(' ') + time_zone;
     if (text.isEmpty())
         text = QStringLiteral("ERROR - Wrong dates!");
