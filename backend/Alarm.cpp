@@ -40,7 +40,13 @@ Alarm::Alarm(DatabaseConnector* connector, int alarm_id, int todo_id, QDateTime 
 
 Alarm::~Alarm()
 {
-    setIsDeleted(true);
+    if (!isReleasedWithStore())
+        setIsDeleted(true);
+}
+
+bool Alarm::linksOnlyReleased() const
+{
+    return (!todo || todo->isReleasedWithStore()) && (!removed_todo || removed_todo->isReleasedWithStore());
 }
 
 void Alarm::setAlarmTime(const QDateTime& value)
@@ -91,7 +97,7 @@ void Alarm::removeReferences()
         removed_todo = todo;
         setTodo(nullptr, KeepInstant);
     }
-    emit setDeleted(this);
+    announceDeleted();
 }
 
 void Alarm::recreateReferences()
@@ -101,7 +107,7 @@ void Alarm::recreateReferences()
         removed_todo = nullptr;
         setTodo(task, KeepInstant);
     }
-    emit setUndeleted(this);
+    announceUndeleted();
 }
 
 bool Alarm::save()

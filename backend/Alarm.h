@@ -38,6 +38,9 @@ public:
     // linking passes KeepInstant, since a loaded alarm already holds its instant.
     void setTodo(Todo* task, LinkMode mode = KeepWallTime);
 
+protected:
+    bool linksOnlyReleased() const override;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;

@@ -44,8 +44,14 @@ Binary::Binary(DatabaseConnector* connector, int binary_id, int todo_id, QDateTi
 
 Binary::~Binary()
 {
-    setIsDeleted(true);
+    if (!isReleasedWithStore())
+        setIsDeleted(true);
     delete data;
+}
+
+bool Binary::linksOnlyReleased() const
+{
+    return (!todo || todo->isReleasedWithStore()) && (!removed_todo || removed_todo->isReleasedWithStore());
 }
 
 void Binary::setTodo(Todo* task)
@@ -73,7 +79,7 @@ void Binary::removeReferences()
         removed_todo = todo;
         setTodo(nullptr);
     }
-    emit setDeleted(this);
+    announceDeleted();
 }
 
 void Binary::recreateReferences()
@@ -83,7 +89,7 @@ void Binary::recreateReferences()
         removed_todo = nullptr;
         setTodo(task);
     }
-    emit setUndeleted(this);
+    announceUndeleted();
 }
 
 bool Binary::save()

@@ -41,6 +41,9 @@ public:
 signals:
     void loadBinaryDataFinished();
 
+protected:
+    bool linksOnlyReleased() const override;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;

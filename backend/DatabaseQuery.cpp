@@ -106,6 +106,16 @@ struct Rows;
 
 enum CommonColumn { Id = 0, IsDeleted = 1 };
 
+// A record made by its every-column constructor, which reads no clock and links nothing:
+// a deleted row also counts as marked for removal, as the delete cascade of a record
+// without links would leave it.
+template<typename Record>
+Record* loaded(Record* record)
+{
+    record->marked_for_removal = record->is_deleted;
+    return record;
+}
+
 template<>
 struct Rows<Todo>
 {
@@ -117,28 +127,12 @@ struct Rows<Todo>
 
     static Todo* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime start = row.date(StartDate);
-        const QDateTime end = row.date(EndDate);
-        const QDateTime lastModified = row.date(LastModDate);
-        const QDateTime created = row.date(CreationDate);
-        auto* todo = new Todo(connector);
-        todo->todo_id = row.integer(Id);
-        // The zone first: it would shift only the constructor's default dates, which the
-        // stored ones replace.
-        todo->time_zone = row.text(TimeZone);
-        todo->start_date = start;
-        todo->end_date = end;
-        todo->creation_date = created;
-        todo->status = row.integer(Status);
-        todo->is_done = row.flag(IsDone);
-        todo->format_string = row.text(FormatString);
         // The stored note wins over the text the format string would give.
-        todo->note = row.text(Note);
-        todo->setIsDeleted(deleted);
-        todo->recurrence_id = row.integer(RecurrenceId);
-        todo->is_sample = row.flag(IsSample);
-        todo->last_mod_date = lastModified;
-        return todo;
+        auto* todo = new Todo(connector, row.integer(Id), 0, 0, row.integer(RecurrenceId), row.date(StartDate),
+                              row.date(EndDate), row.text(TimeZone), row.date(LastModDate), row.date(CreationDate),
+                              row.integer(Status), false, false, row.flag(IsDone), false, row.flag(IsSample),
+                              row.text(Note), row.text(FormatString), deleted);
+        return loaded(todo);
     }
 };
 
@@ -202,17 +196,9 @@ struct Rows<Field>
 
     static Field* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = row.date(LastModDate);
-        auto* field = new Field(connector);
-        field->field_id = row.integer(Id);
-        field->todo_id = row.integer(TodoId);
-        field->field_type_id = row.integer(FieldTypeId);
-        field->value = row.text(Value);
-        field->db_id = row.text(DbId);
-        field->contact_id = row.text(ContactId);
-        field->setIsDeleted(deleted);
-        field->last_mod_date = lastModified;
-        return field;
+        return loaded(new Field(connector, row.integer(Id), row.integer(TodoId), row.integer(FieldTypeId),
+                                row.date(LastModDate), row.text(Value), row.text(DbId), row.text(ContactId),
+                                deleted));
     }
 };
 
@@ -226,16 +212,9 @@ struct Rows<Binary>
     // The bytes are not selected: they are read on demand.
     static Binary* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = row.date(LastModDate);
-        auto* binary = new Binary(connector);
-        binary->binary_id = row.integer(Id);
-        binary->todo_id = row.integer(TodoId);
-        binary->note = row.text(Note);
-        binary->type = BinaryType(row.integer(Type));
-        binary->size = row.integer(Size);
-        binary->setIsDeleted(deleted);
-        binary->last_mod_date = lastModified;
-        return binary;
+        return loaded(new Binary(connector, row.integer(Id), row.integer(TodoId), row.date(LastModDate),
+                                 row.text(Note), BinaryType(row.integer(Type)), row.integer(Size), nullptr,
+                                 deleted));
     }
 };
 
@@ -248,18 +227,9 @@ struct Rows<Alarm>
 
     static Alarm* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
     {
-        const QDateTime lastModified = row.date(LastModDate);
-        const QDateTime time = row.date(AlarmTime);
-        auto* alarm = new Alarm(connector);
-        alarm->alarm_id = row.integer(Id);
-        alarm->todo_id = row.integer(TodoId);
-        alarm->alarm_time = time;
-        alarm->is_active = row.flag(IsActive);
-        alarm->snooze = row.integer(Snooze);
-        alarm->snooze_interval = row.integer(SnoozeInterval);
-        alarm->setIsDeleted(deleted);
-        alarm->last_mod_date = lastModified;
-        return alarm;
+        return loaded(new Alarm(connector, row.integer(Id), row.integer(TodoId), row.date(LastModDate),
+                                row.date(AlarmTime), row.flag(IsActive), row.integer(Snooze),
+                                row.integer(SnoozeInterval), deleted));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatabaseConnector.h"
 #include "DateText.h"
+#include "Pool.h"
 #include "SqliteConnector.h"
 #include "StoredColumns.h"
 #include "TavixLog.h"
@@ -32,9 +33,38 @@ QSqlQuery* Entity::sqlQuery() const
 void Entity::modified()
 {
     last_mod_date = Clock::currentDateTimeUtc();
-    if (synchronized && !is_new)
+    if (synchronized && !is_new) {
+        if (Pool* pool = owner_pool.data())
+            pool->setUnsynchronized(this);
         emit setUnsynchronized(this);
+    }
     synchronized = false;
+}
+
+void Entity::announceDeleted()
+{
+    if (Pool* pool = owner_pool.data())
+        pool->setDeleted(this);
+    emit setDeleted(this);
+}
+
+void Entity::announceUndeleted()
+{
+    if (Pool* pool = owner_pool.data())
+        pool->setUndeleted(this);
+    emit setUndeleted(this);
+}
+
+bool Entity::linksOnlyReleased() const
+{
+    return true;
+}
+
+void Entity::persistThroughConnector()
+{
+    emit persist(*this);
+    if (DatabaseConnector* target = persist_target.data())
+        target->persist(*this);
 }
 
 void Entity::setIsDeleted(bool deleted)
@@ -58,18 +88,15 @@ bool Entity::remove()
     if (is_new)
         return false;
     marked_for_removal = true;
-    emit persist(*this);
+    persistThroughConnector();
     synchronized = true;
     return true;
 }
 
 void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
 {
-    if (connector)
-        disconnect(this, &Entity::persist, connector, &DatabaseConnector::persist);
     connector = newConnector;
-    if (connector)
-        connect(this, &Entity::persist, connector, &DatabaseConnector::persist, Qt::DirectConnection);
+    persist_target = newConnector;
 }
 
 QDateTime Entity::lastModificationDate(TimeSpec spec) const
@@ -338,7 +365,7 @@ void Entity::initRecord(DatabaseConnector* newConnector, const QDateTime& lastMo
 
 bool Entity::persistNow()
 {
-    emit persist(*this);
+    persistThroughConnector();
     synchronized = true;
     return true;
 }

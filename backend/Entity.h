@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -17,6 +18,7 @@ class QSqlQuery;
 namespace Tavix {
 
 class DatabaseConnector;
+class Pool;
 class StoredColumns;
 
 // Base of every stored record: change tracking, the last error, and the connector
@@ -47,6 +49,10 @@ public:
     // writes only what changes from here on. The row loaders call it for every record they
     // build; a record without remembered values writes every column.
     void rememberStoredValues();
+
+    // Whether the record is freed together with everything it links to (its pool's
+    // teardown or reload): its destructor then unlinks and marks nothing.
+    bool isReleasedWithStore() const { return released_with_store; }
 
     // The connector's shared statement, asked for at each use so that a record never
     // holds a statement that a closed connector has freed.
@@ -124,6 +130,14 @@ protected:
     // The common end of save(): emits persist and marks the record synchronized.
     bool persistNow();
 
+    // Tells the pool and every listener that the record left or rejoined the live records.
+    void announceDeleted();
+    void announceUndeleted();
+
+    // Whether every record this one links to is freed together with it. Each kind names
+    // its own links; a record that links to nothing says yes.
+    virtual bool linksOnlyReleased() const;
+
     // The refusal of save() for a parent id that is unset or has no parent linked.
     void setInvalidIdError(const char* column, int id);
 
@@ -135,13 +149,24 @@ protected:
     static QVariant dateValue(const QDateTime& dateTime);
 
 private:
+    friend class Pool;
+    friend class Query;
     friend class WriteBackup;
+
+    // Hands the record to its persist() connector, where the connector still exists.
+    void persistThroughConnector();
 
     bool prepareAndRun(const QString& statement, const Binder& bind);
     QSqlQuery* readyQuery();
 
     // The column values last written to or read from the row; empty when not known.
     QVector<QVariant> stored_values;
+
+    // The pool that lists the record and the connector that writes it. Plain guarded
+    // pointers, not signal connections: a store holds hundreds of thousands of records.
+    QPointer<Pool> owner_pool;
+    QPointer<DatabaseConnector> persist_target;
+    bool released_with_store = false;
 };
 
 } // namespace Tavix

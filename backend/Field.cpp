@@ -39,7 +39,14 @@ Field::Field(DatabaseConnector* connector, int field_id, int todo_id, int field_
 
 Field::~Field()
 {
-    setIsDeleted(true);
+    if (!isReleasedWithStore())
+        setIsDeleted(true);
+}
+
+bool Field::linksOnlyReleased() const
+{
+    const auto released = [](const Entity* record) { return !record || record->isReleasedWithStore(); };
+    return released(todo) && released(removed_todo) && released(field_type) && released(removed_field_type);
 }
 
 void Field::setFieldType(FieldType* type)
@@ -83,7 +90,7 @@ void Field::removeReferences()
         removed_field_type = field_type;
         setFieldType(nullptr);
     }
-    emit setDeleted(this);
+    announceDeleted();
 }
 
 void Field::recreateReferences()
@@ -98,7 +105,7 @@ void Field::recreateReferences()
         removed_field_type = nullptr;
         setFieldType(type);
     }
-    emit setUndeleted(this);
+    announceUndeleted();
 }
 
 bool Field::save()

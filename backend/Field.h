@@ -37,6 +37,9 @@ public:
     void setFieldType(FieldType* type);
     void setTodo(Todo* task);
 
+protected:
+    bool linksOnlyReleased() const override;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace Tavix {
 
 namespace {
@@ -38,6 +40,11 @@ FieldType::FieldType(DatabaseConnector* connector, int field_type_id, QDateTime 
 
 FieldType::~FieldType()
 {
+    if (isReleasedWithStore()) {
+        delete fields;
+        delete removed_fields;
+        return;
+    }
     setIsDeleted(false);
     const QList<Field*> live = *fields;
     for (Field* field : live)
@@ -45,6 +52,13 @@ FieldType::~FieldType()
     setIsDeleted(true);
     delete fields;
     delete removed_fields;
+}
+
+bool FieldType::linksOnlyReleased() const
+{
+    const auto released = [](const Entity* record) { return record->isReleasedWithStore(); };
+    return std::all_of(fields->cbegin(), fields->cend(), released)
+        && std::all_of(removed_fields->cbegin(), removed_fields->cend(), released);
 }
 
 void FieldType::addField(Field* field)
@@ -105,7 +119,7 @@ void FieldType::removeReferences()
     const QList<Field*> live = *fields;
     for (Field* field : live)
         field->setIsDeleted(true);
-    emit setDeleted(this);
+    announceDeleted();
 }
 
 void FieldType::recreateReferences()
@@ -114,7 +128,7 @@ void FieldType::recreateReferences()
     removed_fields->clear();
     for (Field* field : back)
         field->setIsDeleted(false);
-    emit setUndeleted(this);
+    announceUndeleted();
 }
 
 } // namespace Tavix

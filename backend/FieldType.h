@@ -30,6 +30,9 @@ public:
     void addField(Field* field);
     void removeField(Field* field);
 
+protected:
+    bool linksOnlyReleased() const override;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;

@@ -51,19 +51,6 @@ QHash<int, T*> indexById(const QList<T*>* list, int T::*member)
     return index;
 }
 
-// Frees every entity of a list. Each is cut off from the pool first, so that its way out
-// does not walk the list it is being taken from.
-template<typename T>
-void freeAll(QList<T*>* list, Pool* pool)
-{
-    const QList<T*> doomed = *list;
-    list->clear();
-    for (T* entity : doomed) {
-        QObject::disconnect(entity, nullptr, pool, nullptr);
-        delete entity;
-    }
-}
-
 } // namespace
 
 QRecursiveMutex* Pool::storeLock()
@@ -184,15 +171,96 @@ bool Pool::acceptsWrites() const
     return !start_failed && connector && connector->isReady();
 }
 
+template<typename T>
+void Pool::freeAll(QList<T*>* list)
+{
+    const QList<T*> doomed = *list;
+    list->clear();
+    for (T* entity : doomed) {
+        forget(entity);
+        delete entity;
+    }
+}
+
+void Pool::forget(Entity* entity)
+{
+    if (entity->owner_pool == this)
+        entity->owner_pool = nullptr;
+}
+
+bool Pool::releaseEntities()
+{
+    // Everything the pool frees: its lists and what their records own (a task's alarms,
+    // attachments and fields, also those deleted with it; a field type's fields).
+    std::vector<Entity*> doomed;
+    doomed.reserve(size_t(alarms->size() + binaries->size() + fields->size() + field_types->size()
+                          + todos->size() + recurrences->size() + samples->size()));
+    const auto take = [&doomed](Entity* entity) {
+        if (entity && !entity->released_with_store) {
+            entity->released_with_store = true;
+            doomed.push_back(entity);
+        }
+    };
+    const auto takeAll = [&take](const auto& list) {
+        for (Entity* entity : list)
+            take(entity);
+    };
+    takeAll(*alarms);
+    takeAll(*binaries);
+    takeAll(*fields);
+    takeAll(*field_types);
+    takeAll(*todos);
+    takeAll(*recurrences);
+    takeAll(*samples);
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        if (auto* task = qobject_cast<Todo*>(doomed[i])) {
+            takeAll(*task->alarms);
+            takeAll(*task->removed_alarms);
+            takeAll(*task->binaries);
+            takeAll(*task->removed_binaries);
+            takeAll(*task->fields);
+            takeAll(*task->removed_fields);
+        } else if (auto* type = qobject_cast<FieldType*>(doomed[i])) {
+            takeAll(*type->fields);
+            takeAll(*type->removed_fields);
+        }
+    }
+    // Nothing outside the set may keep a link into it: a record that others still reach
+    // is freed the long way, which unlinks it from them.
+    const bool closed = std::all_of(doomed.cbegin(), doomed.cend(),
+                                    [](const Entity* entity) { return entity->linksOnlyReleased(); });
+    if (!closed) {
+        for (Entity* entity : doomed)
+            entity->released_with_store = false;
+        return false;
+    }
+    alarms->clear();
+    binaries->clear();
+    fields->clear();
+    field_types->clear();
+    todos->clear();
+    recurrences->clear();
+    samples->clear();
+    for (Entity* entity : doomed) {
+        forget(entity);
+        delete entity;
+    }
+    return true;
+}
+
 void Pool::freeEntities()
 {
-    freeAll(alarms, this);
-    freeAll(binaries, this);
-    freeAll(fields, this);
-    freeAll(field_types, this);
-    freeAll(todos, this);
-    freeAll(recurrences, this);
-    freeAll(samples, this);
+    // At once where the records form a closed set, which is the usual case: nothing needs
+    // unlinking or marking when everything linked goes too.
+    if (releaseEntities())
+        return;
+    freeAll(alarms);
+    freeAll(binaries);
+    freeAll(fields);
+    freeAll(field_types);
+    freeAll(todos);
+    freeAll(recurrences);
+    freeAll(samples);
 }
 
 void Pool::freeQueries()
@@ -240,38 +308,26 @@ bool Pool::synchronizeFromDatabase()
 
 void Pool::adopt(Entity* entity)
 {
-    connect(entity, &Entity::setUnsynchronized, this, &Pool::setUnsynchronized, Qt::DirectConnection);
-    connect(entity, &Entity::setDeleted, this, &Pool::setDeleted, Qt::DirectConnection);
-    connect(entity, &Entity::setUndeleted, this, &Pool::setUndeleted, Qt::DirectConnection);
+    entity->owner_pool = this;
 }
 
 void Pool::makeReferences()
 {
     StoreLocker locker;
 
-    // Linking stamps modification dates and may move zoned times; every loaded value is
-    // remembered here and written back afterwards.
+    // Rules take their samples through setSample(), which stamps modification dates and
+    // may move zoned times; the rules' and samples' loaded values are remembered here and
+    // put back afterwards. The other links are made in place and change nothing stored.
     QVector<QPair<Entity*, QDateTime>> modDates;
-    QVector<QPair<Alarm*, QDateTime>> alarmTimes;
     struct Range { Recurrence* rule; QDateTime start; QDateTime end; };
     QVector<Range> ranges;
-    modDates.reserve(alarms->size() + binaries->size() + fields->size() + field_types->size()
-                     + recurrences->size() + samples->size() + todos->size());
-    auto rememberAll = [&](const auto* list) {
-        for (Entity* entity : *list)
-            modDates.append({entity, entity->last_mod_date});
-    };
-    rememberAll(alarms);
-    rememberAll(binaries);
-    rememberAll(fields);
-    rememberAll(field_types);
-    rememberAll(recurrences);
-    rememberAll(samples);
-    rememberAll(todos);
-    for (Alarm* alarm : qAsConst(*alarms))
-        alarmTimes.append({alarm, alarm->alarm_time});
-    for (Recurrence* rule : qAsConst(*recurrences))
+    modDates.reserve(recurrences->size() + samples->size());
+    for (Recurrence* rule : qAsConst(*recurrences)) {
+        modDates.append({rule, rule->last_mod_date});
         ranges.append({rule, rule->range_start, rule->range_end});
+    }
+    for (Todo* sample : qAsConst(*samples))
+        modDates.append({sample, sample->last_mod_date});
 
     const QHash<int, Todo*> todoIndex = indexById(todos, &Todo::todo_id);
     const QHash<int, Todo*> sampleIndex = indexById(samples, &Todo::todo_id);
@@ -285,28 +341,38 @@ void Pool::makeReferences()
         return sampleIndex.value(id);
     };
 
+    // A loaded child is linked to no task yet, and its parent id is the one it is found
+    // by: it joins the parent's list and keeps its stored values and dates.
     QList<Entity*> orphans;
     for (Alarm* alarm : qAsConst(*alarms)) {
-        if (Todo* task = taskWithId(alarm->todo_id))
-            alarm->setTodo(task, KeepInstant);
-        else
+        if (Todo* task = taskWithId(alarm->todo_id)) {
+            alarm->todo = task;
+            task->alarms->append(alarm);
+        } else {
             orphans.append(alarm);
+        }
     }
     for (Binary* binary : qAsConst(*binaries)) {
-        if (Todo* task = taskWithId(binary->todo_id))
-            binary->setTodo(task);
-        else
+        if (Todo* task = taskWithId(binary->todo_id)) {
+            binary->todo = task;
+            task->binaries->append(binary);
+        } else {
             orphans.append(binary);
+        }
     }
     for (Field* field : qAsConst(*fields)) {
-        if (Todo* task = taskWithId(field->todo_id))
-            field->setTodo(task);
-        else
+        if (Todo* task = taskWithId(field->todo_id)) {
+            field->todo = task;
+            task->fields->append(field);
+        } else {
             orphans.append(field);
-        if (FieldType* type = typeIndex.value(field->field_type_id))
-            field->setFieldType(type);
-        else
+        }
+        if (FieldType* type = typeIndex.value(field->field_type_id)) {
+            field->field_type = type;
+            type->fields->append(field);
+        } else {
             orphans.append(field);
+        }
     }
     for (Recurrence* rule : qAsConst(*recurrences)) {
         Todo* sample = rule->sample_id == 0 ? nullptr : sampleIndex.value(rule->sample_id);
@@ -320,8 +386,10 @@ void Pool::makeReferences()
     for (Todo* task : qAsConst(*todos)) {
         if (task->recurrence_id <= -1)
             continue;
-        if (Recurrence* rule = ruleIndex.value(task->recurrence_id))
-            task->setRecurrence(rule);
+        if (Recurrence* rule = ruleIndex.value(task->recurrence_id)) {
+            task->recurrence = rule;
+            rule->todos->append(task);
+        }
     }
 
     // Every record now stands for its row. The marks are set only after all links are
@@ -343,8 +411,6 @@ void Pool::makeReferences()
 
     for (const auto& entry : qAsConst(modDates))
         entry.first->last_mod_date = entry.second;
-    for (const auto& entry : qAsConst(alarmTimes))
-        entry.first->alarm_time = entry.second;
     for (const Range& range : qAsConst(ranges)) {
         range.rule->range_start = range.start;
         range.rule->range_end = range.end;

@@ -159,11 +159,20 @@ private:
     template<typename T>
     T* create(QList<T*>* list, void (*prepare)(T*) = nullptr);
     void adopt(Entity* entity);
+    // Cuts the record off from this pool, so that its way out does not reach the lists.
+    void forget(Entity* entity);
+    // Frees every record at once, without the unlinking of their destructors, when the
+    // records reach nothing outside themselves; false (nothing freed) otherwise.
+    bool releaseEntities();
     // After a failed attempt: every record as before it, all of them queued again.
     void restorePending(const WriteBackup& backup, const QList<Entity*>& pending);
     // Drops a record whose row another program deleted, and deletes it in this pool.
     void forgetLostRow(Entity* entity);
     void freeEntities();
+    // Frees every record of a list the long way. Each is cut off from the pool first, so
+    // that its way out does not walk the list it is being taken from.
+    template<typename T>
+    void freeAll(QList<T*>* list);
     void freeQueries();
 };
 

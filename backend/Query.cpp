@@ -1,6 +1,8 @@
 #include "Query.h"
 
 #include "Alarm.h"
+#include "Binary.h"
+#include "Clock.h"
 #include "Field.h"
 #include "FieldType.h"
 #include "Recurrence.h"
@@ -236,7 +238,37 @@ void Query::freeOccurrences()
     for (Todo* task : qAsConst(*occurrences)) {
         task->recurrence = nullptr;
         task->removed_recurrence = nullptr;
-        delete task;
+    }
+    // An occurrence, its alarms and its fields reach nothing else now, unless a caller
+    // linked them elsewhere: then each goes the long way, which unlinks it.
+    std::vector<Entity*> doomed;
+    doomed.reserve(size_t(occurrences->size()) * 4);
+    const auto takeAll = [&doomed](const auto& list) {
+        for (Entity* record : list) {
+            if (!record->released_with_store) {
+                record->released_with_store = true;
+                doomed.push_back(record);
+            }
+        }
+    };
+    takeAll(*occurrences);
+    for (Todo* task : qAsConst(*occurrences)) {
+        takeAll(*task->alarms);
+        takeAll(*task->removed_alarms);
+        takeAll(*task->binaries);
+        takeAll(*task->removed_binaries);
+        takeAll(*task->fields);
+        takeAll(*task->removed_fields);
+    }
+    const bool closed = std::all_of(doomed.cbegin(), doomed.cend(),
+                                    [](const Entity* record) { return record->linksOnlyReleased(); });
+    if (closed) {
+        for (Entity* record : doomed)
+            delete record;
+    } else {
+        for (Entity* record : doomed)
+            record->released_with_store = false;
+        qDeleteAll(*occurrences);
     }
     occurrences->clear();
 }
@@ -248,6 +280,8 @@ void Query::execute()
     StoreLocker locker;
     freeOccurrences();
     results->clear();
+    // One time stamps every occurrence of the run.
+    m_runTime = Clock::currentDateTimeUtc();
 
     if (todo_id != UnsetId) {
         if (todos) {
@@ -282,6 +316,7 @@ void Query::execute()
         }
     }
 
+    m_runTime = QDateTime();
     TaskSorter::sort(*results, sort_order);
     if (batch_size <= 0)
         batch_count = 1;
@@ -376,6 +411,7 @@ void Query::computeRule(Recurrence* rule, qint64 fromMs, qint64 toMs)
     if (!rule->is_active || !sample || rule->repeats == NoRepeat)
         return;
     const RecurrenceRule steps(*rule);
+    const QDateTime now = m_runTime.isValid() ? m_runTime : Clock::currentDateTimeUtc();
     if (!steps.isValid())
         return;
 
@@ -411,7 +447,7 @@ void Query::computeRule(Recurrence* rule, qint64 fromMs, qint64 toMs)
     while (cur.isValid() && instantOf(cur) < lower)
         cur = step(cur);
     while (cur.isValid() && instantOf(cur) <= upper) {
-        makeTodoFromSample(sample, nullptr, sample->recurrence, int(first.daysTo(cur)));
+        makeOccurrence(sample, sample->recurrence, int(first.daysTo(cur)), now);
         if (next_only)
             break;
         cur = step(cur);
@@ -430,47 +466,41 @@ QDateTime Query::nextOccurance(Recurrence* rule, QDateTime after)
 
 Todo* Query::makeTodoFromSample(Todo* sample, Todo*, Recurrence* rule, int days)
 {
-    Todo* task = new Todo(nullptr);
-    task->time_zone = sample->time_zone;
-    task->setStartDate(sample->start_date.toUTC().addDays(days));
-    task->setEndDate(sample->end_date.toUTC().addDays(days));
-    task->status = sample->status;
-    task->modified();
-    task->is_done = sample->is_done;
-    task->modified();
-    task->is_deleted = sample->is_deleted;
-    task->setRecurrence(rule);
+    return makeOccurrence(sample, rule, days, Clock::currentDateTimeUtc());
+}
+
+Todo* Query::makeOccurrence(const Todo* sample, Recurrence* rule, int days, const QDateTime& now)
+{
+    // Every record is made by its every-column constructor and linked in place: the copy
+    // is new and unsaved, stamped with the time of the run, and nobody listens to it yet.
+    Todo* task = new Todo(nullptr, UnsetId, 0, 0, -1, sample->start_date.toUTC().addDays(days),
+                          sample->end_date.toUTC().addDays(days), sample->time_zone, now, now, sample->status, false,
+                          false, sample->is_done, false, false, sample->note, sample->format_string,
+                          sample->is_deleted);
+    if (rule) {
+        task->recurrence = rule;
+        task->recurrence_id = rule->recurrence_id == UnsetId ? -1 : rule->recurrence_id;
+        rule->todos->append(task);
+    }
     occurrences->append(task);
 
     for (const Field* source : qAsConst(*sample->fields)) {
-        Field* field = new Field(nullptr);
-        field->setValue(source->value);
-        field->setDbId(source->db_id);
-        field->setContactId(source->contact_id);
-        field->is_deleted = source->is_deleted;
-        field->setTodo(task);
-        field->field_type_id = source->field_type_id;
-        if (source->field_type)
-            field->setFieldType(source->field_type);
+        auto* field = new Field(nullptr, UnsetId, UnsetId, source->field_type_id, now, source->value, source->db_id,
+                                source->contact_id, source->is_deleted);
+        field->todo = task;
+        task->fields->append(field);
+        if (FieldType* type = source->field_type) {
+            field->field_type = type;
+            field->field_type_id = type->field_type_id;
+            type->fields->append(field);
+        }
         m_copiedFields.append(field);
     }
-
-    task->format_string = sample->format_string;
-    task->note = sample->note;
-    task->modified();
-
     for (const Alarm* source : qAsConst(*sample->alarms)) {
-        Alarm* alarm = new Alarm(nullptr);
-        alarm->is_active = source->is_active;
-        alarm->modified();
-        alarm->snooze = source->snooze;
-        alarm->modified();
-        alarm->snooze_interval = source->snooze_interval;
-        alarm->modified();
-        alarm->is_deleted = source->is_deleted;
-        // Its time is set right after as an instant, so the link moves nothing.
-        alarm->setTodo(task, KeepInstant);
-        alarm->setAlarmTime(source->alarm_time.toUTC().addDays(days));
+        auto* alarm = new Alarm(nullptr, UnsetId, UnsetId, now, source->alarm_time.toUTC().addDays(days),
+                                source->is_active, source->snooze, source->snooze_interval, source->is_deleted);
+        alarm->todo = task;
+        task->alarms->append(alarm);
     }
     return task;
 }

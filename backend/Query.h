@@ -105,10 +105,13 @@ private:
     void freeOccurrences();
     void clearFieldFilters();
     void computeRule(Recurrence* rule, qint64 fromMs, qint64 toMs);
+    Todo* makeOccurrence(const Todo* sample, Recurrence* rule, int days, const QDateTime& now);
 
     // Every field copied for the occurrences, also those that a deleted field type has
     // taken off their occurrence and still remembers for an undelete.
     QList<Field*> m_copiedFields;
+    // The time of the running execute(), which stamps its occurrences; invalid between runs.
+    QDateTime m_runTime;
 };
 
 } // namespace Tavix

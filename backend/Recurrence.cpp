@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace Tavix {
 
 namespace {
@@ -80,6 +82,11 @@ Recurrence::Recurrence(DatabaseConnector* connector, int recurrence_id, int samp
 
 Recurrence::~Recurrence()
 {
+    if (isReleasedWithStore()) {
+        delete todos;
+        delete removed_todos;
+        return;
+    }
     setIsDeleted(false);
     const QList<Todo*> instances = *todos;
     for (Todo* task : instances)
@@ -95,6 +102,13 @@ Recurrence::~Recurrence()
         removed_sample->held_by.removeAll(this);
     delete todos;
     delete removed_todos;
+}
+
+bool Recurrence::linksOnlyReleased() const
+{
+    const auto released = [](const Entity* record) { return !record || record->isReleasedWithStore(); };
+    return released(sample) && released(removed_sample) && std::all_of(todos->cbegin(), todos->cend(), released)
+        && std::all_of(removed_todos->cbegin(), removed_todos->cend(), released);
 }
 
 void Recurrence::addTodo(Todo* task)
@@ -249,7 +263,7 @@ void Recurrence::removeReferences()
         // The range keeps its instant while the rule is deleted; an undelete relinks it.
         setSample(nullptr, KeepInstant);
     }
-    emit setDeleted(this);
+    announceDeleted();
 }
 
 void Recurrence::recreateReferences()
@@ -267,7 +281,7 @@ void Recurrence::recreateReferences()
         setSample(former, KeepInstant);
         former->setIsDeleted(false);
     }
-    emit setUndeleted(this);
+    announceUndeleted();
 }
 
 void Recurrence::forgetHeldTask(Todo* task)

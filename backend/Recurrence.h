@@ -65,6 +65,9 @@ public:
     bool setRepeatsOn(const QString& text);
     void setInstancingDate(const QDateTime& value);
 
+protected:
+    bool linksOnlyReleased() const override;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;

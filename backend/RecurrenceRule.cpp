@@ -224,6 +224,20 @@ QDate RecurrenceRule::nextMonthLastDay(const QDate& date) const
     return lastOfMonth(firstOfMonth(date).addMonths(m_every));
 }
 
+QDate RecurrenceRule::firstInMonth(const QDate& anyDay) const
+{
+    switch (m_kind) {
+    case MonthWeek:
+        return firstFlaggedFrom(QDate(anyDay.year(), anyDay.month(), 7 * m_week - 6));
+    case MonthLastWeek:
+        return firstFlaggedFrom(lastOfMonth(anyDay).addDays(-6));
+    case MonthLastDay:
+        return lastOfMonth(anyDay);
+    default:
+        return QDate();
+    }
+}
+
 QDate RecurrenceRule::skipTowards(const QDate& occurrence, const QDate& target) const
 {
     if (!occurrence.isValid() || !target.isValid() || target <= occurrence)
@@ -244,9 +258,43 @@ QDate RecurrenceRule::skipTowards(const QDate& occurrence, const QDate& target) 
             skipped = occurrence.addMonths(int((periods - 1) * m_every));
         return skipped.isValid() ? skipped : occurrence;
     }
-    default:
+    case MonthWeek:
+    case MonthLastWeek:
+    case MonthLastDay: {
+        // These series visit every Nth month from an occurrence's month, and each visit
+        // starts on the month's first matching day: skip to such a first day.
+        const qint64 periods = floorDiv(monthIndex(target) - monthIndex(occurrence), m_every);
+        for (qint64 back = periods; back > 0; --back) {
+            const QDate skipped = firstInMonth(firstOfMonth(occurrence).addMonths(int(back * m_every)));
+            if (skipped.isValid() && skipped <= target && skipped > occurrence)
+                return skipped;
+            if (back + 1 < periods)
+                break;
+        }
         return occurrence;
     }
+    case EveryYears: {
+        // From 29 February a series falls to 28 February in its first year without one and
+        // keeps that day: step through the leap years until then.
+        QDate from = occurrence;
+        while (from.month() == 2 && from.day() == 29) {
+            const QDate next = step(from);
+            if (!next.isValid() || next > target)
+                return from;
+            from = next;
+        }
+        const qint64 periods = floorDiv(target.year() - from.year(), m_every);
+        for (qint64 back = periods; back > 0 && back + 2 > periods; --back) {
+            const QDate skipped = from.addYears(int(back * m_every));
+            if (skipped.isValid() && skipped <= target)
+                return skipped;
+        }
+        return from;
+    }
+    case NoSteps:
+        break;
+    }
+    return occurrence;
 }
 
 } // namespace Tavix

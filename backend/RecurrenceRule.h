@@ -38,6 +38,10 @@ private:
     // The first flagged weekday among the seven days from start on.
     QDate firstFlaggedFrom(const QDate& start) const;
 
+    // The first date of a MonthWeek, MonthLastWeek or MonthLastDay series in the month of
+    // the given day; invalid for the other kinds.
+    QDate firstInMonth(const QDate& anyDay) const;
+
     QDate step(const QDate& date) const;
     QDate nextWeekly(const QDate& date) const;
     QDate nextMonthDay(const QDate& date) const;

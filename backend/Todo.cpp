@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace Tavix {
 
 namespace {
@@ -73,16 +75,19 @@ Todo::Todo(DatabaseConnector* connector, int todo_id, int, int, int recurrence_i
 
 void Todo::initLists()
 {
-    alarms = new QList<Alarm*>;
-    removed_alarms = new QList<Alarm*>;
-    binaries = new QList<Binary*>;
-    removed_binaries = new QList<Binary*>;
-    fields = new QList<Field*>;
-    removed_fields = new QList<Field*>;
+    alarms = &alarm_list;
+    removed_alarms = &removed_alarm_list;
+    binaries = &binary_list;
+    removed_binaries = &removed_binary_list;
+    fields = &field_list;
+    removed_fields = &removed_field_list;
 }
 
 Todo::~Todo()
 {
+    // Freed with the whole store: the children and rules go in the same sweep.
+    if (isReleasedWithStore())
+        return;
     // Bring cascaded children back so that they are destroyed with the task.
     setIsDeleted(false);
     deleteAll(*alarms);
@@ -95,12 +100,21 @@ Todo::~Todo()
     for (Recurrence* rule : qAsConst(held_by))
         rule->forgetHeldTask(this);
     held_by.clear();
-    delete alarms;
-    delete removed_alarms;
-    delete binaries;
-    delete removed_binaries;
-    delete fields;
-    delete removed_fields;
+}
+
+bool Todo::linksOnlyReleased() const
+{
+    const auto released = [](const Entity* record) { return !record || record->isReleasedWithStore(); };
+    if (!released(recurrence) || !released(removed_recurrence))
+        return false;
+    if (!std::all_of(held_by.cbegin(), held_by.cend(), released))
+        return false;
+    return std::all_of(alarms->cbegin(), alarms->cend(), released)
+        && std::all_of(removed_alarms->cbegin(), removed_alarms->cend(), released)
+        && std::all_of(binaries->cbegin(), binaries->cend(), released)
+        && std::all_of(removed_binaries->cbegin(), removed_binaries->cend(), released)
+        && std::all_of(fields->cbegin(), fields->cend(), released)
+        && std::all_of(removed_fields->cbegin(), removed_fields->cend(), released);
 }
 
 QDateTime Todo::toStoredTime(const QDateTime& value) const
@@ -358,7 +372,7 @@ void Todo::removeReferences()
         else
             setRecurrence(nullptr); // recurrence_id stays for an undelete
     }
-    emit setDeleted(this);
+    announceDeleted();
 }
 
 void Todo::recreateReferences()
@@ -383,7 +397,7 @@ void Todo::recreateReferences()
         else
             setRecurrence(rule);
     }
-    emit setUndeleted(this);
+    announceUndeleted();
 }
 
 } // namespace Tavix
@@ -430,6 +444,15 @@ QDateTime wall(const QDateTime& value)
     return QDateTime(value.date(), value.time(), Qt::UTC);
 }
 
+// The wall time at an instant in a zone of the given offset, tagged UTC.
+QDateTime wallInZone(const QDateTime& instant, int offsetSeconds)
+{
+    if (!instant.isValid())
+        return wall(instant);
+    const QDateTime utc = instant.timeSpec() == Qt::UTC ? instant : instant.toUTC();
+    return utc.addSecs(offsetSeconds);
+}
+
 bool isMidnight(const QDateTime& value)
 {
     return value.time().hour() == 0 && value.time().minute() == 0;
@@ -459,9 +482,13 @@ bool sameMonth(const QDateTime& a, const QDateTime& b)
 
 QString Todo::readableDate() const
 {
-    const QDateTime s = wall(startDate(Stored));
-    const QDateTime e = wall(endDate(Stored));
-    const QDateTime now = wall(Clock::currentDateTime());
+    // Every wall time is computed from its instant and a fixed offset, labelled UTC: the
+    // task's own zone for its dates, the device's current one (cached per minute) for now.
+    // No local-time conversion is needed, which costs a zone look-up per call.
+    const QDateTime s = wallInZone(start_date, zoneOffset(time_zone));
+    const QDateTime e = wallInZone(end_date, zoneOffset(time_zone));
+    const QString deviceZone = currentZoneText();
+    const QDateTime now = wallInZone(Clock::currentDateTimeUtc(), zoneOffset(deviceZone));
 
     if (e < s)
         return tr("Wrong dates");
@@ -547,7 +574,7 @@ QString Todo::readableDate() const
             text += timeText(e);
     }
 
-    if (time_zone != currentZoneText())
+    if (time_zone != deviceZone)
         text += QLatin1Char(' ') + time_zone;
     if (text.isEmpty())
         text = QStringLiteral("ERROR - Wrong dates!");

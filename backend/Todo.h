@@ -93,6 +93,8 @@ public:
     // "Next week", "Mar 20."), followed by the task's zone when it is not the device's.
     QString readableDate() const;
 
+    bool linksOnlyReleased() const override;
+
 public slots:
     bool save() override;
     bool databaseInsert() override;
@@ -112,6 +114,15 @@ private:
 
     // Rules whose removed lists name this task, so that a destroyed task can leave them.
     QList<Recurrence*> held_by;
+
+    // The storage of the six child lists above, held in place: most of them stay empty
+    // for the task's whole life, and an empty list costs no allocation here.
+    QList<Alarm*> alarm_list;
+    QList<Alarm*> removed_alarm_list;
+    QList<Binary*> binary_list;
+    QList<Binary*> removed_binary_list;
+    QList<Field*> field_list;
+    QList<Field*> removed_field_list;
 };
 
 } // namespace Tavix

@@ -1,7 +1,12 @@
 #include "BenchSupport.h"
 
+#include "DateText.h"
 #include "Paths.h"
 #include "SqliteConnector.h"
+#include "TavixTypes.h"
+
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -10,7 +15,123 @@
 
 using namespace Tavix;
 
-bool generateTaskDatabase(const QString& path, int tasks)
+namespace {
+
+QString flags(int size, std::initializer_list<int> set)
+{
+    QString text(size, QLatin1Char('0'));
+    for (int at : set)
+        text[at] = QLatin1Char('1');
+    return text;
+}
+
+bool step(sqlite3_stmt* statement)
+{
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return ok;
+}
+
+void bindText(sqlite3_stmt* statement, int at, const QByteArray& text)
+{
+    sqlite3_bind_text(statement, at, text.constData(), text.size(), SQLITE_TRANSIENT);
+}
+
+bool writeTasks(sqlite3* db, int tasks, int doneEvery)
+{
+    sqlite3_stmt* task = nullptr;
+    sqlite3_stmt* field = nullptr;
+    sqlite3_stmt* alarm = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, creation_date, status, "
+        "is_done, note, format_string, is_deleted, recurrence_id, is_sample) VALUES (?, '2011-03-16 08:00:00.000', "
+        "'2011-03-16 09:30:00.000', '+02:00', '2011-03-01 10:00:00.123', '2011-03-01 10:00:00.000', 0, ?, "
+        "'Something to do', '%0% %1% %-1%', 0, -1, 0)", -1, &task, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, is_deleted) "
+        "VALUES (?, ?, '2011-03-01 10:00:00.456', 'Field value', '', '', 0)", -1, &field, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval, is_deleted) "
+        "VALUES (?, '2011-03-01 10:00:00.789', '2011-03-16 07:45:00.000', 1, 0, 5, 0)", -1, &alarm, nullptr);
+    bool ok = true;
+    for (int id = 1; ok && id <= tasks; ++id) {
+        sqlite3_bind_int(task, 1, id);
+        sqlite3_bind_int(task, 2, doneEvery > 0 && id % doneEvery == 0 ? 1 : 0);
+        ok = step(task);
+        for (int type = 0; ok && type < 3; ++type) {
+            sqlite3_bind_int(field, 1, id);
+            sqlite3_bind_int(field, 2, type);
+            ok = step(field);
+        }
+        sqlite3_bind_int(alarm, 1, id);
+        ok = ok && step(alarm);
+    }
+    sqlite3_finalize(task);
+    sqlite3_finalize(field);
+    sqlite3_finalize(alarm);
+    return ok;
+}
+
+bool writeSeries(sqlite3* db, int firstSampleId, const QDateTime& now)
+{
+    sqlite3_stmt* sample = nullptr;
+    sqlite3_stmt* field = nullptr;
+    sqlite3_stmt* alarm = nullptr;
+    sqlite3_stmt* rule = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, creation_date, status, "
+        "is_done, note, format_string, is_deleted, recurrence_id, is_sample) VALUES (?, ?, ?, ?, "
+        "'2011-03-01 10:00:00.123', '2011-03-01 10:00:00.000', 0, 0, 'Something to do', '%0% %1%', 0, ?, 1)",
+        -1, &sample, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, is_deleted) "
+        "VALUES (?, ?, '2011-03-01 10:00:00.456', ?, '', '', 0)", -1, &field, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval, is_deleted) "
+        "VALUES (?, '2011-03-01 10:00:00.789', ?, 1, 0, 5, 0)", -1, &alarm, nullptr);
+    sqlite3_prepare_v2(db,
+        "INSERT INTO RECURRENCE (recurrence_id, sample_id, last_mod_date, is_active, repeats, repeats_every, "
+        "repeats_on, range_start, range_end, instancing_date, is_deleted) VALUES (?, ?, '2011-03-01 10:00:00.000', "
+        "1, ?, ?, ?, ?, ?, ?, 0)", -1, &rule, nullptr);
+    bool ok = true;
+    const QVector<BenchSeries> series = benchSeries(now);
+    for (int i = 0; ok && i < series.size(); ++i) {
+        const BenchSeries& one = series.at(i);
+        const int sampleId = firstSampleId + i;
+        const int ruleId = i + 1;
+        sqlite3_bind_int(sample, 1, sampleId);
+        bindText(sample, 2, storedDate(one.start));
+        bindText(sample, 3, storedDate(one.start.addSecs(1800)));
+        bindText(sample, 4, one.zone.toUtf8());
+        sqlite3_bind_int(sample, 5, ruleId);
+        ok = step(sample);
+        for (int type = 0; ok && type < 2; ++type) {
+            sqlite3_bind_int(field, 1, sampleId);
+            sqlite3_bind_int(field, 2, type);
+            bindText(field, 3, QStringLiteral("Series %1").arg(i).toUtf8());
+            ok = step(field);
+        }
+        sqlite3_bind_int(alarm, 1, sampleId);
+        bindText(alarm, 2, storedDate(one.start.addSecs(-600)));
+        ok = ok && step(alarm);
+        sqlite3_bind_int(rule, 1, ruleId);
+        sqlite3_bind_int(rule, 2, sampleId);
+        sqlite3_bind_int(rule, 3, one.repeats);
+        sqlite3_bind_int(rule, 4, one.every);
+        bindText(rule, 5, one.on.toUtf8());
+        bindText(rule, 6, storedDate(one.start));
+        bindText(rule, 7, storedDate(now.addYears(10)));
+        bindText(rule, 8, storedDate(one.start));
+        ok = ok && step(rule);
+    }
+    sqlite3_finalize(sample);
+    sqlite3_finalize(field);
+    sqlite3_finalize(alarm);
+    sqlite3_finalize(rule);
+    return ok;
+}
+
+bool generate(const QString& path, int tasks, int doneEvery, const QDateTime* seriesNow)
 {
     {
         SqliteConnector schema(path, QStringLiteral("schema"));
@@ -20,41 +141,73 @@ bool generateTaskDatabase(const QString& path, int tasks)
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
         return false;
-    bool ok = executeSql(db, "BEGIN");
-    sqlite3_stmt* task = nullptr;
-    sqlite3_stmt* field = nullptr;
-    sqlite3_stmt* alarm = nullptr;
-    sqlite3_prepare_v2(db,
-        "INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, creation_date, status, "
-        "is_done, note, format_string, is_deleted, recurrence_id, is_sample) VALUES (?, '2011-03-16 08:00:00.000', "
-        "'2011-03-16 09:30:00.000', '+02:00', '2011-03-01 10:00:00.123', '2011-03-01 10:00:00.000', 0, 0, "
-        "'Something to do', '%0% %1% %-1%', 0, -1, 0)", -1, &task, nullptr);
-    sqlite3_prepare_v2(db,
-        "INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, is_deleted) "
-        "VALUES (?, ?, '2011-03-01 10:00:00.456', 'Field value', '', '', 0)", -1, &field, nullptr);
-    sqlite3_prepare_v2(db,
-        "INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval, is_deleted) "
-        "VALUES (?, '2011-03-01 10:00:00.789', '2011-03-16 07:45:00.000', 1, 0, 5, 0)", -1, &alarm, nullptr);
-    for (int id = 1; ok && id <= tasks; ++id) {
-        sqlite3_bind_int(task, 1, id);
-        ok = sqlite3_step(task) == SQLITE_DONE;
-        sqlite3_reset(task);
-        for (int type = 0; ok && type < 3; ++type) {
-            sqlite3_bind_int(field, 1, id);
-            sqlite3_bind_int(field, 2, type);
-            ok = sqlite3_step(field) == SQLITE_DONE;
-            sqlite3_reset(field);
-        }
-        sqlite3_bind_int(alarm, 1, id);
-        ok = ok && sqlite3_step(alarm) == SQLITE_DONE;
-        sqlite3_reset(alarm);
-    }
-    sqlite3_finalize(task);
-    sqlite3_finalize(field);
-    sqlite3_finalize(alarm);
+    bool ok = executeSql(db, "BEGIN") && writeTasks(db, tasks, doneEvery);
+    if (ok && seriesNow)
+        ok = writeSeries(db, tasks + 1, *seriesNow);
     ok = ok && executeSql(db, "COMMIT");
     sqlite3_close(db);
     return ok;
+}
+
+} // namespace
+
+bool generateTaskDatabase(const QString& path, int tasks)
+{
+    return generate(path, tasks, 0, nullptr);
+}
+
+bool generateTaskDatabase(const QString& path, int tasks, const QDateTime& now)
+{
+    return generate(path, tasks, 10, &now);
+}
+
+QVector<BenchSeries> benchSeries(const QDateTime& now)
+{
+    QRandomGenerator random(2026);
+    const QString zones[] = {QStringLiteral("+02:00"), QStringLiteral("+00:00"), QStringLiteral("-05:00")};
+    const int offsets[] = {2 * 3600, 0, -5 * 3600};
+    QVector<BenchSeries> series;
+    for (int i = 0; i < 100; ++i) {
+        BenchSeries one;
+        one.zone = zones[i % 3];
+        one.offsetSeconds = offsets[i % 3];
+        // A wall time between 04:00 and 15:00 of the sample's zone, 1 to 5 years back; never
+        // on 29 February, where yearly rules of other programs skip the years without one.
+        QDate day = now.date().addDays(-365 - qint64(random.bounded(4 * 365)));
+        if (day.month() == 2 && day.day() == 29)
+            day = day.addDays(1);
+        const QTime time(4 + int(random.bounded(12)), 0);
+        one.start = QDateTime(day, time, Qt::UTC).addSecs(-one.offsetSeconds);
+        one.every = 1 + i % 3;
+        switch (i % 7) {
+        case 0: one.repeats = Tavix::Daily; break;
+        case 1: one.repeats = Tavix::Weekly; one.on = flags(7, {0, 2, 4}); break;
+        case 2: one.repeats = Tavix::Monthly; one.on = flags(29, {1, 15}); break;
+        case 3: one.repeats = Tavix::Monthly; one.on = flags(14, {0, 2, 8, 10}); break;
+        case 4: one.repeats = Tavix::Monthly; one.on = flags(14, {0, 5, 11}); break;
+        case 5: one.repeats = Tavix::Monthly; one.on = flags(14, {0, 6}); break;
+        default: one.repeats = Tavix::Yearly; break;
+        }
+        series.append(one);
+    }
+    return series;
+}
+
+QByteArray storedDate(const QDateTime& dateTime)
+{
+    return Tavix::DateText::format(dateTime).toUtf8();
+}
+
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
 }
 
 bool executeSql(sqlite3* db, const char* sql)

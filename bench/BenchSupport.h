@@ -1,7 +1,9 @@
 #ifndef TAVIX_BENCHSUPPORT_H
 #define TAVIX_BENCHSUPPORT_H
 
+#include <QDateTime>
 #include <QString>
+#include <QVector>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +13,33 @@ struct sqlite3;
 // A task database with the real schema and the given number of tasks, each with 3 fields
 // and 1 alarm, written with the bare SQLite C API. False (logged) on failure.
 bool generateTaskDatabase(const QString& path, int tasks);
+
+// One of the benchmarks' recurring series: a sample in a fixed-offset zone, repeated by a
+// rule of the kind and pattern of the task store (Repeats, repeats_every, repeats_on).
+struct BenchSeries
+{
+    QString zone;           // "+02:00"
+    int offsetSeconds = 0;  // of zone
+    QDateTime start;        // UTC instant of the sample's start; it lasts 30 minutes
+    int repeats = 0;
+    int every = 1;
+    QString on;
+};
+
+// 100 series of mixed kinds (daily, weekly on three days, monthly by days, by the second,
+// the last and the fourth week, on the last day, and yearly), samples 1 to 5 years before
+// now, the same for every run.
+QVector<BenchSeries> benchSeries(const QDateTime& now);
+
+// The same task database, 10 % of the tasks done, with the 100 series of benchSeries(now)
+// added (each sample with 2 fields and 1 alarm, its rule ranging ten years past now).
+bool generateTaskDatabase(const QString& path, int tasks, const QDateTime& now);
+
+// The stored text form of a date-time, for rows written with the C API.
+QByteArray storedDate(const QDateTime& dateTime);
+
+// The peak resident memory of this process so far, in KiB (0 where it cannot be read).
+long peakResidentKiB();
 
 // Runs one statement; false, with the statement and the error on stderr, on failure.
 bool executeSql(sqlite3* db, const char* sql);

@@ -1,8 +1,11 @@
 // Loading time of the object pool on generated databases of 1k, 10k and 50k tasks
-// (3 fields and 1 alarm each), against the time the bare SQLite C API needs to read the
-// same rows, and the time to free the loaded pool. Then the time the pool needs to write
+// (3 fields and 1 alarm each, 10 % done, 100 recurring series), against two floors read
+// in the same run: a plain Qt read of the same rows into flat structs with the same dates
+// parsed, and the bare SQLite C API touching every column. Then the time to free the
+// loaded pool against its load, and at 50k the peak memory of a child process that loads
+// the pool against a child that does the Qt read. Last, the time the pool needs to write
 // 10k changed tasks, against a bare C batch update of the same rows and columns.
-// Usage: poolbench [runs]
+// Usage: poolbench [runs]     (poolbench --peak pool|qt <file> is the child)
 #include "BenchSupport.h"
 #include "DateText.h"
 #include "Paths.h"
@@ -12,7 +15,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -23,6 +30,173 @@
 using namespace Tavix;
 
 namespace {
+
+const QDateTime seriesNow(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+
+// The rows of the store as plain values: what any program reading this file must build.
+struct FlatTask {
+    int id;
+    QDateTime start, end;
+    QString zone;
+    QDateTime modified, created;
+    int status;
+    bool done;
+    QString note, format;
+    int recurrenceId;
+    bool sample;
+};
+struct FlatField {
+    int id, taskId, typeId;
+    QDateTime modified;
+    QString value, dbId, contactId;
+};
+struct FlatAlarm {
+    int id, taskId;
+    QDateTime modified, time;
+    bool active;
+    int snooze, interval;
+};
+struct FlatRule {
+    int id, sampleId;
+    QDateTime modified;
+    bool active;
+    int repeats, every;
+    QString on;
+    QDateTime rangeStart, rangeEnd, instancing;
+};
+struct FlatType {
+    int id;
+    QDateTime modified;
+    QString name;
+};
+struct FlatBinary {
+    int id, taskId;
+    QDateTime modified;
+    QString note;
+    int type, size;
+};
+struct FlatStore {
+    std::vector<FlatAlarm> alarms;
+    std::vector<FlatBinary> binaries;
+    std::vector<FlatField> fields;
+    std::vector<FlatType> types;
+    std::vector<FlatRule> rules;
+    std::vector<FlatTask> samples;
+    std::vector<FlatTask> tasks;
+};
+
+QDateTime date(const QSqlQuery& query, int column)
+{
+    return DateText::parse(query.value(column).toString());
+}
+
+template<typename Row, typename Read>
+void readTable(QSqlDatabase& db, const char* sql, std::vector<Row>& out, Read read)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(QString::fromLatin1(sql));
+    while (query.next())
+        out.push_back(read(query));
+}
+
+// The Qt floor: the rows the pool loads, with the loader's statements, read through the
+// same driver into flat structs. The connection is open before, as the pool's is.
+FlatStore qtRead(QSqlDatabase& db)
+{
+    FlatStore store;
+    db.transaction();
+    readTable(db, "SELECT alarm_id,todo_id,last_mod_date,alarm_time,is_active,snooze,snooze_interval FROM ALARM "
+                  "WHERE is_deleted=0 ORDER BY alarm_id ASC", store.alarms, [](const QSqlQuery& q) {
+        return FlatAlarm{q.value(0).toInt(), q.value(1).toInt(), date(q, 2), date(q, 3), q.value(4).toBool(),
+                         q.value(5).toInt(), q.value(6).toInt()};
+    });
+    readTable(db, "SELECT binary_id,todo_id,last_mod_date,note,type,size FROM BINARY WHERE is_deleted=0 "
+                  "ORDER BY binary_id ASC", store.binaries, [](const QSqlQuery& q) {
+        return FlatBinary{q.value(0).toInt(), q.value(1).toInt(), date(q, 2), q.value(3).toString(),
+                          q.value(4).toInt(), q.value(5).toInt()};
+    });
+    readTable(db, "SELECT field_id,todo_id,field_type_id,last_mod_date,value,db_id,contact_id FROM FIELD "
+                  "WHERE is_deleted=0 ORDER BY field_id ASC", store.fields, [](const QSqlQuery& q) {
+        return FlatField{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), date(q, 3),
+                         q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
+    });
+    readTable(db, "SELECT field_type_id,last_mod_date,name FROM FIELD_TYPE WHERE is_deleted=0 "
+                  "ORDER BY field_type_id ASC", store.types, [](const QSqlQuery& q) {
+        return FlatType{q.value(0).toInt(), date(q, 1), q.value(2).toString()};
+    });
+    readTable(db, "SELECT recurrence_id,sample_id,last_mod_date,is_active,repeats,repeats_every,repeats_on,"
+                  "range_start,range_end,instancing_date FROM RECURRENCE WHERE is_deleted=0 "
+                  "ORDER BY recurrence_id ASC", store.rules, [](const QSqlQuery& q) {
+        return FlatRule{q.value(0).toInt(), q.value(1).toInt(), date(q, 2), q.value(3).toBool(), q.value(4).toInt(),
+                        q.value(5).toInt(), q.value(6).toString(), date(q, 7), date(q, 8), date(q, 9)};
+    });
+    const auto task = [](const QSqlQuery& q) {
+        return FlatTask{q.value(0).toInt(), date(q, 1), date(q, 2), q.value(3).toString(), date(q, 4), date(q, 5),
+                        q.value(6).toInt(), q.value(7).toBool(), q.value(8).toString(), q.value(9).toString(),
+                        q.value(10).toInt(), q.value(11).toBool()};
+    };
+    const char* const tasks = "SELECT todo_id,start_date,end_date,time_zone,last_mod_date,creation_date,status,"
+                              "is_done,note,format_string,recurrence_id,is_sample FROM TODO_PROJECT WHERE "
+                              "is_deleted=0 AND is_sample=%1 ORDER BY todo_id ASC";
+    readTable(db, QString::fromLatin1(tasks).arg(1).toLatin1().constData(), store.samples, task);
+    readTable(db, QString::fromLatin1(tasks).arg(0).toLatin1().constData(), store.tasks, task);
+    db.commit();
+    return store;
+}
+
+qint64 qtFloor(const QString& path)
+{
+    qint64 elapsed = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
+        db.setDatabaseName(path);
+        db.open();
+        QElapsedTimer timer;
+        timer.start();
+        const FlatStore store = qtRead(db);
+        elapsed = timer.nsecsElapsed();
+        if (store.tasks.empty())
+            std::fprintf(stderr, "the Qt read found nothing\n");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    return elapsed;
+}
+
+// The child of the memory figure: loads the file one way and prints its peak in KiB.
+int peakChild(const QString& how, const QString& path)
+{
+    if (how == QLatin1String("pool")) {
+        Pool pool(path, QStringLiteral("peak"));
+        if (!pool.start() || pool.todos->isEmpty())
+            return 1;
+        std::printf("%ld\n", peakResidentKiB());
+        // Nothing changed: the close neither writes nor compacts.
+        pool.connector->setVacuumOnClose(false);
+        return 0;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
+    db.setDatabaseName(path);
+    if (!db.open())
+        return 1;
+    const FlatStore store = qtRead(db);
+    if (store.tasks.empty())
+        return 1;
+    std::printf("%ld\n", peakResidentKiB());
+    return 0;
+}
+
+long childPeak(const QString& how, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), how, path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "the %s child failed\n", qPrintable(how));
+        return 0;
+    }
+    return child.readAllStandardOutput().trimmed().toLong();
+}
 
 // Reads every column of every row the pool loads, touching each value once.
 qint64 bareRead(const QString& path)
@@ -67,8 +241,9 @@ struct PoolTimes {
     qint64 destroy = 0;
 };
 
-// The loading time, and the time to free every record again (with the closing write and
-// compaction of the file), which the program pays at each close and reload.
+// The loading time, and the time to free every record again, which the program pays at
+// each close and reload. The close's compaction of the file is a cost of the file, not
+// of the records, and is left out.
 PoolTimes poolTimes(const QString& path)
 {
     PoolTimes times;
@@ -79,6 +254,7 @@ PoolTimes poolTimes(const QString& path)
     times.start = timer.nsecsElapsed();
     if (!ok || pool->todos->isEmpty())
         std::fprintf(stderr, "the pool did not load\n");
+    pool->connector->setVacuumOnClose(false);
     timer.restart();
     delete pool;
     times.destroy = timer.nsecsElapsed();
@@ -138,38 +314,55 @@ qint64 poolSync(Pool* pool, int run)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--peak") == 0) {
+        prepareBench(1, argv, TAVIX_STAGE_SHARE_DIR);
+        return peakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
     QTemporaryDir dir;
 
-    std::printf("TZ=%s, median of %d runs\n", qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);
-    std::printf("%8s  %14s  %14s  %8s  %14s\n", "tasks", "Pool::start ms", "bare C API ms", "ratio", "~Pool ms");
+    std::printf("TZ=%s, median of %d runs, times in ms\n", qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(),
+                runs);
     qint64 at10k = 0;
     qint64 at50k = 0;
     for (int tasks : {1000, 10000, 50000}) {
         const QString path = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(tasks));
-        if (!generateTaskDatabase(path, tasks)) {
+        if (!generateTaskDatabase(path, tasks, seriesNow)) {
             std::fprintf(stderr, "could not generate %d tasks\n", tasks);
             return 1;
         }
         std::vector<qint64> pool;
         std::vector<qint64> freed;
+        std::vector<qint64> qt;
         std::vector<qint64> bare;
         for (int run = 0; run < runs; ++run) {
             bare.push_back(bareRead(path));
+            qt.push_back(qtFloor(path));
             const PoolTimes times = poolTimes(path);
             pool.push_back(times.start);
             freed.push_back(times.destroy);
         }
         const qint64 poolTime = median(pool);
+        const qint64 qtTime = median(qt);
         const qint64 bareTime = median(bare);
-        std::printf("%8d  %14.1f  %14.1f  %8.2f  %14.1f\n", tasks, poolTime / 1e6, bareTime / 1e6,
-                    double(poolTime) / bareTime, median(freed) / 1e6);
+        const qint64 freeTime = median(freed);
+        std::printf("tasks=%d pool=%.1f qt=%.1f bare=%.1f teardown=%.1f ratio=%.2f bare_ratio=%.2f teardown_ratio=%.2f",
+                    tasks, poolTime / 1e6, qtTime / 1e6, bareTime / 1e6, freeTime / 1e6, double(poolTime) / qtTime,
+                    double(poolTime) / bareTime, double(freeTime) / poolTime);
+        if (tasks == 50000) {
+            const long poolPeak = childPeak(QStringLiteral("pool"), path);
+            const long qtPeak = childPeak(QStringLiteral("qt"), path);
+            std::printf(" pool_peak_mib=%.1f qt_peak_mib=%.1f rss_ratio=%.2f", poolPeak / 1024.0, qtPeak / 1024.0,
+                        qtPeak > 0 ? double(poolPeak) / qtPeak : 0.0);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
         if (tasks == 10000)
             at10k = poolTime;
         if (tasks == 50000)
             at50k = poolTime;
     }
-    std::printf("50k/10k ratio of Pool::start: %.2f (linear: 5)\n", double(at50k) / at10k);
+    std::printf("case=growth tasks=50000/10000 ratio=%.2f goal_ratio=5.2\n", double(at50k) / at10k);
 
     const QString path = dir.filePath(QStringLiteral("bench-sync.sqlite"));
     if (!generateTaskDatabase(path, 10000)) {

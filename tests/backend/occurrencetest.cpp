@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "QueryFixture.h"
 #include "RecordFixture.h"
+#include "RecurrenceRule.h"
 
 #include <QtTest>
 
@@ -117,6 +118,60 @@ private slots:
         QVERIFY(next.date() >= expected.first());
         QCOMPARE(next.time(), QTime(13, 5));
         QCOMPARE(next.timeSpec(), Qt::UTC);
+    }
+
+    // Old samples are skipped ahead, not stepped through: the skip must land on a date of
+    // the series, never beyond the target, and close enough to it that few steps remain.
+    void shouldSkipOnlyToDatesOfTheSeries_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("every");
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QDate>("start");
+        const auto f = &QueryStore::flags;
+        QTest::newRow("daily every 3") << int(Daily) << 3 << QString() << QDate(2006, 1, 2);
+        QTest::newRow("weekly tue+sat every 3") << int(Weekly) << 3 << f(7, {1, 5}) << QDate(2007, 1, 2);
+        QTest::newRow("monthly days 1+15 every 2") << int(Monthly) << 2 << f(29, {1, 15}) << QDate(2008, 4, 8);
+        QTest::newRow("first and third monday") << int(Monthly) << 1 << f(14, {0, 1, 7, 9}) << QDate(2007, 5, 20);
+        QTest::newRow("second tue+thu every 3") << int(Monthly) << 3 << f(14, {0, 2, 8, 10}) << QDate(2008, 1, 1);
+        QTest::newRow("fourth sunday every 2") << int(Monthly) << 2 << f(14, {0, 4, 13}) << QDate(2007, 2, 26);
+        QTest::newRow("last friday every 2") << int(Monthly) << 2 << f(14, {0, 5, 11}) << QDate(2008, 1, 31);
+        QTest::newRow("last sat+sun") << int(Monthly) << 1 << f(14, {0, 5, 12, 13}) << QDate(2007, 6, 3);
+        QTest::newRow("last day every 5") << int(Monthly) << 5 << f(14, {0, 6}) << QDate(2008, 2, 10);
+        QTest::newRow("last day from the last day") << int(Monthly) << 1 << f(14, {0, 6}) << QDate(2007, 1, 31);
+        QTest::newRow("yearly every 2") << int(Yearly) << 2 << QString() << QDate(2007, 7, 14);
+        QTest::newRow("yearly from 29 february") << int(Yearly) << 1 << QString() << QDate(2008, 2, 29);
+        QTest::newRow("yearly every 4 from 29 february") << int(Yearly) << 4 << QString() << QDate(2004, 2, 29);
+    }
+
+    void shouldSkipOnlyToDatesOfTheSeries()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, every);
+        QFETCH(QString, on);
+        QFETCH(QDate, start);
+        Recurrence recurrence(nullptr);
+        recurrence.repeats = Repeats(kind);
+        recurrence.repeats_every = every;
+        recurrence.repeats_on = on;
+        QVERIFY(recurrence.checkRepeats());
+        const RecurrenceRule rule(recurrence);
+        const QDate first = rule.next(start);
+        QList<QDate> series;
+        for (QDate date = first; date.isValid() && date.year() < 2031; date = rule.next(date))
+            series.append(date);
+        for (QDate target = first; target.year() < 2030; target = target.addDays(23)) {
+            const QDate skipped = rule.skipTowards(first, target);
+            const int at = series.indexOf(skipped);
+            QVERIFY2(at >= 0, qPrintable(skipped.toString(Qt::ISODate) + QLatin1String(" is not in the series")));
+            QVERIFY(skipped == first || skipped <= target);
+            // The dates left to step through lie within two periods of the target.
+            int left = 0;
+            while (at + left + 1 < series.size() && series.at(at + left + 1) <= target)
+                ++left;
+            QVERIFY2(left <= 2 * 31, qPrintable(QStringLiteral("%1 steps left to %2").arg(left).arg(target.toString(Qt::ISODate))));
+            QVERIFY(skipped.daysTo(target) <= 2 * 366 * every);
+        }
     }
 
     void shouldKeepWindowEnds_data()

@@ -124,6 +124,24 @@ private slots:
         QCOMPARE(task.readableDate(), QStringLiteral("Week 11"));
     }
 
+    // A task's wall times belong to its own zone: a time that the device's zone skips (the
+    // spring gap of Europe/Berlin, 02:00 to 03:00 on 29 March 2026) still reads as it is.
+    void shouldShowWallTimesThatTheDevicesZoneSkips()
+    {
+        const QByteArray deviceZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 29), QTime(10, 0), Qt::UTC));
+        Todo task(nullptr);
+        task.time_zone = QStringLiteral("+05:00");
+        task.start_date = QDateTime(QDate(2026, 3, 28), QTime(21, 30), Qt::UTC);
+        task.end_date = task.start_date.addSecs(3600);
+        const QString text = task.readableDate();
+        qputenv("TZ", deviceZone);
+        tzset();
+        QCOMPARE(text, QStringLiteral("Today 02:30 - 03:30 +05:00"));
+    }
+
     void shouldBuildTheTitleFromFields_data()
     {
         QTest::addColumn<QString>("format");
