@@ -7,6 +7,7 @@
 #include "HelpMenu.h"
 #include "LineEdit.h"
 #include "MultiFieldEntry.h"
+#include "TaskEditorEntry.h"
 #include "NativeWindow.h"
 #include "TableViewItemTransparentStyle.h"
 #include "TavixLog.h"
@@ -69,6 +70,14 @@ Window* FormView::edit(Tavix::Todo* todo, QWidget* opener, const QList<Tavix::Bi
     auto* window = new NativeWindow<FormView>(editor, opener ? Window::fromWidget(opener) : nullptr);
     window->show();
     return window;
+}
+
+void FormView::installAsTaskEditor()
+{
+    TaskEditorEntry::setOpener([](Tavix::Todo* task, const QList<Tavix::Binary*>& binaries, Window* parent) {
+        return edit(task, parent ? parent->contentWidget() : nullptr, binaries);
+    });
+    FieldRowAlarmSaver::install();
 }
 
 FormView::FormView(QWidget* parent)

@@ -41,6 +41,10 @@ public:
     static Window* edit(Tavix::Todo* todo, QWidget* opener,
                               const QList<Tavix::Binary*>& binaries = QList<Tavix::Binary*>());
 
+    // Makes this editor the one the task lists and the new-task chooser open, and gives
+    // the field rows their alarm hook before the editor is first opened.
+    static void installAsTaskEditor();
+
     explicit FormView(QWidget* parent = nullptr);
     ~FormView() override;
 

@@ -1,6 +1,7 @@
 // The main program: a splash, the home window (which loads the settings, starts the
 // command server and the task store), the event loop, and a clean end.
 #include "CrashHandler.h"
+#include "FormView.h"
 #include "LocalService.h"
 #include "NativeWindow.h"
 #include "Paths.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     splash.showFullScreen();
 
     Startup::prepareApplication();
+    FormView::installAsTaskEditor();
 
     auto* home = new SummaryMainWindow;
     if (!home->storeStarted()) {
