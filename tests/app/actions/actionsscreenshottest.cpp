@@ -15,14 +15,6 @@ bool save(QWidget* widget, const QString& name)
     return widget->grab().save(Screenshots::path(name + QStringLiteral(".png")));
 }
 
-void useProgramPalette()
-{
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(235, 238, 242));
-    QApplication::setPalette(palette);
-}
-
 } // namespace
 
 class ActionsScreenshotTest : public QObject
@@ -34,7 +26,6 @@ private slots:
     {
         pool();
         loadStarter();
-        useProgramPalette();
     }
 
     void shouldPictureTheTaskPopup_data()
