@@ -40,8 +40,11 @@ TodoPopupWindow* TodoPopupWindow::instance()
 
 TodoPopupWindow* TodoPopupWindow::showFor(Tavix::Todo* task, bool withEdit)
 {
-    EventWatcher::blockInputEvents();
     TodoPopupWindow* popup = instance();
+    // Taps wait until the popup has painted; a popup on top already gets no new showing,
+    // and nothing would lift the block.
+    if (PopupManager::currentPopup() != popup)
+        EventWatcher::blockInputEvents();
     popup->setTodo(task);
     popup->setEditButtonVisible(withEdit);
     PopupManager::instance()->showPopup(popup);
