@@ -29,6 +29,7 @@
 #include "TavixSettings.h"
 #include "UiUtilities.h"
 #include "UnavailableScreen.h"
+#include "UnifiedPluginManager.h"
 #include "Window.h"
 #include "WindowStacking.h"
 
@@ -261,9 +262,13 @@ void SummaryMainWindow::stopLocalServer()
 
 void SummaryMainWindow::loadPlugins()
 {
-    // The plug-in host comes here: on a first start it stores its plug-in files as
-    // "EnabledPluginList", then it loads every plug-in (load errors are only logged until
-    // the first launchWarnings() turns their message boxes on).
+    // On a first start the plug-in files become "EnabledPluginList"; load errors are only
+    // logged until the first launchWarnings() turns their message boxes on.
+    Config* config = Config::instance();
+    Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
+    if (config->firstStart)
+        config->enabledPluginList = plugins->pluginFiles();
+    plugins->loadPlugins();
 }
 
 bool SummaryMainWindow::event(QEvent* event)
@@ -438,7 +443,7 @@ void SummaryMainWindow::launchWarnings()
     }
 
     if (!d->startupNoticesShown) {
-        // The plug-in host's load-error boxes are turned on here once it exists.
+        Tavix::UnifiedPluginManager::instance()->showLoadErrors = true;
         if (d->offline) {
             hideSplashScreen();
             const QString text = tr("You are currently using the free (banner ad) version of Tavix, which needs a "

@@ -1,0 +1,325 @@
+#include "TodoPopupWindow.h"
+
+#include "ui_TodoPopupWindow.h"
+
+#include "Dialogs.h"
+#include "EventWatcher.h"
+#include "Pool.h"
+#include "PopupLook.h"
+#include "Recurrence.h"
+#include "StoreLocker.h"
+#include "TavixLog.h"
+#include "ThemeEngine.h"
+#include "Todo.h"
+#include "UnavailableScreen.h"
+#include "UnifiedPluginManager.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+
+namespace {
+
+// Every column takes this much of the panel, less one separator for the last.
+const int ColumnWidth = 126;
+const int SeparatorWidth = 6;
+
+} // namespace
+
+struct TodoPopupWindowPrivate {
+    Tavix::Todo* todo = nullptr;
+    bool editButtonVisible = false;
+    QFont labelFont;
+};
+
+TodoPopupWindow* TodoPopupWindow::instance()
+{
+    static TodoPopupWindow* popup = new TodoPopupWindow;
+    return popup;
+}
+
+TodoPopupWindow* TodoPopupWindow::showFor(Tavix::Todo* task, bool withEdit)
+{
+    TodoPopupWindow* popup = instance();
+    // Taps wait until the popup has painted; a popup on top already gets no new showing,
+    // and nothing would lift the block.
+    if (PopupManager::currentPopup() != popup)
+        EventWatcher::blockInputEvents();
+    popup->setTodo(task);
+    popup->setEditButtonVisible(withEdit);
+    PopupManager::instance()->showPopup(popup);
+    return popup;
+}
+
+TodoPopupWindow::TodoPopupWindow(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::TodoPopupWindow)
+    , d(new TodoPopupWindowPrivate)
+{
+    ui->setupUi(this);
+
+    ThemeEngine* theme = ThemeEngine::instance();
+    const struct {
+        TextureButton* button;
+        const char* image;
+    } buttons[] = {{ui->executeButton, "ExecuteButton"},
+                   {ui->deleteButton, "DeleteButton"},
+                   {ui->editButton, "ModifyButton"},
+                   {ui->doneButton, "ApplyButton"},
+                   {ui->notDoneButton, "NotDoneButton"}};
+    for (const auto& entry : buttons) {
+        const QString image = QLatin1String(entry.image);
+        entry.button->setNormalPixmap(theme->pixmap(image));
+        entry.button->setPressedPixmap(theme->pixmap(image + QStringLiteral("Pressed")));
+    }
+    ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
+
+    d->labelFont = PopupLook::labelFont();
+    PopupLook::styleTitle(ui->label);
+    // The title is cut to the panel at each showing: its width must come from the panel
+    // alone, not from the text it showed before.
+    ui->label->setSizePolicy(QSizePolicy::Ignored, ui->label->sizePolicy().verticalPolicy());
+    ui->gridLayout_2->setColumnStretch(0, 1);
+    for (QLabel* caption : {ui->executeLabel, ui->deleteLabel, ui->editLabel, ui->doneLabel, ui->notDoneLabel})
+        PopupLook::styleCaption(caption);
+    for (QLabel* separator : {ui->executeSpacer, ui->spacerLabel5, ui->nextAsapSpacer})
+        PopupLook::styleSeparator(separator);
+
+    for (const auto& entry : buttons)
+        connect(entry.button, &QAbstractButton::clicked, this, &TodoPopupWindow::buttonClicked);
+
+    setObjectName(QStringLiteral("TodoPopupWindow"));
+}
+
+TodoPopupWindow::~TodoPopupWindow() = default;
+
+void TodoPopupWindow::setTodo(Tavix::Todo* task)
+{
+    d->todo = task;
+}
+
+Tavix::Todo* TodoPopupWindow::todo() const
+{
+    return d->todo;
+}
+
+void TodoPopupWindow::setEditButtonVisible(bool visible)
+{
+    d->editButtonVisible = visible;
+}
+
+// --- Showing ------------------------------------------------------------------------
+
+void TodoPopupWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    layOut();
+}
+
+void TodoPopupWindow::layOut()
+{
+    Tavix::Todo* task = d->todo;
+    const bool done = task && task->is_done;
+    bool executable = false;
+    if (task && !done) {
+        // Missing arguments still offer Execute: pressing it tells the user what is missing.
+        switch (Tavix::UnifiedPluginManager::instance()->validate(task)) {
+        case Tavix::UnifiedPluginManager::NoPlugins:
+        case Tavix::UnifiedPluginManager::NoStarterForAction:
+        case Tavix::UnifiedPluginManager::NoActionField:
+        case Tavix::UnifiedPluginManager::NoFields:
+        case Tavix::UnifiedPluginManager::AlreadyDone:
+            break;
+        default:
+            executable = true;
+        }
+    }
+
+    ui->executeButton->setVisible(executable);
+    ui->executeLabel->setVisible(executable);
+    ui->executeSpacer->setVisible(executable);
+    ui->doneButton->setVisible(!done);
+    ui->doneLabel->setVisible(!done);
+    ui->notDoneButton->setVisible(done);
+    ui->notDoneLabel->setVisible(done);
+    ui->nextAsapSpacer->setVisible(d->editButtonVisible);
+    ui->editButton->setVisible(d->editButtonVisible);
+    ui->editLabel->setVisible(d->editButtonVisible);
+    ui->deleteButton->setVisible(true);
+    ui->deleteLabel->setVisible(true);
+    ui->spacerLabel5->setVisible(true);
+
+    const int columns = (executable ? 4 : 3) - (d->editButtonVisible ? 0 : 1);
+    ui->widget->setFixedWidth(columns * ColumnWidth - SeparatorWidth);
+
+    // The title is measured against the width the label has in this showing's panel.
+    layout()->activate();
+    ui->gridLayout_2->activate();
+    const QString text = task ? task->readableFormatString() : QString();
+    // Measured in the font the label draws with: labelFont unless a screen's style sheet
+    // gives its labels another.
+    ui->label->setText(PopupLook::fitTitle(text, QFontMetrics(ui->label->font()), ui->label->width()));
+}
+
+void TodoPopupWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    d->editButtonVisible = false;
+}
+
+void TodoPopupWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+}
+
+// --- Actions ------------------------------------------------------------------------
+
+void TodoPopupWindow::buttonClicked()
+{
+    QObject* button = sender();
+    if (!d->todo) {
+        hide();
+        if (button == ui->editButton)
+            reportMissingTask();
+        return;
+    }
+    if (button == ui->executeButton)
+        execute();
+    else if (button == ui->doneButton)
+        setDone(true);
+    else if (button == ui->notDoneButton)
+        setDone(false);
+    else if (button == ui->deleteButton)
+        deleteTodo();
+    else if (button == ui->editButton)
+        edit();
+}
+
+void TodoPopupWindow::execute()
+{
+    const int result = Tavix::UnifiedPluginManager::instance()->execute(d->todo);
+    if (result == Tavix::UnifiedPluginManager::Executable) {
+        setDone(true);
+        return;
+    }
+    const QString text = Tavix::UnifiedPluginManager::resultText(result);
+    Dialogs::warning(this, tr("Error while executing task \n"), text);
+    tWarning() << text;
+    hide();
+}
+
+// Writes the task's changes at once: the background service reads the database and
+// would otherwise ring a task the user has just marked done or deleted.
+void TodoPopupWindow::storeChanges()
+{
+    Tavix::Pool::instance()->synchronizeToDatabase();
+}
+
+void TodoPopupWindow::setDone(bool done)
+{
+    {
+        Tavix::StoreLocker locker;
+        d->todo->is_done = done;
+        d->todo->modified();
+        storeChanges();
+    }
+    hide();
+}
+
+void TodoPopupWindow::deleteTodo()
+{
+    const QMessageBox::StandardButton answer =
+        Dialogs::question(this, tr("Task delete confirmation"), tr("Do you really want to delete this task?"));
+    if (answer != QMessageBox::Yes) {
+        hide();
+        return;
+    }
+    if (!d->todo->connector && !makeOccurrenceReal()) {
+        hide();
+        return;
+    }
+    Tavix::Recurrence* rule = d->todo->recurrence;
+    if (rule && rule->is_active) {
+        const QMessageBox::StandardButton alsoRule = Dialogs::question(
+            this, tr("Recurrent task"), tr("This task is set as recurrent. Delete its recurrences with it?"));
+        if (alsoRule == QMessageBox::Yes) {
+            Tavix::StoreLocker locker;
+            rule->setActive(false);
+        }
+    }
+    {
+        Tavix::StoreLocker locker;
+        Tavix::Pool::instance()->deleteTodo(d->todo);
+        storeChanges();
+    }
+    hide();
+}
+
+void TodoPopupWindow::edit()
+{
+    if (!d->todo->connector && !makeOccurrenceReal()) {
+        hide();
+        return;
+    }
+    hide();
+    // The task editor opens here on d->todo: FormView::get()->setTodo(task), a new
+    // NativeWindow<FormView> under Window::currentWindow() whose hidden() is relayed
+    // as updateTodoView() (unique connection), then its show().
+    UnavailableScreen::show(QStringLiteral("FormView"));
+}
+
+void TodoPopupWindow::reportMissingTask()
+{
+    tError() << "Todo pointer is NULL";
+    showCannotLoadTask();
+}
+
+void TodoPopupWindow::showCannotLoadTask()
+{
+    Dialogs::information(this, tr("Unknown error"), tr("Cannot load task."));
+}
+
+bool TodoPopupWindow::makeOccurrenceReal()
+{
+    Tavix::Todo* occurrence = d->todo;
+    Tavix::Recurrence* rule = occurrence->recurrence;
+    if (rule) {
+        Tavix::StoreLocker locker;
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        // Up to just past the occurrence's end, as an instant: a wall time could fall
+        // into a daylight-saving gap.
+        pool->instanceTodos(occurrence->endDate(Tavix::Utc).addSecs(1), rule);
+        pool->synchronizeToDatabase();
+        const QDateTime start = occurrence->startDate(Tavix::Utc);
+        const QDateTime end = occurrence->endDate(Tavix::Utc);
+        for (Tavix::Todo* instance : *rule->todos) {
+            if (instance->connector && instance->startDate(Tavix::Utc) == start
+                && instance->endDate(Tavix::Utc) == end) {
+                d->todo = instance;
+                return true;
+            }
+        }
+    }
+    // The occurrence belongs to the query that made it; nothing is done with it here.
+    tWarning() << "No stored instance of the occurrence at" << occurrence->startDate(Tavix::Utc);
+    showCannotLoadTask();
+    return false;
+}
+
+void TodoPopupWindow::updateTodoColor(const QColor& color)
+{
+    if (!d->todo) {
+        hide();
+        return;
+    }
+    {
+        Tavix::StoreLocker locker;
+        d->todo->status = static_cast<int>(color.rgb());
+        d->todo->modified();
+        storeChanges();
+    }
+    emit updateTodoView();
+    hide();
+}

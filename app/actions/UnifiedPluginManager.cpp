@@ -1,0 +1,344 @@
+#include "UnifiedPluginManager.h"
+
+#include "Config.h"
+#include "Dialogs.h"
+#include "Field.h"
+#include "Paths.h"
+#include "TavixLog.h"
+#include "Todo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace Tavix {
+
+namespace {
+
+// The prefetch size of an iterator made without a provider.
+const unsigned int DefaultPrefetchSize = 10;
+
+// The action of a task: the value of its first field of type 0; empty when there is none.
+QString actionOf(const Todo* task)
+{
+    if (!task->fields)
+        return QString();
+    for (const Field* field : *task->fields) {
+        if (field->field_type_id == 0)
+            return field->value;
+    }
+    return QString();
+}
+
+// What the starter gets for its required types, in their order and then in field order:
+// a contact field gives its contact reference (only when it has one), any other field
+// its value, even an empty one.
+QVariantList argumentsFor(const Todo* task, const StarterPluginInterface* starter)
+{
+    QVariantList arguments;
+    if (!task->fields)
+        return arguments;
+    for (int type : starter->identity.requiredFieldTypes) {
+        for (const Field* field : *task->fields) {
+            if (field->field_type_id != type)
+                continue;
+            if (type == 1) {
+                if (!field->contact_id.isEmpty())
+                    arguments << field->contact_id;
+            } else {
+                arguments << field->value;
+            }
+        }
+    }
+    return arguments;
+}
+
+// The files of the folder whose names look like libraries, sorted by name.
+QStringList candidateFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+UnifiedPluginManager* UnifiedPluginManager::instance()
+{
+    static UnifiedPluginManager* manager = new UnifiedPluginManager;
+    return manager;
+}
+
+UnifiedPluginManager::UnifiedPluginManager(QObject* parent)
+    : QObject(parent)
+    , pluginFolder(Paths::pluginDir())
+{
+}
+
+UnifiedPluginManager::~UnifiedPluginManager() = default;
+
+QString UnifiedPluginManager::resultText(int result)
+{
+    switch (result) {
+    case Executable: return QString();
+    case NoPlugins: return QStringLiteral("No starter plugins found");
+    case NoStarterForAction: return QStringLiteral("No starter plugin for this action");
+    case NoActionField: return QStringLiteral("Task has no Action field");
+    case NoFields: return QStringLiteral("Task has no fields");
+    case MissingArgument: return QStringLiteral("Missing argument");
+    case AlreadyDone: return QStringLiteral("Task is already done.");
+    case StarterFailed: return QStringLiteral("Plugin failed to execute.");
+    }
+    return QStringLiteral("Unknown");
+}
+
+bool UnifiedPluginManager::isPluginFileName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A.+\\.so(\\.[0-9]+)*\\z"));
+    return pattern.match(fileName).hasMatch();
+}
+
+QStringList UnifiedPluginManager::pluginFiles() const
+{
+    QStringList files = candidateFiles(pluginFolder);
+    files.erase(std::remove_if(files.begin(), files.end(), [](const QString& name) { return !isPluginFileName(name); }),
+                files.end());
+    return files;
+}
+
+void UnifiedPluginManager::loadPlugins()
+{
+    // Every candidate is tried, so that each skipped leftover is logged.
+    for (const QString& name : candidateFiles(pluginFolder))
+        loadPlugin(name);
+}
+
+int UnifiedPluginManager::loadPlugin(const QString& fileName)
+{
+    // A leftover such as "libDialLauncher.so.bak" sorts after the real file and would
+    // take its action; only real library names load.
+    if (!isPluginFileName(fileName)) {
+        tInfo() << "Skipping a file that is no plug-in library:" << fileName;
+        return -1;
+    }
+    const QString path = QDir(pluginFolder).absoluteFilePath(fileName);
+    // A second name of a loaded library would give each of its values twice.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty() && canonicalPaths.key(canonical, -1) != -1) {
+        tInfo() << "Skipping a plug-in file loaded already under another name:" << fileName;
+        return -1;
+    }
+
+    auto* loader = new QPluginLoader(path, this);
+    QObject* root = loader->instance();
+    auto* provider = qobject_cast<ProviderPluginInterface*>(root);
+    auto* starter = qobject_cast<StarterPluginInterface*>(root);
+
+    if (!loader->isLoaded()) {
+        const QString reason = loader->errorString();
+        tWarning() << "Plug-in cannot be loaded!";
+        tWarning() << "Error:" << reason;
+        Config::instance()->enabledPluginList.removeOne(fileName);
+        delete loader;
+        if (showLoadErrors) {
+            Dialogs::warning(nullptr, tr("Error loading plugin ") + fileName,
+                             tr("The plug-in could not be loaded. \n Reason: ") + reason);
+        }
+        return -1;
+    }
+
+    if (!provider && !starter) {
+        tWarning() << "Plug-in interface error!";
+        loader->unload();
+        delete loader;
+        return -1;
+    }
+
+    const int id = nextId++;
+    fileIds.insert(fileName, id);
+    if (provider)
+        providers.insert(id, provider);
+    else
+        starters.insert(id, starter);
+    loaders.insert(id, loader);
+    canonicalPaths.insert(id, canonical);
+    return id;
+}
+
+int UnifiedPluginManager::pluginKind(int id) const
+{
+    if (providers.contains(id))
+        return 2;
+    if (starters.contains(id))
+        return 1;
+    return 0;
+}
+
+int UnifiedPluginManager::pluginId(const QString& fileName) const
+{
+    return fileIds.value(fileName, -1);
+}
+
+AbstractPluginInterface* UnifiedPluginManager::plugin(int id) const
+{
+    if (ProviderPluginInterface* provider = providers.value(id))
+        return provider;
+    if (StarterPluginInterface* starter = starters.value(id))
+        return starter;
+    tWarning() << "Invalid plug-in ID!";
+    return nullptr;
+}
+
+ProviderIterator UnifiedPluginManager::noProviderIterator(int id) const
+{
+    if (providers.isEmpty())
+        tWarning() << "No providers plug-ins loaded";
+    else if (!providers.contains(id))
+        tWarning() << "No provider found for the given ID";
+    return ProviderIterator(nullptr, DefaultPrefetchSize, 0, QString());
+}
+
+ProviderIterator UnifiedPluginManager::begin(int id, const QString& prefix) const
+{
+    if (ProviderPluginInterface* provider = providers.value(id))
+        return provider->begin(prefix);
+    return noProviderIterator(id);
+}
+
+ProviderIterator UnifiedPluginManager::end(int id, const QString& prefix) const
+{
+    if (ProviderPluginInterface* provider = providers.value(id))
+        return provider->end(prefix);
+    return noProviderIterator(id);
+}
+
+void UnifiedPluginManager::unloadAll()
+{
+    if (loaders.isEmpty()) {
+        tWarning() << "There are no loaded plug-ins";
+        return;
+    }
+    for (QPluginLoader* loader : qAsConst(loaders)) {
+        if (!loader)
+            continue;
+        loader->unload();
+        delete loader;
+    }
+    loaders.clear();
+    providers.clear();
+    starters.clear();
+    fileIds.clear();
+    canonicalPaths.clear();
+    nextId = 0;
+}
+
+bool UnifiedPluginManager::unload(int id)
+{
+    const QString fileName = fileIds.key(id);
+    if (!fileName.isNull())
+        fileIds.remove(fileName);
+    if (!loaders.contains(id)) {
+        tWarning() << "Invalid ID!";
+        return false;
+    }
+    QPluginLoader* loader = loaders.value(id);
+    if (!loader) {
+        tWarning() << "Plug-in loader is NULL!";
+        return false;
+    }
+    loader->unload();
+    loaders.remove(id);
+    canonicalPaths.remove(id);
+    if (providers.remove(id))
+        return true;
+    return starters.remove(id) > 0;
+}
+
+QList<QVariant> UnifiedPluginManager::values(int typeId, const QString& prefix)
+{
+    if (providers.isEmpty()) {
+        tWarning() << "No provider plug-ins loaded";
+        return {};
+    }
+    currentProviders.clear();
+    for (ProviderPluginInterface* provider : qAsConst(providers)) {
+        if (provider->identity.typeId == typeId)
+            currentProviders << provider;
+    }
+    if (currentProviders.isEmpty()) {
+        tWarning() << "No providers found for type ID" << typeId;
+        return {};
+    }
+    QList<QVariant> result;
+    for (ProviderPluginInterface* provider : qAsConst(currentProviders)) {
+        provider->update(prefix);
+        result << provider->values();
+    }
+    return result;
+}
+
+StarterPluginInterface* UnifiedPluginManager::starterFor(Todo* task, int* result)
+{
+    if (loaders.isEmpty()) {
+        tWarning() << "No loaded plug-ins found.";
+        *result = NoPlugins;
+        return nullptr;
+    }
+    if (task->is_done) {
+        tWarning() << "Task is done.";
+        *result = AlreadyDone;
+        return nullptr;
+    }
+    if (!task->fields || task->fields->isEmpty()) {
+        tWarning() << "Task has no fields.";
+        *result = NoFields;
+        return nullptr;
+    }
+    const QString action = actionOf(task);
+    if (action.isEmpty()) {
+        *result = NoActionField;
+        return nullptr;
+    }
+    StarterPluginInterface* chosen = nullptr;
+    for (StarterPluginInterface* starter : qAsConst(starters)) {
+        if (QString::compare(starter->identity.action, action, Qt::CaseInsensitive) == 0)
+            chosen = starter;
+    }
+    if (!chosen) {
+        tWarning() << "No plug-in found for the action!";
+        *result = NoStarterForAction;
+        return nullptr;
+    }
+    // Counted as execute() passes them, so that a contact name typed by hand (no contact
+    // reference) is reported as missing rather than handed over as nothing.
+    if (argumentsFor(task, chosen).count() < chosen->identity.requiredFieldTypes.count()) {
+        tWarning() << "Task hasn't got all the necessary fields";
+        *result = MissingArgument;
+        return nullptr;
+    }
+    *result = Executable;
+    return chosen;
+}
+
+int UnifiedPluginManager::validate(Todo* task)
+{
+    int result = Executable;
+    starterFor(task, &result);
+    return result;
+}
+
+int UnifiedPluginManager::execute(Todo* task)
+{
+    int result = Executable;
+    StarterPluginInterface* starter = starterFor(task, &result);
+    if (!starter)
+        return result;
+    if (!starter->execute(QVariant(argumentsFor(task, starter)))) {
+        tWarning() << "Cannot execute the task";
+        return StarterFailed;
+    }
+    return Executable;
+}
+
+} // namespace Tavix

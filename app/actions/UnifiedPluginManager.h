@@ -1,0 +1,96 @@
+#ifndef TAVIX_UNIFIEDPLUGINMANAGER_H
+#define TAVIX_UNIFIEDPLUGINMANAGER_H
+
+#include "PluginInterfaces.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QPluginLoader;
+
+namespace Tavix {
+
+class Todo;
+
+// The main program's plug-in host. It loads the plug-in files of Paths::pluginDir() once
+// at start-up, sorts them into value providers and action starters, and keeps them for
+// the life of the program under ids given in load order from 0. The editor asks it for
+// field values; the popups ask it whether a task's action can run and run it.
+//
+// Tables are QMaps: wherever the host walks them it does so by ascending id, the load
+// order, so among starters of one action the one loaded last wins.
+class UnifiedPluginManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Result codes of validate() and execute(); resultText() gives what the user sees.
+    enum ExecutionResult {
+        Executable = 0,
+        NoPlugins = 1,
+        NoStarterForAction = 2,
+        NoActionField = 3,
+        NoFields = 4,
+        MissingArgument = 5,
+        AlreadyDone = 6,
+        StarterFailed = 7
+    };
+
+    static UnifiedPluginManager* instance();
+
+    explicit UnifiedPluginManager(QObject* parent = nullptr);
+    ~UnifiedPluginManager() override;
+
+    // The popup text of a result code: "Unknown" outside 1..7, empty for 0.
+    static QString resultText(int result);
+
+    // Whether a file name is one the host loads: "*.so" or "*.so.<digits>[.<digits>...]".
+    static bool isPluginFileName(const QString& fileName);
+
+    // The plug-in files of the folder (names only, files only, sorted by name).
+    QStringList pluginFiles() const;
+    void loadPlugins();
+    // The new plug-in's id, or -1 when the file gave no plug-in.
+    int loadPlugin(const QString& fileName);
+
+    // 2 provider, 1 starter, 0 neither.
+    int pluginKind(int id) const;
+    int pluginId(const QString& fileName) const;
+    AbstractPluginInterface* plugin(int id) const;
+    ProviderIterator begin(int id, const QString& prefix) const;
+    ProviderIterator end(int id, const QString& prefix) const;
+    void unloadAll();
+    bool unload(int id);
+
+    // Every value the providers of the type hold for the prefix, provider after provider.
+    QList<QVariant> values(int typeId, const QString& prefix);
+    // Whether the task's action can be executed now (0), else why not (1..6).
+    int validate(Todo* task);
+    // Hands the task's action to its starter: 0 when started, else 1..7.
+    int execute(Todo* task);
+
+    // Whether a file that cannot be loaded is also reported in a message box.
+    bool showLoadErrors = false;
+
+private:
+    StarterPluginInterface* starterFor(Todo* task, int* result);
+    ProviderIterator noProviderIterator(int id) const;
+
+    QMap<int, ProviderPluginInterface*> providers;
+    QMap<int, StarterPluginInterface*> starters;
+    QMap<int, QPluginLoader*> loaders;
+    int nextId = 0;
+    QList<ProviderPluginInterface*> currentProviders;
+    QString pluginFolder;
+    QMap<QString, int> fileIds;
+    // The canonical path of each loaded plug-in file, by id.
+    QMap<int, QString> canonicalPaths;
+};
+
+} // namespace Tavix
+
+#endif
