@@ -59,6 +59,7 @@ struct Recorder::Private
     QTimer* playbackWatchdog = nullptr;
     ScaledPixmap background;
     QMenu* menu = nullptr;
+    QString taskName;
 };
 
 Recorder::Recorder(QWidget* parent)
@@ -96,7 +97,10 @@ Recorder::Recorder(QWidget* parent)
     ui->todoNameLabel->setBackground(ThemeEngine::instance()->pixmap(QStringLiteral("InputBg")));
     ui->todoNameLabel->setFont(QFont(QStringLiteral("Nokia Sans"), 32));
     ui->counterLabel->setFont(QFont(QStringLiteral("Nokia Sans"), 72));
-    ui->todoNameLabel->setText(NewAttachment::noteAtNow(QStringLiteral("Recording at %1")));
+    // Room for the longest time the counter shows, so that no digit is cut.
+    ui->counterLabel->setMinimumWidth(ui->counterLabel->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
+    ui->todoNameLabel->installEventFilter(this);
+    showTaskName(NewAttachment::noteAtNow(QStringLiteral("Recording at %1")));
 }
 
 Recorder::~Recorder()
@@ -116,12 +120,34 @@ void Recorder::setTodo(Tavix::Todo* todo)
     QString text = todo ? todo->note : NewAttachment::noteAtNow(QStringLiteral("Recording at %1"));
     if (text == QLatin1String("%NEW TASK%"))
         text = QStringLiteral("Untitled task");
-    ui->todoNameLabel->setText(text);
+    showTaskName(text);
+}
+
+// A long name ends in an ellipsis rather than running out of the label.
+void Recorder::showTaskName(const QString& name)
+{
+    d->taskName = name;
+    QLabel* label = ui->todoNameLabel;
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    label->setText(room > 0 ? label->fontMetrics().elidedText(name, Qt::ElideRight, room) : name);
+    label->setToolTip(name);
+}
+
+bool Recorder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->todoNameLabel && event->type() == QEvent::Resize)
+        showTaskName(d->taskName);
+    return QWidget::eventFilter(watched, event);
 }
 
 Tavix::Todo* Recorder::todo() const
 {
     return d->task;
+}
+
+QString Recorder::taskName() const
+{
+    return d->taskName;
 }
 
 int Recorder::state() const

@@ -37,6 +37,9 @@ public:
     QLabel* counterLabel() const;
     QLabel* todoNameLabel() const;
 
+    // The task's name in full; the label may show it shortened.
+    QString taskName() const;
+
     // How long a playback may take to start before it counts as failed.
     static constexpr int PlaybackStartTimeoutMs = 5000;
 
@@ -47,6 +50,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,6 +78,7 @@ private:
     void save();
     void waitForMicrophone();
     void showCounter(qint64 milliseconds);
+    void showTaskName(const QString& name);
 
     Ui::Recorder* ui;
     Private* d;

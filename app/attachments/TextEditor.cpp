@@ -36,6 +36,11 @@ TextEditor::TextEditor(QWidget* parent)
 {
     ui->setupUi(this);
     ui->textEdit->setMouseTracking(true);
+    // The page sits on the theme's dark panel colour, like the menu bar above it.
+    QPalette frame = palette();
+    frame.setColor(QPalette::Window, QColor(27, 32, 41));
+    setPalette(frame);
+    setAutoFillBackground(true);
 }
 
 TextEditor::~TextEditor()

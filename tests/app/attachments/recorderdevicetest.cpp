@@ -38,12 +38,11 @@ private slots:
             QVERIFY(config.open(QIODevice::WriteOnly));
             config.write(QString("pcm.!default {\n"
                                  "    type file\n"
-                                 "    slave { pcm \"null\" format S16_LE rate 8000 channels 1 }\n"
+                                 "    slave.pcm \"null\"\n"
                                  "    file \"/dev/null\"\n"
                                  "    infile \"%1\"\n"
                                  "    format \"raw\"\n"
-                                 "}\n"
-                                 "pcm.null { type null }\n").arg(raw).toUtf8());
+                                 "}\n").arg(raw).toUtf8());
         }
         pool();
     }

@@ -163,7 +163,7 @@ private slots:
         Tavix::Clock::setFixed(now);
         showRecorder(nullptr);
         const QString note = "Recording at " + now.toString(Qt::TextDate);
-        QCOMPARE(recorder->todoNameLabel()->text(), note);
+        QCOMPARE(recorder->taskName(), note);
         recordHalfASecond();
         recorder->hide();
         QVERIFY(recorder->todo());
@@ -186,7 +186,7 @@ private slots:
         QFETCH(QString, note);
         QFETCH(QString, label);
         showRecorder(storeTodo(note));
-        QCOMPARE(recorder->todoNameLabel()->text(), label);
+        QCOMPARE(recorder->taskName(), label);
     }
 
     void shouldRefuseToRecordWhileTheStoreLoads()
