@@ -234,6 +234,9 @@ void Recorder::recordingFailed()
 {
     const QString reason = d->microphone->errorString();
     tWarning() << "Recording failed:" << reason;
+    // A failing back end may report several errors for one attempt: one note is enough.
+    if (d->state != Recording && d->state != Recorded)
+        return;
     d->updateTimer->stop();
     if (d->microphone->state() != QMediaRecorder::StoppedState)
         d->microphone->stop();

@@ -197,12 +197,13 @@ void TextEditor::save()
     QTextDocument* document = ui->textEdit->document();
     if (document->toPlainText().isEmpty() && document->metaInformation(QTextDocument::DocumentTitle).isEmpty())
         return;
+    // The note may wait for the system's note service: not while the store is locked.
+    showInfoprint(tr("Saving, please wait..."));
     Tavix::Binary* binary = nullptr;
     {
         Tavix::StoreLocker lock;
         if (!d->task)
             d->task = NewAttachment::createTodo(QStringLiteral("Text at %1"));
-        showInfoprint(tr("Saving, please wait..."));
         binary = NewAttachment::create(Tavix::Text, tr("Text"), document->toHtml().toUtf8());
         d->task->addBinary(binary);
         Tavix::Pool::instance()->synchronizeToDatabase();
