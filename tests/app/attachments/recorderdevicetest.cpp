@@ -91,7 +91,13 @@ private slots:
         QString why;
         const QByteArray samples = WavFileMicrophone::readSamples(copy.fileName(), &why);
         QVERIFY2(!samples.isEmpty(), qPrintable(why));
-        QVERIFY(qAbs(ToneFile::pitch(samples, 8000) - 440) <= 10);
+        // The capture is not paced: past the end of its file it reads silence. Measure the
+        // first second of sound.
+        int start = 0;
+        while (start + 1 < samples.size() && samples[start] == 0 && samples[start + 1] == 0)
+            start += 2;
+        const double hertz = ToneFile::pitch(samples.mid(start, 16000), 8000);
+        QVERIFY2(qAbs(hertz - 440) <= 10, qPrintable(QString("%1 Hz in %2 bytes").arg(hertz).arg(samples.size())));
     }
 };
 
