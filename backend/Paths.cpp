@@ -103,6 +103,24 @@ QString Paths::alarmSoundFile()
     return homeFile(QStringLiteral("/.tavix/ring-ring.ogg"));
 }
 
+QString Paths::recordingFile()
+{
+    return homeFile(QStringLiteral("/.tavix/tavix_recording.wav"));
+}
+
+QString Paths::speechFile()
+{
+    return socketPath(QStringLiteral("flite.wav"));
+}
+
+QString Paths::systemFile(const QString& absolutePath)
+{
+    const QString root = qEnvironmentVariable("TAVIX_SYSFS_ROOT");
+    if (root.isEmpty())
+        return absolutePath;
+    return QDir::cleanPath(root + QLatin1Char('/') + absolutePath);
+}
+
 namespace {
 
 const mode_t OwnerOnly = S_IRWXU;

@@ -34,6 +34,15 @@ public:
     static QString settingsDatabaseFile();  // ~/.tavix/todoDB
     static QString syncCertificateFile();   // ~/.tavix/cert
     static QString alarmSoundFile();        // ~/.tavix/ring-ring.ogg
+    // The voice recorder's one recording file.
+    static QString recordingFile();         // ~/.tavix/tavix_recording.wav
+    // The sound file that speech writes and plays, in the user's runtime folder.
+    static QString speechFile();            // $XDG_RUNTIME_DIR/flite.wav
+
+    // A file of the kernel's device tree, given by its absolute path ("/sys/..."). The
+    // environment variable TAVIX_SYSFS_ROOT names a folder that stands for "/sys"'s
+    // root instead (tests point it at a temporary folder).
+    static QString systemFile(const QString& absolutePath);
 
     // The full path of the local socket of the given name ("TavixLocalService"): in the
     // user's runtime folder ($XDG_RUNTIME_DIR), else in "run" under ~/.tavix (made with

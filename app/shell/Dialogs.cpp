@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMutex>
@@ -166,6 +167,63 @@ QString Dialogs::getOpenFileName(QWidget* parent, const QString& caption, const 
         return reply.isValid() && reply.canConvert<QString>() ? reply.toString() : QString();
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setStyleSheet(styleSheet());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+int Dialogs::getInt(QWidget* parent, const QString& title, const QString& label, int value,
+                    int minimum, int maximum, int step, bool* ok)
+{
+    Request r;
+    r.kind = IntInput;
+    r.title = title;
+    r.text = label;
+    r.value = QString::number(qBound(minimum, value, maximum));
+    r.minimum = minimum;
+    r.maximum = maximum;
+    QVariant reply;
+    if (askAnswerer(r, &reply)) {
+        bool number = false;
+        const int answer = reply.toInt(&number);
+        const bool confirmed = reply.isValid() && number && answer >= minimum && answer <= maximum;
+        if (ok)
+            *ok = confirmed;
+        return confirmed ? answer : value;
+    }
+    return QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, ok);
+}
+
+QColor Dialogs::getColor(const QColor& initial, QWidget* parent, const QString& title)
+{
+    Request r;
+    r.kind = ColorChoice;
+    r.title = title;
+    r.value = initial.name(QColor::HexArgb);
+    QVariant reply;
+    if (askAnswerer(r, &reply)) {
+        if (!reply.isValid())
+            return QColor();
+        return reply.canConvert<QColor>() ? reply.value<QColor>() : QColor(reply.toString());
+    }
+    return QColorDialog::getColor(initial, parent, title);
+}
+
+QString Dialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter)
+{
+    Request r;
+    r.kind = SaveFile;
+    r.title = caption;
+    r.value = dir;
+    r.filter = filter;
+    QVariant reply;
+    if (askAnswerer(r, &reply))
+        return reply.isValid() && reply.canConvert<QString>() ? reply.toString() : QString();
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setStyleSheet(styleSheet());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,6 +1,7 @@
 #ifndef TAVIX_DIALOGS_H
 #define TAVIX_DIALOGS_H
 
+#include <QColor>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,14 @@ class QWidget;
 // answerer gets the request and its reply stands for the user's choice:
 //  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the default
 //    button, else Cancel, No or Ok, whichever the box offers first);
-//  - text and item input, file choice: a QString (an invalid reply: cancelled).
+//  - text and item input, file choice: a QString (an invalid reply: cancelled);
+//  - number input: an int; colour choice: a QColor or a colour name (an invalid reply:
+//    cancelled).
 class Dialogs
 {
 public:
-    enum Kind { Information, Warning, Critical, Question, TextInput, ItemInput, OpenFile };
+    enum Kind { Information, Warning, Critical, Question, TextInput, ItemInput, OpenFile, IntInput,
+                ColorChoice, SaveFile };
 
     struct Request
     {
@@ -32,7 +36,10 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QStringList items;   // item input: the choices
         QString value;       // text input: the preset text; item input: the preset item;
-                             // file choice: the folder it starts in
+                             // file choice: the folder (or file) it starts at; number
+                             // input: the preset number; colour choice: the preset colour
+        int minimum = 0;     // number input: the range offered
+        int maximum = 0;
         QString filter;      // file choice: the name filter
         bool editable = false; // item input: the user may type an item of their own
     };
@@ -64,6 +71,16 @@ public:
 
     // Returns the chosen file's path; a null string when the user cancelled.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter);
+
+    // Returns the entered number; *ok tells whether the user confirmed. A preset outside
+    // the range opens at the nearest bound.
+    static int getInt(QWidget* parent, const QString& title, const QString& label, int value,
+                      int minimum, int maximum, int step = 1, bool* ok = nullptr);
+    // Returns the chosen colour; an invalid colour when the user cancelled.
+    static QColor getColor(const QColor& initial, QWidget* parent, const QString& title = QString());
+    // Returns the path to save to; a null string when the user cancelled.
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
 
     // The dark look of the program's dialogs: light words on the theme's dark panel.

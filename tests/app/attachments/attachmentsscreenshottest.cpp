@@ -1,0 +1,123 @@
+// Saves the attachment editors as a user sees them.
+#include "AttachmentsFixture.h"
+#include "IconButton.h"
+#include "Paths.h"
+#include "Recorder.h"
+#include "Screenshots.h"
+#include "Sketch.h"
+#include "SketchWidget.h"
+#include "TavixFontDialog.h"
+#include "TextEditor.h"
+#include "ToneFile.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+using namespace AttachmentsFixture;
+
+namespace {
+
+bool showAndSave(QWidget& screen, const QString& name)
+{
+    if (!screen.isVisible()) {
+        screen.show();
+        if (!QTest::qWaitForWindowExposed(&screen))
+            return false;
+    }
+    QApplication::processEvents();
+    return screen.grab().save(Screenshots::path(name + QStringLiteral(".png")));
+}
+
+void drag(QWidget* canvas, const QList<QPoint>& points)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, points.first(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    for (const QPoint& at : points.mid(1)) {
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &release);
+}
+
+} // namespace
+
+class AttachmentsScreenshotTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir sources;
+
+private slots:
+    void initTestCase()
+    {
+        const QString tone = sources.filePath("tone.wav");
+        QVERIFY(ToneFile::writeTone(tone, 440, 3000));
+        qputenv("TAVIX_MICROPHONE_WAV", QFile::encodeName(tone));
+        pool();
+    }
+
+    void shouldPictureTheTextEditor()
+    {
+        TextEditor editor;
+        editor.setTodo(storeTodo("Shopping list"));
+        editor.resize(800, 480);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTextEdit* text = editor.textEdit();
+        text->setHtml("<h2>Saturday market</h2><ul><li>Crème fraîche</li><li>Two loaves of rye bread</li>"
+                      "<li>Apples for the tart</li></ul><p><b>Ask</b> about the <i>cheese</i> stall's "
+                      "opening hours.</p>");
+        QVERIFY(showAndSave(editor, "TextEditor"));
+        text->clear();
+    }
+
+    void shouldPictureTheFontDialog()
+    {
+        QWidget parent;
+        TavixFontDialog dialog(QFont("DejaVu Sans", 18), &parent);
+        dialog.resize(520, 140);
+        QVERIFY(showAndSave(dialog, "TavixFontDialog"));
+    }
+
+    void shouldPictureTheRecorder()
+    {
+        Recorder recorder;
+        recorder.setTodo(storeTodo("Call the plumber about the kitchen tap"));
+        recorder.resize(800, 437);
+        QVERIFY(showAndSave(recorder, "Recorder-Idle"));
+        recorder.controlButton()->click();
+        QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 16000);
+        recorder.controlButton()->click();
+        recorder.controlButton()->click();
+        QCOMPARE(recorder.state(), int(Recorder::Playing));
+        QVERIFY(showAndSave(recorder, "Recorder-Playing"));
+        recorder.controlButton()->click();
+    }
+
+    void shouldPictureTheSketchPad()
+    {
+        Sketch sketch;
+        sketch.setTodo(storeTodo("Garden plan"));
+        sketch.resize(800, 480);
+        sketch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sketch));
+        SketchWidget* canvas = sketch.canvas();
+        const QStringList tools{"actionSetTool0", "actionSetTool3", "actionSetTool1", "actionSetTool2"};
+        sketch.findChild<QAction*>(tools[0])->trigger();
+        drag(canvas, {{120, 300}, {160, 260}, {200, 300}, {240, 260}, {280, 300}, {320, 260}});
+        sketch.findChild<QAction*>(tools[1])->trigger();
+        drag(canvas, {{100, 380}, {700, 380}});
+        sketch.findChild<QAction*>(tools[2])->trigger();
+        drag(canvas, {{380, 120}, {560, 240}});
+        sketch.findChild<QAction*>(tools[3])->trigger();
+        drag(canvas, {{600, 110}, {700, 210}});
+        QVERIFY(showAndSave(sketch, "Sketch"));
+    }
+};
+
+QTEST_MAIN(AttachmentsScreenshotTest)
+#include "attachmentsscreenshottest.moc"

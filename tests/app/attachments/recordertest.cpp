@@ -1,0 +1,227 @@
+// The voice recorder with the WAV microphone: a 440 Hz tone played in real time.
+#include "AttachmentsFixture.h"
+#include "Clock.h"
+#include "IconButton.h"
+#include "Paths.h"
+#include "Recorder.h"
+#include "ToneFile.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace AttachmentsFixture;
+
+Q_DECLARE_METATYPE(Tavix::Binary*)
+
+class RecorderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir sources;
+    std::unique_ptr<Recorder> recorder;
+    QStringList signalsSeen;
+    Tavix::Binary* created = nullptr;
+
+    void showRecorder(Tavix::Todo* todo)
+    {
+        recorder.reset(new Recorder);
+        recorder->setTodo(todo);
+        signalsSeen.clear();
+        created = nullptr;
+        connect(recorder.get(), &Recorder::binaryCreated, this, [this](Tavix::Binary* binary) {
+            signalsSeen << "binaryCreated";
+            created = binary;
+        });
+        connect(recorder.get(), &Recorder::voiceSave, this, [this] { signalsSeen << "voiceSave"; });
+        connect(recorder.get(), &Recorder::voiceSyncFinished, this, [this] { signalsSeen << "voiceSyncFinished"; });
+        recorder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(recorder.get()));
+    }
+
+    QString caption() const { return recorder->controlButton()->text(); }
+
+    // Records until the file holds half a second of sound, then stops.
+    void recordHalfASecond()
+    {
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Recording));
+        QCOMPARE(caption(), QString("Stop"));
+        QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 8000);
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Recorded));
+        QCOMPARE(caption(), QString("Play"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Tavix::Binary*>();
+        const QString tone = sources.filePath("tone.wav");
+        QVERIFY(ToneFile::writeTone(tone, 440, 1000));
+        qputenv("TAVIX_MICROPHONE_WAV", QFile::encodeName(tone));
+        pool();
+    }
+
+    void cleanup()
+    {
+        recorder.reset();
+        Tavix::Clock::setFixed(QDateTime());
+        QFile::remove(Tavix::Paths::recordingFile());
+    }
+
+    void shouldAttachTheRecordingWhenLeft()
+    {
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        QCOMPARE(caption(), QString("Record"));
+        QCOMPARE(recorder->counterLabel()->text(), QString("0:00"));
+        recordHalfASecond();
+
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Playing));
+        QCOMPARE(caption(), QString("Stop"));
+        QCOMPARE(recorder->counterLabel()->text(), QString("0:00"));
+        QTRY_COMPARE_WITH_TIMEOUT(caption(), QString("Play"), 15000);
+        QCOMPARE(recorder->state(), int(Recorder::PlaybackStopped));
+
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
+        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
+        const QList<QVariantMap> stored = binaryRows(todo);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value("type").toInt(), int(Tavix::VoiceRecording));
+        QCOMPARE(stored.first().value("note").toString(), QString("Recording"));
+        QCOMPARE(stored.first().value("binary_id").toInt(), created->binary_id);
+
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("copy.wav");
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(stored.first().value("data").toByteArray());
+        out.close();
+        QString why;
+        const QByteArray samples = WavFileMicrophone::readSamples(copy, &why);
+        QVERIFY2(samples.size() >= 8000, qPrintable(why));
+        QVERIFY(qAbs(ToneFile::pitch(samples, 8000) - 440) <= 10);
+    }
+
+    void shouldStopThePlaybackAndSaveWhenLeftWhilePlaying()
+    {
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        recordHalfASecond();
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Playing));
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
+        QCOMPARE(binaryRows(todo).size(), 1);
+    }
+
+    void shouldSaveNothingWithoutARecording_data()
+    {
+        QTest::addColumn<bool>("startRecording");
+        QTest::addColumn<bool>("spontaneous");
+        QTest::newRow("nothing recorded") << false << false;
+        QTest::newRow("left while recording") << true << false;
+        QTest::newRow("minimised after recording") << true << true;
+    }
+
+    void shouldSaveNothingWithoutARecording()
+    {
+        QFETCH(bool, startRecording);
+        QFETCH(bool, spontaneous);
+        const int todos = count("SELECT COUNT(*) FROM TODO_PROJECT");
+        const int binaries = count("SELECT COUNT(*) FROM BINARY");
+        showRecorder(nullptr);
+        if (startRecording) {
+            recorder->controlButton()->click();
+            QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() > 44);
+        }
+        if (spontaneous) {
+            recorder->controlButton()->click();
+            hideSpontaneously(recorder.get());
+            QCOMPARE(signalsSeen, QStringList());
+            QCOMPARE(recorder->state(), int(Recorder::Recorded));
+        } else {
+            recorder->hide();
+            QCOMPARE(signalsSeen, QStringList({"voiceSyncFinished"}));
+        }
+        QVERIFY(!recorder->todo());
+        QCOMPARE(count("SELECT COUNT(*) FROM TODO_PROJECT"), todos);
+        QCOMPARE(count("SELECT COUNT(*) FROM BINARY"), binaries);
+        if (startRecording && !spontaneous) {
+            QCOMPARE(recorder->state(), int(Recorder::Recording));
+            QVERIFY(QFile::exists(Tavix::Paths::recordingFile()));
+        }
+    }
+
+    void shouldMakeATaskForARecordingWithoutOne()
+    {
+        const QDateTime now(QDate(2011, 6, 15), QTime(9, 30));
+        Tavix::Clock::setFixed(now);
+        showRecorder(nullptr);
+        const QString note = "Recording at " + now.toString(Qt::TextDate);
+        QCOMPARE(recorder->taskName(), note);
+        recordHalfASecond();
+        recorder->hide();
+        QVERIFY(recorder->todo());
+        const QList<QVariantMap> tasks = rows(QString("SELECT note FROM TODO_PROJECT WHERE todo_id=%1").arg(recorder->todo()->todo_id));
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().value("note").toString(), note);
+        QCOMPARE(binaryRows(recorder->todo()).size(), 1);
+    }
+
+    void shouldNameTheTaskItRecordsFor_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("named") << "Call the plumber" << "Call the plumber";
+        QTest::newRow("new task") << "%NEW TASK%" << "Untitled task";
+    }
+
+    void shouldNameTheTaskItRecordsFor()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, label);
+        showRecorder(storeTodo(note));
+        QCOMPARE(recorder->taskName(), label);
+    }
+
+    void shouldRefuseToRecordWhileTheStoreLoads()
+    {
+        showRecorder(storeTodo("Call the plumber"));
+        pool()->started = false;
+        recorder->controlButton()->click();
+        pool()->started = true;
+        QVERIFY(noteShown("Couldn't start recording. The database is busy. Please try again later."));
+        QCOMPARE(recorder->state(), int(Recorder::Idle));
+        QCOMPARE(caption(), QString("Record"));
+        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
+    }
+
+    void shouldStartOverAtEachShowing()
+    {
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        recordHalfASecond();
+        recorder->hide();
+        recorder->show();
+        QCOMPARE(recorder->state(), int(Recorder::Idle));
+        QCOMPARE(caption(), QString("Record"));
+        QCOMPARE(recorder->counterLabel()->text(), QString("0:00"));
+        recordHalfASecond();
+        recorder->hide();
+        QCOMPARE(binaryRows(todo).size(), 2);
+    }
+
+    void shouldNameItsHelpPage()
+    {
+        showRecorder(storeTodo("Call the plumber"));
+        QCOMPARE(recorder->property("HelpOverlayQmlFile").toUrl(), QUrl("qrc:/guide/screens/voice_start.qml"));
+    }
+};
+
+QTEST_MAIN(RecorderTest)
+#include "recordertest.moc"
