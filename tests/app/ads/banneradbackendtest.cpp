@@ -7,9 +7,9 @@
 #include "BannerConfig.h"
 #include "Dialogs.h"
 #include "OfflineMode.h"
+#include "UrlCatcher.h"
 #include "VersionInfo.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QNetworkReply>
 #include <QSettings>
@@ -49,23 +49,12 @@ int pendingReplies(QObject* versionInfo)
 
 } // namespace
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class BannerAdBackendTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<AdTestEnvironment> env;
-    UrlCatcher catcher;
+    UrlCatcher catcher{{QStringLiteral("https")}};
 
     // Feeds an answer through a backend's own update check, as the server would give it.
     void answerUpdateCheck(BannerAdBackend* backend, const QByteArray& answer)
@@ -85,12 +74,10 @@ private slots:
     {
         env = std::make_unique<AdTestEnvironment>();
         QVERIFY(AdTestEnvironment::goOnline());
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     }
 
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         Dialogs::setAnswerer({});
     }
 

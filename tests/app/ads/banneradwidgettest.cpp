@@ -6,8 +6,8 @@
 #include "FrameworkSettings.h"
 #include "InnerActiveAdModule.h"
 #include "LogCapture.h"
+#include "UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QTimer>
 #include <QWebFrame>
@@ -40,25 +40,13 @@ QString markup(const QString& text)
 
 } // namespace
 
-// Takes the addresses the program hands to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class BannerAdWidgetTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<AdTestEnvironment> env;
     std::unique_ptr<FakeDBusService> notes;
-    UrlCatcher catcher;
+    UrlCatcher catcher{{QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("file")}};
 
     // A strip on its own window, shown.
     std::unique_ptr<BannerAdWidget> showStrip(const QSize& size = QSize(800, 72))
@@ -103,15 +91,10 @@ private slots:
         QVERIFY(AdTestEnvironment::goOnline());
         notes.reset(FakeDBusService::notifications());
         QVERIFY(notes->start());
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     }
 
     void cleanupTestCase()
     {
-        for (const char* scheme : {"https", "http", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         InnerActiveAdModule::setNetworkErrorForTests(QString());
     }
 
