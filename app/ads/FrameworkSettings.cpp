@@ -51,6 +51,8 @@ public:
     QString uploadToken;
     int requestTimeoutMs = 0;
     int probeTimeoutMs = 0;
+    QString adNetworkAppId;
+    QUrl websiteUrl;
 
     QString text(const QSettings& store, const QString& key, const char* fallback) const
     {
@@ -101,6 +103,13 @@ FrameworkSettings::FrameworkSettings()
     d->uploadToken = d->text(store, QStringLiteral("UploadToken"), TAVIX_ADS_UPLOAD_TOKEN);
     d->requestTimeoutMs = 1000 * d->number(store, QStringLiteral("RequestTimeout"), DefaultRequestTimeoutSecs, 1, 3600);
     d->probeTimeoutMs = 1000 * d->number(store, QStringLiteral("ProbeTimeout"), DefaultProbeTimeoutSecs, 1, 3600);
+
+    d->adNetworkAppId = d->text(store, QStringLiteral("AdNetworkAppId"), TAVIX_ADS_NETWORK_APP_ID);
+    d->websiteUrl = QUrl(d->text(store, QStringLiteral("WebsiteUrl"), TAVIX_ADS_WEBSITE_URL));
+    if (!d->websiteUrl.isValid() || d->websiteUrl.scheme() != QLatin1String("https")) {
+        bannerWarning() << "The setting WebsiteUrl is not an https address; using the built-in value.";
+        d->websiteUrl = QUrl(QStringLiteral(TAVIX_ADS_WEBSITE_URL));
+    }
 
     // The key derivation reads exactly 8 salt bytes; a fallback of another length would
     // make it read past the end.
@@ -183,6 +192,16 @@ int FrameworkSettings::requestTimeoutMs() const
 int FrameworkSettings::probeTimeoutMs() const
 {
     return d->probeTimeoutMs;
+}
+
+QString FrameworkSettings::adNetworkAppId() const
+{
+    return d->adNetworkAppId;
+}
+
+QUrl FrameworkSettings::websiteUrl() const
+{
+    return d->websiteUrl;
 }
 
 } // namespace BannerAdFramework

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QScopedPointer>
 #include <QString>
+#include <QUrl>
 
 namespace BannerAdFramework {
 
@@ -44,6 +45,11 @@ public:
     // probe may take, in milliseconds.
     int requestTimeoutMs() const;
     int probeTimeoutMs() const;
+
+    // The application identifier the ad-network kit is started with.
+    QString adNetworkAppId() const;
+    // The framework's web site, opened by a tap on the built-in banner.
+    QUrl websiteUrl() const;
 
     ~FrameworkSettings();
 

@@ -4,6 +4,7 @@
 
 #include "AlarmPreview.h"
 #include "Alarm.h"
+#include "BannerAdControl.h"
 #include "Clock.h"
 #include "Config.h"
 #include "Dialogs.h"
@@ -137,8 +138,10 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     loadPlugins();
     Config::instance()->save();
     startLocalServer();
-    // The banner framework's offlineMode() and guiWarningMessage() reach offlineMode()
-    // and bannerAdWarning() once banners exist.
+    BannerAdFramework::BannerAdControl* bannerAds = BannerAdFramework::BannerAdControl::instance();
+    connect(bannerAds, &BannerAdFramework::BannerAdControl::offlineMode, this, &SummaryMainWindow::offlineMode);
+    connect(bannerAds, &BannerAdFramework::BannerAdControl::guiWarningMessage, this,
+            &SummaryMainWindow::bannerAdWarning);
 
     d->loaded = false;
     ui->setupUi(this);

@@ -1,5 +1,7 @@
 // Makes the default theme and the built-in sounds, and the resource file that lists
-// them. Run by the build: tavix-theme-generator <icon font file> <output folder>
+// them, and the built-in banners of the banner strip with their own resource file.
+// Run by the build: tavix-theme-generator <icon font file> <output folder>
+#include "BannerPainter.h"
 #include "SoundWriter.h"
 #include "ThemeCatalog.h"
 #include "ThemePainter.h"
@@ -83,10 +85,34 @@ int main(int argc, char** argv)
         << "</qresource>\n</RCC>\n";
     xml.flush();
 
-    QFile qrcFile(out.filePath(QStringLiteral("tavix_resources.qrc")));
-    if (!qrcFile.open(QIODevice::WriteOnly) || qrcFile.write(qrc.toUtf8()) < 0) {
-        std::fprintf(stderr, "Cannot write %s\n", qPrintable(qrcFile.fileName()));
-        return 1;
+    // The banners have a resource set of their own, registered by the banner strip.
+    QDir().mkpath(out.filePath(QStringLiteral("DravmoorBanners")));
+    const BannerPainter bannerPainter(families.first(), QStringLiteral("DejaVu Sans"));
+    QString bannerQrc;
+    QTextStream bannerXml(&bannerQrc);
+    bannerXml << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/DravmoorBanners\">\n";
+    for (const BannerPainter::Banner& banner : BannerPainter::banners) {
+        const QString file = QStringLiteral("DravmoorBanners/%1.png").arg(QString::fromLatin1(banner.name));
+        QImageWriter writer(out.filePath(file), "png");
+        if (!writer.write(bannerPainter.paint(banner))) {
+            std::fprintf(stderr, "Cannot write %s: %s\n", qPrintable(file), qPrintable(writer.errorString()));
+            ok = false;
+        }
+        bannerXml << "  <file alias=\"" << banner.name << "\">" << file << "</file>\n";
     }
+    bannerXml << "</qresource>\n</RCC>\n";
+    bannerXml.flush();
+
+    const auto writeQrc = [&out](const QString& name, const QString& text) {
+        QFile qrcFile(out.filePath(name));
+        if (!qrcFile.open(QIODevice::WriteOnly) || qrcFile.write(text.toUtf8()) < 0) {
+            std::fprintf(stderr, "Cannot write %s\n", qPrintable(qrcFile.fileName()));
+            return false;
+        }
+        return true;
+    };
+    if (!writeQrc(QStringLiteral("dravmoor_banners.qrc"), bannerQrc)
+        || !writeQrc(QStringLiteral("tavix_resources.qrc"), qrc))
+        return 1;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "AdTestEnvironment.h"
 
+#include "BannerAdLogger.h"
+#include "BannerConfig.h"
 #include "Crypto.h"
 #include "DeviceNetwork.h"
 #include "FrameworkSettings.h"
@@ -56,6 +58,29 @@ void AdTestEnvironment::removeClientCredentials()
 {
     QFile::remove(dataFile(QStringLiteral("private.key")));
     QFile::remove(dataFile(QStringLiteral("host.crt")));
+}
+
+QStringList AdTestEnvironment::loggedEvents()
+{
+    QStringList events;
+    const QStringList records = BannerAdLogger::instance()->readRecords();
+    for (const QString& record : records) {
+        const QStringList fields = record.split(QLatin1Char(','));
+        events << fields.value(0) + QLatin1Char(' ') + fields.value(2);
+    }
+    return events;
+}
+
+void AdTestEnvironment::storeQueue(const BannerAdRecipeList& recipes)
+{
+    Config* config = Config::instance();
+    config->load();
+    config->writeQueueRecipes(recipes);
+    config->queuePosition = 0;
+    config->queueRounds = 0;
+    config->queueRunDays = 0;
+    config->queueDownloadDate = QDateTime::currentDateTimeUtc();
+    config->save();
 }
 
 bool AdTestEnvironment::goOnline()

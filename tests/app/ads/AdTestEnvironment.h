@@ -1,10 +1,12 @@
 #ifndef TAVIX_TEST_ADTESTENVIRONMENT_H
 #define TAVIX_TEST_ADTESTENVIRONMENT_H
 
+#include "BannerAdRecipe.h"
 #include "FakeAdServer.h"
 #include "TestPki.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // What the banner framework's network tests share: a test PKI, a fake ad server on
@@ -29,6 +31,11 @@ public:
 
     bool writeClientCredentials() const;
     static void removeClientCredentials();
+
+    // The records of the banner event log, each as "<id> <status>", oldest first.
+    static QStringList loggedEvents();
+    // Stores recipes as the queue's current list, from its start, for queues made later.
+    static void storeQueue(const BannerAdFramework::BannerAdRecipeList& recipes);
 
     // Drive the connectivity singleton (its own timer stopped) into a mode; the device's
     // network follows the mode.

@@ -40,6 +40,8 @@ private slots:
         QCOMPARE(settings.uploadToken(), QStringLiteral("kuldd=zosbk"));
         QCOMPARE(settings.requestTimeoutMs(), 30000);
         QCOMPARE(settings.probeTimeoutMs(), 10000);
+        QCOMPARE(settings.adNetworkAppId(), QStringLiteral("RpqnLrhe_XcrauZbkxs_Kbgpi"));
+        QCOMPARE(settings.websiteUrl().scheme(), QStringLiteral("https"));
         QVERIFY(log.lines().isEmpty());
     }
 
@@ -49,9 +51,13 @@ private slots:
                              {QStringLiteral("Port"), QStringLiteral("8444")},
                              {QStringLiteral("UploadToken"), QStringLiteral("key=value")},
                              {QStringLiteral("RequestTimeout"), QStringLiteral("12")},
-                             {QStringLiteral("ProbeTimeout"), QStringLiteral("3")}});
+                             {QStringLiteral("ProbeTimeout"), QStringLiteral("3")},
+                             {QStringLiteral("AdNetworkAppId"), QStringLiteral("Other_App_Id")},
+                             {QStringLiteral("WebsiteUrl"), QStringLiteral("https://example.org/tavix")}});
         FrameworkSettings::reload();
         const FrameworkSettings& settings = FrameworkSettings::instance();
+        QCOMPARE(settings.adNetworkAppId(), QStringLiteral("Other_App_Id"));
+        QCOMPARE(settings.websiteUrl(), QUrl(QStringLiteral("https://example.org/tavix")));
         QCOMPARE(settings.host(), QStringLiteral("ads.example.org"));
         QCOMPARE(settings.port(), quint16(8444));
         QCOMPARE(settings.uploadToken(), QStringLiteral("key=value"));
@@ -107,6 +113,9 @@ private slots:
                                              << "The setting FallbackSalt must be 8 characters long; using the built-in value.";
         QTest::newRow("long fallback salt") << "FallbackSalt" << "far too long"
                                             << "The setting FallbackSalt must be 8 characters long; using the built-in value.";
+        const QString websiteWarning = QStringLiteral("The setting WebsiteUrl is not an https address; using the built-in value.");
+        QTest::newRow("web site on a file") << "WebsiteUrl" << "file:///etc/passwd" << websiteWarning;
+        QTest::newRow("web site in clear") << "WebsiteUrl" << "http://example.org/" << websiteWarning;
     }
 
     void shouldKeepTheBuiltInValueForABadSetting()
@@ -133,6 +142,7 @@ private slots:
         QCOMPARE(settings.requestTimeoutMs(), requestTimeout);
         QCOMPARE(settings.probeTimeoutMs(), probeTimeout);
         QCOMPARE(settings.fallbackSalt(), QByteArrayLiteral("=*=::=*="));
+        QCOMPARE(settings.websiteUrl().scheme(), QStringLiteral("https"));
         QCOMPARE(log.plainLines().size(), 1);
         QVERIFY(log.plainLines().first().startsWith(QStringLiteral("[Banner: WARN]")));
         QVERIFY(log.plainLines().first().endsWith(warning));
