@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -51,7 +52,7 @@ QImage photo()
             seed ^= seed << 13;
             seed ^= seed >> 17;
             seed ^= seed << 5;
-            const int d = int(seed % 17) - 8;
+            const int d = int(seed % 7) - 3;
             const QRgb c = line[x];
             line[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
                            std::clamp(qBlue(c) + d, 0, 255));
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double whole = medianMs(runs, [&files, list] { wholeDecodes(files, list->iconSize()); });
-    std::printf("case=backgrounds%d megapixels=%.1f list=%.1fms whole=%.1fms ratio=%.2f\n", Photos,
-                PhotoSize.width() * PhotoSize.height() / 1e6, rebuild, whole, rebuild / whole);
+    std::printf("case=backgrounds%d megapixels=%.1f filemb=%.1f list=%.1fms whole=%.1fms ratio=%.2f\n", Photos,
+                PhotoSize.width() * PhotoSize.height() / 1e6, QFileInfo(first).size() / 1e6, rebuild, whole,
+                rebuild / whole);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "IconButton.h"
 #include "NativeWindow.h"
 #include "RegionalSettings.h"
+#include "ScreenBackground.h"
 #include "ScreenMenu.h"
 #include "SharedConstants.h"
 #include "ThemeEngine.h"
@@ -177,7 +178,7 @@ void TavixSettings::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        painter.drawPixmap(QRectF(0, 0, width(), height()), Config::instance()->backgroundPixmap(), QRectF());
+        ScreenBackground::paint(painter, this);
     }
     QWidget::paintEvent(event);
 }
