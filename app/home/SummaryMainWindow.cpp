@@ -2,6 +2,7 @@
 
 #include "ui_SummaryMainWindow.h"
 
+#include "AboutWidget.h"
 #include "AlarmPreview.h"
 #include "Alarm.h"
 #include "BannerAdControl.h"
@@ -109,6 +110,7 @@ struct SummaryMainWindowPrivate {
     QAction* helpAction = nullptr;
     QPointer<TavixSettings> settingsHub;
     QPointer<TodoView> taskList;
+    QPointer<AboutWidget> aboutPage;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -667,7 +669,13 @@ void SummaryMainWindow::actionClicked()
 
 void SummaryMainWindow::aboutClicked()
 {
-    UnavailableScreen::show(QStringLiteral("AboutWidget"));
+    if (!d->aboutPage) {
+        d->aboutPage = new AboutWidget(nullptr);
+        d->aboutPage->resize(size());
+        new NativeWindow<AboutWidget>(d->aboutPage, Window::fromWidget(this));
+    }
+    if (Window* window = Window::fromWidget(d->aboutPage))
+        window->show();
 }
 
 // --- Layout -------------------------------------------------------------------------

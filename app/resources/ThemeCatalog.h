@@ -321,6 +321,15 @@ inline constexpr ImageSpec images[] = {
 
 inline constexpr std::size_t imageCount = sizeof(images) / sizeof(images[0]);
 
+// The pictures installed for the background chooser, each a file "<name>.jpg" of the
+// installed background folder.
+inline constexpr ImageSpec backgrounds[] = {
+    {"Midnight", 800, 480, Format::Jpeg, Look::Backdrop, State::Normal, Icon::None, Tint::Blue, 0},
+    {"Lagoon", 800, 480, Format::Jpeg, Look::Backdrop, State::Normal, Icon::None, Tint::Green, 0},
+    {"Dusk", 800, 480, Format::Jpeg, Look::Backdrop, State::Normal, Icon::None, Tint::Violet, 0},
+    {"Graphite", 800, 480, Format::Jpeg, Look::Backdrop, State::Normal, Icon::None, Tint::Dark, 0},
+};
+
 // A file in a subfolder of the theme folder that no screen asks for.
 inline constexpr ImageSpec extraImage = {"themes/blue/pattern_button_bg_pressed.png", 123, 54,
     Format::Png, Look::WideButton, State::Pressed, Icon::None, Tint::Blue, 0};

@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "Dialogs.h"
 #include "Paths.h"
+#include "ScreenBackground.h"
 #include "ScreenMenu.h"
 #include "SharedConstants.h"
 #include "TavixLog.h"
@@ -512,7 +513,7 @@ void AlarmSettings::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        painter.drawPixmap(QRectF(0, 0, width(), height()), config->backgroundPixmap(), QRectF());
+        ScreenBackground::paint(painter, this);
     }
     QWidget::paintEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "FieldsListEntry.h"
 #include "NativeWindow.h"
 #include "Pool.h"
+#include "ScreenBackground.h"
 #include "ScreenMenu.h"
 #include "StoreLocker.h"
 
@@ -341,7 +342,7 @@ void FieldtypeSettings::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        painter.drawPixmap(QRectF(0, 0, width(), height()), d->config->backgroundPixmap(), QRectF());
+        ScreenBackground::paint(painter, this);
     }
     QWidget::paintEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "SharedConstants.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenuBar>
 
 namespace ScreenMenu {
@@ -16,6 +17,14 @@ QMenuBar* createMenuBar(QWidget* parent)
         "QMenuBar { background: transparent; color: white; }"
         "QMenuBar::item { background: transparent; color: white; padding: 6px 14px; }"
         "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }"));
+    return menuBar;
+}
+
+QMenuBar* createMenuStrip(QWidget* screen)
+{
+    QMenuBar* menuBar = createMenuBar(screen);
+    if (QLayout* layout = screen->layout())
+        layout->setMenuBar(menuBar);
     return menuBar;
 }
 

@@ -10,6 +10,8 @@ class QWidget;
 namespace ScreenMenu {
 
 QMenuBar* createMenuBar(QWidget* parent);
+// A menu bar in a strip of its own above the screen's layout, so that it covers nothing.
+QMenuBar* createMenuStrip(QWidget* screen);
 QAction* addHelpAction(QMenuBar* menuBar, QWidget* owner);
 
 } // namespace ScreenMenu

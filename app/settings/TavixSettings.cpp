@@ -1,15 +1,17 @@
 #include "TavixSettings.h"
 
 #include "AlarmSettings.h"
+#include "BackgroundSettings.h"
 #include "Config.h"
 #include "Dialogs.h"
 #include "EventWatcher.h"
 #include "FieldtypeSettings.h"
 #include "IconButton.h"
 #include "NativeWindow.h"
+#include "RegionalSettings.h"
+#include "ScreenBackground.h"
 #include "ScreenMenu.h"
 #include "SharedConstants.h"
-#include "TavixLog.h"
 #include "ThemeEngine.h"
 #include "UiUtilities.h"
 
@@ -27,9 +29,9 @@ struct TavixSettingsPrivate
 {
     QPointer<AlarmSettings> alarmScreen;
     QPointer<FieldtypeSettings> actionScreen;
-    QPointer<QWidget> regionalScreen;
+    QPointer<RegionalSettings> regionalScreen;
     QMenuBar* menuBar = nullptr;
-    QPointer<QWidget> backgroundScreen;
+    QPointer<BackgroundSettings> backgroundScreen;
     QAction* serviceAction = nullptr;
 };
 
@@ -49,13 +51,6 @@ void openScreen(QWidget* hub, QPointer<Screen>& screen)
     }
     if (Window* window = Window::fromWidget(screen))
         window->show();
-}
-
-// A screen of the hub that this build does not have.
-void showUnavailable(const QString& screenName)
-{
-    tInfo() << "Screen not available yet:" << qPrintable(screenName);
-    showInfoprint(QCoreApplication::translate("SummaryMainWindow", "This part of Tavix is not available yet."));
 }
 
 // Hides every shown window that lives in the tree under root, the deepest first, so
@@ -128,12 +123,12 @@ void TavixSettings::showFieldTypeSettings()
 
 void TavixSettings::showRegionalSettings()
 {
-    showUnavailable(QStringLiteral("RegionalSettings"));
+    openScreen(this, d->regionalScreen);
 }
 
 void TavixSettings::showBackgroundSettings()
 {
-    showUnavailable(QStringLiteral("BackgroundSettings"));
+    openScreen(this, d->backgroundScreen);
 }
 
 void TavixSettings::daemonSettings()
@@ -183,7 +178,7 @@ void TavixSettings::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        painter.drawPixmap(QRectF(0, 0, width(), height()), Config::instance()->backgroundPixmap(), QRectF());
+        ScreenBackground::paint(painter, this);
     }
     QWidget::paintEvent(event);
 }

@@ -298,7 +298,11 @@ void Config::load()
     timeZoneIndex = r.number(QStringLiteral("TimeZoneIndex"), -1);
     timeZoneOffset = r.number(QStringLiteral("TimeZoneOffset"), 0);
     taskListSortBy = r.number(QStringLiteral("TaskListSortBy"), 0);
-    themeBackgroundImagePath = r.text(QStringLiteral("Theme/BackgroundImagePath"), QString());
+    const QString backgroundPath = r.text(QStringLiteral("Theme/BackgroundImagePath"), QString());
+    if (backgroundPath != themeBackgroundImagePath) {
+        themeBackgroundImagePath = backgroundPath;
+        d->background = QPixmap();
+    }
 
     themeNames = r.texts(QStringLiteral("ThemeNames"), QStringList{QStringLiteral("Default")});
     themePrefixes = r.texts(QStringLiteral("ThemePrefixes"), QStringList{QStringLiteral("Theme")});
@@ -419,9 +423,15 @@ QPixmap Config::backgroundPixmap()
 {
     if (d->background.isNull()) {
         QFile file(themeBackgroundImagePath);
-        if (!themeBackgroundImagePath.isEmpty() && file.exists() && file.open(QIODevice::ReadOnly))
+        if (!themeBackgroundImagePath.isEmpty() && file.exists() && file.open(QIODevice::ReadOnly)) {
             d->background.loadFromData(file.readAll());
-        else
+            // A picture that does not decode is not read again at every paint: the default
+            // stands in until the path is set again.
+            if (d->background.isNull())
+                tWarning() << "The background picture" << themeBackgroundImagePath
+                           << "cannot be decoded; the default background is drawn";
+        }
+        if (d->background.isNull())
             d->background = QPixmap(QStringLiteral(":/Theme/DefaultBackground"));
     }
     return d->background;

@@ -316,6 +316,14 @@ void ThemePainter::paintBackdrop(QPainter& p, const ImageSpec& s) const
         top = QColor(112, 16, 24);
         bottom = QColor(28, 4, 8);
         glowColour = QColor(255, 70, 60);
+    } else if (s.tint == Tint::Green) {
+        top = QColor(16, 52, 48);
+        bottom = QColor(4, 16, 14);
+        glowColour = Palette::green;
+    } else if (s.tint == Tint::Violet) {
+        top = QColor(44, 30, 72);
+        bottom = QColor(12, 8, 22);
+        glowColour = Palette::violet;
     }
     QLinearGradient base(r.topLeft(), r.bottomLeft());
     base.setColorAt(0, top);
@@ -364,7 +372,8 @@ void ThemePainter::paintSplash(QPainter& p, const ImageSpec& s) const
     paintBackdrop(p, backdrop);
 
     const qreal cx = s.width / 2.0;
-    const QRectF mark(cx - 64, s.height * 0.2, 128, 128);
+    // The lower left stays free: the about page writes the version there.
+    const QRectF mark(cx - 64, s.height * 0.17, 128, 128);
     drawDropShadow(p, mark, 30, 160);
     QLinearGradient fill(mark.topLeft(), mark.bottomRight());
     fill.setColorAt(0, Palette::accentLight);
@@ -389,7 +398,7 @@ void ThemePainter::paintSplash(QPainter& p, const ImageSpec& s) const
     tagline.setPixelSize(22);
     p.setFont(tagline);
     p.setPen(Palette::muted);
-    const QRectF tagRect(0, titleRect.top() + 84, s.width, 30);
+    const QRectF tagRect(0, titleRect.top() + 76, s.width, 30);
     p.drawText(tagRect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Plan it. Do it. Done."));
 
     if (s.tint == Tint::Green) {

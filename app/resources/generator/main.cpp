@@ -79,6 +79,12 @@ int main(int argc, char** argv)
     add(ThemeCatalog::extraImage);
     xml << "</qresource>\n<qresource prefix=\"/Sounds\">\n";
 
+    // The installed backgrounds are files of their own, not resources.
+    QDir().mkpath(out.filePath(QStringLiteral("backgrounds")));
+    const QDir backgroundsDir(out.filePath(QStringLiteral("backgrounds")));
+    for (const ThemeCatalog::ImageSpec& spec : ThemeCatalog::backgrounds)
+        ok = writeImage(painter, spec, backgroundsDir) && ok;
+
     ok = SoundWriter::write(out.filePath(QStringLiteral("Sounds/DefaultRingtone.wav")), SoundWriter::ringtone()) && ok;
     xml << "  <file alias=\"DefaultRingtone\">Sounds/DefaultRingtone.wav</file>\n"
         << "  <file alias=\"DefaultRingtone.wav\">Sounds/DefaultRingtone.wav</file>\n"

@@ -1,4 +1,5 @@
 // Where the home's tiles, buttons and menu entries lead, and how the home lays itself out.
+#include "AboutWidget.h"
 #include "EventWatcher.h"
 #include "HelpOverlay.h"
 #include "AlarmPreview.h"
@@ -174,23 +175,22 @@ private slots:
         QTRY_VERIFY(!PopupManager::currentPopup());
     }
 
-    void shouldLeadEveryMenuEntryToItsScreen_data()
+    void shouldOpenTheAboutPageAndShowTheSameOneAgain()
     {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QString>("screen");
-        QTest::newRow("about") << "About..." << "AboutWidget";
-    }
-
-    void shouldLeadEveryMenuEntryToItsScreen()
-    {
-        QFETCH(QString, entry);
-        QFETCH(QString, screen);
-        LogCapture log;
-        QAction* action = menuEntry(home, entry);
-        QVERIFY(action);
-        action->trigger();
-        QCOMPARE(log.count("Screen not available yet: " + screen), 1);
+        QAction* about = menuEntry(home, "About...");
+        about->trigger();
+        auto* page = home->findChild<AboutWidget*>();
+        QVERIFY(page);
+        QVERIFY(Window::fromWidget(page)->isCurrent());
+        QCOMPARE(Window::fromWidget(page)->parentWindow(), window);
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
         QCOMPARE(Window::currentWindow(), window);
+        QVERIFY(!page->isVisible());
+        about->trigger();
+        QCOMPARE(home->findChildren<AboutWidget*>(), QList<AboutWidget*>{page});
+        QVERIFY(page->isVisible());
+        window->show();
     }
 
     void shouldOpenTheSettingsHubAndKeepIt()

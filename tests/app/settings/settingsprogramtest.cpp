@@ -1,6 +1,7 @@
 // The installed program under a private X server, driven by clicks and keys of xdotool:
 // from the home window into the settings, the background services switched off, and
-// back home, with the settings file and the system notes checked afterwards.
+// back home, with the settings file and the system notes checked afterwards; an installed
+// background chosen; the about page opened and closed.
 #include "FakeDBusService.h"
 #include "XServer.h"
 
@@ -87,6 +88,61 @@ class SettingsProgramTest : public QObject
 
     QString configFile() const { return root.filePath(QStringLiteral("config/Dravmoor/Tavix.conf")); }
 
+    // Starts the installed program in the test's home and waits for its home screen.
+    bool startProgram()
+    {
+        QDir(root.path()).mkpath(QStringLiteral("home/.tavix"));
+        QDir(root.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        {
+            QSettings settings(configFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("FirstStart"), false);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("TAVIX_SHARE_DIR"), root.filePath(QStringLiteral("dest/usr/share")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
+        log.clear();
+        tavix.setProcessEnvironment(environment);
+        tavix.setProcessChannelMode(QProcess::MergedChannels);
+        tavix.start(root.filePath(QStringLiteral("dest/usr/bin/Tavix")), QStringList());
+        return tavix.waitForStarted(Timeout) && waitForLog("Home shown with ");
+    }
+
+    // Opens the home's File menu and takes the entry below the first n times.
+    bool openMenuEntry(int downs)
+    {
+        const QString home = windowNamed(QStringLiteral("Tavix"));
+        if (home.isEmpty())
+            return false;
+        // The first click may land while the start-up splash still covers the home.
+        const QStringList before = shownWindows();
+        bool menuShown = false;
+        for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
+            xdotool({"mousemove", "--window", home, "20", "10", "click", "1"});
+            menuShown = waitForAnotherWindow(before, 3000);
+        }
+        if (!menuShown)
+            return false;
+        QStringList keys{"key"};
+        for (int i = 0; i < downs; ++i)
+            keys << "Down";
+        xdotool(keys << "Return");
+        return true;
+    }
+
+    // The settings hub, opened from the home's menu: its window id, or empty.
+    QString openSettings()
+    {
+        return openMenuEntry(1) ? windowNamed(QStringLiteral("Tavix Settings")) : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -119,42 +175,8 @@ private slots:
                               QStringLiteral("/org/freedesktop/Notifications"));
         QVERIFY(notes.start());
 
-        QDir(root.path()).mkpath(QStringLiteral("home/.tavix"));
-        QDir(root.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        {
-            QSettings settings(configFile(), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("FirstStart"), false);
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("TAVIX_SHARE_DIR"), root.filePath(QStringLiteral("dest/usr/share")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
-        tavix.setProcessEnvironment(environment);
-        tavix.setProcessChannelMode(QProcess::MergedChannels);
-        tavix.start(root.filePath(QStringLiteral("dest/usr/bin/Tavix")), QStringList());
-        QVERIFY(tavix.waitForStarted(Timeout));
-        QVERIFY2(waitForLog("Home shown with "), log.constData());
-
-        // File, then its first entry: Settings.
-        const QString home = windowNamed(QStringLiteral("Tavix"));
-        QVERIFY(!home.isEmpty());
-        // The first click may land while the start-up splash still covers the home.
-        const QStringList before = shownWindows();
-        bool menuShown = false;
-        for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
-            xdotool({"mousemove", "--window", home, "20", "10", "click", "1"});
-            menuShown = waitForAnotherWindow(before, 3000);
-        }
-        QVERIFY(menuShown);
-        xdotool({"key", "Down", "Return"});
-        const QString hub = windowNamed(QStringLiteral("Tavix Settings"));
+        QVERIFY2(startProgram(), log.constData());
+        const QString hub = openSettings();
         QVERIFY(!hub.isEmpty());
 
         // The alarm screen once, and back to the hub with the window's close button.
@@ -186,6 +208,48 @@ private slots:
         QSettings stored(configFile(), QSettings::IniFormat);
         QCOMPARE(stored.value(QStringLiteral("EnableDaemon")).toString(), QStringLiteral("false"));
         QCOMPARE(stored.value(QStringLiteral("AlarmSoundVolume")).toInt(), 3);
+        QCOMPARE(tavix.state(), QProcess::Running);
+
+        tavix.terminate();
+        QVERIFY(tavix.waitForFinished(Timeout));
+        QCOMPARE(tavix.exitCode(), 0);
+    }
+
+    void shouldChooseAnInstalledBackgroundAndShowTheAboutPage()
+    {
+        FakeDBusService notes(FakeDBusService::Bus::System, QStringLiteral("org.freedesktop.Notifications"),
+                              QStringLiteral("/org/freedesktop/Notifications"));
+        QVERIFY(notes.start());
+        QVERIFY2(startProgram(), log.constData());
+        const QString home = windowNamed(QStringLiteral("Tavix"));
+        const QString hub = openSettings();
+        QVERIFY(!hub.isEmpty());
+
+        // Themes, then the first installed picture.
+        xdotool({"mousemove", "--window", hub, "580", "150", "click", "1"});
+        const QString themes = windowNamed(QStringLiteral("Themes"));
+        QVERIFY(!themes.isEmpty());
+        const QString first = root.filePath(QStringLiteral("dest/usr/share/tavix/backgrounds/Dusk.jpg"));
+        QVERIFY(QFile::exists(first));
+        xdotool({"mousemove", "--window", themes, "400", "90", "click", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(QSettings(configFile(), QSettings::IniFormat)
+                                      .value(QStringLiteral("Theme/BackgroundImagePath"))
+                                      .toString(),
+                                  first, Timeout);
+
+        // Back home.
+        QVERIFY(closeWindow(themes));
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^Themes$"}).isEmpty(), Timeout);
+        QVERIFY(closeWindow(hub));
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^Tavix Settings$"}).isEmpty(), Timeout);
+
+        // About..., and a tap anywhere closes it.
+        QVERIFY(openMenuEntry(2));
+        const QString about = windowNamed(QStringLiteral("About Tavix..."));
+        QVERIFY(!about.isEmpty());
+        xdotool({"mousemove", "--window", about, "400", "200", "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^About Tavix...$"}).isEmpty(),
+                                 Timeout);
         QCOMPARE(tavix.state(), QProcess::Running);
 
         tavix.terminate();

@@ -1,9 +1,15 @@
-// Saves the settings hub, the alarm settings with a level picked, the interval dialog and
-// the action settings in both modes as pictures in the build folder, as a user sees them.
+// Saves the settings hub, the alarm settings with a level picked, the interval dialog, the
+// action settings in both modes, the regional, background and database settings and the
+// about page as pictures in the build folder, as a user sees them.
+#include "AboutWidget.h"
 #include "AlarmIntervalAddDialog.h"
 #include "AlarmSettings.h"
+#include "BackgroundSettings.h"
+#include "DatabaseSettings.h"
 #include "FieldtypeSettings.h"
+#include "Paths.h"
 #include "Pool.h"
+#include "RegionalSettings.h"
 #include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
@@ -12,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace SettingsFixture;
 
@@ -99,6 +107,61 @@ private slots:
         }
         QVERIFY(grabWithMenu(&screen).save(
             Screenshots::path(deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png"))));
+    }
+
+    void shouldShowTheRegionalSettings()
+    {
+        RegionalSettings screen;
+        QVERIFY(showAsWindow(&screen));
+        QTest::mouseClick(screen.findChild<QRadioButton*>(QStringLiteral("weekStartSundayButton")), Qt::LeftButton);
+        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("RegionalSettings.png"))));
+    }
+
+    void shouldShowTheInstalledBackgroundsWithTheMarker()
+    {
+        const QDir installed(BackgroundSettings::installedFolder());
+        const QStringList pictures = installed.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+        QVERIFY2(pictures.size() >= 3, qPrintable(installed.path()));
+        Config::instance()->setBackgroundImagePath(installed.filePath(pictures.at(0)));
+        BackgroundSettings screen;
+        QVERIFY(showAsWindow(&screen));
+        auto* list = screen.findChild<QListWidget*>(QStringLiteral("bgImageList"));
+        QVERIFY(list->item(0)->text().endsWith(QStringLiteral("(Active)")));
+        QVERIFY(!list->item(1)->icon().isNull());
+        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("BackgroundSettings.png"))));
+        Config::instance()->setBackgroundImagePath(QString());
+    }
+
+    void shouldShowTheEmptyBackgroundList()
+    {
+        QTemporaryDir nothingInstalled;
+        Tavix::Paths::setShareDirOverride(nothingInstalled.path());
+        BackgroundSettings screen;
+        const bool shown = showAsWindow(&screen);
+        const QImage shot = grabWithMenu(&screen);
+        Tavix::Paths::setShareDirOverride(QString());
+        QVERIFY(shown);
+        QCOMPARE(screen.findChild<QListWidget*>()->count(), 0);
+        // The words are white, in the middle of the screen.
+        int white = 0;
+        for (int x = 200; x < 600; ++x)
+            white += shot.pixelColor(x, shot.height() / 2).lightness() > 240 ? 1 : 0;
+        QVERIFY(white > 10);
+        QVERIFY(shot.save(Screenshots::path(QStringLiteral("BackgroundSettings-empty.png"))));
+    }
+
+    void shouldShowTheAboutPage()
+    {
+        AboutWidget page;
+        QVERIFY(showAsWindow(&page));
+        QVERIFY(page.grab().save(Screenshots::path(QStringLiteral("AboutWidget.png"))));
+    }
+
+    void shouldShowTheDatabaseSettings()
+    {
+        DatabaseSettings screen;
+        QVERIFY(showAsWindow(&screen));
+        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("DatabaseSettings.png"))));
     }
 };
 

@@ -651,8 +651,18 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
         file.close();
+        LogCapture log;
         c.setBackgroundImagePath(broken);
-        QVERIFY(c.backgroundPixmap().isNull());
+        QCOMPARE(c.backgroundPixmap().toImage(), builtIn);
+        QCOMPARE(c.backgroundPixmap().toImage(), builtIn);
+        QCOMPARE(log.count("cannot be decoded; the default background is drawn"), 1);
+
+        // Mended on disk: read again only once the path is set again.
+        QVERIFY(image.save(broken, "PNG"));
+        QCOMPARE(c.backgroundPixmap().toImage(), builtIn);
+        c.setBackgroundImagePath(broken);
+        QCOMPARE(c.backgroundPixmap().size(), QSize(6, 3));
+        QCOMPARE(log.count("cannot be decoded; the default background is drawn"), 1);
     }
 
     void shouldKeepShortcutsInTheirGroup()
