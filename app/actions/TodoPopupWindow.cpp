@@ -1,5 +1,7 @@
 #include "TodoPopupWindow.h"
 
+#include "TaskEditorEntry.h"
+
 #include "ui_TodoPopupWindow.h"
 
 #include "Dialogs.h"
@@ -11,7 +13,6 @@
 #include "TavixLog.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
-#include "UnavailableScreen.h"
 #include "UnifiedPluginManager.h"
 
 #include <QEvent>
@@ -264,10 +265,9 @@ void TodoPopupWindow::edit()
         return;
     }
     hide();
-    // The task editor opens here on d->todo: FormView::get()->setTodo(task), a new
-    // NativeWindow<FormView> under Window::currentWindow() whose hidden() is relayed
-    // as updateTodoView() (unique connection), then its show().
-    UnavailableScreen::show(QStringLiteral("FormView"));
+    Window* editor = TaskEditorEntry::open(d->todo, {}, Window::currentWindow());
+    if (editor)
+        connect(editor, &Window::hidden, this, &TodoPopupWindow::updateTodoView, Qt::UniqueConnection);
 }
 
 void TodoPopupWindow::reportMissingTask()

@@ -1,6 +1,6 @@
 #include "FieldValueSource.h"
 
-#include "TavixLog.h"
+#include "UnifiedPluginManager.h"
 
 namespace FieldValueSource {
 
@@ -12,13 +12,10 @@ Provider& provider()
     return instance;
 }
 
-// The plug-in host's answer. Until the host is part of the program no provider is
-// loaded, which is the host's own answer for a type without providers.
+// What the loaded plug-ins offer for the field type; empty where no plug-in provides it.
 QVariantList hostValues(int fieldTypeId, const QString& prefix)
 {
-    Q_UNUSED(prefix)
-    tWarning() << "No value provider for field type" << fieldTypeId;
-    return QVariantList();
+    return Tavix::UnifiedPluginManager::instance()->values(fieldTypeId, prefix);
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "TodoItemViewDelegate.h"
 #include "TodoListView.h"
 #include "TodoModel.h"
-#include "UnavailableScreen.h"
+#include "TodoPopupWindow.h"
 #include "Window.h"
 
 #include <QAbstractScrollArea>
@@ -691,9 +691,8 @@ void TodoView::todoClickedSlot(Todo* task)
         createFormView(task);
         return;
     }
-    // The task's action popup (without its Edit button) opens here; getTodos() follows
-    // its closing.
-    UnavailableScreen::show(QStringLiteral("TodoPopupWindow"));
+    // The task's action popup, without its Edit button; the list refreshes when it closes.
+    TodoPopupWindow::open(task, false, this, &TodoView::getTodos);
 }
 
 void TodoView::createFormView(Todo* task)

@@ -1,5 +1,6 @@
 // The main program: a splash, the home window (which loads the settings, starts the
 // command server and the task store), the event loop, and a clean end.
+#include "AttachmentEditors.h"
 #include "CrashHandler.h"
 #include "FormView.h"
 #include "LocalService.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
 
     Startup::prepareApplication();
     FormView::installAsTaskEditor();
+    AttachmentEditors::install();
 
     auto* home = new SummaryMainWindow;
     if (!home->storeStarted()) {

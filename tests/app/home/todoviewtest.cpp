@@ -6,6 +6,7 @@
 #include "Query.h"
 #include "StoreLocker.h"
 #include "TodoModel.h"
+#include "TodoPopupWindow.h"
 #include "TodoViewFixture.h"
 
 #include <QMenuBar>
@@ -293,8 +294,18 @@ private slots:
         QCoreApplication::sendEvent(view, &release);
         QMetaObject::invokeMethod(view, "todoClickedSlot", Q_ARG(Todo*, task));
 
-        QCOMPARE(log.count("Screen not available yet: " + screen), 1);
-        QCOMPARE(log.count("Screen not available yet:"), 1);
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        if (screen == QLatin1String("TodoPopupWindow")) {
+            // The row's popup, without Edit; no note.
+            QTRY_VERIFY(popup->isVisible());
+            QCOMPARE(popup->todo(), task);
+            QCOMPARE(log.count("Screen not available yet:"), 0);
+            popup->hide();
+        } else {
+            QVERIFY(!popup->isVisible());
+            QCOMPARE(log.count("Screen not available yet: " + screen), 1);
+            QCOMPARE(log.count("Screen not available yet:"), 1);
+        }
         QCOMPARE(storedNotes().size(), 1);
         delete window;
         view = nullptr;
@@ -319,7 +330,8 @@ private slots:
 
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(log.count("Screen not available yet: FormView"), 1);
-        QCOMPARE(log.count("Screen not available yet: TodoPopupWindow"), 1);
+        QTRY_VERIFY(TodoPopupWindow::instance()->isVisible());
+        TodoPopupWindow::instance()->hide();
         delete window;
         view = nullptr;
     }
