@@ -4,6 +4,7 @@
 #include "NativeWindow.h"
 #include "NewTaskDates.h"
 #include "Query.h"
+#include "Startup.h"
 #include "StoreLocker.h"
 #include "TodoModel.h"
 #include "TodoPopupWindow.h"
@@ -40,6 +41,8 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<Todo*>("Todo*");
+        // As the program runs: a popup that has painted lets taps through again.
+        Startup::prepareApplication();
     }
 
     void init()

@@ -108,6 +108,8 @@ class SettingsProgramTest : public QObject
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
+        // Offline from the start, whatever this machine's network: no ad request fails later.
+        environment.insert(QStringLiteral("TAVIX_DEVICE_ONLINE"), QStringLiteral("0"));
         log.clear();
         tavix.setProcessEnvironment(environment);
         tavix.setProcessChannelMode(QProcess::MergedChannels);
