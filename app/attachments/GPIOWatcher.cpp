@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,32 @@ public:
     int fd;
 };
 
+// What a write changes in a file without the file being read (a read is an event of its own).
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    static FileStamp of(const QString& file)
+    {
+        FileStamp stamp;
+        struct stat info;
+        if (::stat(QFile::encodeName(file).constData(), &info) == 0) {
+            stamp.size = info.st_size;
+            stamp.modifiedSeconds = info.st_mtim.tv_sec;
+            stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+        }
+        return stamp;
+    }
+
+    bool operator==(const FileStamp& other) const
+    {
+        return size == other.size && modifiedSeconds == other.modifiedSeconds
+            && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+};
+
 } // namespace
 
 struct GPIOWatcher::Private
@@ -43,6 +70,25 @@ struct GPIOWatcher::Private
     QHash<int, QString> watches;
     QHash<QString, bool> lastStates;
 };
+
+// Reads a key's state file and reports a change of its state; false when it cannot be read.
+bool GPIOWatcher::readState(const QString& file)
+{
+    QFile state(file);
+    if (!state.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray contents = state.read(StateBytes);
+    state.close();
+    bool& last = d->lastStates[file];
+    if (contents.startsWith("active") && !last) {
+        emit gpioModified(true, file);
+        last = true;
+    } else if (contents.startsWith("inactive") && last) {
+        emit gpioModified(false, file);
+        last = false;
+    }
+    return true;
+}
 
 GPIOWatcher::GPIOWatcher(QObject* parent)
     : QThread(parent)
@@ -116,24 +162,25 @@ void GPIOWatcher::run()
 
         for (int watch : touched) {
             const QString file = d->watches.take(watch);
-            // Reading the file is an access too: no watch while it is read.
+            // Reading the file is an access too: no watch while it is read. A write that
+            // lands in that gap raises no event, so the file is read again until it has
+            // not changed between the read and the new watch.
             ::inotify_rm_watch(inotify.fd, watch);
-            QFile state(file);
-            if (!state.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray contents = state.read(StateBytes);
-            state.close();
-            bool& last = d->lastStates[file];
-            if (contents.startsWith("active") && !last) {
-                emit gpioModified(true, file);
-                last = true;
-            } else if (contents.startsWith("inactive") && last) {
-                emit gpioModified(false, file);
-                last = false;
+            FileStamp before = FileStamp::of(file);
+            for (;;) {
+                if (!readState(file))
+                    break;
+                const int again = ::inotify_add_watch(inotify.fd, file.toUtf8().constData(), WatchMask);
+                if (again < 0)
+                    break;
+                const FileStamp after = FileStamp::of(file);
+                if (after == before) {
+                    d->watches.insert(again, file);
+                    break;
+                }
+                ::inotify_rm_watch(inotify.fd, again);
+                before = after;
             }
-            const int again = ::inotify_add_watch(inotify.fd, file.toUtf8().constData(), WatchMask);
-            if (again >= 0)
-                d->watches.insert(again, file);
         }
     }
 }

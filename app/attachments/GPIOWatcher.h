@@ -28,6 +28,8 @@ protected:
     void run() override;
 
 private:
+    bool readState(const QString& file);
+
     struct Private;
     Private* d;
 };
