@@ -4,6 +4,7 @@
 function(tavix_add_action_plugin name)
     add_library(${name} MODULE ${ARGN})
     target_link_libraries(${name} PRIVATE tavix-plugin-interface tavix-contacts)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
     set_target_properties(${name} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${TAVIX_STAGE_SHARE_DIR}/tavix/plugins
         NO_SONAME ON
