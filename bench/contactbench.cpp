@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     const QList<QContact> contacts = AddressBook::contacts();
 
     QTextStream out(stdout);
-    for (const QString& prefix : {QStringLiteral("a"), QStringLiteral("be"), QStringLiteral("car")}) {
+    for (const QString& prefix : {QStringLiteral("a"), QStringLiteral("be"), QStringLiteral("cad")}) {
         QElapsedTimer timer;
         timer.start();
         int hostFound = 0;
