@@ -67,6 +67,11 @@ QString Paths::pluginDir()
     return shareDir() + QStringLiteral("/tavix/plugins");
 }
 
+QString Paths::addressBookFile()
+{
+    return userDataDir() + QStringLiteral("/contacts.vcf");
+}
+
 QString Paths::installedBackgroundsDir()
 {
     return shareDir() + QStringLiteral("/tavix/backgrounds");

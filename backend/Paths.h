@@ -23,6 +23,7 @@ public:
     static QString daemonLockFile();        // ~/.tavix/TavixDaemon.lock
     static QString databaseSetupScript(); // <share>/tavix-backend/db//tavix_lite_db.sql
     static QString pluginDir();         // <share>/tavix/plugins
+    static QString addressBookFile();   // ~/.tavix/contacts.vcf, the user's address book
     static QString installedBackgroundsDir(); // <share>/tavix/backgrounds
 
     // The installed programs, in "/usr/bin" unless the environment variable TAVIX_BIN_DIR

@@ -1,16 +1,21 @@
 #ifndef TAVIX_QCONTACT_H
 #define TAVIX_QCONTACT_H
 
+#include "ContactsGlobal.h"
+#include "QContactDetail.h"
+
+#include <QDebug>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
-// The address book's contact as value providers hand it to the task editor: its local id
-// and the label shown for it. The stand-in carries no further details.
+// The address book's contact: its local id, the label shown for it and its details
+// (name, numbers, e-mail addresses) in the order they were saved.
 namespace QtMobility {
 
 using QContactLocalId = quint32;
 
-class QContact
+class TAVIX_CONTACTS_EXPORT QContact
 {
 public:
     QContact() = default;
@@ -18,18 +23,29 @@ public:
 
     QContactLocalId localId() const { return m_localId; }
     void setLocalId(QContactLocalId id) { m_localId = id; }
-    QString displayLabel() const { return m_displayLabel; }
+    // The label set, else the first and last name.
+    QString displayLabel() const;
     void setDisplayLabel(const QString& label) { m_displayLabel = label; }
+
+    QList<QContactDetail> details() const { return m_details; }
+    QList<QContactDetail> details(const QString& definitionName) const;
+    // The first detail of that definition; an empty one when there is none.
+    QContactDetail detail(const QString& definitionName) const;
+    // Adds the detail after the others.
+    bool saveDetail(const QContactDetail& detail);
 
     bool operator==(const QContact& other) const
     {
-        return m_localId == other.m_localId && m_displayLabel == other.m_displayLabel;
+        return m_localId == other.m_localId && m_displayLabel == other.m_displayLabel && m_details == other.m_details;
     }
 
 private:
     QContactLocalId m_localId = 0;
     QString m_displayLabel;
+    QList<QContactDetail> m_details;
 };
+
+TAVIX_CONTACTS_EXPORT QDebug operator<<(QDebug debug, const QContact& contact);
 
 } // namespace QtMobility
 

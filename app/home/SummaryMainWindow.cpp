@@ -3,6 +3,7 @@
 #include "ui_SummaryMainWindow.h"
 
 #include "AboutWidget.h"
+#include "AddressBook.h"
 #include "AlarmPreview.h"
 #include "Alarm.h"
 #include "BannerAdControl.h"
@@ -16,6 +17,7 @@
 #include "LocalService.h"
 #include "MenuPreview.h"
 #include "NativeWindow.h"
+#include "Paths.h"
 #include "Pool.h"
 #include "PopupManager.h"
 #include "PopupWindow.h"
@@ -273,6 +275,9 @@ void SummaryMainWindow::loadPlugins()
     Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
     if (config->firstStart)
         config->enabledPluginList = plugins->pluginFiles();
+    // The contact plug-ins read the address book from their first call on.
+    if (AddressBook::contacts().isEmpty())
+        AddressBook::loadVCardFile(Tavix::Paths::addressBookFile());
     plugins->loadPlugins();
 }
 

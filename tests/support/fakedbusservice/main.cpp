@@ -5,11 +5,13 @@
 //
 // It takes NAME on the bus, answers every method call on PATH with an empty reply
 // (or, with --silent, never answers) and prints each call as one line on standard
-// output: "CALL", the interface, the member and each argument, separated by tabs,
+// output: "CALL", the interface, the member and each argument (a dictionary as
+// "{key=value, …}"), separated by tabs,
 // with tabs, newlines and backslashes in texts escaped as \t, \n and \\.
 // "READY" is printed once the name is taken.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -26,6 +28,21 @@ QString escaped(QString text)
     text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text;
+}
+
+// A text for one argument; a dictionary ("a{sv}") as "{key=value, …}" in key order.
+QString printable(const QVariant& argument)
+{
+    if (argument.userType() != qMetaTypeId<QDBusArgument>())
+        return argument.toString();
+    const QDBusArgument dbusArgument = argument.value<QDBusArgument>();
+    if (dbusArgument.currentType() != QDBusArgument::MapType)
+        return argument.toString();
+    const QVariantMap map = qdbus_cast<QVariantMap>(dbusArgument);
+    QStringList pairs;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        pairs.append(it.key() + QLatin1Char('=') + it.value().toString());
+    return QLatin1Char('{') + pairs.join(QLatin1String(", ")) + QLatin1Char('}');
 }
 
 class Recorder : public QDBusVirtualObject
@@ -45,7 +62,7 @@ public:
             return false;
         QStringList fields{QStringLiteral("CALL"), message.interface(), message.member()};
         for (const QVariant& argument : message.arguments())
-            fields.append(escaped(argument.toString()));
+            fields.append(escaped(printable(argument)));
         QTextStream out(stdout);
         out << fields.join(QLatin1Char('\t')) << '\n';
         out.flush();

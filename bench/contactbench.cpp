@@ -1,0 +1,82 @@
+// How long the host takes to give the contacts matching a typed prefix of one to three
+// letters from an address book of 10,000 contacts, through the real provider plug-in,
+// against a plain loop testing the same names in the same run.
+#include "AddressBook.h"
+#include "Paths.h"
+#include "QContactDetail.h"
+#include "UnifiedPluginManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace QtMobility;
+
+namespace {
+
+const int contactCount = 10000;
+const int rounds = 20;
+
+QString syllable(int n)
+{
+    static const char* parts[] = {"an", "be", "ca", "do", "el", "fi", "ga", "ho", "ir", "ju", "ka", "lo", "ma", "ne"};
+    return QString::fromLatin1(parts[n % 14]);
+}
+
+int plainLoop(const QList<QContact>& contacts, const QString& prefix)
+{
+    int found = 0;
+    for (const QContact& c : contacts) {
+        const QContactName name = c.detail(QContactName::DefinitionName);
+        if (name.firstName().startsWith(prefix, Qt::CaseInsensitive) || name.lastName().startsWith(prefix, Qt::CaseInsensitive)
+            || c.displayLabel().startsWith(prefix, Qt::CaseInsensitive))
+            ++found;
+    }
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The plug-in logs every search; only errors matter here.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
+    Tavix::Paths::setShareDirOverride(QStringLiteral(TAVIX_STAGE_SHARE_DIR));
+    for (int i = 0; i < contactCount; ++i) {
+        QContact contact;
+        QContactName name;
+        name.setFirstName(syllable(i).toUpper().left(1) + syllable(i).mid(1) + syllable(i / 14));
+        name.setLastName(syllable(i / 7) + syllable(i / 196) + QString::number(i));
+        contact.saveDetail(name);
+        AddressBook::add(contact);
+    }
+    Tavix::UnifiedPluginManager* host = Tavix::UnifiedPluginManager::instance();
+    host->loadPlugins();
+    const QList<QContact> contacts = AddressBook::contacts();
+
+    QTextStream out(stdout);
+    for (const QString& prefix : {QStringLiteral("a"), QStringLiteral("be"), QStringLiteral("cad")}) {
+        QElapsedTimer timer;
+        timer.start();
+        int hostFound = 0;
+        for (int r = 0; r < rounds; ++r)
+            hostFound = host->values(1, prefix).size();
+        const qint64 hostNs = timer.nsecsElapsed() / rounds;
+        timer.restart();
+        int loopFound = 0;
+        for (int r = 0; r < rounds; ++r)
+            loopFound = plainLoop(contacts, prefix);
+        const qint64 loopNs = qMax<qint64>(1, timer.nsecsElapsed() / rounds);
+        out << "name=values_prefix" << prefix.size() << " contacts=" << contactCount << " found=" << hostFound
+            << " reference_found=" << loopFound << " host_us=" << hostNs / 1000 << " loop_us=" << loopNs / 1000
+            << " ratio=" << QString::number(double(hostNs) / double(loopNs), 'f', 2) << " goal=10\n";
+    }
+    return 0;
+}

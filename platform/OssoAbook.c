@@ -1,0 +1,249 @@
+#include "OssoAbook.h"
+
+#include <dlfcn.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <string.h>
+
+#define TELEPATHY_BUS "org.freedesktop.Telepathy.Connection.ring.tel.ring"
+#define TELEPATHY_PATH "/org/freedesktop/Telepathy/Connection/ring/tel/ring"
+#define TELEPATHY_REQUESTS "org.freedesktop.Telepathy.Connection.Interface.Requests"
+#define CHANNEL "org.freedesktop.Telepathy.Channel"
+
+int tavix_abook_gtk_ready(void)
+{
+    static int started = 0;
+    if (started)
+        return 1;
+    /* GTK 2 and 3 in one process abort it; GTK 3 has this function, GTK 2 has not. */
+    if (dlsym(RTLD_DEFAULT, "gtk_get_major_version")) {
+        g_warning("The contact page needs GTK 2, but GTK 3 is loaded");
+        return 0;
+    }
+    if (!gtk_init_check(NULL, NULL)) {
+        g_warning("The contact page cannot start GTK: no display");
+        return 0;
+    }
+    started = 1;
+    return 1;
+}
+
+/* ---- the contact, read from its vCard ---- */
+
+static char* unescaped(const char* value, size_t length)
+{
+    GString* out = g_string_sized_new(length);
+    for (size_t i = 0; i < length; ++i) {
+        if (value[i] == '\\' && i + 1 < length) {
+            ++i;
+            g_string_append_c(out, (value[i] == 'n' || value[i] == 'N') ? '\n' : value[i]);
+        } else {
+            g_string_append_c(out, value[i]);
+        }
+    }
+    return g_string_free(out, FALSE);
+}
+
+/* The N value "family;given;…" as "given family". */
+static char* name_from_n(const char* value)
+{
+    const char* parts[2] = {value, NULL};
+    size_t lengths[2] = {strlen(value), 0};
+    for (const char* p = value; *p; ++p) {
+        if (*p == '\\' && p[1]) {
+            ++p;
+        } else if (*p == ';') {
+            lengths[0] = (size_t)(p - value);
+            parts[1] = p + 1;
+            const char* end = parts[1];
+            while (*end && !(*end == ';' && end[-1] != '\\'))
+                ++end;
+            lengths[1] = (size_t)(end - parts[1]);
+            break;
+        }
+    }
+    char* family = unescaped(parts[0], lengths[0]);
+    char* given = parts[1] ? unescaped(parts[1], lengths[1]) : g_strdup("");
+    char* name = g_strstrip(g_strjoin(" ", given, family, NULL));
+    g_free(family);
+    g_free(given);
+    return name;
+}
+
+static void free_list(gpointer list)
+{
+    g_list_free_full((GList*)list, g_free);
+}
+
+OssoABookContact* osso_abook_contact_new_from_vcard(const char* uid, const char* vcard)
+{
+    (void)uid;
+    if (!vcard || !tavix_abook_gtk_ready())
+        return NULL;
+    GString* text = g_string_new(vcard);
+    /* Undo the folding: a line break followed by a blank continues the line. */
+    for (gsize i = 0; i + 2 < text->len; ++i) {
+        if (text->str[i] == '\r' && text->str[i + 1] == '\n' && (text->str[i + 2] == ' ' || text->str[i + 2] == '\t'))
+            g_string_erase(text, (gssize)i--, 3);
+    }
+    char** lines = g_strsplit(text->str, "\r\n", -1);
+    g_string_free(text, TRUE);
+    GObject* contact = NULL;
+    GList* numbers = NULL;
+    GList* addresses = NULL;
+    char* name = NULL;
+    char* label = NULL;
+    for (char** line = lines; *line; ++line) {
+        char* colon = strchr(*line, ':');
+        if (!colon)
+            continue;
+        char* key = g_ascii_strup(*line, colon - *line);
+        char* semicolon = strchr(key, ';');
+        if (semicolon)
+            *semicolon = '\0';
+        const char* value = colon + 1;
+        if (!strcmp(key, "BEGIN"))
+            contact = g_object_new(G_TYPE_OBJECT, NULL);
+        else if (!strcmp(key, "N") && !name)
+            name = name_from_n(value);
+        else if (!strcmp(key, "FN") && !label)
+            label = unescaped(value, strlen(value));
+        else if (!strcmp(key, "TEL"))
+            numbers = g_list_append(numbers, unescaped(value, strlen(value)));
+        else if (!strcmp(key, "EMAIL"))
+            addresses = g_list_append(addresses, unescaped(value, strlen(value)));
+        g_free(key);
+    }
+    g_strfreev(lines);
+    if (!contact) {
+        g_free(name);
+        g_free(label);
+        free_list(numbers);
+        free_list(addresses);
+        return NULL;
+    }
+    g_object_set_data_full(contact, "name", label && *label ? label : name, g_free);
+    g_free(label && *label ? name : label);
+    g_object_set_data_full(contact, "numbers", numbers, free_list);
+    g_object_set_data_full(contact, "addresses", addresses, free_list);
+    return contact;
+}
+
+/* ---- the page ---- */
+
+static void show_status(GtkWidget* button, const char* text)
+{
+    GtkLabel* status = GTK_LABEL(g_object_get_data(G_OBJECT(button), "status"));
+    gtk_label_set_text(status, text);
+}
+
+static void on_call(GtkWidget* button, gpointer unused)
+{
+    (void)unused;
+    const char* number = (const char*)g_object_get_data(G_OBJECT(button), "number");
+    GError* error = NULL;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, &error);
+    if (!bus) {
+        g_warning("No session bus for the call: %s", error->message);
+        g_error_free(error);
+        show_status(button, "Calls are not available.");
+        return;
+    }
+    GVariantBuilder request;
+    g_variant_builder_init(&request, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&request, "{sv}", CHANNEL ".ChannelType",
+                          g_variant_new_string(CHANNEL ".Type.StreamedMedia"));
+    g_variant_builder_add(&request, "{sv}", CHANNEL ".TargetHandleType", g_variant_new_uint32(1));
+    g_variant_builder_add(&request, "{sv}", CHANNEL ".TargetID", g_variant_new_string(number));
+    GVariant* reply = g_dbus_connection_call_sync(bus, TELEPATHY_BUS, TELEPATHY_PATH, TELEPATHY_REQUESTS,
+                                                  "CreateChannel", g_variant_new("(a{sv})", &request), NULL,
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, NULL, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        g_warning("The call to %s was not placed: %s", number, error->message);
+        g_error_free(error);
+        show_status(button, "Calls are not available.");
+        return;
+    }
+    g_variant_unref(reply);
+    char* text = g_strdup_printf("Calling %s…", number);
+    show_status(button, text);
+    g_free(text);
+}
+
+static GtkWidget* themed_label(const char* text, const char* colour, double scale)
+{
+    GtkWidget* label = gtk_label_new(NULL);
+    char* markup = g_markup_printf_escaped("<span foreground=\"%s\" size=\"%d\">%s</span>", colour,
+                                           (int)(scale * 18 * PANGO_SCALE), text);
+    gtk_label_set_markup(GTK_LABEL(label), markup);
+    g_free(markup);
+    gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.5f);
+    return label;
+}
+
+/* The theme's green action button with white text. */
+static void theme_button(GtkWidget* button)
+{
+    GdkColor green, light, white;
+    gdk_color_parse("#3c8d2f", &green);
+    gdk_color_parse("#4fa83f", &light);
+    gdk_color_parse("#ffffff", &white);
+    gtk_widget_modify_bg(button, GTK_STATE_NORMAL, &green);
+    gtk_widget_modify_bg(button, GTK_STATE_PRELIGHT, &light);
+    gtk_widget_modify_bg(button, GTK_STATE_ACTIVE, &light);
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+    gtk_widget_modify_fg(label, GTK_STATE_NORMAL, &white);
+    gtk_widget_modify_fg(label, GTK_STATE_PRELIGHT, &white);
+    gtk_widget_modify_fg(label, GTK_STATE_ACTIVE, &white);
+}
+
+GtkWidget* osso_abook_touch_contact_starter_new_with_contact(GtkWindow* parent, OssoABookContact* contact)
+{
+    (void)parent;
+    if (!contact || !tavix_abook_gtk_ready())
+        return NULL;
+    GtkWidget* page = gtk_event_box_new();
+    GdkColor background;
+    gdk_color_parse("#1c1c1c", &background);
+    gtk_widget_modify_bg(page, GTK_STATE_NORMAL, &background);
+    g_object_set_data_full(G_OBJECT(page), "contact", g_object_ref(contact), g_object_unref);
+
+    GtkWidget* column = gtk_vbox_new(FALSE, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(column), 24);
+    gtk_container_add(GTK_CONTAINER(page), column);
+    const char* name = (const char*)g_object_get_data(G_OBJECT(contact), "name");
+    gtk_box_pack_start(GTK_BOX(column), themed_label(name ? name : "", "#ffffff", 1.6), FALSE, FALSE, 0);
+
+    GtkWidget* status = themed_label("", "#8fd14f", 1.0);
+    for (GList* n = (GList*)g_object_get_data(G_OBJECT(contact), "numbers"); n; n = n->next) {
+        GtkWidget* row = gtk_hbox_new(FALSE, 12);
+        gtk_box_pack_start(GTK_BOX(row), themed_label((const char*)n->data, "#ffffff", 1.2), TRUE, TRUE, 0);
+        GtkWidget* call = gtk_button_new_with_label("Call");
+        gtk_widget_set_size_request(call, 140, 56);
+        gtk_widget_set_name(call, "call-button");
+        theme_button(call);
+        g_object_set_data(G_OBJECT(call), "status", status);
+        g_object_set_data_full(G_OBJECT(call), "number", g_strdup((const char*)n->data), g_free);
+        g_signal_connect(call, "clicked", G_CALLBACK(on_call), NULL);
+        gtk_box_pack_start(GTK_BOX(row), call, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(column), row, FALSE, FALSE, 0);
+    }
+    for (GList* a = (GList*)g_object_get_data(G_OBJECT(contact), "addresses"); a; a = a->next)
+        gtk_box_pack_start(GTK_BOX(column), themed_label((const char*)a->data, "#b0b0b0", 1.0), FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(column), status, FALSE, FALSE, 0);
+    return page;
+}
+
+GtkWidget* hildon_stackable_window_new(void)
+{
+    if (!tavix_abook_gtk_ready())
+        return NULL;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Contact");
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 480);
+    GdkColor background;
+    gdk_color_parse("#1c1c1c", &background);
+    gtk_widget_modify_bg(window, GTK_STATE_NORMAL, &background);
+    return window;
+}

@@ -1,0 +1,34 @@
+/* The phone address book's contact page, as the dial launcher opens it: a contact made from
+ * a vCard, the touch page that offers its numbers for calling, and the stackable window
+ * that holds it. Plain GTK 2 C; GTK starts on first use, served by the program's GLib loop. */
+#ifndef TAVIX_OSSOABOOK_H
+#define TAVIX_OSSOABOOK_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct _GObject OssoABookContact;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
+
+/* A new contact (one reference) from vCard 3.0 text; NULL when the text holds no card or
+ * GTK cannot start. */
+__attribute__((visibility("default"))) OssoABookContact* osso_abook_contact_new_from_vcard(const char* uid,
+                                                                                           const char* vcard);
+/* The page of a contact: name, numbers with a Call button each, e-mail addresses. It takes
+ * its own reference to the contact. NULL for a NULL contact or when GTK cannot start. */
+__attribute__((visibility("default"))) GtkWidget* osso_abook_touch_contact_starter_new_with_contact(
+    GtkWindow* parent, OssoABookContact* contact);
+/* A new top-level window; NULL when GTK cannot start. */
+__attribute__((visibility("default"))) GtkWidget* hildon_stackable_window_new(void);
+
+/* Whether GTK runs in this process (started now if needed): false without a display or
+ * with GTK 3 already loaded. */
+__attribute__((visibility("default"))) int tavix_abook_gtk_ready(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

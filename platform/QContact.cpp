@@ -1,0 +1,89 @@
+#include "QContact.h"
+#include "QContactFilter.h"
+
+namespace QtMobility {
+
+const QString QContactName::DefinitionName = QStringLiteral("Name");
+const QString QContactName::FieldFirstName = QStringLiteral("FirstName");
+const QString QContactName::FieldLastName = QStringLiteral("LastName");
+const QString QContactPhoneNumber::DefinitionName = QStringLiteral("PhoneNumber");
+const QString QContactPhoneNumber::FieldNumber = QStringLiteral("PhoneNumber");
+const QString QContactEmailAddress::DefinitionName = QStringLiteral("EmailAddress");
+const QString QContactEmailAddress::FieldEmailAddress = QStringLiteral("EmailAddress");
+
+QString QContact::displayLabel() const
+{
+    if (!m_displayLabel.isEmpty())
+        return m_displayLabel;
+    const QContactName name = detail(QContactName::DefinitionName);
+    return QStringList({name.firstName(), name.lastName()}).filter(QRegExp(QStringLiteral("."))).join(QLatin1Char(' '));
+}
+
+QList<QContactDetail> QContact::details(const QString& definitionName) const
+{
+    QList<QContactDetail> found;
+    for (const QContactDetail& d : m_details) {
+        if (d.definitionName() == definitionName)
+            found.append(d);
+    }
+    return found;
+}
+
+QContactDetail QContact::detail(const QString& definitionName) const
+{
+    for (const QContactDetail& d : m_details) {
+        if (d.definitionName() == definitionName)
+            return d;
+    }
+    return QContactDetail(definitionName);
+}
+
+bool QContact::saveDetail(const QContactDetail& detail)
+{
+    if (detail.definitionName().isEmpty())
+        return false;
+    m_details.append(detail);
+    return true;
+}
+
+QDebug operator<<(QDebug debug, const QContact& contact)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "QContact(" << contact.localId() << ", " << contact.displayLabel();
+    for (const QContactDetail& d : contact.details())
+        debug << ", " << d.definitionName() << d.variantValues();
+    return debug << ')';
+}
+
+namespace {
+
+bool startsWith(const QString& text, const QString& prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QContactFilter QContactName::match(const QString& name)
+{
+    return QContactFilter([name](const QContact& contact) {
+        const QContactName n = contact.detail(DefinitionName);
+        return startsWith(n.firstName(), name) || startsWith(n.lastName(), name)
+            || startsWith(contact.displayLabel(), name);
+    });
+}
+
+QContactFilter QContactName::match(const QString& firstName, const QString& lastName)
+{
+    return QContactFilter([firstName, lastName](const QContact& contact) {
+        const QContactName n = contact.detail(DefinitionName);
+        return startsWith(n.firstName(), firstName) && startsWith(n.lastName(), lastName);
+    });
+}
+
+QContactFilter operator|(const QContactFilter& left, const QContactFilter& right)
+{
+    return QContactFilter([left, right](const QContact& c) { return left.matches(c) || right.matches(c); });
+}
+
+} // namespace QtMobility

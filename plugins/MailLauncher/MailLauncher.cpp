@@ -1,0 +1,72 @@
+#include "MailLauncher.h"
+#include "DesktopMail.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QMessageBox>
+#include <QUrl>
+
+using namespace QtMobility;
+
+namespace {
+// The mail application answers at once; a silent one must not freeze the screen for long.
+const int mailServiceTimeoutMs = 5000;
+} // namespace
+
+MailLauncher::MailLauncher()
+{
+    identity.name = QStringLiteral("Qt Mobility Mail Launcher");
+    identity.version = QStringLiteral("1.0");
+    identity.author = QStringLiteral("Tavix developers");
+    identity.typeId = 0;
+    identity.action = QStringLiteral("Mail to");
+    identity.requiredFieldTypes = {1};
+    identity.reserved = 0;
+    identity.prefetchSize = 0;
+}
+
+QString MailLauncher::mailUrl(const QString& address)
+{
+    for (const QChar c : address) {
+        if (c.category() == QChar::Other_Control)
+            return QString();
+    }
+    // The characters an address may keep in a mailto URL; "%", "?", "&", "#", blanks and
+    // everything beyond ASCII are encoded.
+    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "!$'()*+,;:=@"));
+}
+
+bool MailLauncher::execute(QVariant arguments)
+{
+    QContact contact;
+    if (!m_lookup.find(arguments, &contact))
+        return false;
+    const QContactEmailAddress email = contact.detail(QContactEmailAddress::DefinitionName);
+    if (email.isEmpty()) {
+        QMessageBox::information(nullptr, QStringLiteral("Unable to execute"),
+                                 QStringLiteral("No e-mail address set for this contact."), QMessageBox::Ok,
+                                 QMessageBox::NoButton);
+        return false;
+    }
+    const QString address = email.value(QContactEmailAddress::FieldEmailAddress);
+    qDebug() << "E-mail address:" << address;
+    const QString url = mailUrl(address);
+    if (url.isEmpty()) {
+        qWarning() << "E-mail address holds control characters:" << address;
+        return false;
+    }
+    if (!DesktopMail::serviceAvailable()) {
+        qDebug() << "No mail service on the system bus; handing" << url << "to the desktop";
+        return DesktopMail::openMailUrl(url);
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("com.nokia.modest"),
+                                                          QStringLiteral("/com/nokia/modest"),
+                                                          QStringLiteral("com.nokia.modest"), QStringLiteral("MailTo"));
+    message << url;
+    const QDBusMessage reply = QDBusConnection::systemBus().call(message, QDBus::Block, mailServiceTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        qWarning() << "The mail service did not start the message:" << reply.errorName() << reply.errorMessage();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,162 @@
+// The dial launcher as the host loads it: which references it accepts, the one manager it
+// keeps, and the contact page it opens, whose Call button asks the phone's connection for a call.
+#include "ContactFixture.h"
+#include "FakeDBusService.h"
+#include "LogCapture.h"
+#include "PluginInterfaces.h"
+#include "Screenshots.h"
+#include "XServer.h"
+
+#include <QtTest>
+
+#include "OssoAbook.h"
+#include <gtk/gtk.h>
+
+namespace {
+
+void collect(GtkWidget* widget, QStringList* labels, QList<GtkWidget*>* buttons)
+{
+    if (GTK_IS_LABEL(widget))
+        labels->append(QString::fromUtf8(gtk_label_get_text(GTK_LABEL(widget))));
+    if (GTK_IS_BUTTON(widget) && !g_strcmp0(gtk_widget_get_name(widget), "call-button"))
+        buttons->append(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next)
+            collect(GTK_WIDGET(c->data), labels, buttons);
+        g_list_free(children);
+    }
+}
+
+// Runs both event loops until the shown windows are drawn.
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        gdk_window_process_all_updates();
+    }
+    gdk_flush();
+}
+
+} // namespace
+
+class DialLauncherTest : public QObject
+{
+    Q_OBJECT
+
+    QPluginLoader loader{pluginFile("DialLauncher")};
+    StarterPluginInterface* dial = nullptr;
+    QtMobility::QContactLocalId pat = 0;
+    XServer xserver;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        pat = addContact(QString::fromUtf8("Pat; \"Jr\", \\é"), "Sample", {"+49 123 45", "555-0100"}, {"pat@example.org"});
+        QObject* instance = loader.instance();
+        QVERIFY2(instance, qPrintable(loader.errorString()));
+        dial = qobject_cast<StarterPluginInterface*>(instance);
+        QVERIFY(dial);
+    }
+
+    void shouldBeTheStarterOfCall()
+    {
+        QCOMPARE(loader.metaData().value("IID").toString(), QString(StarterPluginInterface_iid));
+        QVERIFY(!qobject_cast<ProviderPluginInterface*>(loader.instance()));
+        QCOMPARE(dial->identity.action, QString("call"));
+        QCOMPARE(dial->identity.requiredFieldTypes, QList<int>{1});
+    }
+
+    void shouldRefuseMalformedReferences_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("empty list") << QVariant(QVariantList{}) << "No arguments specified";
+        QTest::newRow("invalid variant") << QVariant() << "No arguments specified";
+        QTest::newRow("lower case") << QVariant(QVariantList{"qcontactlocalid:1"}) << "Argument format invalid";
+        QTest::newRow("leading blank") << QVariant(QVariantList{" QCONTACTLOCALID:1"}) << "Argument format invalid";
+        QTest::newRow("trailing blank") << QVariant(QVariantList{"QCONTACTLOCALID:1 "}) << "Argument format invalid";
+        QTest::newRow("no digits") << QVariant(QVariantList{"QCONTACTLOCALID:"}) << "Argument format invalid";
+        QTest::newRow("other script's digits")
+            << QVariant(QVariantList{QString::fromUtf8("QCONTACTLOCALID:\u0661")}) << "Argument format invalid";
+        QTest::newRow("too many digits") << QVariant(QVariantList{"QCONTACTLOCALID:4294967296"})
+                                         << "Argument format invalid";
+        QTest::newRow("zero") << QVariant(QVariantList{"QCONTACTLOCALID:0"}) << "Argument format invalid";
+        QTest::newRow("no such contact") << QVariant(QVariantList{"QCONTACTLOCALID:42"}) << "No contacts found.";
+        QTest::newRow("only the first counts")
+            << QVariant(QVariantList{"QCONTACTLOCALID:x", QStringLiteral("QCONTACTLOCALID:1")}) << "Argument format invalid";
+    }
+
+    void shouldRefuseMalformedReferences()
+    {
+        QFETCH(QVariant, argument);
+        QFETCH(QString, warning);
+        LogCapture log;
+        QVERIFY(!dial->execute(argument));
+        QVERIFY2(log.contains(warning), qPrintable(log.plainLines().join('\n')));
+    }
+
+    void shouldFailWithoutADisplay()
+    {
+        LogCapture log;
+        QVERIFY(!dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)}));
+        QVERIFY(log.contains("The contact page cannot be shown: GTK is not available"));
+    }
+
+    void shouldKeepOneManagerAcrossExecutions()
+    {
+        LogCapture log;
+        dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)});
+        dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)});
+        QCOMPARE(log.count("1 contact managers loaded"), 2);
+        QCOMPARE(log.count("Contact manager found"), 0);  // opened by an earlier execution
+    }
+
+    void shouldShowTheContactPageAndPlaceTheCallFromIt()
+    {
+        const QString display = xserver.start();
+        QVERIFY(!display.isEmpty());
+        qputenv("DISPLAY", display.toLocal8Bit());
+        FakeDBusService telepathy(FakeDBusService::Bus::Session, "org.freedesktop.Telepathy.Connection.ring.tel.ring",
+                                  "/org/freedesktop/Telepathy/Connection/ring/tel/ring");
+        QVERIFY(telepathy.start());
+
+        QVERIFY(dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)}));
+        GList* windows = gtk_window_list_toplevels();
+        QCOMPARE(g_list_length(windows), 1u);
+        GtkWidget* window = GTK_WIDGET(windows->data);
+        g_list_free(windows);
+        QStringList labels;
+        QList<GtkWidget*> buttons;
+        collect(window, &labels, &buttons);
+        QVERIFY2(labels.contains(QString::fromUtf8("Pat; \"Jr\", \\é Sample")), qPrintable(labels.join('|')));
+        QVERIFY(labels.contains("+49 123 45"));
+        QVERIFY(labels.contains("555-0100"));
+        QVERIFY(labels.contains("pat@example.org"));
+        QCOMPARE(buttons.size(), 2);
+
+        settle();
+        GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                                       window->allocation.width, window->allocation.height);
+        QVERIFY(shot);
+        QVERIFY(gdk_pixbuf_save(shot, qPrintable(Screenshots::path("ContactPage.png")), "png", nullptr, nullptr));
+        g_object_unref(shot);
+
+        gtk_button_clicked(GTK_BUTTON(buttons.first()));
+        QVERIFY(telepathy.waitForCalls(1));
+        const FakeDBusService::Call call = telepathy.calls().first();
+        QCOMPARE(call.interface, QString("org.freedesktop.Telepathy.Connection.Interface.Requests"));
+        QCOMPARE(call.member, QString("CreateChannel"));
+        QCOMPARE(call.arguments,
+                 QStringList{"{org.freedesktop.Telepathy.Channel.ChannelType="
+                             "org.freedesktop.Telepathy.Channel.Type.StreamedMedia, "
+                             "org.freedesktop.Telepathy.Channel.TargetHandleType=1, "
+                             "org.freedesktop.Telepathy.Channel.TargetID=+49 123 45}"});
+        gtk_widget_destroy(window);
+    }
+};
+
+QTEST_GUILESS_MAIN(DialLauncherTest)
+#include "diallaunchertest.moc"
