@@ -11,6 +11,7 @@
 #include "StoreLocker.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
+#include "TextFit.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
 #include "UnifiedPluginManager.h"
@@ -70,6 +71,7 @@ AlarmPopup::AlarmPopup(QWidget* parent)
     PopupLook::styleTitle(ui->label);
     for (QLabel* caption : {ui->executeLabel, ui->disableLabel, ui->editLabel, ui->alarmLabel, ui->doneLabel})
         PopupLook::styleCaption(caption);
+    fitCaptions();
 }
 
 AlarmPopup::~AlarmPopup() = default;
@@ -126,8 +128,17 @@ void AlarmPopup::fitTitle()
 void AlarmPopup::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        fitCaptions();
+    }
+}
+
+// A long word of a caption (or of its translation) gets a smaller font, never a cut.
+void AlarmPopup::fitCaptions()
+{
+    for (QLabel* caption : {ui->executeLabel, ui->disableLabel, ui->editLabel, ui->alarmLabel, ui->doneLabel})
+        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
 }
 
 // --- Actions ------------------------------------------------------------------------

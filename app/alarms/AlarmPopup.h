@@ -46,6 +46,7 @@ private slots:
 
 private:
     explicit AlarmPopup(QWidget* parent = nullptr);
+    void fitCaptions();
     void layOut();
     void fitTitle();
     void editAlarm();

@@ -9,6 +9,7 @@
 #include "RecurrenceForm.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
+#include "TextFit.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
 
@@ -64,6 +65,7 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
     ui->label_3->setStyleSheet(QStringLiteral("QLabel { color: #111111; }"));
     for (QLabel* caption : {ui->disableLabel_3, ui->editRecurrenceLabel})
         PopupLook::styleCaption(caption);
+    fitCaptions();
 }
 
 RecurrencePopup::~RecurrencePopup() = default;
@@ -128,8 +130,17 @@ void RecurrencePopup::hideEvent(QHideEvent* event)
 void RecurrencePopup::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        fitCaptions();
+    }
+}
+
+// A long word of a caption (or of its translation) gets a smaller font, never a cut.
+void RecurrencePopup::fitCaptions()
+{
+    for (QLabel* caption : {ui->disableLabel_3, ui->editRecurrenceLabel})
+        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
 }
 
 void RecurrencePopup::buttonClicked()

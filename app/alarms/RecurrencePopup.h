@@ -49,6 +49,7 @@ private slots:
 
 private:
     explicit RecurrencePopup(QWidget* parent = nullptr);
+    void fitCaptions();
     void editRecurrence();
     void disableRecurrence();
 

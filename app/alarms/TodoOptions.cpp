@@ -3,6 +3,7 @@
 #include "ui_TodoOptions.h"
 
 #include "PopupLook.h"
+#include "TextFit.h"
 #include "ThemeEngine.h"
 
 #include <QEvent>
@@ -51,6 +52,7 @@ TodoOptions::TodoOptions(QWidget* parent)
     PopupLook::styleTitle(ui->label);
     for (QLabel* caption : {ui->alarmLabel, ui->recurrenceLabel, ui->timeZoneLabel})
         PopupLook::styleCaption(caption);
+    fitCaptions();
 }
 
 TodoOptions::~TodoOptions() = default;
@@ -68,6 +70,15 @@ void TodoOptions::resizeEvent(QResizeEvent* event)
 void TodoOptions::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        fitCaptions();
+    }
+}
+
+// A long word of a caption (or of its translation) gets a smaller font, never a cut.
+void TodoOptions::fitCaptions()
+{
+    for (QLabel* caption : {ui->alarmLabel, ui->recurrenceLabel, ui->timeZoneLabel})
+        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
 }

@@ -35,6 +35,7 @@ protected:
 
 private:
     explicit TodoOptions(QWidget* parent = nullptr);
+    void fitCaptions();
 
     std::unique_ptr<Ui::TodoOptions> ui;
     std::unique_ptr<TodoOptionsPrivate> d;
