@@ -44,8 +44,13 @@ void AlarmPreviewItem::setTodo(Todo* task)
 {
     d->todo = task;
     QString time;
-    if (task && !task->alarms->isEmpty())
-        time = Tavix::Pool::localizedDateTime(task->alarms->first()->alarmTime(Tavix::Stored));
+    if (task && !task->alarms->isEmpty()) {
+        // The wall time of the task's zone, kept in UTC form: as a local time it would be
+        // invalid inside the device's daylight-saving gap.
+        const QDateTime utc = task->alarms->first()->alarmTime(Tavix::Utc);
+        if (utc.isValid())
+            time = Tavix::Pool::localizedDateTime(utc.toUTC().addSecs(Tavix::Entity::zoneOffset(task->time_zone)));
+    }
     PreviewRow::fitText(ui->AlarmTimeLabel, time, LabelPointSize);
     PreviewRow::fitText(ui->TaskLabel, task ? PreviewRow::titleText(task->readableFormatString(), TitleLength) : QString(),
                         LabelPointSize);

@@ -23,7 +23,11 @@ QString titleText(const QString& text, int maxLength)
 {
     if (text.size() <= maxLength)
         return text;
-    return text.left(qMax(0, maxLength - 3)) + QStringLiteral("...");
+    int keep = qMax(0, maxLength - 3);
+    // Never half of a character outside the basic plane.
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QStringLiteral("...");
 }
 
 void setUp(QAbstractButton* row, ScaledPixmap& background)

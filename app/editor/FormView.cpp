@@ -16,6 +16,7 @@
 #include "TimeChooser.h"
 #include "TimeZoneDialog.h"
 #include "Todo.h"
+#include "TodoOptions.h"
 #include "ui_FormView.h"
 
 #include <QAbstractScrollArea>
@@ -208,6 +209,13 @@ void FormView::setupCornerButtons()
     d->menuButton->setGeometry(FormWidth - 76, FormHeight - 75, 76, 75);
     d->menuButton->raise();
     connect(d->menuButton, &QPushButton::clicked, this, &FormView::showTodoOptions);
+
+    // Direct: the chosen editor opens before the options popup hides.
+    TodoOptions* options = TodoOptions::instance();
+    connect(options, &TodoOptions::alarmButtonClicked, this, &FormView::alarmButtonClicked, Qt::DirectConnection);
+    connect(options, &TodoOptions::recurrenceButtonClicked, this, &FormView::recurrenceButtonClicked,
+            Qt::DirectConnection);
+    connect(options, &TodoOptions::timeZoneButtonClicked, this, &FormView::timeZoneButtonClicked, Qt::DirectConnection);
 }
 
 void FormView::setBinaries(const QList<Tavix::Binary*>& binaries)

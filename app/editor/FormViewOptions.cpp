@@ -6,10 +6,13 @@
 #include "FormView.h"
 #include "FormViewPrivate.h"
 #include "LineEdit.h"
+#include "LogicalWindow.h"
 #include "MultiFieldEntry.h"
 #include "NativeWindow.h"
+#include "PopupManager.h"
 #include "RecurrenceForm.h"
 #include "Todo.h"
+#include "TodoOptions.h"
 #include "UnavailableScreen.h"
 #include "ui_FormView.h"
 
@@ -115,7 +118,9 @@ void FormView::showTodoOptions()
 {
     if (ui->mfew->lineEditCount() < 1)
         return;
-    UnavailableScreen::show(QStringLiteral("TodoOptions"));
+    PopupManager::instance()->showPopup(TodoOptions::instance());
+    if (LogicalWindow* carrier = PopupManager::currentPopupWindow())
+        connect(carrier, &Window::hidden, this, &FormView::hideTodoOptions, Qt::UniqueConnection);
 }
 
 void FormView::hideTodoOptions()

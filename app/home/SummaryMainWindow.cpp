@@ -6,6 +6,7 @@
 #include "AddressBook.h"
 #include "AlarmPreview.h"
 #include "Alarm.h"
+#include "AlarmPopup.h"
 #include "BannerAdControl.h"
 #include "Clock.h"
 #include "Config.h"
@@ -23,6 +24,7 @@
 #include "PopupWindow.h"
 #include "Query.h"
 #include "Recurrence.h"
+#include "RecurrencePopup.h"
 #include "SharedConstants.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
@@ -645,14 +647,30 @@ AlarmPreview* SummaryMainWindow::alarmPreview() const
     return d->alarmPreview;
 }
 
-void SummaryMainWindow::alarmPopup(Tavix::Todo*)
+namespace {
+
+// Shows a popup of the strip over the home screen. Taps wait until it has painted; a
+// popup already on top gets no new showing, and nothing would lift the block.
+template<class Popup>
+void showStripPopup(Popup* popup, Tavix::Todo* task, SummaryMainWindow* home)
 {
-    UnavailableScreen::show(QStringLiteral("AlarmPopup"));
+    if (PopupManager::currentPopup() != popup)
+        EventWatcher::blockInputEvents();
+    popup->setTodo(task);
+    PopupManager::instance()->showPopup(popup);
+    QObject::connect(popup, &Popup::updateMainWindow, home, &SummaryMainWindow::updatePreviews, Qt::UniqueConnection);
 }
 
-void SummaryMainWindow::recurrencePopup(Tavix::Todo*)
+} // namespace
+
+void SummaryMainWindow::alarmPopup(Tavix::Todo* task)
 {
-    UnavailableScreen::show(QStringLiteral("RecurrencePopup"));
+    showStripPopup(AlarmPopup::instance(), task, this);
+}
+
+void SummaryMainWindow::recurrencePopup(Tavix::Todo* task)
+{
+    showStripPopup(RecurrencePopup::instance(), task, this);
 }
 
 void SummaryMainWindow::actionClicked()

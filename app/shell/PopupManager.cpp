@@ -63,6 +63,8 @@ public:
         QPointer<LogicalWindow> window;
         QPointer<MyLabel> backdrop;
         bool fullyShown = false;
+        // The menu actions this showing switched off, to switch on again at its end.
+        QList<QPointer<QAction>> disabledActions;
     };
 
     static QVector<PopupEntry>& stack()
@@ -114,14 +116,30 @@ public:
         return result;
     }
 
-    static void setMenuActionsEnabled(Window* window, bool enabled)
+    // Switches off the window's enabled menu actions and returns them; an action that
+    // was off before stays off when they are given back.
+    static QList<QPointer<QAction>> disableMenuActions(Window* window)
     {
+        QList<QPointer<QAction>> disabled;
         QMenuBar* menuBar = window ? window->menuBar() : nullptr;
         if (!menuBar)
-            return;
+            return disabled;
         const QList<QAction*> actions = menuBar->actions();
-        for (QAction* action : actions)
-            action->setEnabled(enabled);
+        for (QAction* action : actions) {
+            if (action->isEnabled()) {
+                action->setEnabled(false);
+                disabled << action;
+            }
+        }
+        return disabled;
+    }
+
+    static void restoreMenuActions(const QList<QPointer<QAction>>& actions)
+    {
+        for (QAction* action : actions) {
+            if (action)
+                action->setEnabled(true);
+        }
     }
 };
 
@@ -203,7 +221,7 @@ void PopupManager::slotShow()
     popup->setFocus(Qt::OtherFocusReason);
     popup->raise();
 
-    Private::setMenuActionsEnabled(entry.window, false);
+    entry.disabledActions = Private::disableMenuActions(entry.window);
     backdrop->raise();
     backdrop->show();
     popup->installEventFilter(this);
@@ -245,7 +263,7 @@ void PopupManager::slotHide()
         connect(fade, &QAbstractAnimation::finished, backdrop, &QObject::deleteLater);
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    Private::setMenuActionsEnabled(entry.window, true);
+    Private::restoreMenuActions(entry.disabledActions);
     stack.removeLast();
     // A popup below that was still waiting for its delayed show must not stay hidden.
     if (!stack.isEmpty() && stack.last().popup && stack.last().backdrop && !stack.last().popup->isVisible())

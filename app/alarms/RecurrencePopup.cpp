@@ -1,0 +1,187 @@
+#include "RecurrencePopup.h"
+
+#include "ui_RecurrencePopup.h"
+
+#include "NativeWindow.h"
+#include "Pool.h"
+#include "PopupLook.h"
+#include "Recurrence.h"
+#include "RecurrenceForm.h"
+#include "StoreLocker.h"
+#include "TavixLog.h"
+#include "TextFit.h"
+#include "ThemeEngine.h"
+#include "Todo.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+const int PanelWidth = 290;
+
+} // namespace
+
+struct RecurrencePopupPrivate {
+    Tavix::Todo* todo = nullptr;
+    // Set by the first handled tap of a showing; later taps of that showing are ignored.
+    bool handlingClick = false;
+    // The menu actions this showing switched off, to switch on again when it ends.
+    QList<QPointer<QAction>> disabledActions;
+};
+
+RecurrencePopup* RecurrencePopup::instance()
+{
+    static RecurrencePopup* popup = new RecurrencePopup;
+    return popup;
+}
+
+RecurrencePopup::RecurrencePopup(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::RecurrencePopup)
+    , d(new RecurrencePopupPrivate)
+{
+    ui->setupUi(this);
+
+    ThemeEngine* theme = ThemeEngine::instance();
+    const struct {
+        TextureButton* button;
+        const char* image;
+    } buttons[] = {{ui->disableButton_3, "NotDoneButton"}, {ui->editRecurrenceButton, "RecurrenceButton"}};
+    for (const auto& entry : buttons) {
+        const QString image = QLatin1String(entry.image);
+        entry.button->setNormalPixmap(theme->pixmap(image));
+        entry.button->setPressedPixmap(theme->pixmap(image + QStringLiteral("Pressed")));
+        connect(entry.button, &QAbstractButton::clicked, this, &RecurrencePopup::buttonClicked);
+    }
+    ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
+    ui->widget->setFixedWidth(PanelWidth);
+
+    PopupLook::styleSeparator(ui->spacerLabel2);
+    ui->label_3->setStyleSheet(QStringLiteral("QLabel { color: #111111; }"));
+    for (QLabel* caption : {ui->disableLabel_3, ui->editRecurrenceLabel})
+        PopupLook::styleCaption(caption);
+    fitCaptions();
+}
+
+RecurrencePopup::~RecurrencePopup() = default;
+
+void RecurrencePopup::setTodo(Tavix::Todo* task)
+{
+    d->todo = task;
+    const QString text = task ? task->readableFormatString() : QString();
+    ui->label_3->setText(PopupLook::fitTitle(text, QFontMetrics(ui->label_3->font()), ui->label_3->width()));
+}
+
+void RecurrencePopup::saveTodosRecurrence()
+{
+}
+
+void RecurrencePopup::mousePressEvent(QMouseEvent* event)
+{
+    if (!childAt(event->pos())) {
+        emit hiding();
+        hide();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+namespace {
+
+QMenuBar* menuBarOf(QWidget* widget)
+{
+    return widget->window()->findChild<QMenuBar*>();
+}
+
+} // namespace
+
+void RecurrencePopup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    d->disabledActions.clear();
+    if (QMenuBar* menuBar = menuBarOf(this)) {
+        const QList<QAction*> actions = menuBar->actions();
+        for (QAction* action : actions) {
+            if (action->isEnabled()) {
+                action->setEnabled(false);
+                d->disabledActions << action;
+            }
+        }
+    }
+    d->handlingClick = false;
+}
+
+void RecurrencePopup::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Only what this showing switched off comes back: an action that was off before
+    // the popup stays off.
+    for (QAction* action : qAsConst(d->disabledActions)) {
+        if (action)
+            action->setEnabled(true);
+    }
+    d->disabledActions.clear();
+}
+
+void RecurrencePopup::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        fitCaptions();
+    }
+}
+
+// A long word of a caption (or of its translation) gets a smaller font, never a cut.
+void RecurrencePopup::fitCaptions()
+{
+    for (QLabel* caption : {ui->disableLabel_3, ui->editRecurrenceLabel})
+        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
+}
+
+void RecurrencePopup::buttonClicked()
+{
+    if (d->handlingClick)
+        return;
+    d->handlingClick = true;
+    QObject* button = sender();
+    if (button == ui->editRecurrenceButton)
+        editRecurrence();
+    else if (button == ui->disableButton_3)
+        disableRecurrence();
+}
+
+void RecurrencePopup::editRecurrence()
+{
+    hide();
+    RecurrenceForm* form = RecurrenceForm::instance();
+    auto* window = new NativeWindow<RecurrenceForm>(form, Window::currentWindow());
+    form->setTodo(d->todo);
+    connect(window, &Window::hidden, this, &RecurrencePopup::updateMainWindow, Qt::UniqueConnection);
+    connect(window, &Window::hidden, this, &RecurrencePopup::saveTodosRecurrence, Qt::UniqueConnection);
+    window->show();
+}
+
+void RecurrencePopup::disableRecurrence()
+{
+    {
+        Tavix::StoreLocker locker;
+        Tavix::Recurrence* rule = d->todo ? d->todo->recurrence : nullptr;
+        if (rule) {
+            rule->is_active = false;
+            rule->modified();
+            // Written at once: the background service reads the database and would go on
+            // making instances of a repetition the user has just switched off.
+            Tavix::Pool::instance()->synchronizeToDatabase();
+        } else {
+            tWarning() << "No recurrence to switch off on task" << (d->todo ? d->todo->todo_id : -1);
+        }
+    }
+    emit hiding();
+    emit updateMainWindow();
+    hide();
+}

@@ -1,0 +1,294 @@
+// The popups of the editor's options and of the home strip's rows: what they offer, what
+// a tap changes in the store and what they tell their opener.
+#include "Alarm.h"
+#include "AlarmPopup.h"
+#include "LogCapture.h"
+#include "PopupFixture.h"
+#include "PreviewRow.h"
+#include "RecurrencePopup.h"
+#include "Screenshots.h"
+#include "TodoOptions.h"
+
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace PopupFixture;
+
+namespace {
+
+Tavix::Alarm* addAlarm(Tavix::Todo* task)
+{
+    Tavix::Alarm* alarm = pool()->newAlarm();
+    alarm->setAlarmTime(QDateTime(QDate(2030, 1, 7), QTime(8, 45), Qt::UTC));
+    alarm->is_active = true;
+    alarm->setTodo(task);
+    pool()->synchronizeToDatabase();
+    return alarm;
+}
+
+Tavix::Todo* recurringTask(const QString& title)
+{
+    Tavix::Todo* task = storeTask(title, {});
+    Tavix::Recurrence* rule = pool()->newRecurrence();
+    rule->is_active = true;
+    rule->setSample(task);
+    pool()->synchronizeToDatabase();
+    return task;
+}
+
+QVariant storedAlarmActive(const Tavix::Alarm* alarm)
+{
+    return sql(QStringLiteral("SELECT is_active FROM ALARM WHERE alarm_id = %1").arg(alarm->alarm_id)).value(0);
+}
+
+// Shows a popup over the stage's screen as the home window does.
+bool show(Stage& stage, QWidget* popup)
+{
+    if (!QTest::qWaitForWindowExposed(stage.screen))
+        return false;
+    PopupManager::instance()->showPopup(popup);
+    return QTest::qWaitFor([popup] { return popup->isVisible() && PopupManager::currentPopup() == popup; });
+}
+
+void tap(QWidget* popup, const char* name)
+{
+    QWidget* widget = popup->findChild<QWidget*>(QLatin1String(name));
+    QVERIFY2(widget && widget->isVisible(), name);
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
+}
+
+int panelWidth(QWidget* popup)
+{
+    return popup->findChild<QWidget*>(QStringLiteral("widget"))->width();
+}
+
+bool save(QWidget* popup, const QString& name)
+{
+    QApplication::processEvents();
+    return popup->window()->grab().save(Screenshots::path(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class AlarmPopupsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        pool();
+        loadStarter();
+    }
+
+    void shouldAnnounceOnlyThePressedOptionAndHide()
+    {
+        QCOMPARE(TodoOptions::instance(), TodoOptions::instance());
+        TodoOptions* options = TodoOptions::instance();
+        QSignalSpy alarm(options, &TodoOptions::alarmButtonClicked);
+        QSignalSpy recurrence(options, &TodoOptions::recurrenceButtonClicked);
+        QSignalSpy zone(options, &TodoOptions::timeZoneButtonClicked);
+        Stage stage;
+        QVERIFY(show(stage, options));
+        QVERIFY(save(options, QStringLiteral("TodoOptions")));
+        tap(options, "timeZoneButton");
+        QCOMPARE(zone.count(), 1);
+        QCOMPARE(alarm.count() + recurrence.count(), 0);
+        QVERIFY(stage.closed() || !options->isVisible());
+        QVERIFY(!options->isVisible());
+    }
+
+    void shouldWrapALongCaptionInsideItsColumn()
+    {
+        auto* caption = TodoOptions::instance()->findChild<QLabel*>(QStringLiteral("recurrenceLabel"));
+        QCOMPARE(caption->width(), 104);
+        QVERIFY(caption->wordWrap());
+    }
+
+    void shouldOfferExecuteOnlyForARunnableTask_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("width");
+        QTest::newRow("executable") << "Call" << "@QCONTACTLOCALID:42" << false << 624;
+        QTest::newRow("missing argument") << "Call" << "Anna typed by hand" << false << 624;
+        QTest::newRow("no starter") << "Write" << "@QCONTACTLOCALID:42" << false << 508;
+        QTest::newRow("done") << "Call" << "@QCONTACTLOCALID:42" << true << 508;
+    }
+
+    void shouldOfferExecuteOnlyForARunnableTask()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, contact);
+        QFETCH(bool, done);
+        QFETCH(int, width);
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=" + action, "1=" + contact}, done);
+        addAlarm(task);
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        QCOMPARE(panelWidth(popup), width);
+        QCOMPARE(popup->findChild<QWidget*>(QStringLiteral("executeButton"))->isVisible(), width == 624);
+        if (QTest::currentDataTag() == QLatin1String("executable"))
+            QVERIFY(save(popup, QStringLiteral("AlarmPopup")));
+        if (QTest::currentDataTag() == QLatin1String("no starter"))
+            QVERIFY(save(popup, QStringLiteral("AlarmPopup-noexecute")));
+    }
+
+    void shouldReportAMissingArgumentAndStayUsable()
+    {
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=Call", "1=Anna typed by hand"});
+        Tavix::Alarm* alarm = addAlarm(task);
+        Answers answers;
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        tap(popup, "executeButton");
+        QVERIFY(answers.asked().join('\n').contains("Error: Missing argument"));
+        QVERIFY(popup->isVisible());
+        QVERIFY(!task->is_done);
+        tap(popup, "disableButton");
+        QVERIFY(stage.closed());
+        QCOMPARE(storedAlarmActive(alarm).toInt(), 0);
+    }
+
+    void shouldSetDoneOnceAndDisableOnlyTheFirstAlarm()
+    {
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=Write", "1=@QCONTACTLOCALID:42"});
+        Tavix::Alarm* first = addAlarm(task);
+        Tavix::Alarm* second = addAlarm(task);
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        QSignalSpy updated(popup, &AlarmPopup::updateMainWindow);
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        QPushButton* done = popup->findChild<QPushButton*>(QStringLiteral("doneButton"));
+        done->click();
+        done->click();
+        QCOMPARE(updated.count(), 1);
+        QVERIFY(task->is_done);
+        QCOMPARE(stored(task, "is_done").toInt(), 1);
+        QCOMPARE(storedAlarmActive(first).toInt(), 0);
+        QCOMPARE(storedAlarmActive(second).toInt(), 1);
+    }
+
+    void shouldCutALongTitleToTheVisiblePanel()
+    {
+        Tavix::Todo* task = storeTask(QString(80, QLatin1Char('W')), {});
+        addAlarm(task);
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        auto* title = popup->findChild<QLabel*>(QStringLiteral("label"));
+        QVERIFY(title->text().endsWith("..."));
+        const int right = title->mapTo(popup, QPoint(title->margin(), 0)).x()
+            + QFontMetrics(title->font()).horizontalAdvance(title->text());
+        QVERIFY(right <= popup->findChild<QWidget*>(QStringLiteral("widget"))->geometry().right());
+    }
+
+    void shouldWarnWhenThereIsNoAlarmToDisable()
+    {
+        Tavix::Todo* task = storeTask("Bare task", {});
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        LogCapture log;
+        popup->findChild<QPushButton*>(QStringLiteral("disableButton"))->click();
+        QVERIFY(log.contains("has no alarm to switch off"));
+        QVERIFY(stage.closed());
+    }
+
+    void shouldDisableARecurrenceOnceAndStoreIt()
+    {
+        Tavix::Todo* task = recurringTask("Water the plants");
+        Stage stage;
+        RecurrencePopup* popup = RecurrencePopup::instance();
+        QSignalSpy updated(popup, &RecurrencePopup::updateMainWindow);
+        QSignalSpy hiding(popup, &RecurrencePopup::hiding);
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
+        popup->findChild<QPushButton*>(QStringLiteral("disableButton_3"))->click();
+        popup->findChild<QPushButton*>(QStringLiteral("editRecurrenceButton"))->click();
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(hiding.count(), 1);
+        QVERIFY(!task->recurrence->is_active);
+        QCOMPARE(sql(QStringLiteral("SELECT is_active FROM RECURRENCE WHERE recurrence_id = %1")
+                         .arg(task->recurrence->recurrence_id))
+                     .value(0)
+                     .toInt(),
+                 0);
+        QVERIFY(stage.closed());
+    }
+
+    void shouldCloseOnATapBesideThePanelOnly()
+    {
+        Tavix::Todo* task = recurringTask("Feed the cat");
+        Stage stage;
+        RecurrencePopup* popup = RecurrencePopup::instance();
+        QSignalSpy updated(popup, &RecurrencePopup::updateMainWindow);
+        QSignalSpy hiding(popup, &RecurrencePopup::hiding);
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        QWidget* panel = popup->findChild<QWidget*>(QStringLiteral("widget"));
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(panel->width() - 4, panel->height() - 4));
+        QVERIFY(popup->isVisible());
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QCOMPARE(hiding.count(), 1);
+        QCOMPARE(updated.count(), 0);
+        QVERIFY(task->recurrence->is_active);
+        QVERIFY(stage.closed());
+    }
+
+    void shouldShortenATitleExactlyAsWideAsTheLabel()
+    {
+        RecurrencePopup* popup = RecurrencePopup::instance();
+        auto* title = popup->findChild<QLabel*>(QStringLiteral("label_3"));
+        const QFontMetrics metrics(title->font());
+        QString text;
+        while (metrics.horizontalAdvance(text + QLatin1Char('i')) <= 280)
+            text += QLatin1Char('i');
+        if (metrics.horizontalAdvance(text) != 280)
+            QSKIP("No text of exactly 280 pixels in this font");
+        Tavix::Todo* task = recurringTask(text);
+        popup->setTodo(task);
+        QVERIFY(title->text().endsWith("..."));
+    }
+
+    void shouldKeepAMenuActionDisabledBeforeThePopup()
+    {
+        Tavix::Todo* task = recurringTask("Pay rent");
+        Stage stage;
+        QMenuBar* bar = stage.window->menuBar();
+        if (!bar)
+            QSKIP("The stage window has no menu bar");
+        QAction* off = bar->addAction(QStringLiteral("Off"));
+        QAction* on = bar->addAction(QStringLiteral("On"));
+        off->setEnabled(false);
+        RecurrencePopup* popup = RecurrencePopup::instance();
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        QVERIFY(!on->isEnabled());
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QVERIFY(stage.closed());
+        QVERIFY(on->isEnabled());
+        QVERIFY(!off->isEnabled());
+    }
+
+    void shouldNeverSplitACharacterWhenCuttingARowTitle()
+    {
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+        const QString title = letters + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("wxyz");
+        QCOMPARE(PreviewRow::titleText(title, 30), letters + QStringLiteral("..."));
+    }
+};
+
+QTEST_MAIN(AlarmPopupsTest)
+#include "alarmpopupstest.moc"
