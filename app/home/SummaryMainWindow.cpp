@@ -8,6 +8,7 @@
 #include "Alarm.h"
 #include "AlarmPopup.h"
 #include "BannerAdControl.h"
+#include "CalendarEntry.h"
 #include "Clock.h"
 #include "Config.h"
 #include "Dialogs.h"
@@ -115,6 +116,7 @@ struct SummaryMainWindowPrivate {
     QPointer<TavixSettings> settingsHub;
     QPointer<TodoView> taskList;
     QPointer<AboutWidget> aboutPage;
+    QPointer<Window> calendar;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -630,7 +632,18 @@ void SummaryMainWindow::longPressed_slot_for_previews(int kind)
 
 void SummaryMainWindow::showCalendar()
 {
-    UnavailableScreen::show(QStringLiteral("CalendarWidget"));
+    if (!CalendarEntry::available()) {
+        UnavailableScreen::show(QStringLiteral("CalendarWidget"));
+        return;
+    }
+    if (!d->calendar) {
+        d->calendar = CalendarEntry::make(Window::fromWidget(this));
+        if (!d->calendar)
+            return;
+        connect(d->calendar.data(), &Window::hidden, this, &SummaryMainWindow::updatePreviews, Qt::UniqueConnection);
+    }
+    EventWatcher::blockInputEvents();
+    CalendarEntry::reloadAndShow(d->calendar);
 }
 
 void SummaryMainWindow::newButtonClicked(bool forToday)

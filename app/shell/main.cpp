@@ -1,6 +1,7 @@
 // The main program: a splash, the home window (which loads the settings, starts the
 // command server and the task store), the event loop, and a clean end.
 #include "AttachmentEditors.h"
+#include "CalendarWidget.h"
 #include "CrashHandler.h"
 #include "FormView.h"
 #include "LocalService.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
 
     Startup::prepareApplication();
     FormView::installAsTaskEditor();
+    CalendarWidget::installAsCalendar();
     AttachmentEditors::install();
 
     auto* home = new SummaryMainWindow;

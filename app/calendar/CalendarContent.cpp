@@ -1,0 +1,269 @@
+#include "CalendarContent.h"
+
+#include "CalendarDayView.h"
+#include "CalendarMonthView.h"
+#include "CalendarWeekView.h"
+#include "Clock.h"
+#include "Config.h"
+#include "Pool.h"
+#include "Query.h"
+#include "TodoPopupWindow.h"
+#include "TodoWidget.h"
+#include "WeekStart.h"
+
+#include <QGridLayout>
+
+class CalendarContent::Private
+{
+public:
+    QList<Tavix::Todo*>* ownList = new QList<Tavix::Todo*>;
+    QList<Tavix::Todo*>* todoList = ownList;
+    CalendarMode mode = MonthMode;
+    CalendarItemInterface* view = nullptr;
+    QGridLayout* layout = nullptr;
+    Tavix::Query* current = nullptr;
+    QList<Tavix::Query*> retired;
+};
+
+CalendarContent::CalendarContent(QWidget* parent, const QDateTime& dateTime)
+    : QWidget(parent)
+    , d(new Private)
+{
+    d->layout = new QGridLayout(this);
+    d->layout->setContentsMargins(0, 0, 0, 0);
+    d->layout->setSpacing(0);
+    d->view = new CalendarMonthView(this, dateTime);
+    d->layout->addWidget(d->view, 0, 0);
+    updateDays();
+}
+
+CalendarContent::~CalendarContent()
+{
+    // The queries stay with the pool, which frees them when it goes.
+    delete d->view;
+    d->view = nullptr;
+    delete d->ownList;
+    delete d;
+}
+
+CalendarMode CalendarContent::mode() const
+{
+    return d->mode;
+}
+
+CalendarItemInterface* CalendarContent::view() const
+{
+    return d->view;
+}
+
+Tavix::Query* CalendarContent::currentQuery() const
+{
+    return d->current;
+}
+
+void CalendarContent::setMode(CalendarMode mode)
+{
+    d->mode = mode;
+    QDateTime shown = Tavix::Clock::currentDateTime();
+    if (d->view) {
+        shown = d->view->dateTime();
+        d->layout->removeWidget(d->view);
+        delete d->view;
+        d->view = nullptr;
+    }
+    if (mode == MonthMode) {
+        d->view = new CalendarMonthView(this, shown);
+    } else if (mode == WeekMode) {
+        auto* week = new CalendarWeekView(this, WeekMode);
+        connect(week, &CalendarWeekView::positionChanged, this, &CalendarContent::posChange);
+        week->setDateTime(shown);
+        d->view = week;
+    } else {
+        auto* day = new CalendarDayView(this, DayMode);
+        connect(day, &CalendarDayView::positionChanged, this, &CalendarContent::posChange);
+        day->setDateTime(shown);
+        d->view = day;
+    }
+    d->view->setTodoList(d->todoList);
+    d->layout->addWidget(d->view, 0, 0);
+    updateDays();
+}
+
+void CalendarContent::setDateTime(const QDateTime& dateTime)
+{
+    d->view->setDateTime(dateTime);
+    updateDays();
+}
+
+QDateTime CalendarContent::dateTime() const
+{
+    return d->view->dateTime();
+}
+
+int CalendarContent::position() const
+{
+    if (auto* week = qobject_cast<CalendarWeekView*>(d->view); week && d->mode == WeekMode)
+        return week->containerY();
+    if (auto* day = qobject_cast<CalendarDayView*>(d->view); day && d->mode == DayMode)
+        return day->containerY();
+    return -1;
+}
+
+void CalendarContent::refresh()
+{
+    if (auto* month = qobject_cast<CalendarMonthView*>(d->view))
+        month->refresh();
+    else if (auto* week = qobject_cast<CalendarWeekView*>(d->view))
+        week->setDateTime(week->dateTime());
+}
+
+void CalendarContent::updateDays()
+{
+    const QDate date = d->view->dateTime().date();
+    QList<QDate> days;
+    if (d->mode == MonthMode) {
+        for (int k = 1; k <= date.daysInMonth(); ++k)
+            days.append(QDate(date.year(), date.month(), k));
+    } else if (d->mode == WeekMode) {
+        const QDate monday = Tavix::WeekStart::firstDayOfWeek(date, true);
+        for (int k = 0; k < 7; ++k)
+            days.append(monday.addDays(k));
+    } else {
+        days.append(date);
+    }
+    d->view->setDays(days);
+}
+
+void CalendarContent::updateTitle()
+{
+    const QDate date = d->view->dateTime().date();
+    QString title;
+    if (d->mode == MonthMode)
+        title = date.toString(QStringLiteral("yyyy")) + QLatin1Char(' ')
+                + Tavix::Pool::localizedLongMonthName(date.month());
+    else if (d->mode == WeekMode)
+        title = tr("Week %1").arg(date.weekNumber());
+    else
+        title = date.toString(Qt::TextDate);
+    window()->setWindowTitle(title);
+}
+
+void CalendarContent::setTodoList(QList<Tavix::Todo*>* list)
+{
+    d->todoList = list;
+    d->view->setTodoList(list);
+}
+
+void CalendarContent::next()
+{
+    next(1);
+}
+
+void CalendarContent::previous()
+{
+    previous(1);
+}
+
+void CalendarContent::next(int n)
+{
+    d->view->next(n);
+    updateDays();
+}
+
+void CalendarContent::previous(int n)
+{
+    d->view->previous(n);
+    updateDays();
+}
+
+QPair<QDateTime, QDateTime> CalendarContent::periodBounds(CalendarMode mode, const QDateTime& dateTime,
+                                                          bool weekStartsOnMonday)
+{
+    const QDate date = dateTime.date();
+    QDate first = date;
+    QDate end = date.addDays(1);
+    if (mode == MonthMode) {
+        first = QDate(date.year(), date.month(), 1);
+        end = first.addMonths(1);
+    } else if (mode == WeekMode) {
+        // The week the header and the columns show, also for a Sunday when weeks start
+        // on Sunday.
+        first = Tavix::WeekStart::firstDayOfWeek(date, weekStartsOnMonday);
+        end = first.addDays(7);
+    }
+    return qMakePair(QDateTime(first, QTime(0, 0), Qt::LocalTime), QDateTime(end, QTime(0, 0), Qt::LocalTime));
+}
+
+void CalendarContent::loadTodos()
+{
+    Tavix::Pool* pool = Tavix::Pool::instance();
+    if (!pool || !d->view)
+        return;
+    Tavix::Query* query = pool->newQuery();
+    connect(query, &Tavix::Query::queryFinished, this, &CalendarContent::queryFinished);
+    if (d->current)
+        d->retired.append(d->current);
+    d->current = query;
+    const auto bounds = periodBounds(d->mode, d->view->dateTime(), Config::instance()->weekStartsWith);
+    query->active_from = bounds.first;
+    query->active_to = bounds.second;
+    query->with_recurring = true;
+    query->sort_order = 3;
+    query->execute();
+}
+
+void CalendarContent::queryFinished()
+{
+    auto* query = qobject_cast<Tavix::Query*>(sender());
+    if (!query || query != d->current)
+        return;
+    d->view->setTodoList(query->results);
+    // The old task blocks are deleted through the event loop: a marker deleted after them
+    // frees their query once they are gone.
+    if (!d->retired.isEmpty()) {
+        auto* marker = new QObject;
+        connect(marker, &QObject::destroyed, this, &CalendarContent::releaseRetiredQueries);
+        marker->deleteLater();
+    }
+}
+
+bool CalendarContent::isInUse(Tavix::Query* query) const
+{
+    const QList<Tavix::Todo*>& tasks = *query->results;
+    TodoPopupWindow* popup = TodoPopupWindow::instance();
+    if (popup->isVisible() && popup->todo() && tasks.contains(popup->todo()))
+        return true;
+    const QList<TodoWidget*> blocks = findChildren<TodoWidget*>();
+    for (TodoWidget* block : blocks) {
+        if (tasks.contains(block->todo()))
+            return true;
+    }
+    return false;
+}
+
+void CalendarContent::releaseRetiredQueries()
+{
+    Tavix::Pool* pool = Tavix::Pool::instance();
+    if (!pool)
+        return;
+    for (int k = d->retired.size() - 1; k >= 0; --k) {
+        Tavix::Query* query = d->retired.at(k);
+        if (isInUse(query))
+            continue;
+        d->retired.removeAt(k);
+        pool->deleteQuery(query);
+    }
+}
+
+void CalendarContent::changePos(int y)
+{
+    if (auto* week = qobject_cast<CalendarWeekView*>(d->view); week && d->mode == WeekMode)
+        week->changePos(y);
+    else if (auto* day = qobject_cast<CalendarDayView*>(d->view); day && d->mode == DayMode)
+        day->changePos(y);
+}
+
+void CalendarContent::posChange(int y)
+{
+    emit positionChanged(y);
+}

@@ -1,0 +1,267 @@
+#include "CalendarContentPager.h"
+
+#include "CalendarContent.h"
+#include "Clock.h"
+#include "Window.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+
+namespace {
+
+const int Vertical = 2;
+const int Horizontal = 1;
+const int SnapDuration = 120;
+
+} // namespace
+
+class CalendarContentPager::Private
+{
+public:
+    QList<CalendarContent*> pages;
+    QWidget* container = nullptr;
+    int orientation = 0;
+    int currentIndex = 1;
+    CalendarMode mode = MonthMode;
+    QPoint pressOffset;
+    QPoint containerPosAtPress;
+    QPoint pressPos;
+
+    CalendarContent* middle() const { return pages.at(1); }
+};
+
+CalendarContentPager::CalendarContentPager(QWidget* parent)
+    : QWidget(parent)
+    , d(new Private)
+{
+    d->container = new QWidget(this);
+    d->container->setObjectName(QStringLiteral("[container widget for dayview]"));
+    installEventFilter(this);
+    const QDateTime now = Tavix::Clock::currentDateTime();
+    for (int k = 0; k < 3; ++k) {
+        auto* page = new CalendarContent(d->container, now);
+        d->pages.append(page);
+        if (k == 0)
+            page->setDateTime(now.addMonths(-1));
+        else if (k == 2)
+            page->setDateTime(now.addMonths(1));
+        connect(page, &CalendarContent::positionChanged, this, &CalendarContentPager::changePosition);
+    }
+    d->container->show();
+    d->mode = MonthMode;
+    layoutPages(Vertical);
+}
+
+CalendarContentPager::~CalendarContentPager()
+{
+    delete d;
+}
+
+QList<CalendarContent*> CalendarContentPager::pages() const
+{
+    return d->pages;
+}
+
+QWidget* CalendarContentPager::container() const
+{
+    return d->container;
+}
+
+CalendarMode CalendarContentPager::mode() const
+{
+    return d->mode;
+}
+
+QDateTime CalendarContentPager::dateTime() const
+{
+    return d->middle()->dateTime();
+}
+
+int CalendarContentPager::position() const
+{
+    return d->middle()->position();
+}
+
+void CalendarContentPager::refreshPages()
+{
+    for (CalendarContent* page : qAsConst(d->pages))
+        page->refresh();
+}
+
+void CalendarContentPager::layoutPages(int orientation)
+{
+    d->orientation = orientation;
+    if (orientation == Vertical) {
+        d->container->setFixedSize(width(), 3 * height() + 100);
+        const int third = d->container->height() / 3;
+        for (int k = 0; k < 3; ++k)
+            d->pages.at(k)->move(0, k * third);
+        d->container->move(0, -third);
+    } else {
+        d->container->setFixedSize(3 * width() + 100, height());
+        const int third = d->container->width() / 3;
+        for (int k = 0; k < 3; ++k)
+            d->pages.at(k)->move(k * third, 0);
+        d->container->move(-third, 0);
+    }
+}
+
+void CalendarContentPager::resizeEvent(QResizeEvent* event)
+{
+    for (CalendarContent* page : qAsConst(d->pages))
+        page->setFixedSize(size());
+    layoutPages(d->orientation);
+    QWidget::resizeEvent(event);
+}
+
+void CalendarContentPager::showEvent(QShowEvent* event)
+{
+    d->middle()->updateTitle();
+    loadAll();
+    QWidget::showEvent(event);
+}
+
+void CalendarContentPager::loadAll()
+{
+    for (CalendarContent* page : qAsConst(d->pages))
+        page->loadTodos();
+}
+
+void CalendarContentPager::setNeighbours()
+{
+    const QDateTime m = d->middle()->dateTime();
+    if (d->mode == MonthMode) {
+        d->pages.at(0)->setDateTime(m.addMonths(-1));
+        d->pages.at(2)->setDateTime(m.addMonths(1));
+    } else {
+        const int days = d->mode == WeekMode ? 7 : 1;
+        d->pages.at(0)->setDateTime(m.addDays(-days));
+        d->pages.at(2)->setDateTime(m.addDays(days));
+    }
+}
+
+void CalendarContentPager::setDateTime(QDateTime dateTime)
+{
+    d->middle()->setDateTime(dateTime);
+    setNeighbours();
+    d->middle()->updateTitle();
+    emit dateTimeChanged(d->middle()->dateTime());
+    loadAll();
+}
+
+void CalendarContentPager::setMode(CalendarMode mode)
+{
+    d->mode = mode;
+    for (CalendarContent* page : qAsConst(d->pages))
+        page->setMode(mode);
+    setNeighbours();
+    layoutPages(mode == MonthMode ? Vertical : Horizontal);
+    emit modeChanged(mode);
+    d->middle()->updateTitle();
+    loadAll();
+}
+
+void CalendarContentPager::setTodoList(QList<Tavix::Todo*>* list)
+{
+    for (CalendarContent* page : qAsConst(d->pages))
+        page->setTodoList(list);
+}
+
+void CalendarContentPager::changePosition(int y)
+{
+    if (d->mode == DayMode || d->mode == WeekMode) {
+        for (CalendarContent* page : qAsConst(d->pages))
+            page->changePos(y);
+    }
+    emit moveDay(y);
+}
+
+void CalendarContentPager::changePos(int y)
+{
+    for (CalendarContent* page : qAsConst(d->pages))
+        page->changePos(y);
+}
+
+bool CalendarContentPager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const QPoint mouse = Window::cursorPos();
+            d->containerPosAtPress = d->container->pos();
+            d->pressOffset = mouse - d->container->pos();
+            d->pressPos = mouse;
+            break;
+        }
+        case QEvent::MouseMove: {
+            const QPoint mouse = Window::cursorPos();
+            const QPoint moved = mouse - d->pressPos;
+            if (d->mode != MonthMode && qAbs(moved.y()) >= qAbs(moved.x()))
+                break;
+            if (d->orientation == Vertical)
+                d->container->move(d->containerPosAtPress.x(), mouse.y() - d->pressOffset.y());
+            else
+                d->container->move(mouse.x() - d->pressOffset.x(), d->containerPosAtPress.y());
+            emit positionChanged(mouse.y() - d->pressOffset.y());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            snap();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CalendarContentPager::snap()
+{
+    const bool vertical = d->orientation == Vertical;
+    const int offset = vertical ? d->container->y() : d->container->x();
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int k = 0; k < d->pages.size(); ++k) {
+        const QPoint at = d->pages.at(k)->pos();
+        const int distance = qAbs((vertical ? at.y() : at.x()) + offset);
+        if (distance < bestDistance) {
+            best = k;
+            bestDistance = distance;
+        }
+    }
+    d->currentIndex = best;
+    const QPoint target = d->pages.at(best)->pos();
+    QRect end = d->container->geometry();
+    if (vertical)
+        end.moveTop(-target.y());
+    else
+        end.moveLeft(-target.x());
+    auto* animation = new QPropertyAnimation(d->container, "geometry", this);
+    animation->setDuration(SnapDuration);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    animation->setStartValue(d->container->geometry());
+    animation->setEndValue(end);
+    connect(animation, &QPropertyAnimation::finished, this, &CalendarContentPager::maybeLoadCalendar);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CalendarContentPager::maybeLoadCalendar()
+{
+    if (d->currentIndex == 0 || d->currentIndex == 2) {
+        const bool back = d->currentIndex == 0;
+        CalendarContent* moved = back ? d->pages.takeLast() : d->pages.takeFirst();
+        if (back) {
+            moved->previous(3);
+            d->pages.prepend(moved);
+        } else {
+            moved->next(3);
+            d->pages.append(moved);
+        }
+        d->currentIndex = 1;
+        layoutPages(d->orientation);
+        d->middle()->updateTitle();
+        moved->loadTodos();
+    }
+    emit dateTimeChanged(d->middle()->dateTime());
+}

@@ -1,0 +1,420 @@
+#include "CalendarWidget.h"
+
+#include "CalendarContentPager.h"
+#include "CalendarEntry.h"
+#include "CalendarHeader.h"
+#include "CalendarLeftSide.h"
+#include "Clock.h"
+#include "Config.h"
+#include "DayWidget.h"
+#include "EventWatcher.h"
+#include "GraphicsWindow.h"
+#include "HelpOverlay.h"
+#include "LogicalWindow.h"
+#include "PopupManager.h"
+#include "PopupWindow.h"
+#include "SharedConstants.h"
+#include "TimeChooser.h"
+#include "TodoPopupWindow.h"
+#include "TodoWidget.h"
+#include "Window.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QUrl>
+
+namespace {
+
+const int LeftSideWidth = 75;
+const int HelpAnimationDuration = 1000;
+
+const char* const MenuBarStyleSheet =
+    "QMenuBar { background: transparent; color: white; }"
+    "QMenuBar::item { background: transparent; color: white; padding: 6px 14px; }"
+    "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }";
+
+} // namespace
+
+class CalendarWidget::Private
+{
+public:
+    CalendarHeader* header = nullptr;
+    CalendarContentPager* pager = nullptr;
+    CalendarLeftSide* leftSide = nullptr;
+    QVector<CalendarMode> modeHistory;
+    QDateTime currentDateTime;
+    int savedPosition = 0;
+    bool historyLocked = false;
+    QMenuBar* menuBar = nullptr;
+    QMenu* menu = nullptr;
+    // The screen background scaled to the widget, made again only when the size changes.
+    QPixmap background;
+};
+
+CalendarWidget::CalendarWidget(QWidget* parent)
+    : QWidget(parent)
+    , d(new Private)
+{
+    setContentsMargins(0, 0, 0, 0);
+    setObjectName(QStringLiteral("CalendarWidget"));
+    d->pager = new CalendarContentPager(this);
+    d->header = new CalendarHeader(this);
+    d->leftSide = new CalendarLeftSide(this);
+    d->leftSide->setFixedWidth(LeftSideWidth);
+
+    connect(d->leftSide, &CalendarLeftSide::positionChanged, d->pager, &CalendarContentPager::changePos);
+    connect(d->pager, &CalendarContentPager::moveDay, d->leftSide, &CalendarLeftSide::moveDay);
+    connect(d->pager, &CalendarContentPager::dateTimeChanged, d->header, &CalendarHeader::setDateTime);
+    connect(d->pager, &CalendarContentPager::dateTimeChanged, d->leftSide, &CalendarLeftSide::setDateTime);
+    connect(d->pager, &CalendarContentPager::dateTimeChanged, EventWatcher::instance(),
+            [] { EventWatcher::unblockInputEventsLater(); });
+    connect(this, &CalendarWidget::modeChanged, this, &CalendarWidget::slotModeChanged);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(d->header, 0, 1);
+    grid->addWidget(d->leftSide, 1, 0);
+    grid->addWidget(d->pager, 1, 1);
+    grid->setRowStretch(1, 100);
+    grid->setRowStretch(0, 50);
+    grid->setColumnStretch(1, 1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    setDateTime(Tavix::Clock::currentDateTime());
+    d->modeHistory.append(MonthMode);
+    setProperty("HelpOverlayQmlFile", helpPage(MonthMode));
+}
+
+CalendarWidget::~CalendarWidget()
+{
+    delete d;
+}
+
+void CalendarWidget::installAsCalendar()
+{
+    CalendarEntry::setMaker([](Window* parent) -> Window* { return new GraphicsWindow<CalendarWidget>(parent); });
+}
+
+QUrl CalendarWidget::helpPage(CalendarMode mode)
+{
+    switch (mode) {
+    case DayMode:
+        return QUrl(QStringLiteral("qrc:/guide/screens/calendar_day.qml"));
+    case WeekMode:
+        return QUrl(QStringLiteral("qrc:/guide/screens/calendar_week.qml"));
+    case MonthMode:
+        break;
+    }
+    return QUrl(QStringLiteral("qrc:/guide/screens/calendar.qml"));
+}
+
+CalendarHeader* CalendarWidget::header() const
+{
+    return d->header;
+}
+
+CalendarLeftSide* CalendarWidget::leftSide() const
+{
+    return d->leftSide;
+}
+
+CalendarContentPager* CalendarWidget::pager() const
+{
+    return d->pager;
+}
+
+CalendarMode CalendarWidget::currentMode() const
+{
+    return d->modeHistory.constLast();
+}
+
+QVector<CalendarMode> CalendarWidget::modeHistory() const
+{
+    return d->modeHistory;
+}
+
+QDateTime CalendarWidget::currentDateTime() const
+{
+    return d->currentDateTime;
+}
+
+void CalendarWidget::setDateTime(const QDateTime& dateTime)
+{
+    d->pager->setDateTime(dateTime);
+    d->leftSide->setDateTime(dateTime);
+    d->currentDateTime = dateTime;
+}
+
+void CalendarWidget::refreshViews()
+{
+    d->header->setMode(d->header->mode());
+    d->pager->refreshPages();
+}
+
+void CalendarWidget::setMode(CalendarMode mode)
+{
+    setMode(mode, true);
+}
+
+void CalendarWidget::setMode(CalendarMode mode, bool clearHistory)
+{
+    const CalendarMode before = currentMode();
+    if (!clearHistory) {
+        d->modeHistory.append(mode);
+        emit modeChanged();
+        return;
+    }
+    // Showing the calendar's own window leaves the logical windows of the history; their
+    // hide step (closeCurrentMode) does nothing while the history is locked.
+    d->historyLocked = true;
+    if (Window* own = Window::fromWidget(this))
+        own->show();
+    d->historyLocked = false;
+    d->modeHistory.clear();
+    d->modeHistory.append(mode);
+    if (mode != before)
+        emit modeChanged();
+}
+
+void CalendarWidget::dayMode()
+{
+    setMode(DayMode, true);
+}
+
+void CalendarWidget::weekMode()
+{
+    setMode(WeekMode, true);
+}
+
+void CalendarWidget::monthMode()
+{
+    setMode(MonthMode, true);
+}
+
+void CalendarWidget::today()
+{
+    setDateTime(Tavix::Clock::currentDateTime());
+}
+
+void CalendarWidget::reLoad()
+{
+    slotModeChanged();
+    setDateTime(d->pager->dateTime());
+}
+
+void CalendarWidget::closeCurrentMode()
+{
+    if (d->historyLocked)
+        return;
+    if (d->modeHistory.size() < 2) {
+        if (Window* own = Window::fromWidget(this))
+            own->close();
+        return;
+    }
+    d->modeHistory.removeLast();
+    d->currentDateTime = d->pager->dateTime();
+    emit modeChanged();
+}
+
+void CalendarWidget::openDay()
+{
+    setMode(DayMode, false);
+    d->pager->setDateTime(d->currentDateTime);
+}
+
+void CalendarWidget::openWeek()
+{
+    setMode(WeekMode, false);
+    d->pager->setDateTime(d->currentDateTime);
+}
+
+void CalendarWidget::slotModeChanged()
+{
+    setDateTime(d->currentDateTime);
+    const CalendarMode mode = currentMode();
+    d->pager->setMode(mode);
+    d->header->setMode(mode);
+    d->leftSide->setMode(mode);
+    d->header->setVisible(true);
+    setProperty("HelpOverlayQmlFile", helpPage(mode));
+}
+
+bool CalendarWidget::isCurrentScreen() const
+{
+    Window* own = Window::fromWidget(const_cast<CalendarWidget*>(this));
+    Window* current = Window::currentWindow();
+    return own && current && current->primaryWindow() == own;
+}
+
+void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
+{
+    if (!day)
+        return;
+    const QString name = day->objectName();
+    const bool cell = name == QLatin1String("DayWidget");
+    const bool weekNumber = name == QLatin1String("DayWidget_fullweek");
+    if (!cell && !weekNumber)
+        return;
+    if (!isCurrentScreen() || PopupManager::currentPopup() || day->kind() == DayWidget::HourScale)
+        return;
+    const QPoint local = day->mapFrom(this, pos);
+    const CalendarMode mode = currentMode();
+
+    if (day->kind() == DayWidget::DayColumn) {
+        auto* block = qobject_cast<TodoWidget*>(day->childAt(local));
+        for (QWidget* w = day->childAt(local); w && !block && w != day; w = w->parentWidget())
+            block = qobject_cast<TodoWidget*>(w);
+        if (block && block->objectName() == QLatin1String("TodoWidget")) {
+            EventWatcher::blockInputEvents();
+            TodoPopupWindow* popup = TodoPopupWindow::instance();
+            popup->setTodo(block->todo());
+            popup->setEditButtonVisible(true);
+            PopupManager::instance()->showPopup(popup);
+            if (LogicalWindow* carrier = PopupManager::currentPopupWindow())
+                connect(carrier, &Window::hidden, this, &CalendarWidget::reLoad, Qt::UniqueConnection);
+            connect(popup, &TodoPopupWindow::updateTodoView, this, &CalendarWidget::reLoad, Qt::UniqueConnection);
+            return;
+        }
+    }
+    if (cell && (mode == MonthMode || mode == WeekMode)) {
+        openModeWindow(day, "openDay", "LogicalWindow: DayMode");
+    } else if (cell && mode == DayMode && int(day->kind()) == int(mode)) {
+        EventWatcher::blockInputEvents();
+        PopupWindow* chooser = PopupWindow::instance();
+        chooser->setForToday(false);
+        QDateTime slot = day->dateTimeAt(local);
+        slot = slot.addSecs(-(slot.time().minute() % 5) * 60);
+        chooser->setSlotTime(slot);
+        PopupManager::instance()->showPopup(chooser);
+        connect(chooser, &PopupWindow::updateMainWindow, this, &CalendarWidget::reLoad, Qt::UniqueConnection);
+    } else if (weekNumber) {
+        openModeWindow(day, "openWeek", "LogicalWindow: WeekMode");
+    }
+}
+
+void CalendarWidget::openModeWindow(DayWidget* day, const char* showMethod, const char* name)
+{
+    EventWatcher::blockInputEvents();
+    d->currentDateTime = day->dateTime();
+    LogicalWindow* window = LogicalWindow::create(Window::currentWindow(), this, showMethod, this, "closeCurrentMode");
+    window->setDeleteOnClose();
+    window->setObjectName(QLatin1String(name));
+    window->show();
+}
+
+void CalendarWidget::jumpToClicked()
+{
+    auto* chooser = new TimeChooser(nullptr);
+    chooser->setDateOnly(true);
+    chooser->switcherEnabled(false);
+    chooser->switcherVisible(false);
+    chooser->setState(TimeChooser::State(0));
+    Window* own = Window::fromWidget(this);
+    auto* dialog = new QDialog(own ? own->topLevelWidget() : window());
+    dialog->setWindowTitle(tr("Jump to..."));
+    auto* layout = new QHBoxLayout(dialog);
+    chooser->setParent(dialog);
+    layout->addWidget(chooser);
+    // The dialog has no buttons: closing it is how the user confirms the date.
+    dialog->exec();
+    dialog->deleteLater();
+    activateWindow();
+    setDateTime(chooser->dateTime());
+    chooser->deleteLater();
+}
+
+bool CalendarWidget::event(QEvent* event)
+{
+    // Presses are not grabbed here: the graphics view delivers the moves to the pressed
+    // widget already, and a grab inside a proxy would keep the mouse from the scene.
+    if (event->type() == QEvent::Polish && !d->menu)
+        buildMenu();
+    return QWidget::event(event);
+}
+
+void CalendarWidget::buildMenu()
+{
+    if (!d->menuBar) {
+        d->menuBar = new QMenuBar(this);
+        d->menuBar->setObjectName(QStringLiteral("menuBar"));
+        d->menuBar->setGeometry(0, 0, 800, 19);
+        d->menuBar->setStyleSheet(QLatin1String(MenuBarStyleSheet));
+    }
+    d->menu = new QMenu(d->menuBar);
+    d->menu->setObjectName(QStringLiteral("calendarMenu"));
+    struct Entry {
+        const char* name;
+        QString text;
+        void (CalendarWidget::*slot)();
+    };
+    const Entry entries[] = {
+        {"actionMonth", tr("Month"), &CalendarWidget::monthMode},
+        {"actionWeek", tr("Week"), &CalendarWidget::weekMode},
+        {"actionDay", tr("Day"), &CalendarWidget::dayMode},
+        {"actionDay", tr("Today"), &CalendarWidget::today},
+        {"actionDay", tr("Jump to..."), &CalendarWidget::jumpToClicked},
+    };
+    for (const Entry& entry : entries) {
+        auto* action = new QAction(entry.text, d->menu);
+        action->setObjectName(QLatin1String(entry.name));
+        connect(action, &QAction::triggered, this, entry.slot);
+        d->menu->addAction(action);
+    }
+    d->menuBar->addAction(d->menu->menuAction());
+    auto* help = new QAction(helpText, this);
+    d->menuBar->addAction(help);
+    HelpOverlay* overlay = HelpOverlay::instance();
+    connect(help, &QAction::triggered, overlay, &HelpOverlay::show);
+    connect(overlay, &HelpOverlay::beginAnimation, this, &CalendarWidget::slotBeginHelpAnimation);
+    connect(overlay, &HelpOverlay::helpClosed, this, &CalendarWidget::slotHelpClosed);
+    d->menuBar->adjustSize();
+}
+
+void CalendarWidget::showEvent(QShowEvent* event)
+{
+    if (!d->menu)
+        buildMenu();
+    QWidget::showEvent(event);
+}
+
+void CalendarWidget::paintEvent(QPaintEvent*)
+{
+    if (d->background.size() != size()) {
+        const QPixmap source = Config::instance()->backgroundPixmap();
+        d->background = source.isNull() ? QPixmap() : source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (d->background.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, d->background);
+}
+
+void CalendarWidget::animatePosition(int to)
+{
+    auto* animation = new QPropertyAnimation(d->pager, "position", this);
+    animation->setDuration(HelpAnimationDuration);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    animation->setEndValue(to);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CalendarWidget::slotBeginHelpAnimation()
+{
+    if (!isCurrentScreen() || currentMode() == MonthMode)
+        return;
+    d->savedPosition = d->pager->position();
+    animatePosition(0);
+}
+
+void CalendarWidget::slotHelpClosed()
+{
+    if (!isCurrentScreen() || currentMode() == MonthMode)
+        return;
+    animatePosition(d->savedPosition);
+}

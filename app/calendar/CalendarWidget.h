@@ -1,0 +1,79 @@
+#ifndef TAVIX_CALENDARWIDGET_H
+#define TAVIX_CALENDARWIDGET_H
+
+#include "CalendarMode.h"
+
+#include <QDateTime>
+#include <QVector>
+#include <QWidget>
+
+class CalendarContentPager;
+class CalendarHeader;
+class CalendarLeftSide;
+class DayWidget;
+
+// The calendar screen: the header, the scale at the left and the pager of periods. It
+// keeps the history of modes that Back walks through (month, then a week or a day opened
+// by a tap), builds the calendar menu and turns taps on days into mode changes, the
+// new-task chooser or the task popup.
+class CalendarWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarWidget(QWidget* parent);
+    ~CalendarWidget() override;
+
+    CalendarMode currentMode() const;
+    QVector<CalendarMode> modeHistory() const;
+    QDateTime currentDateTime() const;
+    void setDateTime(const QDateTime& dateTime);
+    Q_INVOKABLE void refreshViews();
+
+    CalendarHeader* header() const;
+    CalendarLeftSide* leftSide() const;
+    CalendarContentPager* pager() const;
+
+    // Registers the calendar window as the one the home's calendar tile opens.
+    static void installAsCalendar();
+    // The help page of each mode.
+    static QUrl helpPage(CalendarMode mode);
+
+signals:
+    void modeChanged();
+
+public slots:
+    void setMode(CalendarMode mode, bool clearHistory);
+    void setMode(CalendarMode mode);
+    void dayMode();
+    void weekMode();
+    void monthMode();
+    void today();
+    void jumpToClicked();
+    void dayClickedGesture(DayWidget* day, QPoint pos);
+    void reLoad();
+    void closeCurrentMode();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void slotModeChanged();
+    void slotBeginHelpAnimation();
+    void slotHelpClosed();
+    void openWeek();
+    void openDay();
+
+private:
+    bool isCurrentScreen() const;
+    void buildMenu();
+    void openModeWindow(DayWidget* day, const char* showMethod, const char* name);
+    void animatePosition(int to);
+
+    class Private;
+    Private* const d;
+};
+
+#endif
