@@ -1,5 +1,6 @@
 #include "AttachmentEditors.h"
 
+#include "Binary.h"
 #include "PopupWindow.h"
 #include "Recorder.h"
 #include "Sketch.h"
