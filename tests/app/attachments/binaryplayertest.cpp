@@ -195,7 +195,7 @@ private slots:
         QFETCH(int, thenSteps);
         QFETCH(float, factor);
         Tavix::Todo* todo = storeTodo("Zoom");
-        attach(todo, Tavix::Picture, "Photo", jpeg(848, 424));
+        attach(todo, Tavix::Picture, "Photo", jpeg(400, 424));
         Shown shown = showPlayer(todo);
         QTRY_COMPARE(shown.stack->count(), 1);
         for (int i = 0; i < steps; ++i)
