@@ -1,6 +1,8 @@
 #include "FormView.h"
 
 #include "AlarmForm.h"
+#include "AttachmentPopup.h"
+#include "BinaryPlayer.h"
 #include "Config.h"
 #include "FieldRowAlarmSaver.h"
 #include "FormViewPrivate.h"
@@ -104,6 +106,9 @@ FormView::FormView(QWidget* parent)
     ui->separatorLabel->setPixmap(ThemeEngine::instance()->pixmap(QStringLiteral("DownSpacer")));
     ui->separatorLabel->lower();
 
+    connect(AttachmentPopup::instance(), &AttachmentPopup::browseAttachments, this, &FormView::browseAttachments,
+            Qt::DirectConnection);
+    BinaryPlayer::setTitleSource([]() { return FormView::get()->entryText(); });
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &FormView::pageChanged);
     TimeChooser* chooser = ui->timeChooserWidget;
     connect(chooser, &TimeChooser::timeStringChanged, this, &FormView::timeStringChanged);

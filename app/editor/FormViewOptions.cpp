@@ -1,6 +1,8 @@
 // The corner buttons of the editor and what they open: the alarm and recurrence editors
 // for a task with a deadline, the zone dialog, the attachments.
 #include "AlarmForm.h"
+#include "AttachmentPopup.h"
+#include "BinaryPlayer.h"
 #include "Dialogs.h"
 #include "EventWatcher.h"
 #include "FormView.h"
@@ -90,7 +92,14 @@ void FormView::showAttachmentPopup()
 {
     if (ui->mfew->lineEditCount() < 1)
         return;
-    UnavailableScreen::show(QStringLiteral("AttachmentPopup"));
+    AttachmentPopup* popup = AttachmentPopup::instance();
+    if (PopupManager::currentPopup() == popup)
+        return;
+    EventWatcher::blockInputEvents();
+    popup->setAttachmentCount(d->todo ? d->todo->binaries->size() : 0);
+    PopupManager::instance()->showPopup(popup);
+    if (LogicalWindow* window = PopupManager::currentPopupWindow())
+        connect(window, &Window::hidden, this, &FormView::hideAttachmentPopup);
 }
 
 void FormView::hideAttachmentPopup()
@@ -105,11 +114,19 @@ void FormView::browseAttachments()
         Dialogs::information(this, tr("Warning!"), tr("You have no attachments."));
         return;
     }
-    UnavailableScreen::show(QStringLiteral("BinaryPlayer"));
+    if (!d->player) {
+        d->player = new BinaryPlayer;
+        d->player->setTodo(d->todo);
+        new NativeWindow<BinaryPlayer>(d->player, Window::fromWidget(this));
+        connect(d->player, &BinaryPlayer::hidding, this, &FormView::binaryPlayerHidden);
+    }
+    EventWatcher::blockInputEvents();
+    Window::fromWidget(d->player)->show();
 }
 
 void FormView::binaryPlayerHidden()
 {
+    AttachmentPopup::instance()->hide();
     d->overlay->hide();
     refocus();
 }

@@ -15,6 +15,7 @@ class AlarmForm;
 class QMenuBar;
 class TextureButton;
 class TimeZoneDialog;
+class BinaryPlayer;
 
 // The editor's state: the task, the page data and what its load recorded.
 class FormView::Private
@@ -38,6 +39,7 @@ public:
     // The answer to "Recurring task", asked before the editor hides; No until asked.
     bool updateSeries = false;
     QList<QPointer<Tavix::Binary>> binariesToAdd;
+    QPointer<BinaryPlayer> player;   // the attachment player of the edited task
 };
 
 #endif

@@ -1,6 +1,8 @@
 // Loading a task into the editor and what becomes of the edit when the editor hides:
 // kept (Save, the back control, any way out but Cancel) or put back as it was (Cancel);
 // a cancelled or emptied new task leaves nothing behind.
+#include "AttachmentPopup.h"
+#include "BinaryPlayer.h"
 #include "Alarm.h"
 #include "AlarmForm.h"
 #include "Binary.h"
@@ -51,8 +53,16 @@ void FormView::setTodo(Todo* todo)
     }
     d->todo = todo;
     tInfo() << "Task:" << todo;
+    // The next browsing makes a player for this task. Deleted from the event loop: its
+    // destructor waits for its loader, whose job may need the store lock held here.
+    if (d->player) {
+        d->player->deleteLater();
+        d->player = nullptr;
+    }
     if (!todo)
         return;
+    AttachmentPopup::instance()->setTodo(todo);
+    AttachmentPopup::instance()->setAttachmentCount(todo->binaries->size());
 
     d->isNewTask = todo->note == NewTaskNote;
     ui->mfew->setTodo(todo);
@@ -210,7 +220,10 @@ void FormView::finishHide()
         Tavix::StoreLocker locker;
         // Attachments handed in for a new task that was not kept go with it.
         if (!d->saveOnHide) {
-            for (const QPointer<Tavix::Binary>& binary : qAsConst(d->binariesToAdd)) {
+            QList<QPointer<Tavix::Binary>> made = d->binariesToAdd;
+            for (Tavix::Binary* binary : AttachmentPopup::instance()->binaries())
+                made.append(binary);
+            for (const QPointer<Tavix::Binary>& binary : qAsConst(made)) {
                 if (binary && !binary->is_deleted)
                     pool->deleteBinary(binary);
             }

@@ -1,0 +1,70 @@
+// The attachment player's loader thread: requests in order, one report each, and stops
+// that never lose a request.
+#include "AttachmentsFixture.h"
+#include "BinaryLoader.h"
+#include "NewAttachment.h"
+#include "StoreLocker.h"
+
+using namespace AttachmentsFixture;
+
+class BinaryLoaderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<Tavix::Binary*> stored;
+
+    // Stored attachments whose bytes are then freed, so a load must read them back.
+    Tavix::Binary* storedBinary(const QByteArray& bytes)
+    {
+        Tavix::Todo* todo = storeTodo(QStringLiteral("Loader"));
+        Tavix::StoreLocker locker;
+        Tavix::Binary* binary = NewAttachment::create(Tavix::Text, QStringLiteral("Data"), bytes);
+        binary->setTodo(todo);
+        pool()->synchronizeToDatabase();
+        binary->freeBinaryData();
+        return binary;
+    }
+
+private slots:
+    void initTestCase() { pool(); }
+
+    void shouldReportPagesInRequestOrder()
+    {
+        BinaryLoader loader;
+        QSignalSpy finished(&loader, &BinaryLoader::binaryLoadFinished);
+        const QByteArray large(8 * 1024 * 1024, 'x');
+        Tavix::Binary* first = storedBinary(large);
+        Tavix::Binary* second = storedBinary("small");
+        loader.start();
+        loader.loadBinary(first, 0);
+        loader.loadBinary(second, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+        QCOMPARE(finished.at(0).at(0).toInt(), 0);
+        QCOMPARE(finished.at(1).at(0).toInt(), 1);
+        QCOMPARE(first->data->size(), large.size());
+        QCOMPARE(*second->data, QByteArray("small"));
+        loader.shutdown();
+        QVERIFY(loader.wait(5000));
+    }
+
+    void shouldStopWhileIdleAndRunAgainAfterStart()
+    {
+        BinaryLoader loader;
+        QSignalSpy finished(&loader, &BinaryLoader::binaryLoadFinished);
+        loader.start();
+        loader.shutdown();
+        QVERIFY(loader.wait(5000));
+        // A stop asked of the stopped thread is not kept for its next run.
+        loader.shutdown();
+        loader.loadBinary(storedBinary("queued"), 3);
+        QTest::qWait(0);
+        QCOMPARE(finished.count(), 0);
+        loader.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(finished.at(0).at(0).toInt(), 3);
+    }
+};
+
+QTEST_MAIN(BinaryLoaderTest)
+#include "binaryloadertest.moc"

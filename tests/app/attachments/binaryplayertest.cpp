@@ -1,0 +1,290 @@
+// The attachment player and the attachment popup as the task editor shows them.
+#include "AttachmentPopup.h"
+#include "AttachmentsFixture.h"
+#include "BinaryPlayer.h"
+#include "NativeWindow.h"
+#include "NewAttachment.h"
+#include "ProgressIndicator.h"
+#include "Screenshots.h"
+#include "StoreLocker.h"
+#include "TextEditor.h"
+#include "TextureButton.h"
+#include "ToneFile.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+using namespace AttachmentsFixture;
+
+namespace {
+
+QByteArray jpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, 120, y * 255 / height));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+void attach(Tavix::Todo* todo, Tavix::BinaryType type, const QString& note, const QByteArray& data)
+{
+    Tavix::StoreLocker locker;
+    Tavix::Binary* binary = NewAttachment::create(type, note, data);
+    binary->setTodo(todo);
+    pool()->synchronizeToDatabase();
+}
+
+TextureButton* button(QWidget* parent, const QString& name)
+{
+    return parent->findChild<TextureButton*>(name);
+}
+
+int noteBanners(const QString& text)
+{
+    int banners = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* banner = qobject_cast<Tavix::NoteBanner*>(widget);
+        banners += banner && banner->text() == text ? 1 : 0;
+    }
+    return banners;
+}
+
+bool save(QWidget* screen, const QString& name)
+{
+    QApplication::processEvents();
+    return screen->window()->grab().save(Screenshots::path(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class BinaryPlayerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir sources;
+    NativeWindow<QWidget>* home = nullptr;
+
+    struct Shown
+    {
+        BinaryPlayer* player;
+        QStackedWidget* stack;
+        TextureButton* left;
+        TextureButton* right;
+    };
+
+    Shown showPlayer(Tavix::Todo* todo)
+    {
+        auto* player = new BinaryPlayer;
+        player->setTodo(todo);
+        auto* window = new NativeWindow<BinaryPlayer>(player, home);
+        window->setDeleteOnClose();
+        window->show();
+        return {player, player->findChild<QStackedWidget*>("stackedWidget"), button(player, "leftNaviButton"),
+                button(player, "rightNaviButton")};
+    }
+
+    QString currentPageName(const Shown& shown) const
+    {
+        return shown.stack->currentWidget() ? shown.stack->currentWidget()->objectName() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        pool();
+        home = new NativeWindow<QWidget>(nullptr);
+        home->contentWidget()->resize(800, 424);
+        home->show();
+    }
+
+    void cleanupTestCase() { delete home; }
+
+    void shouldWalkThePagesOfEveryKind()
+    {
+        const QString tone = sources.filePath("tone.wav");
+        QVERIFY(ToneFile::writeTone(tone, 440, 500));
+        QFile wav(tone);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        Tavix::Todo* todo = storeTodo("Trip");
+        attach(todo, Tavix::Picture, "Photo", jpeg(640, 480));
+        attach(todo, Tavix::NoType, "notes.bin", "raw");
+        attach(todo, Tavix::Text, "Text", "Plain <b>bold</b> text");
+        attach(todo, Tavix::Sound, "Sound", wav.readAll());
+        attach(todo, Tavix::Text, "Import", "just plain text\nsecond line");
+
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        QCOMPARE(currentPageName(shown), QStringLiteral("pictureViewerWidget"));
+        QVERIFY(!shown.left->isEnabled());
+        QVERIFY(shown.right->isEnabled());
+        QVERIFY(save(shown.player, "BinaryPlayer"));
+
+        // Forward to a page not built yet waits for it with the indicator and no forward.
+        shown.right->click();
+        QVERIFY(!shown.right->isEnabled() || shown.stack->count() == 2);
+        QTRY_COMPARE(shown.stack->count(), 2);
+        QCOMPARE(currentPageName(shown), QStringLiteral("placeholderWidget"));
+        QVERIFY(shown.stack->currentWidget()->findChild<QLabel*>()->text().contains("notes.bin"));
+        QVERIFY(!Tavix::Platform::isProgressIndicatorShown(shown.player->window()));
+        QVERIFY(shown.left->isEnabled());
+
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 3);
+        QCOMPARE(currentPageName(shown), QStringLiteral("textViewerWidget"));
+        QVERIFY(save(shown.player, "BinaryPlayerText"));
+
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 4);
+        QCOMPARE(currentPageName(shown), QStringLiteral("musicPlayerWidget"));
+        QVERIFY(save(shown.player, "BinaryPlayerSound"));
+
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 5);
+        auto* browser = shown.stack->currentWidget()->findChild<QTextBrowser*>();
+        QCOMPARE(browser->toPlainText(), QStringLiteral("just plain text\nsecond line"));
+        QVERIFY(!shown.right->isEnabled());
+
+        for (int i = 0; i < 4; ++i)
+            shown.left->click();
+        QCOMPARE(shown.player->currentIndex(), 0);
+        QCOMPARE(currentPageName(shown), QStringLiteral("pictureViewerWidget"));
+        QVERIFY(!shown.left->isEnabled());
+        QVERIFY(shown.right->isEnabled());
+
+        // Attachments added while hidden show up at the next showing.
+        QSignalSpy hidden(shown.player, &BinaryPlayer::hidding);
+        Window::fromWidget(shown.player)->hide();
+        QCOMPARE(hidden.count(), 1);
+        attach(todo, Tavix::Text, "Later", "later");
+        Window::fromWidget(shown.player)->show();
+        for (int i = 0; i < 5; ++i)
+            shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 6);
+        QCOMPARE(shown.player->currentIndex(), 5);
+        Window::fromWidget(shown.player)->close();
+    }
+
+    void shouldBoundTheZoom_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("thenSteps");
+        QTest::addColumn<float>("factor");
+        QTest::newRow("out to the floor") << "PlayerZoomOutButton" << 10 << "" << 0 << 0.2f;
+        QTest::newRow("in to the ceiling") << "PlayerZoomInButton" << 10 << "" << 0 << 2.0f;
+        QTest::newRow("own size") << "PlayerZoomInButton" << 3 << "PlayerZoomFullButton" << 1 << 1.0f;
+    }
+
+    void shouldBoundTheZoom()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, steps);
+        QFETCH(QString, then);
+        QFETCH(int, thenSteps);
+        QFETCH(float, factor);
+        Tavix::Todo* todo = storeTodo("Zoom");
+        attach(todo, Tavix::Picture, "Photo", jpeg(400, 424));
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        for (int i = 0; i < steps; ++i)
+            button(shown.player, first)->click();
+        for (int i = 0; i < thenSteps; ++i)
+            button(shown.player, then)->click();
+        QVERIFY(qAbs(shown.player->zoomFactor(0) - factor) < 0.001f);
+        auto* label = shown.stack->currentWidget()->findChild<QLabel*>();
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).height(), int(shown.player->zoomFactor(0) * 424));
+        Window::fromWidget(shown.player)->close();
+    }
+
+    void shouldFitAWidePictureToTheWidth()
+    {
+        Tavix::Todo* todo = storeTodo("Wide");
+        attach(todo, Tavix::Picture, "Panorama", jpeg(1600, 400));
+        attach(todo, Tavix::Picture, "Broken", "not a picture");
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        auto* label = shown.stack->currentWidget()->findChild<QLabel*>();
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).width(), shown.player->width());
+        QCOMPARE(shown.player->zoomFactor(0), 0.5f);
+        button(shown.player, "PlayerZoomOutButton")->click();
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).width(), int(0.3f * 1600));
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 2);
+        QCOMPARE(currentPageName(shown), QStringLiteral("placeholderWidget"));
+        Window::fromWidget(shown.player)->close();
+    }
+
+    void shouldStartTheBrowseCountAtZero()
+    {
+        AttachmentPopup* popup = AttachmentPopup::instance();
+        QCOMPARE(popup->findChild<QLabel*>("browseLabel")->text(), QStringLiteral("Browse (0)"));
+        popup->setAttachmentCount(4);
+        QCOMPARE(popup->findChild<QLabel*>("browseLabel")->text(), QStringLiteral("Browse (4)"));
+    }
+
+    void shouldAnnounceOnlyAnAttachedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("text") << "Milk and bread" << 1;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void shouldAnnounceOnlyAnAttachedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        Tavix::Todo* todo = storeTodo("Shopping");
+        AttachmentPopup* popup = AttachmentPopup::instance();
+        popup->setTodo(todo);
+        popup->setAttachmentCount(0);
+        popup->show();
+        button(popup, "textButton")->click();
+        QVERIFY(!popup->isVisible());
+        TextEditor* editor = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = widget->findChild<TextEditor*>())
+                if (found->isVisible())
+                    editor = found;
+        QVERIFY(editor);
+        // A second Add Text while the editor shows opens nothing more.
+        popup->show();
+        button(popup, "textButton")->click();
+        QVERIFY(popup->isVisible());
+        popup->hide();
+        editor->textEdit()->setPlainText(text);
+        const int notesBefore = noteBanners("Text attached");
+        Window::fromWidget(editor)->close();
+        QCOMPARE(popup->findChild<QLabel*>("browseLabel")->text(), QStringLiteral("Browse (%1)").arg(count));
+        QCOMPARE(noteBanners("Text attached") - notesBefore, count);
+        QCOMPARE(popup->binaries().size(), count);
+        QCOMPARE(binaryRows(todo).size(), count);
+        popup->setTodo(todo);
+        QVERIFY(popup->binaries().isEmpty());
+    }
+
+    void shouldSaveThePopup()
+    {
+        AttachmentPopup* popup = AttachmentPopup::instance();
+        popup->setAttachmentCount(2);
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY(popup->grab().save(Screenshots::path("AttachmentPopup.png")));
+        popup->hide();
+    }
+};
+
+QTEST_MAIN(BinaryPlayerTest)
+#include "binaryplayertest.moc"
