@@ -9,6 +9,7 @@
 #include "PluginFixture.h"
 #include "Pool.h"
 #include "PopupManager.h"
+#include "Query.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
@@ -99,6 +100,37 @@ inline Tavix::Todo* storeTask(const QString& format, const QStringList& fields, 
 inline Tavix::Todo* storeCall()
 {
     return storeTask(QStringLiteral("%0% %1%"), {QStringLiteral("0=Call"), QStringLiteral("1=@QCONTACTLOCALID:42")});
+}
+
+// A rule repeating every seven days from the task's start, instanced up to just after
+// the task, with its sample.
+inline Tavix::Recurrence* makeWeekly(Tavix::Todo* first, bool active = true)
+{
+    Tavix::Pool* p = pool();
+    Tavix::Recurrence* rule = p->newRecurrence();
+    rule->repeats = Tavix::Daily;
+    rule->repeats_every = 7;
+    rule->is_active = active;
+    rule->setSample(p->makeSampleFromTodo(first), Tavix::KeepInstant);
+    rule->range_start = first->startDate(Tavix::Utc);
+    rule->range_end = QDateTime(QDate(2030, 12, 31), QTime(9, 0), Qt::UTC);
+    rule->instancing_date = first->endDate(Tavix::Utc).addSecs(1);
+    rule->addTodo(first);
+    rule->modified();
+    p->synchronizeToDatabase();
+    return rule;
+}
+
+// The computed occurrence of the rule on the day, from a query the caller deletes.
+inline Tavix::Todo* occurrenceOn(Tavix::Recurrence* rule, Tavix::Query** query, const QDate& day)
+{
+    *query = pool()->newQuery();
+    (*query)->recurrence = rule;
+    (*query)->occurrences_only = true;
+    (*query)->active_from = QDateTime(day, QTime(0, 0), Qt::UTC);
+    (*query)->active_to = QDateTime(day, QTime(23, 59), Qt::UTC);
+    (*query)->execute();
+    return (*query)->results->isEmpty() ? nullptr : (*query)->results->first();
 }
 
 inline QSqlQuery sql(const QString& statement)

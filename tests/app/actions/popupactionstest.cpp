@@ -9,25 +9,6 @@ using namespace PopupFixture;
 
 namespace {
 
-// A rule repeating every seven days from the task's start, instanced up to just after
-// the task, with its sample.
-Tavix::Recurrence* makeWeekly(Tavix::Todo* first, bool active = true)
-{
-    Tavix::Pool* p = pool();
-    Tavix::Recurrence* rule = p->newRecurrence();
-    rule->repeats = Tavix::Daily;
-    rule->repeats_every = 7;
-    rule->is_active = active;
-    rule->setSample(p->makeSampleFromTodo(first), Tavix::KeepInstant);
-    rule->range_start = first->startDate(Tavix::Utc);
-    rule->range_end = QDateTime(QDate(2030, 12, 31), QTime(9, 0), Qt::UTC);
-    rule->instancing_date = first->endDate(Tavix::Utc).addSecs(1);
-    rule->addTodo(first);
-    rule->modified();
-    p->synchronizeToDatabase();
-    return rule;
-}
-
 int storedInstances(const Tavix::Recurrence* rule)
 {
     return sql(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE recurrence_id = %1 AND is_sample = 0")
@@ -44,18 +25,6 @@ class PopupActionsTest : public QObject
 
     QObject* starter = nullptr;
     Tavix::Query* query = nullptr;
-
-    // The computed occurrence of the rule on the day.
-    Tavix::Todo* occurrenceOn(Tavix::Recurrence* rule, const QDate& day)
-    {
-        query = pool()->newQuery();
-        query->recurrence = rule;
-        query->occurrences_only = true;
-        query->active_from = QDateTime(day, QTime(0, 0), Qt::UTC);
-        query->active_to = QDateTime(day, QTime(23, 59), Qt::UTC);
-        query->execute();
-        return query->results->isEmpty() ? nullptr : query->results->first();
-    }
 
 private slots:
     void initTestCase()
@@ -222,7 +191,7 @@ private slots:
     {
         Tavix::Todo* first = storeCall();
         Tavix::Recurrence* rule = makeWeekly(first);
-        Tavix::Todo* occurrence = occurrenceOn(rule, QDate(2030, 1, 28));
+        Tavix::Todo* occurrence = occurrenceOn(rule, &query, QDate(2030, 1, 28));
         QVERIFY(occurrence);
         QVERIFY(!occurrence->connector);
         Answers answers({QMessageBox::Yes, QMessageBox::No});
@@ -250,7 +219,7 @@ private slots:
     {
         Tavix::Todo* first = storeCall();
         Tavix::Recurrence* rule = makeWeekly(first);
-        Tavix::Todo* occurrence = occurrenceOn(rule, QDate(2030, 1, 28));
+        Tavix::Todo* occurrence = occurrenceOn(rule, &query, QDate(2030, 1, 28));
         Answers answers({QMessageBox::No});
         Stage stage;
         QVERIFY(stage.open(occurrence, false));
@@ -264,7 +233,7 @@ private slots:
     {
         Tavix::Todo* first = storeCall();
         Tavix::Recurrence* rule = makeWeekly(first);
-        Tavix::Todo* occurrence = occurrenceOn(rule, QDate(2030, 1, 21));
+        Tavix::Todo* occurrence = occurrenceOn(rule, &query, QDate(2030, 1, 21));
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(occurrence, true));
@@ -285,7 +254,7 @@ private slots:
     {
         Tavix::Todo* first = storeCall();
         Tavix::Recurrence* rule = makeWeekly(first);
-        Tavix::Todo* occurrence = occurrenceOn(rule, QDate(2030, 1, 14));
+        Tavix::Todo* occurrence = occurrenceOn(rule, &query, QDate(2030, 1, 14));
         // Another program instanced the rule further already: no instance is made again.
         rule->instancing_date = QDateTime(QDate(2030, 2, 1), QTime(0, 0), Qt::UTC);
         rule->modified();
