@@ -224,6 +224,10 @@ private slots:
         QCOMPARE(texts, (QStringList{"Month", "Week", "Day", "Today", "Jump to..."}));
         QCOMPARE(items.at(1)->text(), QStringLiteral("Help"));
 
+        menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+        QCoreApplication::processEvents();
+        QVERIFY(menu->grab().save(Screenshots::path(QStringLiteral("calendar-menu.png"))));
+        menu->hide();
         menu->actions().at(2)->trigger();
         QCOMPARE(calendar->currentMode(), DayMode);
     }
