@@ -5,6 +5,7 @@
 #include "CalendarWeekView.h"
 #include "Clock.h"
 #include "Config.h"
+#include "DayWidget.h"
 #include "Pool.h"
 #include "Query.h"
 #include "TodoPopupWindow.h"
@@ -142,7 +143,8 @@ void CalendarContent::updateTitle()
         title = date.toString(QStringLiteral("yyyy")) + QLatin1Char(' ')
                 + Tavix::Pool::localizedLongMonthName(date.month());
     else if (d->mode == WeekMode)
-        title = tr("Week %1").arg(date.weekNumber());
+        // The ISO week of the shown week's Monday, as the week-number cells name it.
+        title = tr("Week %1").arg(DayWidget::shownWeekNumber(date, Config::instance()->weekStartsWith));
     else
         title = date.toString(Qt::TextDate);
     window()->setWindowTitle(title);

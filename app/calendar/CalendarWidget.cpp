@@ -37,7 +37,10 @@ const int HelpAnimationDuration = 1000;
 const char* const MenuBarStyleSheet =
     "QMenuBar { background: transparent; color: white; }"
     "QMenuBar::item { background: transparent; color: white; padding: 6px 14px; }"
-    "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }";
+    "QMenuBar::item:selected { background: rgba(255, 255, 255, 40); }"
+    "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; }"
+    "QMenu::item { padding: 8px 28px; }"
+    "QMenu::item:selected { background-color: #34506e; }";
 
 } // namespace
 
@@ -52,6 +55,8 @@ public:
     int savedPosition = 0;
     bool historyLocked = false;
     QMenuBar* menuBar = nullptr;
+    // Holds the bar's strip while the graphics view carries the bar above the content.
+    QWidget* menuStrip = nullptr;
     QMenu* menu = nullptr;
     // The screen background scaled to the widget, made again only when the size changes.
     QPixmap background;
@@ -271,14 +276,7 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
         for (QWidget* w = day->childAt(local); w && !block && w != day; w = w->parentWidget())
             block = qobject_cast<TodoWidget*>(w);
         if (block && block->objectName() == QLatin1String("TodoWidget")) {
-            EventWatcher::blockInputEvents();
-            TodoPopupWindow* popup = TodoPopupWindow::instance();
-            popup->setTodo(block->todo());
-            popup->setEditButtonVisible(true);
-            PopupManager::instance()->showPopup(popup);
-            if (LogicalWindow* carrier = PopupManager::currentPopupWindow())
-                connect(carrier, &Window::hidden, this, &CalendarWidget::reLoad, Qt::UniqueConnection);
-            connect(popup, &TodoPopupWindow::updateTodoView, this, &CalendarWidget::reLoad, Qt::UniqueConnection);
+            TodoPopupWindow::open(block->todo(), true, this, &CalendarWidget::reLoad);
             return;
         }
     }
@@ -335,19 +333,61 @@ bool CalendarWidget::event(QEvent* event)
     // widget already, and a grab inside a proxy would keep the mouse from the scene.
     if (event->type() == QEvent::Polish && !d->menu)
         buildMenu();
+    if (event->type() == QEvent::ChildRemoved || event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (d->menuBar && child == d->menuBar)
+            QMetaObject::invokeMethod(this, [this] { keepMenuStrip(); }, Qt::QueuedConnection);
+    }
     return QWidget::event(event);
+}
+
+QMenuBar* CalendarWidget::windowMenuBar()
+{
+    if (d->menuBar)
+        return d->menuBar;
+    // The bar takes a strip of its own above the window's first row; a window whose
+    // layout has one already keeps it.
+    QWidget* top = window();
+    QLayout* layout = top->layout();
+    d->menuBar = layout ? qobject_cast<QMenuBar*>(layout->menuBar()) : nullptr;
+    if (!d->menuBar) {
+        d->menuBar = new QMenuBar(top);
+        d->menuBar->setObjectName(QStringLiteral("menuBar"));
+        d->menuBar->setGeometry(0, 0, 800, 19);
+        if (layout)
+            layout->setMenuBar(d->menuBar);
+    }
+    d->menuBar->setStyleSheet(QLatin1String(MenuBarStyleSheet));
+    return d->menuBar;
+}
+
+void CalendarWidget::keepMenuStrip()
+{
+    QLayout* grid = layout();
+    if (!d->menuBar || !grid)
+        return;
+    if (d->menuBar->parent() == this) {
+        grid->setMenuBar(d->menuBar);
+        if (d->menuStrip)
+            d->menuStrip->hide();
+        return;
+    }
+    // The window shows the bar over the content's top edge: keep its strip free.
+    if (!d->menuStrip) {
+        d->menuStrip = new QWidget(this);
+        d->menuStrip->setObjectName(QStringLiteral("menuStrip"));
+    }
+    d->menuStrip->setFixedHeight(d->menuBar->sizeHint().height());
+    d->menuStrip->show();
+    grid->setMenuBar(d->menuStrip);
 }
 
 void CalendarWidget::buildMenu()
 {
-    if (!d->menuBar) {
-        d->menuBar = new QMenuBar(this);
-        d->menuBar->setObjectName(QStringLiteral("menuBar"));
-        d->menuBar->setGeometry(0, 0, 800, 19);
-        d->menuBar->setStyleSheet(QLatin1String(MenuBarStyleSheet));
-    }
-    d->menu = new QMenu(d->menuBar);
+    QMenuBar* bar = windowMenuBar();
+    d->menu = new QMenu(bar);
     d->menu->setObjectName(QStringLiteral("calendarMenu"));
+    d->menu->setTitle(tr("Calendar"));
     struct Entry {
         const char* name;
         QString text;
@@ -366,20 +406,19 @@ void CalendarWidget::buildMenu()
         connect(action, &QAction::triggered, this, entry.slot);
         d->menu->addAction(action);
     }
-    d->menuBar->addAction(d->menu->menuAction());
+    bar->addAction(d->menu->menuAction());
     auto* help = new QAction(helpText, this);
-    d->menuBar->addAction(help);
+    help->setObjectName(QStringLiteral("actionHelp"));
+    bar->addAction(help);
     HelpOverlay* overlay = HelpOverlay::instance();
     connect(help, &QAction::triggered, overlay, &HelpOverlay::show);
     connect(overlay, &HelpOverlay::beginAnimation, this, &CalendarWidget::slotBeginHelpAnimation);
     connect(overlay, &HelpOverlay::helpClosed, this, &CalendarWidget::slotHelpClosed);
-    d->menuBar->adjustSize();
 }
 
 void CalendarWidget::showEvent(QShowEvent* event)
 {
-    if (!d->menu)
-        buildMenu();
+    windowMenuBar();
     QWidget::showEvent(event);
 }
 

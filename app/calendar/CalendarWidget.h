@@ -10,6 +10,7 @@
 class CalendarContentPager;
 class CalendarHeader;
 class CalendarLeftSide;
+class QMenuBar;
 class DayWidget;
 
 // The calendar screen: the header, the scale at the left and the pager of periods. It
@@ -68,6 +69,8 @@ private slots:
 
 private:
     bool isCurrentScreen() const;
+    QMenuBar* windowMenuBar();
+    void keepMenuStrip();
     void buildMenu();
     void openModeWindow(DayWidget* day, const char* showMethod, const char* name);
     void animatePosition(int to);

@@ -414,7 +414,11 @@ void DayWidget::paintWeekNumber(QPainter& painter)
     const int q = h / 4;
     const QString number =
         QString::number(shownWeekNumber(d->date, Config::instance()->weekStartsWith)) + QLatin1Char(' ');
-    painter.setFont(deviceFont(32, true));
+    // Six weeks in a month leave low cells: the number shrinks until it fits below the label.
+    QFont numberFont = deviceFont(32, true);
+    while (numberFont.pointSize() > 12 && QFontMetrics(numberFont).height() > h - q)
+        numberFont.setPointSize(numberFont.pointSize() - 1);
+    painter.setFont(numberFont);
     ShadowedText::draw(painter, QRect(QPoint(11, q + 2), QPoint(w - 6, h - 1)),
                        QRect(QPoint(10, q), QPoint(w - 7, h - 1)), Qt::AlignRight, number);
 }

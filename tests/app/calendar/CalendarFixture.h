@@ -5,11 +5,17 @@
 #include "Clock.h"
 #include "Config.h"
 #include "Entity.h"
+#include "Paths.h"
+#include "Pool.h"
 #include "Todo.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QCursor>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +56,23 @@ private:
 inline QDateTime at(const QDate& day, int hour, int minute = 0)
 {
     return QDateTime(day, QTime(hour, minute), Qt::LocalTime);
+}
+
+// Writes tasks into a fresh store file through a pool of its own, then starts the
+// program's pool on that file.
+inline void fillStore(const std::function<void(Tavix::Pool*)>& fill)
+{
+    if (Tavix::Pool::exists())
+        delete Tavix::Pool::instance();
+    QDir().mkpath(Tavix::Paths::userDataDir());
+    QFile::remove(Tavix::Paths::databaseFile());
+    {
+        Tavix::Pool pool(Tavix::Paths::databaseFile(), QStringLiteral("calendarfixture"));
+        QVERIFY(pool.start());
+        fill(&pool);
+        QVERIFY(pool.synchronizeToDatabase());
+    }
+    QVERIFY(Tavix::Pool::instance()->start());
 }
 
 inline void setWeeksFromMonday(bool monday)

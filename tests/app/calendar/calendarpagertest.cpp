@@ -174,9 +174,10 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("monday");
         QTest::addColumn<QString>("title");
-        // Sunday 13 February 2011 lies in ISO week 6.
+        // Sunday 13 February 2011 lies in ISO week 6; with weeks from Sunday it opens the
+        // week whose Monday lies in week 7.
         QTest::newRow("week") << int(WeekMode) << true << "Week 6";
-        QTest::newRow("week from Sunday") << int(WeekMode) << false << "Week 6";
+        QTest::newRow("week from Sunday") << int(WeekMode) << false << "Week 7";
         QTest::newRow("day") << int(DayMode) << true << QDate(2011, 2, 13).toString(Qt::TextDate);
     }
 

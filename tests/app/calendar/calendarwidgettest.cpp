@@ -11,15 +11,23 @@
 #include "CalendarWidget.h"
 #include "DayWidget.h"
 #include "GraphicsWindow.h"
+#include "NativeWindow.h"
 #include "PopupManager.h"
 #include "PopupWindow.h"
 #include "Pool.h"
 #include "Recurrence.h"
 #include "Screenshots.h"
+#include "Startup.h"
+#include "TimeChooser.h"
 #include "TodoPopupWindow.h"
 #include "TodoWidget.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 
 using namespace CalendarFixture;
@@ -30,14 +38,71 @@ const QDate Today(2026, 5, 13);
 
 using Modes = QVector<CalendarMode>;
 
-Tavix::Todo* addTask(const QString& title, const QDateTime& start, const QDateTime& end, bool done = false)
+// The title as the editor writes it: the text, then the readable date and time.
+void setTitle(Tavix::Todo* task, const QString& text)
 {
-    Tavix::Todo* task = Tavix::Pool::instance()->newTodo();
-    task->format_string = title;
+    task->note = text;
+    task->format_string = text + QStringLiteral(" %-1%");
+}
+
+Tavix::Todo* addTask(Tavix::Pool* pool, const QString& title, const QDateTime& start, const QDateTime& end,
+                     bool done = false)
+{
+    Tavix::Todo* task = pool->newTodo();
+    setTitle(task, title);
     task->setStartDate(start.toUTC());
     task->setEndDate(end.toUTC());
     task->is_done = done;
     return task;
+}
+
+void addAlarm(Tavix::Pool* pool, Tavix::Todo* task, const QDateTime& time)
+{
+    Tavix::Alarm* alarm = pool->newAlarm();
+    alarm->setTodo(task);
+    alarm->setAlarmTime(time.toUTC());
+    alarm->is_active = true;
+}
+
+// Every few days from the start, for a year.
+void addSeries(Tavix::Pool* pool, const QString& title, const QDateTime& start, int minutes, int everyDays)
+{
+    Tavix::Todo* sample = pool->newSample();
+    setTitle(sample, title);
+    sample->setStartDate(start.toUTC());
+    sample->setEndDate(start.toUTC().addSecs(minutes * 60));
+    Tavix::Recurrence* rule = pool->newRecurrence();
+    rule->is_active = true;
+    rule->repeats = Tavix::Daily;
+    rule->repeats_every = everyDays;
+    rule->setSample(sample);
+    rule->range_start = sample->start_date;
+    rule->range_end = sample->start_date.addYears(1);
+}
+
+// A month of a busy person: overlapping meetings, done chores, alarms, a trip over two
+// days and two series.
+void fillMonth(Tavix::Pool* pool)
+{
+    const QDate monday = Today.addDays(-2);
+    addTask(pool, QStringLiteral("Team stand-up"), at(Today, 9), at(Today, 10));
+    addTask(pool, QStringLiteral("Design review"), at(Today, 9, 30), at(Today, 11));
+    addTask(pool, QStringLiteral("Send the invoices"), at(Today, 14), at(Today, 15), true);
+    addAlarm(pool, addTask(pool, QStringLiteral("Call the plumber"), at(Today, 16, 30), at(Today, 17)),
+             at(Today, 16, 15));
+    addAlarm(pool, addTask(pool, QStringLiteral("Dentist"), at(monday, 16), at(monday, 17)), at(monday, 15, 30));
+    addTask(pool, QStringLiteral("Conference"), at(Today.addDays(1), 8), at(Today.addDays(2), 18));
+    addTask(pool, QStringLiteral("Pick up the dry cleaning"), at(QDate(2026, 5, 5), 17), at(QDate(2026, 5, 5), 18),
+            true);
+    addTask(pool, QStringLiteral("Pay the electricity bill"), at(QDate(2026, 5, 20), 9), at(QDate(2026, 5, 20), 9, 30));
+    addTask(pool, QStringLiteral("Mia's birthday party"), at(QDate(2026, 5, 23), 15), at(QDate(2026, 5, 23), 19));
+    addAlarm(pool,
+             addTask(pool, QStringLiteral("Quarterly report due"), at(QDate(2026, 5, 28), 9),
+                     at(QDate(2026, 5, 28), 10)),
+             at(QDate(2026, 5, 27), 18));
+    addTask(pool, QStringLiteral("Flight to Lisbon"), at(QDate(2026, 5, 29), 6, 30), at(QDate(2026, 5, 29), 9, 15));
+    addSeries(pool, QStringLiteral("Morning run"), at(QDate(2026, 4, 1), 7), 45, 2);
+    addSeries(pool, QStringLiteral("Weekly review"), at(QDate(2026, 4, 3), 17), 60, 7);
 }
 
 } // namespace
@@ -83,28 +148,9 @@ private slots:
     void initTestCase()
     {
         QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+        Startup::prepareApplication();
         Tavix::Clock::setFixed(at(Today, 9, 20));
-        const QDate monday = Today.addDays(-2);
-        addTask(QStringLiteral("Team stand-up"), at(Today, 9), at(Today, 10));
-        addTask(QStringLiteral("Design review"), at(Today, 9, 30), at(Today, 11));
-        addTask(QStringLiteral("Send the invoices"), at(Today, 14), at(Today, 15), true);
-        Tavix::Todo* dentist = addTask(QStringLiteral("Dentist"), at(monday, 16), at(monday, 17));
-        Tavix::Alarm* alarm = Tavix::Pool::instance()->newAlarm();
-        alarm->setTodo(dentist);
-        alarm->setAlarmTime(at(monday, 15, 30).toUTC());
-        alarm->is_active = true;
-        addTask(QStringLiteral("Conference"), at(Today.addDays(1), 8), at(Today.addDays(2), 18));
-        Tavix::Todo* sample = Tavix::Pool::instance()->newSample();
-        sample->format_string = QStringLiteral("Morning run");
-        sample->setStartDate(at(QDate(2026, 4, 1), 7).toUTC());
-        sample->setEndDate(at(QDate(2026, 4, 1), 7, 45).toUTC());
-        Tavix::Recurrence* rule = Tavix::Pool::instance()->newRecurrence();
-        rule->is_active = true;
-        rule->repeats = Tavix::Daily;
-        rule->repeats_every = 2;
-        rule->setSample(sample);
-        rule->range_start = sample->start_date;
-        rule->range_end = sample->start_date.addYears(1);
+        fillStore(fillMonth);
     }
 
     void init()
@@ -121,7 +167,11 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void cleanupTestCase() { Tavix::Clock::setFixed(QDateTime()); }
+    void cleanupTestCase()
+    {
+        Tavix::Clock::setFixed(QDateTime());
+        delete Tavix::Pool::instance();
+    }
 
     void shouldWalkBackThroughTheModesItOpened()
     {
@@ -156,6 +206,30 @@ private slots:
         QSignalSpy closed(window, &Window::closed);
         back();
         QCOMPARE(closed.count(), 1);
+    }
+
+    void shouldOfferTheModesInATitledMenuBesideHelp()
+    {
+        QMenuBar* bar = window->menuBar();
+        QVERIFY(bar);
+        const QList<QAction*> items = bar->actions();
+        QCOMPARE(items.size(), 2);
+        QMenu* menu = items.at(0)->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("calendarMenu"));
+        QCOMPARE(items.at(0)->text(), QStringLiteral("Calendar"));
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"Month", "Week", "Day", "Today", "Jump to..."}));
+        QCOMPARE(items.at(1)->text(), QStringLiteral("Help"));
+
+        menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+        QCoreApplication::processEvents();
+        QVERIFY(menu->grab().save(Screenshots::path(QStringLiteral("calendar-menu.png"))));
+        menu->hide();
+        menu->actions().at(2)->trigger();
+        QCOMPARE(calendar->currentMode(), DayMode);
     }
 
     void shouldKeepTheViewsWhenMonthIsChosenInMonthMode()
@@ -220,18 +294,106 @@ private slots:
         QCOMPARE(calendar->modeHistory(), Modes{DayMode});
     }
 
-    void shouldReloadOncePerSignalHoweverManyTaps()
+    void shouldCloseTheWindowWhenTheLastModeCloses()
+    {
+        QSignalSpy closed(window, &Window::closed);
+        QSignalSpy changed(calendar, &CalendarWidget::modeChanged);
+        calendar->closeCurrentMode();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(calendar->modeHistory(), Modes{MonthMode});
+    }
+
+    void shouldOfferTheTaskOptionsWithEditOnATaskBlock()
     {
         calendar->dayMode();
         DayWidget* day = dayColumn();
-        tap(day, QPoint(20, day->yForTime(at(Today, 12, 0)) + 1));
+        tap(day, QPoint(20, day->yForTime(at(Today, 9, 15))));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QCOMPARE(PopupManager::currentPopup(), popup);
+        QVERIFY(popup->todo());
+        QCOMPARE(popup->todo()->note, QStringLiteral("Team stand-up"));
+        auto* edit = popup->findChild<QWidget*>(QStringLiteral("editButton"));
+        QVERIFY(edit && edit->isVisibleTo(popup));
+        auto* title = popup->findChild<QLabel*>(QStringLiteral("label"));
+        QVERIFY(title && title->text().startsWith(QLatin1String("Team stand-up")));
+    }
+
+    void shouldDropTapsWhileAnotherWindowIsCurrent()
+    {
+        auto* other = new NativeWindow<QWidget>(window);
+        other->show();
+        QTRY_VERIFY(Window::currentWindow() == other);
+        auto* month = qobject_cast<CalendarMonthView*>(middle()->view());
+        tap(month->rows().at(1)->dayWidgets().at(2), QPoint(5, 5));
+        tap(calendar->leftSide()->weekCells().at(1), QPoint(5, 5));
+        QCOMPARE(calendar->modeHistory(), Modes{MonthMode});
+        QCOMPARE(Window::currentWindow(), other);
+        other->close();
+    }
+
+    void shouldReloadOncePerSignalHoweverManyTaps_data()
+    {
+        QTest::addColumn<QTime>("tapped");
+        QTest::addColumn<int>("signal");
+        // A free hour opens the new-task chooser, the stand-up its task popup.
+        QTest::newRow("task saved from the chooser") << QTime(12, 0) << 0;
+        QTest::newRow("task changed in its popup") << QTime(9, 15) << 1;
+        QTest::newRow("task popup closed") << QTime(9, 15) << 2;
+    }
+
+    void shouldReloadOncePerSignalHoweverManyTaps()
+    {
+        QFETCH(QTime, tapped);
+        QFETCH(int, signal);
+        calendar->dayMode();
+        const QPoint point(20, dayColumn()->yForTime(QDateTime(Today, tapped)) + 1);
+        tap(dayColumn(), point);
         PopupManager::instance()->closePopup();
-        QCoreApplication::processEvents();
-        tap(day, QPoint(20, day->yForTime(at(Today, 13, 0)) + 1));
+        QTRY_VERIFY(!PopupManager::currentPopup());
+        // Closing the task popup reloaded the views: tap the new day column.
+        tap(dayColumn(), point);
+        QVERIFY(PopupManager::currentPopup());
         QSignalSpy titled(calendar->pager(), &CalendarContentPager::dateTimeChanged);
-        emit PopupWindow::instance()->updateMainWindow();
-        // reLoad sets the date once: one dateTimeChanged per reload.
+        if (signal == 0)
+            emit PopupWindow::instance()->updateMainWindow();
+        else if (signal == 1)
+            emit TodoPopupWindow::instance()->updateTodoView();
+        else
+            PopupManager::instance()->closePopup();
+        QCoreApplication::processEvents();
+        // A reload sets the views' date twice: once for the mode, once for the pager's date.
         QCOMPARE(titled.count(), 2);
+    }
+
+    void shouldKeepTheModeAndTakeTheDateHoweverJumpToCloses_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("dismissed") << false;
+    }
+
+    void shouldKeepTheModeAndTakeTheDateHoweverJumpToCloses()
+    {
+        QFETCH(bool, accepted);
+        calendar->weekMode();
+        const QDateTime chosen = at(QDate(2026, 8, 19), 9);
+        bool answered = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Jump to..."));
+            dialog->findChild<TimeChooser*>()->selectDateTime(chosen);
+            dialog->done(accepted ? QDialog::Accepted : QDialog::Rejected);
+        });
+        answer.start(10);
+        calendar->jumpToClicked();
+        QVERIFY(answered);
+        QCOMPARE(calendar->currentMode(), WeekMode);
+        QCOMPARE(calendar->pager()->dateTime().date(), chosen.date());
     }
 
     void shouldAnimateTheDayToTheTopForTheGuide()

@@ -1,0 +1,147 @@
+// Reloading a calendar page over 10,000 stored tasks spread over two years and 100 recurring
+// series of mixed kinds (samples 1 to 5 years old): the page's own load (its query, the
+// view taking the list, the task bars or blocks and the paint) for a month, a week and a
+// day, beside Query::execute() alone with the same bounds in the same run. TZ unset, as on
+// a desktop; offscreen, in a scratch home folder. Usage: calendarbench [runs]
+#include "BenchSupport.h"
+#include "CalendarContent.h"
+#include "Clock.h"
+#include "Config.h"
+#include "Paths.h"
+#include "Pool.h"
+#include "Query.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+// "Now" of the runs: the stored tasks lie one year either side of it.
+const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
+
+// Moves the generated tasks (all on one day) to days spread over the two years around now,
+// at different hours and with different lengths, so every page holds its share.
+bool spreadTasks(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    const QByteArray first = storedDate(Now.addDays(-365)).left(10) + " 00:00:00.000";
+    const QByteArray sql =
+        "UPDATE TODO_PROJECT SET "
+        "start_date = strftime('%Y-%m-%d %H:%M:%f', '" + first + "', "
+        "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours'), "
+        "end_date = strftime('%Y-%m-%d %H:%M:%f', '" + first + "', "
+        "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours', "
+        "  '+' || (30 + 30 * (todo_id % 4)) || ' minutes') "
+        "WHERE is_sample = 0";
+    const bool ok = executeSql(db, sql.constData());
+    sqlite3_close(db);
+    return ok;
+}
+
+// One page in a window of the calendar's content size.
+struct Page {
+    QWidget top;
+    CalendarContent* content;
+
+    Page(CalendarMode mode, const QDateTime& shown)
+        : content(new CalendarContent(&top, shown))
+    {
+        top.resize(725, 380);
+        content->setGeometry(0, 0, 725, 380);
+        content->setMode(mode);
+        content->setDateTime(shown);
+        top.show();
+        QCoreApplication::processEvents();
+    }
+
+    double reload()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        content->loadTodos();
+        // The old bars go through the event loop; the new ones are laid out and painted.
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        content->repaint();
+        return timer.nsecsElapsed() / 1e6;
+    }
+};
+
+double queryAlone(CalendarMode mode, const QDateTime& shown)
+{
+    Tavix::Pool* pool = Tavix::Pool::instance();
+    Tavix::Query* query = pool->newQuery();
+    const auto bounds = CalendarContent::periodBounds(mode, shown, Config::instance()->weekStartsWith);
+    query->active_from = bounds.first;
+    query->active_to = bounds.second;
+    query->with_recurring = true;
+    query->sort_order = 3;
+    QElapsedTimer timer;
+    timer.start();
+    query->execute();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    pool->deleteQuery(query);
+    return ms;
+}
+
+const char* modeName(CalendarMode mode)
+{
+    switch (mode) {
+    case MonthMode:
+        return "month";
+    case WeekMode:
+        return "week";
+    case DayMode:
+        break;
+    }
+    return "day";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("TZ");
+    QApplication app(argc, argv);
+    const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
+    Tavix::Clock::setFixed(Now);
+
+    QDir().mkpath(Tavix::Paths::userDataDir());
+    const QString store = Tavix::Paths::databaseFile();
+    if (!generateTaskDatabase(store, 10000, Now) || !spreadTasks(store) || !Tavix::Pool::instance()->start()) {
+        std::fprintf(stderr, "cannot set up the store\n");
+        return 1;
+    }
+    std::printf("TZ=(unset), 10000 tasks over two years, 100 series, median of %d runs, times in ms\n", runs);
+    const QDateTime shown = Now.toLocalTime();
+    for (CalendarMode mode : {MonthMode, WeekMode, DayMode}) {
+        Page page(mode, shown);
+        std::vector<double> loads;
+        std::vector<double> queries;
+        page.reload(); // warm-up
+        for (int run = 0; run < runs; ++run) {
+            loads.push_back(page.reload());
+            queries.push_back(queryAlone(mode, shown));
+        }
+        const double load = median(loads);
+        const double query = median(queries);
+        const int tasks = page.content->currentQuery()->results->size();
+        std::printf("page=%s tasks=%d reload=%.2f query=%.2f ratio=%.2f\n", modeName(mode), tasks, load, query,
+                    load / query);
+        std::fflush(stdout);
+    }
+    delete Tavix::Pool::instance();
+    return 0;
+}
