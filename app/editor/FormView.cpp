@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QScroller>
 #include <QScrollBar>
@@ -53,7 +54,9 @@ const int FormHeight = 424;
 
 FormView* FormView::get()
 {
-    static FormView* editor = nullptr;
+    // The window that carries the editor owns it; when a closed list takes that window
+    // with it, the next opening makes a new editor.
+    static QPointer<FormView> editor;
     if (!editor) {
         editor = new FormView;
         return editor;

@@ -1,9 +1,11 @@
 // The alarm strip beside the tiles: which alarms and recurrences it lists, its room, and
 // what a tap on a row opens.
+#include "AlarmPopup.h"
 #include "AlarmPreview.h"
 #include "AlarmPreviewItem.h"
 #include "HomeFixture.h"
 #include "LogCapture.h"
+#include "PopupManager.h"
 #include "RecurrencePreviewItem.h"
 
 #include <QLabel>
@@ -195,7 +197,9 @@ private slots:
         QTRY_COMPARE(taps.count(), 1);
         QCOMPARE(taps.at(0).at(0).value<Tavix::Todo*>(), row->todo());
         QCOMPARE(row->todo()->readableFormatString(), QString("Call Anna"));
-        QCOMPARE(log.count("Screen not available yet: AlarmPopup"), 1);
+        QTRY_COMPARE(PopupManager::currentPopup(), static_cast<QWidget*>(AlarmPopup::instance()));
+        QCOMPARE(log.count("Screen not available yet"), 0);
+        PopupManager::instance()->closePopup();
     }
 };
 

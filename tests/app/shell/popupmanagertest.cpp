@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(seen, (QList<QWidget*>{lower, nullptr}));
     }
 
+    // An action its screen had switched off stays off: the popup gives back only what it took.
     void shouldDisableMenuActionsWhilePopupShows()
     {
         Screen* screen = home->content();
@@ -178,7 +179,8 @@ private slots:
         QVERIFY(!screen->settings->isEnabled());
         manager->closePopup();
         QVERIFY(screen->settings->isEnabled());
-        QVERIFY(screen->about->isEnabled());
+        QVERIFY(!screen->about->isEnabled());
+        screen->about->setEnabled(true);
     }
 
     void shouldSendFullyShownOnceAfterFirstPaintAndNoPageFullyShown()
