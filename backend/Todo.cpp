@@ -11,8 +11,8 @@
 #include "TavixLog.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <algorithm>
@@ -404,34 +404,79 @@ void Todo::recreateReferences()
 
 namespace Tavix {
 
+namespace {
+
+// The number of the first placeholder ("%n%" or "%-n%", ASCII digits) anywhere in the
+// word; false when it holds none. Titles are built for every task a list sorts, so this
+// reads the word in place instead of running a pattern.
+bool firstPlaceholder(const QStringRef& word, QStringRef* number)
+{
+    const int size = word.size();
+    for (int i = 0; i + 2 < size; ++i) {
+        if (word.at(i) != QLatin1Char('%'))
+            continue;
+        int j = i + 1;
+        if (word.at(j) == QLatin1Char('-'))
+            ++j;
+        const int digits = j;
+        while (j < size && word.at(j) >= QLatin1Char('0') && word.at(j) <= QLatin1Char('9'))
+            ++j;
+        if (j > digits && j < size && word.at(j) == QLatin1Char('%')) {
+            *number = word.mid(i + 1, j - i - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QString Todo::readableFormatString() const
 {
     if (format_string.isEmpty())
         return QString();
-    static const QRegularExpression placeholder(QStringLiteral("%(-?[0-9]+)%"));
-    QHash<int, int> used;
+    const auto typeOf = [](const Field* field) {
+        return field->field_type ? field->field_type->field_type_id : field->field_type_id;
+    };
+    int room = format_string.size();
+    for (const Field* field : qAsConst(*fields))
+        room += field->value.size();
     QString title;
-    const QStringList words = format_string.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    for (const QString& word : words) {
-        const QRegularExpressionMatch match = placeholder.match(word);
-        if (!match.hasMatch()) {
+    title.reserve(room + 48);
+    // How many fields of each type the title took so far.
+    QVarLengthArray<QPair<int, int>, 8> used;
+    int from = 0;
+    while (true) {
+        const int blank = format_string.indexOf(QLatin1Char(' '), from);
+        const QStringRef word = format_string.midRef(from, blank < 0 ? -1 : blank - from);
+        QStringRef number;
+        if (!firstPlaceholder(word, &number)) {
             title += word;
         } else {
             // A number too long for an int counts as type 0.
-            const int type = match.captured(1).toInt();
+            const int type = number.toInt();
             if (type == -1) {
                 title += readableDate();
             } else {
-                const int k = used.value(type);
-                const QList<Field*> typed = fieldByTypeId(type);
-                if (k < typed.size())
-                    title += typed.at(k)->value;
-                used.insert(type, k + 1);
+                auto taken = std::find_if(used.begin(), used.end(), [type](const auto& u) { return u.first == type; });
+                if (taken == used.end()) {
+                    used.append(qMakePair(type, 0));
+                    taken = used.end() - 1;
+                }
+                int skip = taken->second++;
+                for (const Field* field : qAsConst(*fields)) {
+                    if (typeOf(field) == type && skip-- == 0) {
+                        title += field->value;
+                        break;
+                    }
+                }
             }
         }
+        if (blank < 0)
+            break;
         title += QLatin1Char(' ');
+        from = blank + 1;
     }
-    title.chop(1);
     return title;
 }
 

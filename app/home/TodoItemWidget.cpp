@@ -10,8 +10,10 @@
 #include "ThemeEngine.h"
 #include "Todo.h"
 
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace {
 
@@ -33,6 +35,29 @@ const char* const Backgrounds[] = {
 };
 
 const char* const DoneMark = "ListIsDone";
+
+// Shows the pixmap on the label unless it shows it already; true when it changed.
+bool showPixmap(QLabel* label, const QPixmap& pixmap)
+{
+    if (label->pixmap(Qt::ReturnByValue).cacheKey() == pixmap.cacheKey())
+        return false;
+    label->setPixmap(pixmap);
+    return true;
+}
+
+// The image stretched over the size, made once per image and size for every row.
+QPixmap stretched(const QPixmap& source, const QSize& size)
+{
+    if (source.isNull() || source.size() == size)
+        return source;
+    const QString key = QStringLiteral("TodoItemWidget/%1/%2x%3").arg(source.cacheKey()).arg(size.width()).arg(size.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
+}
 
 } // namespace
 
@@ -86,24 +111,34 @@ void TodoItemWidget::setTodo(Tavix::Todo* task)
     d->ui.gridLayout_2->activate();
     const QString title = todoDisplayText(task, d->portrait ? PortraitTitleLength : LandscapeTitleLength);
     const int room = d->ui.label->contentsRect().width() - 2 * d->ui.label->margin();
-    d->ui.label->setText(room > 0 ? d->ui.label->fontMetrics().elidedText(title, Qt::ElideRight, room) : title);
+    const QString shown = room > 0 ? d->ui.label->fontMetrics().elidedText(title, Qt::ElideRight, room) : title;
+    // Only a change of look asks for a new picture: a list that reads its tasks again
+    // keeps the pictures of the rows that stayed the same.
+    bool changed = false;
+    if (d->ui.label->text() != shown) {
+        d->ui.label->setText(shown);
+        changed = true;
+    }
 
     const bool alarm = !task->alarms->isEmpty() && task->alarms->first()->is_active;
     const bool attachments = !task->binaries->isEmpty();
     const bool recurrent = task->recurrence && task->recurrence->is_active;
     ThemeEngine* theme = ThemeEngine::instance();
-    d->statusIcon = QLatin1String(StatusIcons[(alarm ? 4 : 0) + (attachments ? 2 : 0) + (recurrent ? 1 : 0)]);
-    d->ui.TodoIcons->setPixmap(theme->pixmap(d->statusIcon));
+    const QString statusIcon =
+        QLatin1String(StatusIcons[(alarm ? 4 : 0) + (attachments ? 2 : 0) + (recurrent ? 1 : 0)]);
+    changed |= showPixmap(d->ui.TodoIcons, theme->pixmap(statusIcon));
+    d->statusIcon = statusIcon;
 
     // The mark follows the task both ways: a task done again later loses it.
     if (task->is_done) {
         d->doneMark = QLatin1String(DoneMark);
-        d->ui.ProjectIcons->setPixmap(theme->pixmap(d->doneMark));
+        changed |= showPixmap(d->ui.ProjectIcons, theme->pixmap(d->doneMark));
     } else if (!d->doneMark.isEmpty()) {
         d->doneMark.clear();
-        d->ui.ProjectIcons->setPixmap(QPixmap());
+        changed |= showPixmap(d->ui.ProjectIcons, QPixmap());
     }
-    d->dirty = true;
+    if (changed)
+        d->dirty = true;
 }
 
 Tavix::Todo* TodoItemWidget::todo() const
@@ -113,6 +148,8 @@ Tavix::Todo* TodoItemWidget::todo() const
 
 void TodoItemWidget::setPressed(bool pressed)
 {
+    if (d->pressed == pressed)
+        return;
     d->pressed = pressed;
     d->dirty = true;
 }
@@ -178,7 +215,7 @@ void TodoItemWidget::projectQueryFinished()
 void TodoItemWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(rect(), d->backgrounds[d->backgroundIndex()]);
+    painter.drawPixmap(0, 0, stretched(d->backgrounds[d->backgroundIndex()], size()));
 }
 
 void TodoItemWidget::resizeEvent(QResizeEvent* event)

@@ -15,6 +15,7 @@
 #include "StoreLocker.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
+#include "ThemeEngine.h"
 #include "Todo.h"
 #include "TodoItemViewDelegate.h"
 #include "TodoListView.h"
@@ -134,6 +135,23 @@ struct TodoViewPrivate {
     bool running = false;
     // The list-window x of the release that made the last tap.
     int tapX = -1;
+    // The background picture stretched over the window, made again when either changes.
+    QPixmap background;
+    qint64 backgroundSource = 0;
+    // The text over the list at the last paint of the window.
+    QString paintedHint;
+
+    const QPixmap& backgroundFor(const QSize& size)
+    {
+        const QPixmap source = Config::instance()->backgroundPixmap();
+        if (background.size() != size || backgroundSource != source.cacheKey()) {
+            backgroundSource = source.cacheKey();
+            background = source.isNull() || source.size() == size
+                ? source
+                : source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        return background;
+    }
 
     int doneFilter() const { return notDoneOnly ? 0 : (doneOnly ? 1 : -1); }
 };
@@ -154,6 +172,9 @@ TodoView::TodoView(QWidget* parent, bool noBackground)
     connect(todoListView, &TodoListView::todoClicked, this, &TodoView::todoClickedSlot);
 
     d->model = new TodoModel(ModelRows, 1, todoListView);
+    // The rows draw with the theme. Making the engine reads the settings file again, so
+    // it must exist before this list changes a setting, not at the first paint of a row.
+    ThemeEngine::instance();
 
     installEventFilter(this);
     todoListView->installEventFilter(this);
@@ -325,8 +346,11 @@ void TodoView::showBatch()
     todoListView->restoreHighlight();
     renewTitle();
     todoListView->setModel(d->model);
-    todoListView->repaint();
-    update();
+    // One paint shows the page: the whole window only when the text over it changed.
+    if (hintText() != d->paintedHint)
+        update();
+    else
+        todoListView->viewport()->update();
     emit pageShown();
 }
 
@@ -391,8 +415,11 @@ void TodoView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (!d->noBackground)
-        painter.drawPixmap(rect(), Config::instance()->backgroundPixmap());
+        painter.drawPixmap(0, 0, d->backgroundFor(size()));
     const QString hint = hintText();
+    // A paint of part of the window leaves the old text on the rest.
+    if (QRegion(rect()).subtracted(event->region()).isEmpty())
+        d->paintedHint = hint;
     if (!hint.isEmpty()) {
         painter.setPen(Qt::white);
         painter.setFont(QFont(QStringLiteral("Nokia Sans"), HintPointSize, QFont::Normal, false));

@@ -157,6 +157,9 @@ private slots:
         QTest::newRow("text around a placeholder") << "x%1%y" << "John";
         QTest::newRow("negative type without field") << "%-2%" << "";
         QTest::newRow("over-long number counts as type 0") << "%99999999999% %0%" << "Call ";
+        QTest::newRow("a dash without digits is text") << "%-%1%" << "John";
+        QTest::newRow("only ASCII digits number a type") << QString::fromUtf8("%\uFF11% \u00FC") << QString::fromUtf8("%\uFF11% \u00FC");
+        QTest::newRow("first placeholder of a word") << QString::fromUtf8("\u00E4%2%\u00F6%1%") << "A";
         QTest::newRow("date twice") << "%-1% %-1%" << "Today 10:00 - 12:00 Today 10:00 - 12:00";
     }
 

@@ -391,6 +391,51 @@ private slots:
         QVERIFY(rowWidgetCount() - before > 0);
     }
 
+    void shouldDrawAgainOnlyTheRowsWhoseLookChangedWhenRefilled()
+    {
+        ListWindow list(6 * TodoItemWidget::RowHeight);
+        QList<Todo*> todos = tasks(5);
+        list.model->setTodos(&todos);
+        QVERIFY(list.show());
+        list.view->indexClicked(list.model->index(0, 0));
+        list.window.grab();
+        const int widgets = rowWidgetCount();
+        RowPaintCounter renders;
+
+        // The pressed task moves down a row, another gets a new title.
+        todos.swapItemsAt(0, 1);
+        todos.at(2)->format_string = "Renamed";
+        list.model->setTodos(&todos);
+        list.window.grab();
+
+        QCOMPARE(renders.count, 2);
+        QCOMPARE(rowWidgetCount(), widgets);
+        const auto row = [&list](int r) { return TodoItemViewDelegate::from(list.model->index(r, 0).data()); };
+        QCOMPARE(row(1).todo(), todos.at(1));
+        QVERIFY(!row(1).widget()->isPressed());
+        QCOMPARE(row(2).widget()->titleLabel()->text(), QString("Renamed"));
+    }
+
+    void shouldKeepEachRowWithItsTaskWhenRowsChange()
+    {
+        ListWindow list(400);
+        QList<Todo*> todos = tasks(4);
+        list.model->setTodos(&todos);
+        const auto taskAt = [&list](int r) { return TodoItemViewDelegate::from(list.model->index(r, 0).data()).todo(); };
+
+        list.model->removeRow(1);
+        QCOMPARE(taskAt(1), todos.at(2));
+        list.model->insertRow(0, new QStandardItem("header"));
+        QCOMPARE(list.model->index(0, 0).data().toString(), QString("header"));
+        QCOMPARE(taskAt(1), todos.at(0));
+        QCOMPARE(taskAt(3), todos.at(3));
+        // A row written to keeps its task beside the new value.
+        QVERIFY(list.model->setData(list.model->index(2, 0), 7, Qt::UserRole));
+        QCOMPARE(taskAt(2), todos.at(2));
+        QCOMPARE(list.model->index(2, 0).data(Qt::UserRole).toInt(), 7);
+        QCOMPARE(list.model->rowCount(), 4);
+    }
+
     void shouldSaveTheRowsAsTheListPaintsThem()
     {
         struct Case {
