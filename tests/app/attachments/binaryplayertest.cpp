@@ -235,6 +235,24 @@ private slots:
         Window::fromWidget(shown.player)->close();
     }
 
+    void shouldSlideTheToolBarOutWhenIdleAndBackOnATouch()
+    {
+        Tavix::Todo* todo = storeTodo("Idle");
+        attach(todo, Tavix::Picture, "Photo", jpeg(320, 240));
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        auto* toolbar = shown.player->findChild<QWidget*>("toolbarWidget");
+        const QRect shownRect = toolbar->geometry();
+        // The idle timer's ticks, without waiting for them.
+        for (int tick = 0; tick < 12; ++tick)
+            QMetaObject::invokeMethod(shown.player, "slideTimerTimeout");
+        QTRY_VERIFY(toolbar->geometry().top() >= shown.player->height());
+        QTest::mousePress(shown.player->windowHandle(), Qt::LeftButton, {}, QPoint(200, 100));
+        QCOMPARE(toolbar->geometry(), shownRect);
+        QTest::mouseRelease(shown.player->windowHandle(), Qt::LeftButton, {}, QPoint(200, 100));
+        Window::fromWidget(shown.player)->close();
+    }
+
     void shouldBoundTheZoom_data()
     {
         QTest::addColumn<QString>("first");
