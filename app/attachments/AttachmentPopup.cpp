@@ -1,6 +1,7 @@
 #include "AttachmentPopup.h"
 
 #include "Binary.h"
+#include "MCamera.h"
 #include "ButtonPanelWidget.h"
 #include "NativeWindow.h"
 #include "Pool.h"
@@ -13,7 +14,6 @@
 #include "ThemeEngine.h"
 #include "Todo.h"
 #include "UiUtilities.h"
-#include "UnavailableScreen.h"
 #include "Window.h"
 
 #include <QGridLayout>
@@ -23,9 +23,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-AttachmentPopup::PhotoOpener photoOpener = nullptr;
-}
+#include <memory>
 
 class AttachmentPopup::Private
 {
@@ -143,11 +141,6 @@ AttachmentPopup::~AttachmentPopup()
     delete d;
 }
 
-void AttachmentPopup::setPhotoOpener(PhotoOpener opener)
-{
-    photoOpener = opener;
-}
-
 void AttachmentPopup::setTodo(Tavix::Todo* todo)
 {
     d->task = todo;
@@ -232,13 +225,19 @@ void AttachmentPopup::addVoiceButtonClicked()
 
 void AttachmentPopup::addPhotoButtonClicked()
 {
+    MCamera* camera = MCamera::instance();
+    // The camera lives as long as the process: one connection serves every photo.
+    connect(camera, &MCamera::binaryCreated, this, &AttachmentPopup::binaryCreated, Qt::UniqueConnection);
     setVisible(false);
-    if (!photoOpener) {
-        UnavailableScreen::show(QStringLiteral("MCamera"));
+    // An open camera window belongs to another request: nothing more happens here.
+    if (camera->capturePhoto(d->task) != 0)
         return;
-    }
     d->attached = false;
-    photoOpener(d->task, this);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(camera, &MCamera::hiding, this, [this, connection]() {
+        disconnect(*connection);
+        photoFinished();
+    });
 }
 
 void AttachmentPopup::photoFinished()

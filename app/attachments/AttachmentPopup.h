@@ -25,12 +25,6 @@ public:
     void setAttachmentCount(int count);
     QList<Tavix::Binary*> binaries() const;
 
-    // How the Add Photo entry reaches the camera: opens it for the task and calls back
-    // (with the popup as receiver) once when the camera window has gone. Without one the
-    // entry shows that the camera is not available.
-    using PhotoOpener = void (*)(Tavix::Todo* todo, AttachmentPopup* popup);
-    static void setPhotoOpener(PhotoOpener opener);
-
 signals:
     void browseAttachments();
 

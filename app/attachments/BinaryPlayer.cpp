@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QImageReader>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +31,39 @@
 #include <phonon/VideoWidget>
 
 namespace {
+
+// The full size of a stored picture, read from its header; invalid when it does not decode.
+QSize pictureSize(const QByteArray& data)
+{
+    QByteArray bytes = data; // shared, not copied
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+// The picture decoded straight at the size (a JPEG decoder scales while it decodes, which
+// spares decoding and then shrinking a photo of many megapixels); null when it does not
+// decode.
+QPixmap decodeAt(const QByteArray& data, const QSize& size)
+{
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(size);
+    return QPixmap::fromImage(reader.read());
+}
+
+// The size of a picture scaled to the height or the width, keeping its shape.
+QSize scaledToHeight(const QSize& full, int height)
+{
+    return QSize(qMax(1, qRound(double(full.width()) * height / full.height())), qMax(1, height));
+}
+
+QSize scaledToWidth(const QSize& full, int width)
+{
+    return QSize(qMax(1, width), qMax(1, qRound(double(full.height()) * width / full.width())));
+}
 
 const int ToolbarHeight = 150;
 const int HideTicks = 12;
@@ -315,19 +349,22 @@ static void addCentred(QHBoxLayout* row, const QList<QWidget*>& buttons)
 QWidget* BinaryPlayer::addPicturePage(int index, QWidget* tools)
 {
     Page& page = d->pages[index];
-    QPixmap picture;
-    const bool decoded = page.binary->data && picture.loadFromData(*page.binary->data) && picture.height() > 0;
-    if (!decoded) {
+    const QSize full = page.binary->data ? pictureSize(*page.binary->data) : QSize();
+    QPixmap scaled;
+    if (full.width() > 0 && full.height() > 0) {
+        QSize fitted = scaledToHeight(full, height());
+        page.fitHeight = true;
+        if (fitted.width() > width()) {
+            fitted = scaledToWidth(full, width());
+            page.fitHeight = false;
+        }
+        scaled = decodeAt(*page.binary->data, fitted);
+    }
+    if (scaled.isNull()) {
         tWarning() << "The picture of attachment" << page.binary->binary_id << "cannot be decoded";
         return addPlaceholderPage(index, tools);
     }
-    QPixmap scaled = picture.scaledToHeight(height(), Qt::SmoothTransformation);
-    page.fitHeight = true;
-    if (scaled.width() > width()) {
-        scaled = picture.scaledToWidth(width(), Qt::SmoothTransformation);
-        page.fitHeight = false;
-    }
-    page.scale = float(scaled.height()) / float(picture.height());
+    page.scale = float(scaled.height()) / float(full.height());
 
     auto* widget = new QWidget;
     widget->setObjectName(QStringLiteral("pictureViewerWidget"));
@@ -483,11 +520,12 @@ void BinaryPlayer::zoom(QObject* button, int mode)
         factor = qMax(factor > MinimumZoom ? factor - ZoomStep : factor, MinimumZoom);
     else
         factor = 1.0f;
-    QPixmap picture;
-    picture.loadFromData(*page.binary->data);
-    const QPixmap scaled = page.fitHeight
-        ? picture.scaledToHeight(int(factor * picture.height()), Qt::SmoothTransformation)
-        : picture.scaledToWidth(int(factor * picture.width()), Qt::SmoothTransformation);
+    const QSize full = pictureSize(*page.binary->data);
+    if (full.width() <= 0 || full.height() <= 0)
+        return;
+    const QPixmap scaled = decodeAt(*page.binary->data,
+                                    page.fitHeight ? scaledToHeight(full, int(factor * full.height()))
+                                                   : scaledToWidth(full, int(factor * full.width())));
     page.area->setFixedSize(size());
     page.area->setFixedWidth(qMin(scaled.width(), width()));
     page.label->setPixmap(scaled);

@@ -48,6 +48,26 @@ private slots:
         QVERIFY(loader.wait(5000));
     }
 
+    // Shut down right after asking for a large blob: the thread ends, and a load that had
+    // begun finishes on the pool without the loader, leaving the bytes whole.
+    void shouldShutDownDuringALargeLoad()
+    {
+        const QByteArray large(32 * 1024 * 1024, 'y');
+        Tavix::Binary* binary = storedBinary(large);
+        {
+            BinaryLoader loader;
+            QSignalSpy reported(&loader, &BinaryLoader::binaryLoadFinished);
+            loader.start();
+            loader.loadBinary(binary, 0);
+            loader.shutdown();
+            QVERIFY(loader.wait(20000));
+            QVERIFY(reported.count() <= 1);
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        Tavix::StoreLocker locker;
+        QVERIFY(!binary->data || binary->data->isEmpty() || *binary->data == large);
+    }
+
     void shouldStopWhileIdleAndRunAgainAfterStart()
     {
         BinaryLoader loader;

@@ -14,10 +14,13 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
+
+#include <phonon/MediaObject>
 
 using namespace AttachmentsFixture;
 
@@ -172,6 +175,81 @@ private slots:
             shown.right->click();
         QTRY_COMPARE(shown.stack->count(), 6);
         QCOMPARE(shown.player->currentIndex(), 5);
+        Window::fromWidget(shown.player)->close();
+    }
+
+    // A short clip made by GStreamer and a WAV: the video renders, a sound played to its
+    // end plays again from the start, and hiding the player stops them.
+    void shouldPlayTheVideoAndSoundPages()
+    {
+        const QString clip = sources.filePath("clip.ogv");
+        QProcess gst;
+        gst.start("gst-launch-1.0", {"-q", "videotestsrc", "num-buffers=20", "!",
+                                     "video/x-raw,width=320,height=240,framerate=10/1", "!", "theoraenc", "!",
+                                     "oggmux", "!", "filesink", "location=" + clip});
+        QVERIFY(gst.waitForFinished(60000));
+        QCOMPARE(gst.exitCode(), 0);
+        QFile video(clip);
+        QVERIFY(video.open(QIODevice::ReadOnly));
+        const QString tone = sources.filePath("short.wav");
+        QVERIFY(ToneFile::writeTone(tone, 660, 1500));
+        QFile wav(tone);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        Tavix::Todo* todo = storeTodo("Holiday");
+        attach(todo, Tavix::Video, "Clip", video.readAll());
+        attach(todo, Tavix::Sound, "Sound", wav.readAll());
+
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        QCOMPARE(currentPageName(shown), QStringLiteral("videoPlayerWidget"));
+        auto* videoMedia = shown.player->findChild<Phonon::MediaObject*>();
+        QVERIFY(videoMedia);
+        button(shown.player, "PlayerPlayButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(videoMedia->state(), Phonon::PlayingState, 10000);
+        QVERIFY(save(shown.player, "BinaryPlayerVideo"));
+
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 2);
+        QCOMPARE(currentPageName(shown), QStringLiteral("musicPlayerWidget"));
+        QCOMPARE(videoMedia->state(), Phonon::StoppedState);
+        Phonon::MediaObject* sound = nullptr;
+        for (auto* media : shown.player->findChildren<Phonon::MediaObject*>())
+            if (media != videoMedia)
+                sound = media;
+        QVERIFY(sound);
+        QSignalSpy finished(sound, &Phonon::MediaObject::finished);
+        TextureButton* play = nullptr;
+        for (auto* candidate : shown.player->findChildren<TextureButton*>("PlayerPlayButton"))
+            if (candidate->isVisible())
+                play = candidate;
+        QVERIFY(play);
+        play->click();
+        QVERIFY(finished.wait(10000));
+        QTRY_COMPARE(sound->state(), Phonon::StoppedState);
+        play->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sound->state(), Phonon::PlayingState, 10000);
+        QVERIFY(sound->currentTime() < 1000);
+
+        Window::fromWidget(shown.player)->hide();
+        QTRY_COMPARE(sound->state(), Phonon::StoppedState);
+        Window::fromWidget(shown.player)->close();
+    }
+
+    void shouldSlideTheToolBarOutWhenIdleAndBackOnATouch()
+    {
+        Tavix::Todo* todo = storeTodo("Idle");
+        attach(todo, Tavix::Picture, "Photo", jpeg(320, 240));
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        auto* toolbar = shown.player->findChild<QWidget*>("toolbarWidget");
+        const QRect shownRect = toolbar->geometry();
+        // The idle timer's ticks, without waiting for them.
+        for (int tick = 0; tick < 12; ++tick)
+            QMetaObject::invokeMethod(shown.player, "slideTimerTimeout");
+        QTRY_VERIFY(toolbar->geometry().top() >= shown.player->height());
+        QTest::mousePress(shown.player->windowHandle(), Qt::LeftButton, {}, QPoint(200, 100));
+        QCOMPARE(toolbar->geometry(), shownRect);
+        QTest::mouseRelease(shown.player->windowHandle(), Qt::LeftButton, {}, QPoint(200, 100));
         Window::fromWidget(shown.player)->close();
     }
 
