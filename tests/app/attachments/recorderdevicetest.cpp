@@ -113,6 +113,8 @@ private slots:
         qRegisterMetaType<Tavix::Binary*>();
         qunsetenv("TAVIX_MICROPHONE_WAV");
         if (alsaFileCapture()) {
+            // ALSA's default capture, even where a sound server runs or could be started.
+            qputenv("PULSE_SERVER", QFile::encodeName("unix:" + sources.filePath("no-sound-server")));
             const QString raw = sources.filePath("tone.raw");
             QVERIFY(tone.start(raw, 440));
             QFile config(QDir::homePath() + "/.asoundrc");
