@@ -129,6 +129,10 @@ FormView::FormView(QWidget* parent)
 
     ui->saveButton->setStyleSheet(buttonStyleSheet(QStringLiteral("SaveButton")));
     ui->cancelButton->setStyleSheet(buttonStyleSheet(QStringLiteral("CancelButton")));
+    // A press hands the focus back to the field being edited: a button that took the
+    // focus itself would lose it again at once, and with it the click.
+    ui->saveButton->setFocusPolicy(Qt::NoFocus);
+    ui->cancelButton->setFocusPolicy(Qt::NoFocus);
     connect(ui->saveButton, &QPushButton::clicked, this, &FormView::saveButtonClicked);
     connect(ui->saveButton, &QPushButton::pressed, this, &FormView::buttonPressed);
     connect(ui->cancelButton, &QPushButton::clicked, this, &FormView::cancelButtonClicked);

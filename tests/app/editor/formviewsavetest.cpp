@@ -254,6 +254,34 @@ private slots:
         QVERIFY(!todo->note.contains(NewTask));
     }
 
+    void shouldTakeATapOnItsButtonsInAnActiveWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("Save keeps the new task") << "saveButton" << 1;
+        QTest::newRow("Cancel drops it") << "cancelButton" << 0;
+    }
+
+    void shouldTakeATapOnItsButtonsInAnActiveWindow()
+    {
+        // A press hands the focus to the field being edited; the button keeps its click.
+        QFETCH(QString, button);
+        QFETCH(int, rowsLeft);
+        Task task;
+        task.note = NewTask;
+        Tavix::Todo* todo = store(task);
+        const int todoId = todo->todo_id;
+        open(todo);
+        QWidget* top = editor()->window();
+        QApplication::setActiveWindow(top);
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        auto* target = child<QPushButton>(qPrintable(button));
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapTo(top, target->rect().center()));
+        QTRY_VERIFY(!editor()->isVisible());
+        QCOMPARE(taskRows(todoId), rowsLeft);
+    }
+
     void shouldShowTheKeptTaskAgainWhenOpenedWithoutOne()
     {
         Tavix::Todo* todo = store(Task());

@@ -3,6 +3,7 @@
 // back home, with the settings file and the system notes checked afterwards; an installed
 // background chosen; the about page opened and closed.
 #include "FakeDBusService.h"
+#include "XDriver.h"
 #include "XServer.h"
 
 #include <QDir>
@@ -15,18 +16,6 @@ namespace {
 
 const int Timeout = 60000;
 
-QString run(const QString& program, const QStringList& arguments, const QString& display)
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(Timeout))
-        return QString();
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
 } // namespace
 
 class SettingsProgramTest : public QObject
@@ -35,46 +24,24 @@ class SettingsProgramTest : public QObject
 
     QTemporaryDir root;
     XServer xvfb;
+    XDriver x;
     QProcess tavix;
     QString display;
     QByteArray log;
 
-    QString xdotool(const QStringList& arguments) { return run(QStringLiteral("xdotool"), arguments, display); }
+    QString xdotool(const QStringList& arguments) { return x.xdotool(arguments); }
 
     // The id of the shown window with this exact title, once it shows.
-    QString windowNamed(const QString& title)
-    {
-        return xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
-    }
+    QString windowNamed(const QString& title) { return x.waitForWindow(title, Timeout); }
 
-    QStringList shownWindows()
-    {
-        return xdotool({"search", "--onlyvisible", "--classname", "."}).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList shownWindows() { return x.shownWindows(); }
 
-    // Waits until a window shows that was not among the given ones (a menu, a dialog).
     bool waitForAnotherWindow(const QStringList& before, int timeoutMs = Timeout)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            for (const QString& id : shownWindows()) {
-                if (!before.contains(id))
-                    return true;
-            }
-            QTest::qWait(50);
-        }
-        return false;
+        return x.waitForAnotherWindow(before, timeoutMs);
     }
 
-    bool closeWindow(const QString& id)
-    {
-        QProcess closer;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        closer.setProcessEnvironment(environment);
-        closer.start(QStringLiteral(TAVIX_CLOSE_WINDOW), {id});
-        return closer.waitForFinished(Timeout) && closer.exitStatus() == QProcess::NormalExit && closer.exitCode() == 0;
-    }
+    bool closeWindow(const QString& id) { return x.closeWindow(id); }
 
     bool waitForLog(const QByteArray& text)
     {
@@ -160,6 +127,7 @@ private slots:
 
         display = xvfb.start(Timeout);
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        x.setDisplay(display);
     }
 
     void cleanupTestCase()

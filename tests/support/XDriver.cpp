@@ -1,0 +1,94 @@
+#include "XDriver.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const int ToolTimeoutMs = 60000;
+
+} // namespace
+
+XDriver::XDriver(const QString& display)
+    : m_display(display)
+{
+}
+
+void XDriver::setDisplay(const QString& display)
+{
+    m_display = display;
+}
+
+QString XDriver::run(const QString& program, const QStringList& arguments) const
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(ToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit)
+        return QString();
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+QString XDriver::xdotool(const QStringList& arguments) const
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+void XDriver::click(const QString& window, const QPoint& point) const
+{
+    xdotool({"mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+QStringList XDriver::shownWindows() const
+{
+    return xdotool({"search", "--onlyvisible", "--classname", "."}).split('\n', Qt::SkipEmptyParts);
+}
+
+QString XDriver::waitForWindow(const QString& title, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QString id = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).section('\n', 0, 0);
+        if (!id.isEmpty() || deadline.hasExpired())
+            return id;
+        QTest::qWait(100);
+    }
+}
+
+bool XDriver::waitForNoWindow(const QString& title, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+bool XDriver::waitForAnotherWindow(const QStringList& before, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const QString& id : shownWindows()) {
+            if (!before.contains(id))
+                return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+bool XDriver::closeWindow(const QString& id) const
+{
+    QProcess closer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    closer.setProcessEnvironment(environment);
+    closer.start(QStringLiteral(TAVIX_CLOSE_WINDOW), {id});
+    return closer.waitForFinished(ToolTimeoutMs) && closer.exitStatus() == QProcess::NormalExit
+        && closer.exitCode() == 0;
+}

@@ -1,0 +1,37 @@
+#ifndef TAVIX_TEST_XDRIVER_H
+#define TAVIX_TEST_XDRIVER_H
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+// A user's hands on the windows of a private X server: clicks and keys through xdotool,
+// windows found by their exact title, and a window asked to close the way a window
+// manager's close button does.
+class XDriver
+{
+public:
+    explicit XDriver(const QString& display = QString());
+    void setDisplay(const QString& display);
+
+    // Runs xdotool with the arguments; its output without the last line break.
+    QString xdotool(const QStringList& arguments) const;
+    // Clicks the left button at a point of a window.
+    void click(const QString& window, const QPoint& point) const;
+
+    QStringList shownWindows() const;
+    // The id of the shown window with this exact title once it shows, or empty when it
+    // does not within the time.
+    QString waitForWindow(const QString& title, int timeoutMs) const;
+    bool waitForNoWindow(const QString& title, int timeoutMs) const;
+    // Waits until a window shows that was not among the given ones (a menu, a dialog).
+    bool waitForAnotherWindow(const QStringList& before, int timeoutMs) const;
+    bool closeWindow(const QString& id) const;
+
+private:
+    QString run(const QString& program, const QStringList& arguments) const;
+
+    QString m_display;
+};
+
+#endif
