@@ -5,6 +5,7 @@
 #include "SqliteConnector.h"
 #include "TavixTypes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -23,6 +24,14 @@ QString flags(int size, std::initializer_list<int> set)
     for (int at : set)
         text[at] = QLatin1Char('1');
     return text;
+}
+
+double elapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 bool step(sqlite3_stmt* statement)
@@ -226,4 +235,19 @@ int prepareBench(int argc, char** argv, const char* stagedShareDir)
     if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
         Paths::setShareDirOverride(QString::fromLocal8Bit(stagedShareDir));
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+}
+
+void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference)
+{
+    std::vector<double> measuredMs;
+    std::vector<double> referenceMs;
+    for (int i = 0; i < runs; ++i) {
+        measuredMs.push_back(elapsedMs(measured.run));
+        referenceMs.push_back(elapsedMs(reference.run));
+    }
+    const double measuredMedian = median(measuredMs);
+    const double referenceMedian = median(referenceMs);
+    std::printf("%s %s=%.2fms %s=%.2fms ratio=%.2f\n", fields.constData(), measured.name, measuredMedian,
+                reference.name, referenceMedian, measuredMedian / referenceMedian);
+    std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -54,5 +55,17 @@ T median(std::vector<T> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// One timed piece of work of a benchmark case, and the name its time is printed under.
+struct BenchWork
+{
+    const char* name;
+    std::function<void()> run;
+};
+
+// Runs the measured work and then its reference, `runs` times in turn, so that a change in
+// the machine's load falls on both alike, and prints one line: `fields`, the median time of
+// each in ms under its name, and "ratio=" the measured median over the reference's.
+void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference);
 
 #endif
