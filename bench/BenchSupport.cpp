@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 
 using namespace Tavix;
@@ -26,12 +27,22 @@ QString flags(int size, std::initializer_list<int> set)
     return text;
 }
 
-double elapsedMs(const std::function<void()>& work)
+// The wall-clock time and the processor time of the whole process (every thread) that one
+// run of the work takes, in ms.
+struct BenchTimes
+{
+    double wallMs;
+    double cpuMs;
+};
+
+BenchTimes timed(const std::function<void()>& work)
 {
     QElapsedTimer timer;
+    const std::clock_t cpuStart = std::clock();
     timer.start();
     work();
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double wallMs = double(timer.nsecsElapsed()) / 1e6;
+    return {wallMs, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
 }
 
 bool step(sqlite3_stmt* statement)
@@ -239,15 +250,20 @@ int prepareBench(int argc, char** argv, const char* stagedShareDir)
 
 void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference)
 {
-    std::vector<double> measuredMs;
-    std::vector<double> referenceMs;
+    std::vector<double> measuredWall;
+    std::vector<double> measuredCpu;
+    std::vector<double> referenceWall;
+    std::vector<double> referenceCpu;
     for (int i = 0; i < runs; ++i) {
-        measuredMs.push_back(elapsedMs(measured.run));
-        referenceMs.push_back(elapsedMs(reference.run));
+        const BenchTimes one = timed(measured.run);
+        measuredWall.push_back(one.wallMs);
+        measuredCpu.push_back(one.cpuMs);
+        const BenchTimes other = timed(reference.run);
+        referenceWall.push_back(other.wallMs);
+        referenceCpu.push_back(other.cpuMs);
     }
-    const double measuredMedian = median(measuredMs);
-    const double referenceMedian = median(referenceMs);
-    std::printf("%s %s=%.2fms %s=%.2fms ratio=%.2f\n", fields.constData(), measured.name, measuredMedian,
-                reference.name, referenceMedian, measuredMedian / referenceMedian);
+    std::printf("%s %s=%.2fms %s=%.2fms %s_cpu=%.2fms %s_cpu=%.2fms ratio=%.2f\n", fields.constData(), measured.name,
+                median(measuredWall), reference.name, median(referenceWall), measured.name, median(measuredCpu),
+                reference.name, median(referenceCpu), median(measuredCpu) / median(referenceCpu));
     std::fflush(stdout);
 }
