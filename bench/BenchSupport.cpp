@@ -5,12 +5,14 @@
 #include "SqliteConnector.h"
 #include "TavixTypes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 
 using namespace Tavix;
@@ -23,6 +25,24 @@ QString flags(int size, std::initializer_list<int> set)
     for (int at : set)
         text[at] = QLatin1Char('1');
     return text;
+}
+
+// The wall-clock time and the processor time of the whole process (every thread) that one
+// run of the work takes, in ms.
+struct BenchTimes
+{
+    double wallMs;
+    double cpuMs;
+};
+
+BenchTimes timed(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    const std::clock_t cpuStart = std::clock();
+    timer.start();
+    work();
+    const double wallMs = double(timer.nsecsElapsed()) / 1e6;
+    return {wallMs, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
 }
 
 bool step(sqlite3_stmt* statement)
@@ -226,4 +246,24 @@ int prepareBench(int argc, char** argv, const char* stagedShareDir)
     if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
         Paths::setShareDirOverride(QString::fromLocal8Bit(stagedShareDir));
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+}
+
+void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference)
+{
+    std::vector<double> measuredWall;
+    std::vector<double> measuredCpu;
+    std::vector<double> referenceWall;
+    std::vector<double> referenceCpu;
+    for (int i = 0; i < runs; ++i) {
+        const BenchTimes one = timed(measured.run);
+        measuredWall.push_back(one.wallMs);
+        measuredCpu.push_back(one.cpuMs);
+        const BenchTimes other = timed(reference.run);
+        referenceWall.push_back(other.wallMs);
+        referenceCpu.push_back(other.cpuMs);
+    }
+    std::printf("%s %s=%.2fms %s=%.2fms %s_cpu=%.2fms %s_cpu=%.2fms ratio=%.2f\n", fields.constData(), measured.name,
+                median(measuredWall), reference.name, median(referenceWall), measured.name, median(measuredCpu),
+                reference.name, median(referenceCpu), median(measuredCpu) / median(referenceCpu));
+    std::fflush(stdout);
 }

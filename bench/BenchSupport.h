@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -54,5 +55,21 @@ T median(std::vector<T> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// One timed piece of work of a benchmark case, and the name its time is printed under.
+struct BenchWork
+{
+    const char* name;
+    std::function<void()> run;
+};
+
+// Runs the measured work and then its reference, `runs` times in turn, so that a change in
+// the machine's load falls on both alike, and prints one line: `fields`; the median
+// wall-clock time of each in ms under its name, and its median processor time (the whole
+// process, every thread) under the name followed by "_cpu"; and "ratio=", the measured
+// processor time over the reference's. The ratio uses processor time because on a busy
+// machine the wall-clock time is mostly the wait for a free core, which is longer for a
+// single-threaded piece of work than for one that Qt spreads over its thread pool.
+void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference);
 
 #endif

@@ -1,13 +1,13 @@
 // The cost of showing the background chooser over 30 photos of 8 megapixels: the list
 // rebuilt by a show of the screen, against reading, decoding and scaling each photo whole
-// to the same thumbnail size, measured in the same run. Median of 3 runs.
+// to the same thumbnail size, the two taken in turn in the same run. Median of 3 runs.
 // Usage: QT_QPA_PLATFORM=offscreen backgroundsbench [runs]
 #include "BackgroundSettings.h"
+#include "BenchSupport.h"
 #include "Paths.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -21,8 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -75,19 +73,6 @@ QImage photo()
     return made;
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,17 +101,23 @@ int main(int argc, char** argv)
     BackgroundSettings screen;
     screen.resize(800, 424);
     auto* list = screen.findChild<QListWidget*>(QStringLiteral("bgImageList"));
-    const double rebuild = medianMs(runs, [&screen] {
-        screen.show();
-        screen.hide();
-    });
+    screen.show();
+    screen.hide();
     if (list->count() != Photos) {
         std::fprintf(stderr, "The list holds %d entries, not %d\n", list->count(), Photos);
         return 1;
     }
-    const double whole = medianMs(runs, [&files, list] { wholeDecodes(files, list->iconSize()); });
-    std::printf("case=backgrounds%d megapixels=%.1f filemb=%.1f list=%.1fms whole=%.1fms ratio=%.2f\n", Photos,
-                PhotoSize.width() * PhotoSize.height() / 1e6, QFileInfo(first).size() / 1e6, rebuild, whole,
-                rebuild / whole);
+    const QByteArray fields = QStringLiteral("case=backgrounds%1 megapixels=%2 filemb=%3")
+                                  .arg(Photos)
+                                  .arg(PhotoSize.width() * PhotoSize.height() / 1e6, 0, 'f', 1)
+                                  .arg(QFileInfo(first).size() / 1e6, 0, 'f', 1)
+                                  .toLatin1();
+    benchAgainstReference(runs, fields,
+                          {"list",
+                           [&screen] {
+                               screen.show();
+                               screen.hide();
+                           }},
+                          {"whole", [&files, list] { wholeDecodes(files, list->iconSize()); }});
     return 0;
 }

@@ -1,20 +1,17 @@
 // The cost of a time chooser on screen: one chooser in its 800 x 253 parent built, shown
 // and grabbed (then three in a row, as the program makes them), against a plain widget
-// holding as many plain push buttons with the same texts in five rows, measured in the
-// same run. Median of 9 runs. Usage: QT_QPA_PLATFORM=offscreen timechooserbench [runs]
+// holding as many plain push buttons with the same texts in five rows, the two taken in turn
+// in the same run. Median of 9 runs. Usage: QT_QPA_PLATFORM=offscreen timechooserbench [runs]
+#include "BenchSupport.h"
 #include "TavixButton.h"
 #include "TimeChooser.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -69,19 +66,6 @@ QList<QStringList> chooserTexts()
     }
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,10 +79,10 @@ int main(int argc, char** argv)
         buttons += texts.size();
 
     for (int count : {1, 3}) {
-        const double chooser = medianMs(runs, [count] { chooserScreens(count); });
-        const double plain = medianMs(runs, [count, &rows] { plainScreens(count, rows); });
-        std::printf("case=choosers%d buttons=%d chooser=%.2fms plain=%.2fms ratio=%.2f\n", count, buttons * count,
-                    chooser, plain, chooser / plain);
+        const QByteArray fields =
+            QStringLiteral("case=choosers%1 buttons=%2").arg(count).arg(buttons * count).toLatin1();
+        benchAgainstReference(runs, fields, {"chooser", [count] { chooserScreens(count); }},
+                              {"plain", [count, &rows] { plainScreens(count, rows); }});
     }
     return 0;
 }
