@@ -311,7 +311,14 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
         qDeleteAll(rows);
         return false;
     }
-    out->append(rows);
+    // The list grew by doubling; the records stay for the store's life, the list at its size.
+    if (out->isEmpty()) {
+        out->reserve(rows.size());
+        for (Record* record : qAsConst(rows))
+            out->append(record);
+    } else {
+        out->append(rows);
+    }
     return true;
 }
 

@@ -34,7 +34,7 @@ void Entity::modified()
 {
     last_mod_date = Clock::currentDateTimeUtc();
     if (synchronized && !is_new) {
-        if (Pool* pool = owner_pool.data())
+        if (Pool* pool = ownerPool())
             pool->setUnsynchronized(this);
         emit setUnsynchronized(this);
     }
@@ -43,14 +43,14 @@ void Entity::modified()
 
 void Entity::announceDeleted()
 {
-    if (Pool* pool = owner_pool.data())
+    if (Pool* pool = ownerPool())
         pool->setDeleted(this);
     emit setDeleted(this);
 }
 
 void Entity::announceUndeleted()
 {
-    if (Pool* pool = owner_pool.data())
+    if (Pool* pool = ownerPool())
         pool->setUndeleted(this);
     emit setUndeleted(this);
 }
@@ -63,7 +63,7 @@ bool Entity::linksOnlyReleased() const
 void Entity::persistThroughConnector()
 {
     emit persist(*this);
-    if (DatabaseConnector* target = persist_target.data())
+    if (DatabaseConnector* target = persistTarget())
         target->persist(*this);
 }
 
@@ -96,7 +96,14 @@ bool Entity::remove()
 void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
 {
     connector = newConnector;
-    persist_target = newConnector;
+    if (newConnector != persistTarget())
+        store_link = StoreLink::to(ownerPool(), newConnector);
+}
+
+void Entity::setOwnerPool(Pool* pool)
+{
+    if (pool != ownerPool())
+        store_link = StoreLink::to(pool, persistTarget());
 }
 
 QDateTime Entity::lastModificationDate(TimeSpec spec) const

@@ -1,6 +1,7 @@
 #ifndef TAVIX_ENTITY_H
 #define TAVIX_ENTITY_H
 
+#include "StoreLink.h"
 #include "StoredRow.h"
 #include "TavixTypes.h"
 
@@ -44,6 +45,12 @@ public:
     bool synchronized = false;
     bool is_deleted = false;
     WriteFailure write_failure = NoWriteFailure;
+
+private:
+    // Kept beside the flags above, in the same word.
+    bool released_with_store = false;
+
+public:
     QDateTime last_mod_date;
     QString error_text;
     DatabaseConnector* connector = nullptr;
@@ -165,11 +172,12 @@ private:
     // The column values last written to or read from the row; empty when not known.
     StoredRow stored_row;
 
-    // The pool that lists the record and the connector that writes it. Plain guarded
-    // pointers, not signal connections: a store holds hundreds of thousands of records.
-    QPointer<Pool> owner_pool;
-    QPointer<DatabaseConnector> persist_target;
-    bool released_with_store = false;
+    // The pool that lists the record and the connector that writes it. Guarded pointers,
+    // not signal connections: a store holds hundreds of thousands of records.
+    StoreLink::Pointer store_link;
+    Pool* ownerPool() const { return store_link ? store_link->pool() : nullptr; }
+    DatabaseConnector* persistTarget() const { return store_link ? store_link->connector() : nullptr; }
+    void setOwnerPool(Pool* pool);
 };
 
 } // namespace Tavix

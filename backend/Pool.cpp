@@ -217,8 +217,8 @@ void Pool::freeAll(QList<T*>* list)
 
 void Pool::forget(Entity* entity)
 {
-    if (entity->owner_pool == this)
-        entity->owner_pool = nullptr;
+    if (entity->ownerPool() == this)
+        entity->setOwnerPool(nullptr);
 }
 
 bool Pool::releaseEntities()
@@ -341,7 +341,7 @@ bool Pool::synchronizeFromDatabase()
 
 void Pool::adopt(Entity* entity)
 {
-    entity->owner_pool = this;
+    entity->setOwnerPool(this);
 }
 
 void Pool::makeReferences()
@@ -408,6 +408,14 @@ void Pool::makeReferences()
     linkChildren(alarms, &Todo::alarms);
     linkChildren(binaries, &Todo::binaries);
     linkChildren(fields, &Todo::fields);
+    std::vector<int> typeCount(size_t(field_types->size()), 0);
+    for (const Field* field : qAsConst(*fields)) {
+        const int at = typeIndex.position(field->field_type_id);
+        if (at >= 0)
+            ++typeCount[size_t(at)];
+    }
+    for (int at = 0; at < field_types->size(); ++at)
+        field_types->at(at)->fields->reserve(typeCount[size_t(at)]);
     for (Field* field : qAsConst(*fields)) {
         if (FieldType* type = typeIndex.value(field->field_type_id)) {
             field->field_type = type;

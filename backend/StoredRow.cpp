@@ -51,9 +51,15 @@ StoredRow::Tag StoredRow::tagOf(const QVariant& value)
     switch (value.userType()) {
     case QMetaType::UnknownType: return Null;
     case QMetaType::Bool: return Flag;
-    case QMetaType::Int: return Number;
+    case QMetaType::Int: {
+        const int number = value.toInt();
+        return number >= -128 && number <= 127 ? SmallNumber : Number;
+    }
     case QMetaType::QDateTime: return value.toDateTime().isValid() ? Instant : NoInstant;
-    case QMetaType::QString: return Text;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return text.isNull() ? NullText : text.isEmpty() ? EmptyText : Text;
+    }
     case QMetaType::QByteArray: return Bytes;
     default: return Other;
     }
@@ -63,11 +69,36 @@ int StoredRow::widthOf(Tag tag)
 {
     switch (tag) {
     case Null:
-    case NoInstant: return 0;
-    case Flag: return 1;
+    case NoInstant:
+    case EmptyText:
+    case NullText: return 0;
+    case Flag:
+    case SmallNumber: return 1;
     case Number: return 4;
-    default: return 8;
+    case Instant:
+    case Text:
+    case Bytes:
+    case Other: return 8;
     }
+    return 8;
+}
+
+int StoredRow::typeOf(Tag tag)
+{
+    switch (tag) {
+    case Null:
+    case Other: return QMetaType::UnknownType;
+    case Flag: return QMetaType::Bool;
+    case SmallNumber:
+    case Number: return QMetaType::Int;
+    case Instant:
+    case NoInstant: return QMetaType::QDateTime;
+    case Text:
+    case EmptyText:
+    case NullText: return QMetaType::QString;
+    case Bytes: return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
 }
 
 int StoredRow::count() const
@@ -80,39 +111,33 @@ int StoredRow::size() const
     return count();
 }
 
+const StoredRow::Tag* StoredRow::tags() const
+{
+    return reinterpret_cast<const Tag*>(m_block + 1);
+}
+
 StoredRow::Tag StoredRow::tag(int column) const
 {
     return tags()[column];
 }
 
-int StoredRow::payloadStart(int count)
-{
-    return (1 + count + 7) & ~7;
-}
-
 int StoredRow::layout(const Tag* tags, int count, int* offsets)
 {
-    int groupStart[9] = {};
-    int at = payloadStart(count);
-    // The wider groups come first, each in column order.
-    for (int width : {8, 4, 1}) {
-        groupStart[width] = at;
+    int at = 1 + count;
+    for (int width : {1, 4, 8}) {
+        at = (at + width - 1) & ~(width - 1);
         for (int column = 0; column < count; ++column) {
-            if (widthOf(tags[column]) == width)
+            if (widthOf(tags[column]) == width) {
+                offsets[column] = at;
                 at += width;
+            }
         }
     }
     for (int column = 0; column < count; ++column) {
-        const int width = widthOf(tags[column]);
-        offsets[column] = groupStart[width];
-        groupStart[width] += width;
+        if (widthOf(tags[column]) == 0)
+            offsets[column] = 0;
     }
     return at;
-}
-
-const StoredRow::Tag* StoredRow::tags() const
-{
-    return reinterpret_cast<const Tag*>(m_block + 1);
 }
 
 char* StoredRow::slot(int column) const
@@ -120,6 +145,14 @@ char* StoredRow::slot(int column) const
     int offsets[MaxColumns];
     layout(tags(), count(), offsets);
     return m_block + offsets[column];
+}
+
+template<typename T>
+T StoredRow::read(int column) const
+{
+    T value;
+    std::memcpy(&value, slot(column), sizeof value);
+    return value;
 }
 
 void StoredRow::assign(const QVector<QVariant>& values)
@@ -140,8 +173,11 @@ void StoredRow::assign(const QVector<QVariant>& values)
         char* at = m_block + offsets[column];
         switch (given[column]) {
         case Null:
-        case NoInstant: break;
+        case NoInstant:
+        case EmptyText:
+        case NullText: break;
         case Flag: *at = value.toBool() ? 1 : 0; break;
+        case SmallNumber: *at = char(qint8(value.toInt())); break;
         case Number: {
             const qint32 number = value.toInt();
             std::memcpy(at, &number, sizeof number);
@@ -161,24 +197,18 @@ void StoredRow::assign(const QVector<QVariant>& values)
 
 QVariant StoredRow::value(int column) const
 {
-    const char* at = slot(column);
     switch (tag(column)) {
     case Null: return QVariant();
-    case Flag: return QVariant(*at != 0);
-    case Number: {
-        qint32 number;
-        std::memcpy(&number, at, sizeof number);
-        return QVariant(number);
-    }
-    case Instant: {
-        qint64 msecs;
-        std::memcpy(&msecs, at, sizeof msecs);
-        return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
-    }
+    case Flag: return QVariant(read<char>(column) != 0);
+    case SmallNumber: return QVariant(int(read<qint8>(column)));
+    case Number: return QVariant(int(read<qint32>(column)));
+    case Instant: return QVariant(QDateTime::fromMSecsSinceEpoch(read<qint64>(column), Qt::UTC));
     case NoInstant: return QVariant(QDateTime());
-    case Text: return QVariant(*reinterpret_cast<const QString*>(at));
-    case Bytes: return QVariant(*reinterpret_cast<const QByteArray*>(at));
-    case Other: return **reinterpret_cast<QVariant* const*>(at);
+    case Text: return QVariant(*reinterpret_cast<const QString*>(slot(column)));
+    case EmptyText: return QVariant(QString(QLatin1String("")));
+    case NullText: return QVariant(QString());
+    case Bytes: return QVariant(*reinterpret_cast<const QByteArray*>(slot(column)));
+    case Other: return **reinterpret_cast<QVariant* const*>(slot(column));
     }
     return QVariant();
 }
@@ -186,33 +216,26 @@ QVariant StoredRow::value(int column) const
 bool StoredRow::differs(int column, const QVariant& value) const
 {
     const Tag own = tag(column);
-    const Tag given = tagOf(value);
-    const bool dates = (own == Instant || own == NoInstant) && (given == Instant || given == NoInstant);
-    // Values of different kinds are compared the way QVariant compares them.
-    if (own != given && !dates)
+    // Values of another type, and values kept as they were given, are compared the way
+    // QVariant compares them.
+    if (value.userType() != typeOf(own) || own == Null || own == Other)
         return this->value(column) != value;
-    const char* at = slot(column);
     switch (own) {
-    case Null: return false;
-    case Flag: return value.toBool() != (*at != 0);
-    case Number: {
-        qint32 number;
-        std::memcpy(&number, at, sizeof number);
-        return value.toInt() != number;
+    case Flag: return value.toBool() != (read<char>(column) != 0);
+    case SmallNumber: return value.toInt() != int(read<qint8>(column));
+    case Number: return value.toInt() != int(read<qint32>(column));
+    case Instant: {
+        const QDateTime given = value.toDateTime();
+        return !given.isValid() || given.toMSecsSinceEpoch() != read<qint64>(column);
     }
-    case Instant:
-    case NoInstant: {
-        if (own != given)
-            return true;
-        if (own == NoInstant)
-            return false;
-        qint64 msecs;
-        std::memcpy(&msecs, at, sizeof msecs);
-        return value.toDateTime().toMSecsSinceEpoch() != msecs;
-    }
-    case Text: return *reinterpret_cast<const QString*>(at) != value.toString();
-    case Bytes: return *reinterpret_cast<const QByteArray*>(at) != value.toByteArray();
-    case Other: return **reinterpret_cast<QVariant* const*>(at) != value;
+    case NoInstant: return value.toDateTime().isValid();
+    case Text: return *reinterpret_cast<const QString*>(slot(column)) != value.toString();
+    // A null and an empty text are equal, as in QString.
+    case EmptyText:
+    case NullText: return !value.toString().isEmpty();
+    case Bytes: return *reinterpret_cast<const QByteArray*>(slot(column)) != value.toByteArray();
+    case Null:
+    case Other: break;
     }
     return true;
 }

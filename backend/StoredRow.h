@@ -35,28 +35,35 @@ public:
     void set(int column, const QVariant& value);
 
 private:
-    // How a column is kept; the tag decides its width in the block.
-    enum Tag : quint8 { Null, Flag, Number, Instant, NoInstant, Text, Bytes, Other };
+    // How a column is kept; the tag decides its width in the block. Small numbers, empty
+    // texts and dates that are not set take one byte or none.
+    enum Tag : quint8 {
+        Null, Flag, SmallNumber, Number, Instant, NoInstant, Text, EmptyText, NullText, Bytes, Other
+    };
+    enum { MaxColumns = 64 };
 
     static Tag tagOf(const QVariant& value);
     static int widthOf(Tag tag);
+    // The QVariant type of the values of a tag; UnknownType for Other.
+    static int typeOf(Tag tag);
 
     int count() const;
-    Tag tag(int column) const;
-    enum { MaxColumns = 64 };
-
     const Tag* tags() const;
+    Tag tag(int column) const;
     char* slot(int column) const;
-    static int payloadStart(int count);
-    // Where each column's bytes are in a block of these tags: the 8-byte values first,
-    // then the numbers, then the flags, each group in column order. Returns the block size.
+    // Where each column's bytes are in a block of these tags: after the count and the tags
+    // the one-byte values, then the four-byte and the eight-byte ones, each group aligned
+    // and in column order. Returns the block size.
     static int layout(const Tag* tags, int count, int* offsets);
+
+    template<typename T>
+    T read(int column) const;
 
     void assign(const QVector<QVariant>& values);
     void copyFrom(const StoredRow& other);
     void release();
 
-    // [count][a tag per column][padding to 8][the values], or null when empty.
+    // [count][a tag per column][the values], or null when empty.
     char* m_block = nullptr;
 };
 

@@ -15,7 +15,7 @@ QVector<QVariant> mixedRow()
 {
     return {QVariant(true), QVariant(noon), QVariant(42), QVariant(QStringLiteral("+02:00")), QVariant(),
             QVariant(QDateTime()), QVariant(QByteArray("\x00\x01", 2)), QVariant(qint64(1) << 40), QVariant(false),
-            QVariant(-7), QVariant(QString())};
+            QVariant(-7), QVariant(QString()), QVariant(QString(QLatin1String(""))), QVariant(-200000)};
 }
 
 } // namespace
@@ -53,7 +53,13 @@ private slots:
         QTest::newRow("invalid date set") << 5 << QVariant(noon) << true;
         QTest::newRow("bytes changed") << 6 << QVariant(QByteArray("\x00\x02", 2)) << true;
         QTest::newRow("other kind changed") << 7 << QVariant(qint64(1) << 41) << true;
-        QTest::newRow("empty text for a null one") << 10 << QVariant(QStringLiteral("")) << false;
+        QTest::newRow("empty text for a null one") << 10 << QVariant(QString(QLatin1String(""))) << false;
+        QTest::newRow("null text for an empty one") << 11 << QVariant(QString()) << false;
+        QTest::newRow("text for an empty one") << 11 << QVariant(QStringLiteral("x")) << true;
+        QTest::newRow("small number grown large") << 9 << QVariant(-200000) << true;
+        QTest::newRow("large number shrunk small") << 12 << QVariant(-7) << true;
+        QTest::newRow("large number kept") << 12 << QVariant(-200000) << false;
+        QTest::newRow("number given as text") << 2 << QVariant(QStringLiteral("42")) << false;
     }
 
     void shouldTellAChangedColumn()
