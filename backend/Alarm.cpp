@@ -30,10 +30,10 @@ Alarm::Alarm(DatabaseConnector* connector, int alarm_id, int todo_id, QDateTime 
              bool is_active, int snooze, int snooze_interval, bool is_deleted)
     : alarm_id(alarm_id)
     , todo_id(todo_id)
-    , alarm_time(alarm_time.toUTC())
-    , is_active(is_active)
     , snooze(snooze)
     , snooze_interval(snooze_interval)
+    , is_active(is_active)
+    , alarm_time(alarm_time.toUTC())
 {
     initRecord(connector, last_mod_date, is_deleted);
 }

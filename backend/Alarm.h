@@ -21,10 +21,10 @@ public:
 
     int alarm_id = UnsetId;
     int todo_id = UnsetId;
-    QDateTime alarm_time;
-    bool is_active = false;
     int snooze = 0;
     int snooze_interval = 5;
+    bool is_active = false;
+    QDateTime alarm_time;
     Todo* todo = nullptr;
     Todo* removed_todo = nullptr;
 

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "FieldType.h"
 #include "Recurrence.h"
+#include "SharedTexts.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -70,8 +71,10 @@ template<typename Table>
 class Row
 {
 public:
-    explicit Row(const QSqlQuery& query)
+    // With texts, equal texts of the rows share one string.
+    explicit Row(const QSqlQuery& query, SharedTexts* texts = nullptr)
         : m_query(query)
+        , m_texts(texts)
     {
         const QSqlRecord record = query.record();
         for (size_t i = 0; i < std::size(Table::names); ++i)
@@ -80,7 +83,11 @@ public:
 
     int integer(int column) const { return value(column).toInt(); }
     bool flag(int column) const { return value(column).toBool(); }
-    QString text(int column) const { return value(column).toString(); }
+    QString text(int column) const
+    {
+        const QString text = value(column).toString();
+        return m_texts ? m_texts->shared(text) : text;
+    }
     // Read by hand as UTC, in the stored form or the driver's ISO form; NULL, empty or
     // unreadable text gives an invalid date-time.
     QDateTime date(int column) const { return DateText::parse(text(column)); }
@@ -89,6 +96,7 @@ private:
     QVariant value(int column) const { return m_query.value(m_at[column]); }
 
     const QSqlQuery& m_query;
+    SharedTexts* m_texts;
     int m_at[std::size(Table::names)];
 };
 
@@ -284,7 +292,8 @@ template<typename Record>
 bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
                              const char* errorMessage)
 {
-    const Row<Rows<Record>> row(*query);
+    SharedTexts texts;
+    const Row<Rows<Record>> row(*query, &texts);
     QList<Record*> rows;
     while (query->next()) {
         if (skipZeroId && row.integer(Id) == 0)
@@ -302,7 +311,14 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
         qDeleteAll(rows);
         return false;
     }
-    out->append(rows);
+    // The list grew by doubling; the records stay for the store's life, the list at its size.
+    if (out->isEmpty()) {
+        out->reserve(rows.size());
+        for (Record* record : qAsConst(rows))
+            out->append(record);
+    } else {
+        out->append(rows);
+    }
     return true;
 }
 

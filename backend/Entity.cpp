@@ -34,7 +34,7 @@ void Entity::modified()
 {
     last_mod_date = Clock::currentDateTimeUtc();
     if (synchronized && !is_new) {
-        if (Pool* pool = owner_pool.data())
+        if (Pool* pool = ownerPool())
             pool->setUnsynchronized(this);
         emit setUnsynchronized(this);
     }
@@ -43,14 +43,14 @@ void Entity::modified()
 
 void Entity::announceDeleted()
 {
-    if (Pool* pool = owner_pool.data())
+    if (Pool* pool = ownerPool())
         pool->setDeleted(this);
     emit setDeleted(this);
 }
 
 void Entity::announceUndeleted()
 {
-    if (Pool* pool = owner_pool.data())
+    if (Pool* pool = ownerPool())
         pool->setUndeleted(this);
     emit setUndeleted(this);
 }
@@ -63,7 +63,7 @@ bool Entity::linksOnlyReleased() const
 void Entity::persistThroughConnector()
 {
     emit persist(*this);
-    if (DatabaseConnector* target = persist_target.data())
+    if (DatabaseConnector* target = persistTarget())
         target->persist(*this);
 }
 
@@ -96,7 +96,14 @@ bool Entity::remove()
 void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
 {
     connector = newConnector;
-    persist_target = newConnector;
+    if (newConnector != persistTarget())
+        store_link = StoreLink::to(ownerPool(), newConnector);
+}
+
+void Entity::setOwnerPool(Pool* pool)
+{
+    if (pool != ownerPool())
+        store_link = StoreLink::to(pool, persistTarget());
 }
 
 QDateTime Entity::lastModificationDate(TimeSpec spec) const
@@ -216,13 +223,13 @@ QVariant Entity::dateValue(const QDateTime& dateTime)
 
 void Entity::rememberStoredValues()
 {
-    stored_values = columnValues();
+    stored_row = StoredRow(columnValues());
 }
 
 void Entity::rememberStoredValue(int column)
 {
-    if (column < stored_values.size())
-        stored_values[column] = columnValues().at(column);
+    if (column < stored_row.size())
+        stored_row.set(column, columnValues().at(column));
 }
 
 QSqlQuery* Entity::readyQuery()
@@ -286,7 +293,7 @@ bool Entity::runInsert(const QString& statement, int& id)
     if (!ok)
         return false;
     is_new = false;
-    stored_values = values;
+    stored_row = StoredRow(values);
     return true;
 }
 
@@ -297,13 +304,13 @@ bool Entity::runUpdate()
     const QVector<QVariant> values = columnValues();
     // Only what this program changed is written, so that it never puts its older copy of
     // a column over another program's newer value.
-    const bool known = stored_values.size() == values.size();
+    const bool known = stored_row.size() == values.size();
     quint32 changed = 0;
     for (int column = 0; column < columns.size(); ++column) {
         // Bytes that are not held are not known to differ: they stay as stored.
         if (columns.kind(column) == StoredColumns::Blob && values.at(column).toByteArray().isEmpty())
             continue;
-        if (!known || values.at(column) != stored_values.at(column))
+        if (!known || stored_row.differs(column, values.at(column)))
             changed |= 1u << column;
     }
     bool ok = prepareAndRun(columns.updateStatement(changed), [&](QSqlQuery& query) {
@@ -326,7 +333,7 @@ bool Entity::runUpdate()
     if (query)
         query->finish();
     if (ok)
-        stored_values = values;
+        stored_row = StoredRow(values);
     return ok;
 }
 

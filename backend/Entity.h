@@ -1,6 +1,8 @@
 #ifndef TAVIX_ENTITY_H
 #define TAVIX_ENTITY_H
 
+#include "StoreLink.h"
+#include "StoredRow.h"
 #include "TavixTypes.h"
 
 #include <QDateTime>
@@ -31,19 +33,27 @@ public:
     explicit Entity(QObject* parent = nullptr);
     ~Entity() override;
 
-    bool is_new = true;
-    bool marked_for_removal = false;
-    bool synchronized = false;
-    QDateTime last_mod_date;
-    QString error_text;
-    bool is_deleted = false;
-    DatabaseConnector* connector = nullptr;
-
     // Why the last statement of this record failed, where the writer must act on it
     // apart from other errors: RowMissing, an UPDATE found no row (another program deleted
     // it); DatabaseBusy, another connection holds the database and the attempt should end.
-    enum WriteFailure { NoWriteFailure, RowMissing, DatabaseBusy };
+    enum WriteFailure : quint8 { NoWriteFailure, RowMissing, DatabaseBusy };
+
+    // The small members first, side by side: a store holds hundreds of thousands of
+    // records, and every padding byte counts as often.
+    bool is_new = true;
+    bool marked_for_removal = false;
+    bool synchronized = false;
+    bool is_deleted = false;
     WriteFailure write_failure = NoWriteFailure;
+
+private:
+    // Kept beside the flags above, in the same word.
+    bool released_with_store = false;
+
+public:
+    QDateTime last_mod_date;
+    QString error_text;
+    DatabaseConnector* connector = nullptr;
 
     // Takes the current column values as those of the stored row, so that the next UPDATE
     // writes only what changes from here on. The row loaders call it for every record they
@@ -160,13 +170,14 @@ private:
     QSqlQuery* readyQuery();
 
     // The column values last written to or read from the row; empty when not known.
-    QVector<QVariant> stored_values;
+    StoredRow stored_row;
 
-    // The pool that lists the record and the connector that writes it. Plain guarded
-    // pointers, not signal connections: a store holds hundreds of thousands of records.
-    QPointer<Pool> owner_pool;
-    QPointer<DatabaseConnector> persist_target;
-    bool released_with_store = false;
+    // The pool that lists the record and the connector that writes it. Guarded pointers,
+    // not signal connections: a store holds hundreds of thousands of records.
+    StoreLink::Pointer store_link;
+    Pool* ownerPool() const { return store_link ? store_link->pool() : nullptr; }
+    DatabaseConnector* persistTarget() const { return store_link ? store_link->connector() : nullptr; }
+    void setOwnerPool(Pool* pool);
 };
 
 } // namespace Tavix

@@ -21,6 +21,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <vector>
 
 namespace Tavix {
 
@@ -38,18 +39,50 @@ T* firstWithId(const QList<T*>* list, int id, int T::*member)
     return nullptr;
 }
 
-// An id index over a freshly loaded list; the first entity of an id wins.
+// The positions of ids in a freshly loaded list; the first entity of an id wins. The
+// loader gives every list in ascending id order, which is searched in place; any other
+// order gets a hash.
 template<typename T>
-QHash<int, T*> indexById(const QList<T*>* list, int T::*member)
+class IdIndex
 {
-    QHash<int, T*> index;
-    index.reserve(list->size());
-    for (T* entity : *list) {
-        if (!index.contains(entity->*member))
-            index.insert(entity->*member, entity);
+public:
+    IdIndex(const QList<T*>* list, int T::*member)
+        : m_list(list)
+        , m_member(member)
+    {
+        const auto byId = [member](const T* a, const T* b) { return a->*member < b->*member; };
+        m_sorted = std::is_sorted(list->cbegin(), list->cend(), byId);
+        if (m_sorted)
+            return;
+        m_positions.reserve(list->size());
+        for (int at = 0; at < list->size(); ++at) {
+            if (!m_positions.contains(list->at(at)->*member))
+                m_positions.insert(list->at(at)->*member, at);
+        }
     }
-    return index;
-}
+
+    // The position of the first entity of the id, -1 when none has it.
+    int position(int id) const
+    {
+        if (!m_sorted)
+            return m_positions.value(id, -1);
+        const auto found = std::lower_bound(m_list->cbegin(), m_list->cend(), id,
+                                            [this](const T* entity, int key) { return entity->*m_member < key; });
+        return found != m_list->cend() && (*found)->*m_member == id ? int(found - m_list->cbegin()) : -1;
+    }
+
+    T* value(int id) const
+    {
+        const int at = position(id);
+        return at < 0 ? nullptr : m_list->at(at);
+    }
+
+private:
+    const QList<T*>* m_list;
+    int T::*m_member;
+    bool m_sorted = true;
+    QHash<int, int> m_positions;
+};
 
 } // namespace
 
@@ -184,8 +217,8 @@ void Pool::freeAll(QList<T*>* list)
 
 void Pool::forget(Entity* entity)
 {
-    if (entity->owner_pool == this)
-        entity->owner_pool = nullptr;
+    if (entity->ownerPool() == this)
+        entity->setOwnerPool(nullptr);
 }
 
 bool Pool::releaseEntities()
@@ -308,7 +341,7 @@ bool Pool::synchronizeFromDatabase()
 
 void Pool::adopt(Entity* entity)
 {
-    entity->owner_pool = this;
+    entity->setOwnerPool(this);
 }
 
 void Pool::makeReferences()
@@ -329,44 +362,61 @@ void Pool::makeReferences()
     for (Todo* sample : qAsConst(*samples))
         modDates.append({sample, sample->last_mod_date});
 
-    const QHash<int, Todo*> todoIndex = indexById(todos, &Todo::todo_id);
-    const QHash<int, Todo*> sampleIndex = indexById(samples, &Todo::todo_id);
-    const QHash<int, FieldType*> typeIndex = indexById(field_types, &FieldType::field_type_id);
-    const QHash<int, Recurrence*> ruleIndex = indexById(recurrences, &Recurrence::recurrence_id);
-    auto taskWithId = [&](int id) -> Todo* {
+    const IdIndex<Todo> todoIndex(todos, &Todo::todo_id);
+    const IdIndex<Todo> sampleIndex(samples, &Todo::todo_id);
+    const IdIndex<FieldType> typeIndex(field_types, &FieldType::field_type_id);
+    const IdIndex<Recurrence> ruleIndex(recurrences, &Recurrence::recurrence_id);
+    // Tasks and samples in one numbering: the tasks, then the samples; -1 for none.
+    const int taskCount = todos->size();
+    auto taskSlot = [&](int id) -> int {
         if (id == 0)
-            return nullptr;
-        if (Todo* task = todoIndex.value(id))
-            return task;
-        return sampleIndex.value(id);
+            return -1;
+        const int at = todoIndex.position(id);
+        if (at >= 0)
+            return at;
+        const int sampleAt = sampleIndex.position(id);
+        return sampleAt < 0 ? -1 : taskCount + sampleAt;
     };
+    auto taskAt = [&](int slot) { return slot < taskCount ? todos->at(slot) : samples->at(slot - taskCount); };
 
     // A loaded child is linked to no task yet, and its parent id is the one it is found
-    // by: it joins the parent's list and keeps its stored values and dates.
+    // by: it joins the parent's list and keeps its stored values and dates. Each task's
+    // list is made at its final size, counted first: a store has a list per task.
     QList<Entity*> orphans;
-    for (Alarm* alarm : qAsConst(*alarms)) {
-        if (Todo* task = taskWithId(alarm->todo_id)) {
-            alarm->todo = task;
-            task->alarms->append(alarm);
-        } else {
-            orphans.append(alarm);
+    std::vector<int> childCount;
+    auto linkChildren = [&](const auto* children, auto taskList) {
+        childCount.assign(size_t(taskCount + samples->size()), 0);
+        for (const auto* child : *children) {
+            const int slot = taskSlot(child->todo_id);
+            if (slot >= 0)
+                ++childCount[size_t(slot)];
         }
-    }
-    for (Binary* binary : qAsConst(*binaries)) {
-        if (Todo* task = taskWithId(binary->todo_id)) {
-            binary->todo = task;
-            task->binaries->append(binary);
-        } else {
-            orphans.append(binary);
+        for (size_t slot = 0; slot < childCount.size(); ++slot) {
+            if (childCount[slot] > 0)
+                (taskAt(int(slot))->*taskList)->reserve(childCount[slot]);
         }
+        for (auto* child : *children) {
+            const int slot = taskSlot(child->todo_id);
+            if (slot >= 0) {
+                child->todo = taskAt(slot);
+                (child->todo->*taskList)->append(child);
+            } else {
+                orphans.append(child);
+            }
+        }
+    };
+    linkChildren(alarms, &Todo::alarms);
+    linkChildren(binaries, &Todo::binaries);
+    linkChildren(fields, &Todo::fields);
+    std::vector<int> typeCount(size_t(field_types->size()), 0);
+    for (const Field* field : qAsConst(*fields)) {
+        const int at = typeIndex.position(field->field_type_id);
+        if (at >= 0)
+            ++typeCount[size_t(at)];
     }
+    for (int at = 0; at < field_types->size(); ++at)
+        field_types->at(at)->fields->reserve(typeCount[size_t(at)]);
     for (Field* field : qAsConst(*fields)) {
-        if (Todo* task = taskWithId(field->todo_id)) {
-            field->todo = task;
-            task->fields->append(field);
-        } else {
-            orphans.append(field);
-        }
         if (FieldType* type = typeIndex.value(field->field_type_id)) {
             field->field_type = type;
             type->fields->append(field);

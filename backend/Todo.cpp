@@ -58,16 +58,16 @@ Todo::Todo(DatabaseConnector* connector, int todo_id, int, int, int recurrence_i
            QDateTime end_date, QString time_zone, QDateTime last_mod_date, QDateTime creation_date, int status, bool,
            bool, bool is_done, bool, bool is_sample, QString note, QString format_string, bool is_deleted)
     : todo_id(todo_id)
+    , status(status)
+    , recurrence_id(recurrence_id)
+    , is_done(is_done)
+    , is_sample(is_sample)
     , start_date(start_date.toUTC())
     , end_date(end_date.toUTC())
     , time_zone(time_zone)
     , creation_date(creation_date.toUTC())
-    , status(status)
     , note(note)
     , format_string(format_string)
-    , is_done(is_done)
-    , recurrence_id(recurrence_id)
-    , is_sample(is_sample)
 {
     initRecord(connector, last_mod_date, is_deleted);
     initLists();

@@ -29,22 +29,22 @@ public:
     ~Todo() override;
 
     int todo_id = UnsetId;
+    int status = 0;
+    int recurrence_id = -1;
+    bool is_done = false;
+    bool is_sample = false;
     QDateTime start_date;
     QDateTime end_date;
     QString time_zone;
     QDateTime creation_date;
-    int status = 0;
     QString note;
     QString format_string;
-    bool is_done = false;
     QList<Alarm*>* alarms;
     QList<Alarm*>* removed_alarms;
     QList<Binary*>* binaries;
     QList<Binary*>* removed_binaries;
     QList<Field*>* fields;
     QList<Field*>* removed_fields;
-    int recurrence_id = -1;
-    bool is_sample = false;
     Recurrence* recurrence = nullptr;
     Recurrence* removed_recurrence = nullptr;
 

@@ -68,7 +68,7 @@ WriteBackup::WriteBackup(const QList<Entity*>& pending)
 
 void WriteBackup::remember(Entity* entity)
 {
-    State state{entity, entity->is_new, entity->synchronized, {0, 0, 0}, entity->stored_values};
+    State state{entity, entity->is_new, entity->synchronized, {0, 0, 0}, entity->stored_row};
     int i = 0;
     forEachId(entity, [&](int& id) { state.ids[i++] = id; });
     states.append(state);
@@ -79,7 +79,7 @@ void WriteBackup::restore() const
     for (const State& state : states) {
         state.entity->is_new = state.is_new;
         state.entity->synchronized = state.synchronized;
-        state.entity->stored_values = state.stored_values;
+        state.entity->stored_row = state.stored_row;
         int i = 0;
         forEachId(state.entity, [&](int& id) { id = state.ids[i++]; });
     }

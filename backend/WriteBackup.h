@@ -1,8 +1,9 @@
 #ifndef TAVIX_WRITEBACKUP_H
 #define TAVIX_WRITEBACKUP_H
 
+#include "StoredRow.h"
+
 #include <QList>
-#include <QVariant>
 #include <QVector>
 
 namespace Tavix {
@@ -27,7 +28,7 @@ private:
         bool is_new;
         bool synchronized;
         int ids[3];
-        QVector<QVariant> stored_values;
+        StoredRow stored_row;
     };
 
     void remember(Entity* entity);

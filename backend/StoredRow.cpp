@@ -1,0 +1,296 @@
+#include "StoredRow.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Tavix {
+
+StoredRow::StoredRow(const QVector<QVariant>& values)
+{
+    assign(values);
+}
+
+StoredRow::StoredRow(const StoredRow& other)
+{
+    copyFrom(other);
+}
+
+StoredRow& StoredRow::operator=(const StoredRow& other)
+{
+    if (this != &other) {
+        release();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+StoredRow::StoredRow(StoredRow&& other) noexcept
+    : m_block(other.m_block)
+{
+    other.m_block = nullptr;
+}
+
+StoredRow& StoredRow::operator=(StoredRow&& other) noexcept
+{
+    std::swap(m_block, other.m_block);
+    return *this;
+}
+
+StoredRow::~StoredRow()
+{
+    release();
+}
+
+StoredRow::Tag StoredRow::tagOf(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType: return Null;
+    case QMetaType::Bool: return Flag;
+    case QMetaType::Int: {
+        const int number = value.toInt();
+        return number >= -128 && number <= 127 ? SmallNumber : Number;
+    }
+    case QMetaType::QDateTime: return value.toDateTime().isValid() ? Instant : NoInstant;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return text.isNull() ? NullText : text.isEmpty() ? EmptyText : Text;
+    }
+    case QMetaType::QByteArray: return Bytes;
+    default: return Other;
+    }
+}
+
+int StoredRow::widthOf(Tag tag)
+{
+    switch (tag) {
+    case Null:
+    case NoInstant:
+    case EmptyText:
+    case NullText: return 0;
+    case Flag:
+    case SmallNumber: return 1;
+    case Number: return 4;
+    case Instant:
+    case Text:
+    case Bytes:
+    case Other: return 8;
+    }
+    return 8;
+}
+
+int StoredRow::typeOf(Tag tag)
+{
+    switch (tag) {
+    case Null:
+    case Other: return QMetaType::UnknownType;
+    case Flag: return QMetaType::Bool;
+    case SmallNumber:
+    case Number: return QMetaType::Int;
+    case Instant:
+    case NoInstant: return QMetaType::QDateTime;
+    case Text:
+    case EmptyText:
+    case NullText: return QMetaType::QString;
+    case Bytes: return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
+int StoredRow::count() const
+{
+    return m_block ? quint8(m_block[0]) : 0;
+}
+
+int StoredRow::size() const
+{
+    return count();
+}
+
+const StoredRow::Tag* StoredRow::tags() const
+{
+    return reinterpret_cast<const Tag*>(m_block + 1);
+}
+
+StoredRow::Tag StoredRow::tag(int column) const
+{
+    return tags()[column];
+}
+
+int StoredRow::layout(const Tag* tags, int count, int* offsets)
+{
+    int at = 1 + count;
+    for (int width : {1, 4, 8}) {
+        at = (at + width - 1) & ~(width - 1);
+        for (int column = 0; column < count; ++column) {
+            if (widthOf(tags[column]) == width) {
+                offsets[column] = at;
+                at += width;
+            }
+        }
+    }
+    for (int column = 0; column < count; ++column) {
+        if (widthOf(tags[column]) == 0)
+            offsets[column] = 0;
+    }
+    return at;
+}
+
+char* StoredRow::slot(int column) const
+{
+    int offsets[MaxColumns];
+    layout(tags(), count(), offsets);
+    return m_block + offsets[column];
+}
+
+template<typename T>
+T StoredRow::read(int column) const
+{
+    T value;
+    std::memcpy(&value, slot(column), sizeof value);
+    return value;
+}
+
+void StoredRow::assign(const QVector<QVariant>& values)
+{
+    const int columns = values.size();
+    // A record has at most 32 columns; more than the block can count are not remembered.
+    if (columns <= 0 || columns > MaxColumns)
+        return;
+    Tag given[MaxColumns] = {};
+    for (int column = 0; column < columns; ++column)
+        given[column] = tagOf(values.at(column));
+    int offsets[MaxColumns];
+    m_block = static_cast<char*>(::operator new(size_t(layout(given, columns, offsets))));
+    m_block[0] = char(columns);
+    std::memcpy(m_block + 1, given, size_t(columns));
+    for (int column = 0; column < columns; ++column) {
+        const QVariant& value = values.at(column);
+        char* at = m_block + offsets[column];
+        switch (given[column]) {
+        case Null:
+        case NoInstant:
+        case EmptyText:
+        case NullText: break;
+        case Flag: *at = value.toBool() ? 1 : 0; break;
+        case SmallNumber: *at = char(qint8(value.toInt())); break;
+        case Number: {
+            const qint32 number = value.toInt();
+            std::memcpy(at, &number, sizeof number);
+            break;
+        }
+        case Instant: {
+            const qint64 msecs = value.toDateTime().toMSecsSinceEpoch();
+            std::memcpy(at, &msecs, sizeof msecs);
+            break;
+        }
+        case Text: new (at) QString(value.toString()); break;
+        case Bytes: new (at) QByteArray(value.toByteArray()); break;
+        case Other: *reinterpret_cast<QVariant**>(at) = new QVariant(value); break;
+        }
+    }
+}
+
+QVariant StoredRow::value(int column) const
+{
+    switch (tag(column)) {
+    case Null: return QVariant();
+    case Flag: return QVariant(read<char>(column) != 0);
+    case SmallNumber: return QVariant(int(read<qint8>(column)));
+    case Number: return QVariant(int(read<qint32>(column)));
+    case Instant: return QVariant(QDateTime::fromMSecsSinceEpoch(read<qint64>(column), Qt::UTC));
+    case NoInstant: return QVariant(QDateTime());
+    case Text: return QVariant(*reinterpret_cast<const QString*>(slot(column)));
+    case EmptyText: return QVariant(QString(QLatin1String("")));
+    case NullText: return QVariant(QString());
+    case Bytes: return QVariant(*reinterpret_cast<const QByteArray*>(slot(column)));
+    case Other: return **reinterpret_cast<QVariant* const*>(slot(column));
+    }
+    return QVariant();
+}
+
+bool StoredRow::differs(int column, const QVariant& value) const
+{
+    const Tag own = tag(column);
+    // Values of another type, and values kept as they were given, are compared the way
+    // QVariant compares them.
+    if (value.userType() != typeOf(own) || own == Null || own == Other)
+        return this->value(column) != value;
+    switch (own) {
+    case Flag: return value.toBool() != (read<char>(column) != 0);
+    case SmallNumber: return value.toInt() != int(read<qint8>(column));
+    case Number: return value.toInt() != int(read<qint32>(column));
+    case Instant: {
+        const QDateTime given = value.toDateTime();
+        return !given.isValid() || given.toMSecsSinceEpoch() != read<qint64>(column);
+    }
+    case NoInstant: return value.toDateTime().isValid();
+    case Text: return *reinterpret_cast<const QString*>(slot(column)) != value.toString();
+    // A null and an empty text are equal, as in QString.
+    case EmptyText:
+    case NullText: return !value.toString().isEmpty();
+    case Bytes: return *reinterpret_cast<const QByteArray*>(slot(column)) != value.toByteArray();
+    case Null:
+    case Other: break;
+    }
+    return true;
+}
+
+void StoredRow::set(int column, const QVariant& value)
+{
+    if (column < 0 || column >= count())
+        return;
+    QVector<QVariant> values;
+    values.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        values.append(i == column ? value : this->value(i));
+    release();
+    assign(values);
+}
+
+void StoredRow::copyFrom(const StoredRow& other)
+{
+    const int columns = other.count();
+    if (columns == 0)
+        return;
+    int offsets[MaxColumns];
+    const int bytes = layout(other.tags(), columns, offsets);
+    m_block = static_cast<char*>(::operator new(size_t(bytes)));
+    std::memcpy(m_block, other.m_block, size_t(bytes));
+    // The shared values take their own reference; the plain ones are copied already.
+    for (int column = 0; column < columns; ++column) {
+        char* at = m_block + offsets[column];
+        const char* from = other.m_block + offsets[column];
+        switch (tag(column)) {
+        case Text: new (at) QString(*reinterpret_cast<const QString*>(from)); break;
+        case Bytes: new (at) QByteArray(*reinterpret_cast<const QByteArray*>(from)); break;
+        case Other: *reinterpret_cast<QVariant**>(at) = new QVariant(**reinterpret_cast<QVariant* const*>(from)); break;
+        default: break;
+        }
+    }
+}
+
+void StoredRow::release()
+{
+    if (!m_block)
+        return;
+    int offsets[MaxColumns];
+    layout(tags(), count(), offsets);
+    for (int column = 0; column < count(); ++column) {
+        char* at = m_block + offsets[column];
+        switch (tag(column)) {
+        case Text: reinterpret_cast<QString*>(at)->~QString(); break;
+        case Bytes: reinterpret_cast<QByteArray*>(at)->~QByteArray(); break;
+        case Other: delete *reinterpret_cast<QVariant**>(at); break;
+        default: break;
+        }
+    }
+    ::operator delete(m_block);
+    m_block = nullptr;
+}
+
+} // namespace Tavix
