@@ -29,11 +29,13 @@ void NetworkStatus::checkConnection()
 {
     if (probeState != 0)
         return;
+    probeState = 1;
     if (!isDeviceOnline()) {
-        emit pingCheckFinished(Unreachable);
+        // Through the event loop like every other result: the watch makes its first probe
+        // while it is being built, before anyone could connect to what it announces.
+        QMetaObject::invokeMethod(this, &NetworkStatus::reportNoNetwork, Qt::QueuedConnection);
         return;
     }
-    probeState = 1;
     if (!socket) {
         socket = new QTcpSocket(this);
         connect(socket, &QAbstractSocket::stateChanged, this, &NetworkStatus::socketStateChanged);
@@ -68,6 +70,14 @@ void NetworkStatus::probeTimedOut()
         return;
     probeState = 0;
     socket->abort();
+    emit pingCheckFinished(Unreachable);
+}
+
+void NetworkStatus::reportNoNetwork()
+{
+    if (probeState != 1)
+        return;
+    probeState = 0;
     emit pingCheckFinished(Unreachable);
 }
 

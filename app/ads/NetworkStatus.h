@@ -23,8 +23,8 @@ public:
     explicit NetworkStatus(QObject* parent = nullptr);
     ~NetworkStatus() override;
 
-    // Starts one probe; does nothing while one is under way. Without a device network the
-    // result is Unreachable at once.
+    // Starts one probe; does nothing while one is under way. The result always arrives
+    // through the event loop; without a device network it is Unreachable on the next turn.
     void checkConnection();
     bool isProbing() const;
 
@@ -37,6 +37,7 @@ signals:
 private slots:
     void socketStateChanged(QAbstractSocket::SocketState newState);
     void probeTimedOut();
+    void reportNoNetwork();
 
 private:
     void finishProbe(int result);

@@ -15,6 +15,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <functional>
 
 struct ConfigPrivate {
     QSettings* settings = nullptr;
@@ -35,12 +36,18 @@ struct ConfigPrivate {
     bool firstReportOf(const SettingsFileCheck& check);
     void reportFileProblems(const SettingsFileCheck& check) const;
     void keepOnlyOwnKeys();
+    // The text values of one group that keep() accepts, in the store's order.
+    QList<QPair<QString, QString>> textEntries(const QString& group,
+                                               const std::function<bool(const QString&, const QVariant&)>& keep) const;
+    void writeEntries(const QString& group, const QList<QPair<QString, QString>>& entries);
     QSettings* store() const { return storeUsable ? settings : nullptr; }
 };
 
 namespace {
 
 const QString ShortcutGroup = QStringLiteral("shortcuts");
+// The banner framework's own configuration, read by it from this file.
+const QString BannerAdGroup = QStringLiteral("BannerAds");
 
 Config::ThemeTableSourceFactory& themeTableSourceFactory()
 {
@@ -152,21 +159,40 @@ void ConfigPrivate::reportFileProblems(const SettingsFileCheck& check) const
 }
 
 // Leaves the store only the program's own keys: whatever else the file held (another
-// program's keys, the remains of damage) is gone with the next write. The shortcuts stay.
+// program's keys, the remains of damage) is gone with the next write. The shortcuts stay,
+// and so does the banner framework's configuration (the ad server and its key material),
+// which lives in this file too and is read after the first save of a run.
 void ConfigPrivate::keepOnlyOwnKeys()
 {
-    QList<QPair<QString, QString>> shortcuts;
-    settings->beginGroup(ShortcutGroup);
-    for (const QString& name : settings->childKeys()) {
-        const QVariant keys = settings->value(name);
-        if (isSoundShortcut(name, keys))
-            shortcuts.append({name, keys.toString()});
+    const QList<QPair<QString, QString>> shortcuts = textEntries(ShortcutGroup, isSoundShortcut);
+    const QList<QPair<QString, QString>> bannerAds =
+        textEntries(BannerAdGroup, [](const QString&, const QVariant& value) {
+            return value.userType() == QMetaType::QString;
+        });
+    settings->clear();
+    writeEntries(ShortcutGroup, shortcuts);
+    writeEntries(BannerAdGroup, bannerAds);
+}
+
+QList<QPair<QString, QString>> ConfigPrivate::textEntries(
+    const QString& group, const std::function<bool(const QString&, const QVariant&)>& keep) const
+{
+    QList<QPair<QString, QString>> entries;
+    settings->beginGroup(group);
+    for (const QString& key : settings->childKeys()) {
+        const QVariant value = settings->value(key);
+        if (keep(key, value))
+            entries.append({key, value.toString()});
     }
     settings->endGroup();
-    settings->clear();
-    settings->beginGroup(ShortcutGroup);
-    for (const auto& shortcut : qAsConst(shortcuts))
-        settings->setValue(shortcut.first, shortcut.second);
+    return entries;
+}
+
+void ConfigPrivate::writeEntries(const QString& group, const QList<QPair<QString, QString>>& entries)
+{
+    settings->beginGroup(group);
+    for (const auto& entry : entries)
+        settings->setValue(entry.first, entry.second);
     settings->endGroup();
 }
 

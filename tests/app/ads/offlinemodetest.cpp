@@ -65,17 +65,22 @@ private slots:
         QVERIFY(env->server.start());
     }
 
-    void shouldStartOfflineWithoutAnnouncingItWhenTheDeviceHasNoNetwork()
+    void shouldAnnounceOfflineOnceWhenTheDeviceHasNoNetworkFromTheStart()
     {
         DeviceNetwork::setOverride(DeviceNetwork::Override::Offline);
         auto watch = std::make_unique<OfflineMode>();
         watch->stop();
+        // Those who take the watch connect after building it: the news waits for them.
         QSignalSpy offline(watch.get(), &OfflineMode::offlineModeStarted);
         QSignalSpy online(watch.get(), &OfflineMode::onlineModeStarted);
         QVERIFY(!watch->isOnline());
+        QCOMPARE(offline.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(offline.count(), 1);
         tick(*watch, 3);
         QCoreApplication::processEvents();
-        QCOMPARE(offline.count(), 0);
+        QCOMPARE(offline.count(), 1);
+        QVERIFY(!watch->isOnline());
         QCOMPARE(watchTimer(*watch)->interval(), 1000);
 
         // The network comes back: the probe of the tenth tick brings the mode online.
@@ -154,12 +159,17 @@ private slots:
         QVERIFY(!status.isProbing());
     }
 
-    void shouldReportUnreachableAtOnceWithoutADeviceNetwork()
+    void shouldReportUnreachableOnTheNextTurnWithoutADeviceNetwork()
     {
         DeviceNetwork::setOverride(DeviceNetwork::Override::Offline);
         NetworkStatus status;
         QSignalSpy finished(&status, &NetworkStatus::pingCheckFinished);
         status.checkConnection();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(status.isProbing());
+        status.checkConnection();
+        QVERIFY(finished.wait(5000));
+        QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), 7);
         QVERIFY(!status.isProbing());

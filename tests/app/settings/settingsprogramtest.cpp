@@ -81,7 +81,25 @@ class SettingsProgramTest : public QObject
         tavix.setProcessEnvironment(environment);
         tavix.setProcessChannelMode(QProcess::MergedChannels);
         tavix.start(root.filePath(QStringLiteral("dest/usr/bin/Tavix")), QStringList());
-        return tavix.waitForStarted(Timeout) && waitForLog("Home shown with ");
+        // Offline from the start, the home says so once, a few seconds in.
+        return tavix.waitForStarted(Timeout) && waitForLog("Home shown with ") && answerBox(QStringLiteral("Offline mode"));
+    }
+
+    // Answers the message box with this title with its default button, once it shows.
+    bool answerBox(const QString& title)
+    {
+        const QString box = windowNamed(title);
+        if (box.isEmpty())
+            return false;
+        xdotool({"windowfocus", "--sync", box});
+        xdotool({"key", "Return"});
+        QDeadlineTimer deadline(Timeout);
+        while (!xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).isEmpty()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
     }
 
     // Opens the home's File menu and takes the entry below the first n times.
@@ -161,12 +179,7 @@ private slots:
         xdotool({"windowfocus", "--sync", hub});
         xdotool({"key", "alt"});
         xdotool({"key", "Return"});
-        const QString question = windowNamed(QStringLiteral("Tavix background services"));
-        QVERIFY(!question.isEmpty());
-        xdotool({"windowfocus", "--sync", question});
-        xdotool({"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            xdotool({"search", "--onlyvisible", "--name", "^Tavix background services$"}).isEmpty(), Timeout);
+        QVERIFY(answerBox(QStringLiteral("Tavix background services")));
 
         // Back home.
         QVERIFY(closeWindow(hub));

@@ -400,6 +400,22 @@ private slots:
         QVERIFY2(log.plainLines().isEmpty(), qPrintable(log.plainLines().join('\n')));
     }
 
+    void shouldKeepTheBannerFrameworkSettingsWhenSaving()
+    {
+        const QString path = settingsPath();
+        writeSettingsFile("[General]\nForeign=1\n[BannerAds]\nHost=127.0.0.1\nPort=4443\n");
+        Config c;
+        c.load();
+        QVERIFY(c.save());
+        QSettings written(path, QSettings::IniFormat);
+        written.beginGroup("BannerAds");
+        QCOMPARE(written.childKeys(), (QStringList{"Host", "Port"}));
+        QCOMPARE(written.value("Host").toString(), QString("127.0.0.1"));
+        QCOMPARE(written.value("Port").toString(), QString("4443"));
+        written.endGroup();
+        QVERIFY(!written.contains("Foreign"));
+    }
+
     void shouldCleanAFileOfRandomBytes()
     {
         QRandomGenerator random(15);

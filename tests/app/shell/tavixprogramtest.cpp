@@ -233,6 +233,16 @@ bool sendCommand(const QString& socket, const QByteArray& command)
     return true;
 }
 
+// The settings map of one of the banner framework's encrypted stores.
+QSettings::SettingsMap readBannerStore(const QString& path)
+{
+    QSettings::SettingsMap map;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        readCryptoXml(file, map);
+    return map;
+}
+
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
@@ -331,6 +341,62 @@ private slots:
         QCOMPARE(tavix.process.exitCode(), 0);
         QVERIFY(tavix.log().contains("Received signal: 15"));
         QVERIFY2(!QFile::exists(user.socket()), "the socket outlived the program");
+    }
+
+    void shouldShowAServedBannerAndKeepItsQueue()
+    {
+        // The ad server on this machine, trusted through the program's own cipher.
+        TestPki pki;
+        FakeAdServer server(pki);
+        QVERIFY(server.start());
+        const qint32 adId = 4711;
+        server.setAnswer("/givequeue",
+                         FakeAdServer::body("<?xml version=\"1.0\"?><answer><roundrobin rounds=\"3\" days=\"2\"/>"
+                                            "<recipe id=\"" + QByteArray::number(adId) + "\" interval=\"40\">"
+                                            "<code size=\"22\"><![CDATA[<b>Served banner</b>]]></code></recipe></answer>"));
+        Sandbox user;
+        fillStore(user.store());
+        {
+            QSettings settings(user.settingsFile(), QSettings::IniFormat);
+            const QByteArray caData = BannerAdFramework::Crypto::instance()->encrypt(pki.caCertificatePem()).toBase64();
+            settings.setValue("BannerAds/CaCertificateData", QString::fromLatin1(caData));
+            settings.setValue("BannerAds/Host", "127.0.0.1");
+            settings.setValue("BannerAds/Port", server.port());
+        }
+        QVERIFY(pki.writeClientCredentials(user.home() + "/.tavix"));
+        QProcessEnvironment environment = user.environment(m_share);
+        environment.insert("TAVIX_DEVICE_ONLINE", "1");
+
+        TavixRun tavix(m_program, environment);
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+        QTRY_VERIFY2_WITH_TIMEOUT(!server.requests("/givequeue").isEmpty(), qPrintable(tavix.log()), 30000);
+
+        // The shown record, read with the program's own cipher.
+        QDir().mkpath(Paths::userDataDir());
+        BannerAdFramework::BannerAdLogger reader;
+        const QString log = user.home() + "/.tavix/banner.log";
+        const auto shown = [&]() {
+            return reader.readRecords(log).filter(QRegularExpression(QStringLiteral("^%1,.*,SHOWN$").arg(adId)));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 30000);
+
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitCode(), 0);
+
+        // The queue and its counters outlive the run.
+        const QSettings::SettingsMap counters = readBannerStore(user.bannerStore("cxml"));
+        QVERIFY2(!counters.isEmpty(), qPrintable(tavix.log()));
+        // One banner shown of a one-recipe list: its position is past it, or a new round began.
+        const int position = counters.value(BannerAdFramework::QueuePositionKey).toInt();
+        const int rounds = counters.value(BannerAdFramework::QueueRoundsKey).toInt();
+        QVERIFY2((position == 1 && rounds == 3) || (position == 0 && rounds == 2),
+                 qPrintable(QStringLiteral("position %1, rounds %2").arg(position).arg(rounds)));
+        QCOMPARE(counters.value(BannerAdFramework::QueueRunDaysKey).toInt(), 2);
+        QVERIFY(counters.value(BannerAdFramework::QueueDownloadDateKey).toDateTime().isValid());
+        const QSettings::SettingsMap queue = readBannerStore(user.bannerStore("xcache"));
+        const QStringList recipeKeys = QStringList(queue.keys()).filter(QString::number(adId));
+        QVERIFY2(!recipeKeys.isEmpty(), qPrintable(QStringList(queue.keys()).join(' ')));
     }
 
     void shouldEndWithStatus0OnASignalRightAfterStartUp_data()
