@@ -9,6 +9,7 @@
 #include "ServiceFixture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -56,6 +57,12 @@ private slots:
         daemon.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray log;
         connect(&daemon, &QProcess::readyRead, this, [&] { log += daemon.readAll(); });
+        const auto stopDaemon = qScopeGuard([&] {
+            if (daemon.state() != QProcess::NotRunning) {
+                daemon.kill();
+                daemon.waitForFinished(StartTimeoutMs);
+            }
+        });
         daemon.start(m_programs.program(QStringLiteral("TavixDaemon")), QStringList());
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(ReadyLine) || daemon.state() == QProcess::NotRunning; },
                                  StartTimeoutMs)
@@ -69,8 +76,10 @@ private slots:
             QCOMPARE(call.arguments, QStringList{shown});
 
         QVERIFY(phone.callEnded({QLatin1String(ChannelPath)}));
-        QVERIFY2(QTest::qWaitFor([&] { return !tavix.messages.isEmpty(); }, 15000), log.constData());
-        QCOMPARE(tavix.messages, QList<QByteArray>{"OPEN_PAGE_QCONTACTLOCALID:1\r\n"});
+        // The service also asks Tavix for the day's instancing at start.
+        const QByteArray request("OPEN_PAGE_QCONTACTLOCALID:1\r\n");
+        QVERIFY2(QTest::qWaitFor([&] { return tavix.messages.contains(request); }, 15000), log.constData());
+        QCOMPARE(tavix.messages.count(request), 1);
 
         QVERIFY(::kill(pid_t(daemon.processId()), SIGTERM) == 0);
         QVERIFY(daemon.waitForFinished(StartTimeoutMs));
