@@ -21,6 +21,9 @@ public:
 
     bool matches(const QContact& contact) const { return !m_test || m_test(contact); }
 
+protected:
+    void setTest(Test test) { m_test = std::move(test); }
+
 private:
     Test m_test;
 };

@@ -1,9 +1,13 @@
 // TavixDaemon: the background service. It rings alarms, instances recurring tasks once a
 // day and runs while the main program is closed or open. One instance per user.
+#include "AddressBookFile.h"
 #include "AlarmChecker.h"
 #include "AlarmMainWindow.h"
 #include "AlarmWidget.h"
+#include "CallReminder.h"
+#include "CallWatcher.h"
 #include "LocalServer.h"
+#include "Paths.h"
 #include "ServiceSettings.h"
 #include "TaskInstancer.h"
 #include "TavixLog.h"
@@ -22,6 +26,7 @@ const int ShutdownRequestWaitMs = 1000;
 
 QPointer<AlarmChecker> runningChecker;
 QPointer<AlarmMainWindow> alarmWindow;
+QPointer<CallReminder> callReminder;
 
 void daemonSignalHandler(int signalNumber)
 {
@@ -30,6 +35,8 @@ void daemonSignalHandler(int signalNumber)
         alarmWindow->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
     if (runningChecker)
         runningChecker->shutdown();
+    if (callReminder)
+        callReminder->closeDatabase();
     QCoreApplication::exit(0);
 }
 
@@ -70,11 +77,21 @@ int main(int argc, char** argv)
     checker->start();
 
     TaskInstancer instancer;
+
+    // During a call from a known contact the notes of the caller's tasks come up; the
+    // contacts are those of the user's address book file, as in the main program.
+    AddressBookFile addressBook(Tavix::Paths::addressBookFile());
+    auto* reminder = new CallReminder();
+    callReminder = reminder;
+    auto* watcher = new CallWatcher();
+    QObject::connect(watcher, &CallWatcher::callReceived, reminder, &CallReminder::showTasksForContact);
+    QObject::connect(watcher, &CallWatcher::callFinished, reminder, &CallReminder::showTasksPageForContact);
     tInfo() << "TavixDaemon is running.";
     const int result = QApplication::exec();
     // The checker's thread runs only an empty loop; it ends before the process does.
     checker->quit();
     checker->wait();
     window->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+    reminder->closeDatabase();
     return result;
 }

@@ -86,6 +86,19 @@ public:
                         .arg(value));
     }
 
+    // A field that links the task to a contact ("QCONTACTLOCALID:<id>").
+    bool addContactField(int todoId, const QString& contactId, bool deleted = false)
+    {
+        QSqlQuery query(*connector.getQSqlDatabase());
+        query.prepare(QStringLiteral("INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, contact_id, "
+                                     "is_deleted) VALUES (:todo, 1, '2026-01-01 00:00:00.000', 'Anna', :contact, "
+                                     ":deleted)"));
+        query.bindValue(QStringLiteral(":todo"), todoId);
+        query.bindValue(QStringLiteral(":contact"), contactId);
+        query.bindValue(QStringLiteral(":deleted"), deleted ? 1 : 0);
+        return query.exec();
+    }
+
     QVariant alarmColumn(int alarmId, const QString& column)
     {
         return cell(QStringLiteral("SELECT %1 FROM ALARM WHERE alarm_id = %2").arg(column).arg(alarmId));

@@ -1,0 +1,45 @@
+#include "AddressBookFile.h"
+
+#include "AddressBook.h"
+#include "TavixLog.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+AddressBookFile::AddressBookFile(const QString& path, QObject* parent)
+    : QObject(parent)
+    , m_path(path)
+    , m_watcher(new QFileSystemWatcher(this))
+{
+    // The folder tells of a file that is made or replaced, the file of one written in place.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &AddressBookFile::refresh);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &AddressBookFile::refresh);
+    refresh();
+}
+
+bool AddressBookFile::refresh()
+{
+    watch();
+    const QFileInfo info(m_path);
+    const bool exists = info.exists();
+    if (m_loaded && exists == m_existed && info.lastModified() == m_modified && info.size() == m_size)
+        return false;
+    m_loaded = true;
+    m_existed = exists;
+    m_modified = info.lastModified();
+    m_size = info.size();
+    AddressBook::clear();
+    const int count = AddressBook::loadVCardFile(m_path);
+    tInfo() << "Address book loaded with" << count << "contacts";
+    emit reloaded();
+    return true;
+}
+
+void AddressBookFile::watch()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!m_watcher->directories().contains(folder) && QFileInfo::exists(folder))
+        m_watcher->addPath(folder);
+    if (!m_watcher->files().contains(m_path) && QFileInfo::exists(m_path))
+        m_watcher->addPath(m_path);
+}

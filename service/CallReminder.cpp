@@ -1,0 +1,146 @@
+#include "CallReminder.h"
+
+#include "Paths.h"
+#include "ShowSystemNote.h"
+#include "SqliteConnector.h"
+#include "TavixLog.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QVariant>
+
+const QString CallReminder::LocalServiceName = QStringLiteral("TavixLocalService");
+const QString CallReminder::NotePrefix = QStringLiteral("Tavix: Related task for caller:\n");
+
+namespace {
+
+// The notes of the live tasks that one of their live fields links to the contact.
+const char* const RelatedNotesStatement =
+    "SELECT TODO_PROJECT.note AS note FROM TODO_PROJECT, FIELD "
+    "WHERE FIELD.todo_id = TODO_PROJECT.todo_id AND FIELD.contact_id = :contact_id_string "
+    "AND IFNULL(TODO_PROJECT.is_deleted, 0) = 0 AND IFNULL(FIELD.is_deleted, 0) = 0";
+
+} // namespace
+
+CallReminder::CallReminder(QObject* parent)
+    : QObject(parent)
+    , timer(new QTimer(this))
+    , socket(new QLocalSocket(this))
+    , requestTimer(new QTimer(this))
+{
+    QDir().mkpath(Tavix::Paths::userDataDir());
+    connector = new Tavix::SqliteConnector(QDir::toNativeSeparators(Tavix::Paths::databaseFile()),
+                                           QStringLiteral("CallReminder"));
+    // The main program owns the file's upkeep: the service never compacts it.
+    connector->setVacuumOnClose(false);
+    if (connector->isReady())
+        query = connector->getQSqlQuery();
+
+    timer->setInterval(NoteIntervalMs);
+    connect(timer, &QTimer::timeout, this, &CallReminder::showNextTaskNotification);
+
+    requestTimer->setSingleShot(true);
+    requestTimer->setInterval(PageRequestTimeoutMs);
+    connect(requestTimer, &QTimer::timeout, this, &CallReminder::endPageRequest);
+    connect(socket, &QLocalSocket::connected, this, [this] {
+        socket->write(message);
+        socket->flush();
+    });
+    connect(socket, &QLocalSocket::bytesWritten, this, [this] {
+        if (socket->bytesToWrite() == 0)
+            endPageRequest();
+    });
+    // A refused or broken connection has closed itself already.
+    connect(socket, &QLocalSocket::errorOccurred, requestTimer, &QTimer::stop);
+}
+
+CallReminder::~CallReminder()
+{
+    closeDatabase();
+}
+
+void CallReminder::closeDatabase()
+{
+    timer->stop();
+    notes.clear();
+    cursor = 0;
+    // The connection's statement goes with it: nothing may reach it through query again.
+    query = nullptr;
+    delete connector;
+    connector = nullptr;
+}
+
+void CallReminder::showTasksForContact(QtMobility::QContact contact)
+{
+    if (contact.localId() == 0 || !query) {
+        tWarning() << "Contact or query is invalid.";
+        return;
+    }
+    const QString reference = QStringLiteral("QCONTACTLOCALID:%1").arg(contact.localId());
+    query->prepare(QString::fromLatin1(RelatedNotesStatement));
+    query->bindValue(QStringLiteral(":contact_id_string"), reference, QSql::In);
+    query->exec();
+    if (query->lastError().type() != QSqlError::NoError) {
+        tWarning() << "Error while loading related tasks.";
+        tWarning() << query->lastError().text();
+        return;
+    }
+    notes.clear();
+    while (query->next())
+        notes.append(query->record().value(QStringLiteral("note")).toString());
+    query->finish();
+    if (notes.isEmpty())
+        return;
+    cursor = 0;
+    showNextTaskNotification();
+    timer->start();
+}
+
+void CallReminder::showNextTaskNotification()
+{
+    if (notes.isEmpty())
+        return;
+    showSystemNote(NotePrefix + notes.at(cursor));
+    if (++cursor >= notes.size())
+        cursor = 0;
+}
+
+void CallReminder::showTasksPageForContact(QtMobility::QContact contact)
+{
+    notes.clear();
+    timer->stop();
+    cursor = 0;
+    if (contact.localId() == 0) {
+        tWarning() << "Contact is invalid.";
+        return;
+    }
+    message.clear();
+    message.append(QStringLiteral("OPEN_PAGE_QCONTACTLOCALID:%1").arg(contact.localId()).toUtf8());
+    message.append("\r\n");
+    sendPageRequest();
+}
+
+void CallReminder::sendPageRequest()
+{
+    // A request still under way gives way to the newer one.
+    socket->abort();
+    const QString path = Tavix::Paths::socketPath(LocalServiceName);
+    if (path.isEmpty())
+        return;
+    requestTimer->start();
+    socket->connectToServer(path, QIODevice::ReadWrite);
+}
+
+void CallReminder::endPageRequest()
+{
+    requestTimer->stop();
+    if (socket->state() == QLocalSocket::ConnectedState)
+        socket->disconnectFromServer();
+    else
+        socket->abort();
+    socket->close();
+}

@@ -1,0 +1,64 @@
+#ifndef TAVIX_CALLREMINDER_H
+#define TAVIX_CALLREMINDER_H
+
+#include "QContact.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QLocalSocket;
+class QSqlQuery;
+class QTimer;
+
+namespace Tavix {
+class SqliteConnector;
+} // namespace Tavix
+
+// While a known caller is on the line, shows the notes of the tasks linked to that caller
+// (a field whose contact_id is "QCONTACTLOCALID:<id>") as system notes, the first at once
+// and then one every NoteIntervalMs in turn. When the call ends it stops and asks the main
+// program ("TavixLocalService") for the caller's page, without waiting for it: the
+// request is written once connected and dropped after PageRequestTimeoutMs.
+//
+// Reads the store through its own connection "CallReminder". Tasks, fields and links
+// marked deleted are left out.
+class CallReminder : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const int NoteIntervalMs = 3200;
+    static const int PageRequestTimeoutMs = 30000;
+    static const QString LocalServiceName;
+    static const QString NotePrefix;
+
+    explicit CallReminder(QObject* parent = nullptr);
+    ~CallReminder() override;
+
+    // Closes the connection on the way out; the reminder shows nothing afterwards.
+    void closeDatabase();
+
+public slots:
+    void showTasksForContact(QtMobility::QContact contact);
+    void showTasksPageForContact(QtMobility::QContact contact);
+
+private slots:
+    void showNextTaskNotification();
+
+private:
+    void sendPageRequest();
+    void endPageRequest();
+
+    Tavix::SqliteConnector* connector;
+    QSqlQuery* query = nullptr;
+    QList<QString> notes;
+    int cursor = 0;
+    QTimer* timer;
+    QLocalSocket* socket;
+    QByteArray message;
+    QTimer* requestTimer;
+};
+
+#endif
