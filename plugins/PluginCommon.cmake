@@ -8,6 +8,6 @@ function(tavix_add_action_plugin name)
     set_target_properties(${name} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${TAVIX_STAGE_SHARE_DIR}/tavix/plugins
         NO_SONAME ON
-        INSTALL_RPATH "/usr/share/tavix/opt/qtm11/lib:/usr/share/tavix/opt/qtm11/plugins:/usr/share/tavix/opt/qtm11/plugins/mediaservice:/usr/share/tavix/opt/qtm11/plugins/playlistformats:/usr/share/tavix/opt/qtm11/plugins/versit:/usr/share/tavix/opt/qtm11/plugins/audio:/usr/share/tavix/opt/qtm11/plugins/serviceframework:/usr/share/tavix/opt/qtm11/plugins/contacts:/usr/share/tavix/lib")
+        INSTALL_RPATH "$ORIGIN/../lib:/usr/share/tavix/opt/qtm11/lib:/usr/share/tavix/opt/qtm11/plugins:/usr/share/tavix/opt/qtm11/plugins/mediaservice:/usr/share/tavix/opt/qtm11/plugins/playlistformats:/usr/share/tavix/opt/qtm11/plugins/versit:/usr/share/tavix/opt/qtm11/plugins/audio:/usr/share/tavix/opt/qtm11/plugins/serviceframework:/usr/share/tavix/opt/qtm11/plugins/contacts:/usr/share/tavix/lib")
     install(TARGETS ${name} LIBRARY DESTINATION share/tavix/plugins)
 endfunction()

@@ -69,6 +69,16 @@ bool XDriver::waitForNoWindow(const QString& title, int timeoutMs) const
     return true;
 }
 
+bool XDriver::answerBox(const QString& title, int timeoutMs) const
+{
+    const QString box = waitForWindow(title, timeoutMs);
+    if (box.isEmpty())
+        return false;
+    xdotool({"windowfocus", "--sync", box});
+    xdotool({"key", "Return"});
+    return waitForNoWindow(title, timeoutMs);
+}
+
 bool XDriver::waitForAnotherWindow(const QStringList& before, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -27,6 +27,9 @@ public:
     // Waits until a window shows that was not among the given ones (a menu, a dialog).
     bool waitForAnotherWindow(const QStringList& before, int timeoutMs) const;
     bool closeWindow(const QString& id) const;
+    // Answers the message box with this title with its default button once it shows, and
+    // waits until it has gone.
+    bool answerBox(const QString& title, int timeoutMs) const;
 
 private:
     QString run(const QString& program, const QStringList& arguments) const;

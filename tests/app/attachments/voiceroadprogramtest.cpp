@@ -120,7 +120,8 @@ class VoiceRoadProgramTest : public QObject
         tavix.setProcessEnvironment(environment);
         tavix.setProcessChannelMode(QProcess::MergedChannels);
         tavix.start(root.filePath(QStringLiteral("dest/usr/bin/Tavix")), QStringList());
-        return tavix.waitForStarted(Timeout) && waitForLog(ReadyLine);
+        // Offline from the start: the home says so once, before anything else is touched.
+        return tavix.waitForStarted(Timeout) && waitForLog(ReadyLine) && x.answerBox(QStringLiteral("Offline mode"), Timeout);
     }
 
     // The recorder, reached from the home through the chooser's Voice button: its window

@@ -85,22 +85,7 @@ class SettingsProgramTest : public QObject
         return tavix.waitForStarted(Timeout) && waitForLog("Home shown with ") && answerBox(QStringLiteral("Offline mode"));
     }
 
-    // Answers the message box with this title with its default button, once it shows.
-    bool answerBox(const QString& title)
-    {
-        const QString box = windowNamed(title);
-        if (box.isEmpty())
-            return false;
-        xdotool({"windowfocus", "--sync", box});
-        xdotool({"key", "Return"});
-        QDeadlineTimer deadline(Timeout);
-        while (!xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}).isEmpty()) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(50);
-        }
-        return true;
-    }
+    bool answerBox(const QString& title) { return x.answerBox(title, Timeout); }
 
     // Opens the home's File menu and takes the entry below the first n times.
     bool openMenuEntry(int downs)
