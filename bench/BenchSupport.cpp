@@ -6,6 +6,9 @@
 #include "TavixTypes.h"
 
 #include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -266,4 +269,42 @@ void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& 
                 median(measuredWall), reference.name, median(referenceWall), measured.name, median(measuredCpu),
                 reference.name, median(referenceCpu), median(measuredCpu) / median(referenceCpu));
     std::fflush(stdout);
+}
+
+ScratchHome::ScratchHome()
+{
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QImage benchPhoto(const QSize& size, int shapes, int firstRadius)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(90, 140, 200));
+    sky.setColorAt(1, QColor(200, 170, 120));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < shapes; ++i) {
+        QRadialGradient blob(QPointF((i * 733) % size.width(), (i * 419) % size.height()), firstRadius + i * 7);
+        blob.setColorAt(0, QColor((i * 37) % 255, (i * 91) % 255, (i * 53) % 255, 160));
+        blob.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(image.rect(), blob);
+    }
+    painter.end();
+    quint32 seed = 0x9E3779B9u;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            const int d = int(seed % 7) - 3;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
+                           std::clamp(qBlue(c) + d, 0, 255));
+        }
+    }
+    return image;
 }

@@ -2,6 +2,8 @@
 #define TAVIX_BENCHSUPPORT_H
 
 #include <QDateTime>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QString>
 #include <QVector>
 
@@ -41,6 +43,22 @@ QByteArray storedDate(const QDateTime& dateTime);
 
 // The peak resident memory of this process so far, in KiB (0 where it cannot be read).
 long peakResidentKiB();
+
+// A home of the benchmark's own, made before the application: HOME and XDG_CONFIG_HOME in a
+// temporary folder and the offscreen platform, so that no run touches the user's store.
+class ScratchHome
+{
+public:
+    ScratchHome();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A photo-like picture of the size: soft light, the number of shapes from the radius up,
+// and grain, so that it compresses as a photo does. The same for every run.
+QImage benchPhoto(const QSize& size, int shapes, int firstRadius);
 
 // Runs one statement; false, with the statement and the error on stderr, on failure.
 bool executeSql(sqlite3* db, const char* sql);

@@ -38,32 +38,7 @@ const QSize ScreenSize(800, 424);
 // A photo-like JPEG: soft light, shapes and grain, so that it compresses as a photo does.
 QByteArray photoJpeg()
 {
-    QImage image(PhotoSize, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, PhotoSize.height());
-    sky.setColorAt(0, QColor(90, 140, 200));
-    sky.setColorAt(1, QColor(200, 170, 120));
-    painter.fillRect(image.rect(), sky);
-    for (int i = 0; i < 30; ++i) {
-        QRadialGradient blob(QPointF((i * 733) % PhotoSize.width(), (i * 419) % PhotoSize.height()), 250 + i * 7);
-        blob.setColorAt(0, QColor((i * 37) % 255, (i * 91) % 255, (i * 53) % 255, 160));
-        blob.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(image.rect(), blob);
-    }
-    painter.end();
-    quint32 seed = 0x9E3779B9u;
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const int d = int(seed % 7) - 3;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
-                           std::clamp(qBlue(c) + d, 0, 255));
-        }
-    }
+    const QImage image = benchPhoto(PhotoSize, 30, 250);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -136,10 +111,7 @@ PlayerTimes playerRun(Tavix::Todo* todo, Tavix::Binary* binary)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScratchHome home;
     QApplication app(argc, argv);
     const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
     QDir().mkpath(Tavix::Paths::userDataDir());

@@ -27,37 +27,6 @@ namespace {
 const int Photos = 30;
 const QSize PhotoSize(3264, 2448);
 
-// A photo-like picture: soft light, shapes and grain, so that it compresses as a photo does.
-QImage photo()
-{
-    QImage image(PhotoSize, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, PhotoSize.height());
-    sky.setColorAt(0, QColor(90, 140, 200));
-    sky.setColorAt(1, QColor(200, 170, 120));
-    painter.fillRect(image.rect(), sky);
-    for (int i = 0; i < 40; ++i) {
-        QRadialGradient blob(QPointF((i * 733) % PhotoSize.width(), (i * 419) % PhotoSize.height()), 300 + i * 7);
-        blob.setColorAt(0, QColor((i * 37) % 255, (i * 91) % 255, (i * 53) % 255, 160));
-        blob.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(image.rect(), blob);
-    }
-    painter.end();
-    quint32 seed = 0x9E3779B9u;
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const int d = int(seed % 7) - 3;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
-                           std::clamp(qBlue(c) + d, 0, 255));
-        }
-    }
-    return image;
-}
 
 [[gnu::noinline]] int wholeDecodes(const QStringList& files, const QSize& box)
 {
@@ -77,17 +46,16 @@ QImage photo()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    ScratchHome home;
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
-    Tavix::Paths::setShareDirOverride(home.filePath(QStringLiteral("share")));
+    Tavix::Paths::setShareDirOverride(QDir(home.path()).filePath(QStringLiteral("share")));
 
     const QString folder = BackgroundSettings::userFolder();
     QDir().mkpath(folder);
     const QString first = folder + QStringLiteral("/photo00.jpg");
-    if (!photo().save(first, "JPEG", 90)) {
+    if (!benchPhoto(PhotoSize, 40, 300).save(first, "JPEG", 90)) {
         std::fprintf(stderr, "Cannot write %s\n", qPrintable(first));
         return 1;
     }

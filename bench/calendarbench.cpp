@@ -109,10 +109,7 @@ const char* modeName(CalendarMode mode)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScratchHome home;
     qunsetenv("TZ");
     QApplication app(argc, argv);
     const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);

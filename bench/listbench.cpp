@@ -87,10 +87,7 @@ double queryAlone(int sortOrder, int pageSize)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScratchHome home;
     QApplication app(argc, argv);
     const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
 

@@ -68,11 +68,8 @@ TodoPopupWindow::TodoPopupWindow(QWidget* parent)
                    {ui->editButton, "ModifyButton"},
                    {ui->doneButton, "ApplyButton"},
                    {ui->notDoneButton, "NotDoneButton"}};
-    for (const auto& entry : buttons) {
-        const QString image = QLatin1String(entry.image);
-        entry.button->setNormalPixmap(theme->pixmap(image));
-        entry.button->setPressedPixmap(theme->pixmap(image + QStringLiteral("Pressed")));
-    }
+    for (const auto& entry : buttons)
+        entry.button->setThemeImages(QLatin1String(entry.image));
     ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
 
     d->labelFont = PopupLook::labelFont();

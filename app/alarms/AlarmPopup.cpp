@@ -55,11 +55,8 @@ AlarmPopup::AlarmPopup(QWidget* parent)
                    {ui->editButton, "ModifyButton"},
                    {ui->doneButton, "ApplyButton"},
                    {ui->alarmButton, "AlarmButton"}};
-    for (const auto& entry : buttons) {
-        const QString image = QLatin1String(entry.image);
-        entry.button->setNormalPixmap(theme->pixmap(image));
-        entry.button->setPressedPixmap(theme->pixmap(image + QStringLiteral("Pressed")));
-    }
+    for (const auto& entry : buttons)
+        entry.button->setThemeImages(QLatin1String(entry.image));
     ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
     ui->widget->setFixedWidth(FullPanelWidth);
 

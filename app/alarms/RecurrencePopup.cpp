@@ -53,9 +53,7 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
         const char* image;
     } buttons[] = {{ui->disableButton_3, "NotDoneButton"}, {ui->editRecurrenceButton, "RecurrenceButton"}};
     for (const auto& entry : buttons) {
-        const QString image = QLatin1String(entry.image);
-        entry.button->setNormalPixmap(theme->pixmap(image));
-        entry.button->setPressedPixmap(theme->pixmap(image + QStringLiteral("Pressed")));
+        entry.button->setThemeImages(QLatin1String(entry.image));
         connect(entry.button, &QAbstractButton::clicked, this, &RecurrencePopup::buttonClicked);
     }
     ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));

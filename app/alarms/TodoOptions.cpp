@@ -33,11 +33,8 @@ TodoOptions::TodoOptions(QWidget* parent)
     } buttons[] = {{ui->alarmButton, "AlarmButton", &TodoOptions::alarmButtonClicked},
                    {ui->recurrenceButton, "RecurrenceButton", &TodoOptions::recurrenceButtonClicked},
                    {ui->timeZoneButton, "TodoText", &TodoOptions::timeZoneButtonClicked}};
-    for (const auto& entry : buttons) {
-        const QString image = QLatin1String(entry.image);
-        entry.button->setNormalPixmap(theme->pixmap(image));
-        entry.button->setPressedPixmap(theme->pixmap(image + QStringLiteral("Pressed")));
-    }
+    for (const auto& entry : buttons)
+        entry.button->setThemeImages(QLatin1String(entry.image));
     ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
     d->background = theme->pixmap(QStringLiteral("TodoOptionsPopupBg"));
 

@@ -315,3 +315,10 @@ void TextureButton::paintEvent(QPaintEvent*)
         p.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, digits);
     }
 }
+
+void TextureButton::setThemeImages(const QString& name)
+{
+    ThemeEngine* theme = ThemeEngine::instance();
+    setNormalPixmap(theme->pixmap(name));
+    setPressedPixmap(theme->pixmap(name + QStringLiteral("Pressed")));
+}

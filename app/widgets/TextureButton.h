@@ -26,6 +26,8 @@ public:
 
     void setNormalPixmap(const QPixmap& pixmap);
     void setPressedPixmap(const QPixmap& pixmap);
+    // The theme's image of the name, and its "<name>Pressed" image while pressed.
+    void setThemeImages(const QString& name);
     void setDisabledPixmap(const QPixmap& pixmap);
 
     void setTextColors(const QColor& text, const QColor& shadow);
