@@ -51,12 +51,12 @@ private:
     }
 
     // Waits until the watcher has handled everything the phone sent so far: the phone's
-    // signals arrive in order, so the answer to one more of them comes last.
-    bool settle(const LogCapture& log)
+    // signals arrive in order, so the answer to one more of them comes last. The script's
+    // own empty signals answer with the same line, so the fence is the one after them.
+    bool settle(const LogCapture& log, int emptySignalsSent)
     {
-        const int fences = log.count(QLatin1String(FenceLine));
         return m_phone.newChannelsWithoutArguments()
-               && QTest::qWaitFor([&] { return log.count(QLatin1String(FenceLine)) > fences; }, 10000);
+               && QTest::qWaitFor([&] { return log.count(QLatin1String(FenceLine)) > emptySignalsSent; }, 10000);
     }
 
 private slots:
@@ -69,6 +69,17 @@ private slots:
         AddressBook::add(person("Bert", "+358 40 765 4321"));
         AddressBook::add(person("Carl", "555 111 1111"));
         AddressBook::add(person("Dora", "(555) 111-1111"));
+
+        // The bus may take this process's first subscriptions after a round trip has come
+        // back: a call and its end, again until the end is heard, before the rows start.
+        CallWatcher warmUp;
+        QSignalSpy ended(&warmUp, &CallWatcher::callFinished);
+        for (int attempt = 0; attempt < 50 && ended.isEmpty(); ++attempt) {
+            QVERIFY(m_phone.call(QStringLiteral("/c/warm"), QStringLiteral("0401234567")));
+            QVERIFY(m_phone.callEnded({QStringLiteral("/c/warm")}));
+            ended.wait(200);
+        }
+        QVERIFY(!ended.isEmpty());
     }
 
     void cleanup() { AddressBook::setAvailable(true); }
@@ -131,7 +142,7 @@ private slots:
         for (const QString& line : qAsConst(script)) {
             QVERIFY2(m_phone.send(line.split(QLatin1Char('|'))), qPrintable(line));
         }
-        QVERIFY(settle(log));
+        QVERIFY(settle(log, script.count(QStringLiteral("EMPTY"))));
 
         if (!logged.isEmpty()) {
             // The fence's own line comes on top.
@@ -140,8 +151,8 @@ private slots:
             QVERIFY2(lines.size() == expectedLines && lines.first().contains(QLatin1String("WARNING")),
                      qPrintable(log.plainLines().join('\n')));
         }
-        QCOMPARE(localIds(receivedSpy), received);
-        QCOMPARE(localIds(finishedSpy), finished);
+        QTRY_COMPARE(localIds(receivedSpy), received);
+        QTRY_COMPARE(localIds(finishedSpy), finished);
     }
 
     void shouldKeepOneContactManagerForManyCalls()
@@ -155,8 +166,8 @@ private slots:
             QVERIFY(m_phone.call(path, QStringLiteral("0401234567")));
             QVERIFY(m_phone.callEnded({path}));
         }
-        QVERIFY(settle(log));
-        QCOMPARE(receivedSpy.count(), 5);
+        QVERIFY(settle(log, 0));
+        QTRY_COMPARE(receivedSpy.count(), 5);
         QCOMPARE(watcher.findChildren<QtMobility::QContactManager*>().size(), 1);
     }
 };
