@@ -13,7 +13,7 @@ class ContainerDrag
 {
 public:
     // How far up the container of the hour columns can be dragged.
-    static const int Lowest = -1150;
+    static constexpr int Lowest = -1150;
     // The hour columns are 1467 pixels high, the height of their artwork, between the
     // container's top and bottom margins of 3 pixels.
     static const int ContainerHeight = 1467 + 2 * 3;
