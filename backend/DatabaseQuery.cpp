@@ -8,6 +8,7 @@
 #include "FieldType.h"
 #include "Recurrence.h"
 #include "SharedTexts.h"
+#include "StoredRowBatch.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -293,6 +294,7 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
                              const char* errorMessage)
 {
     SharedTexts texts;
+    const StoredRowBatch batch;
     const Row<Rows<Record>> row(*query, &texts);
     QList<Record*> rows;
     while (query->next()) {

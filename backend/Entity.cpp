@@ -23,7 +23,11 @@ Entity::Entity(QObject* parent)
 {
 }
 
-Entity::~Entity() = default;
+Entity::~Entity()
+{
+    if (Pool* pool = ownerPool())
+        pool->entityDestroyed(this);
+}
 
 QSqlQuery* Entity::sqlQuery() const
 {

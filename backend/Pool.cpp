@@ -215,6 +215,13 @@ void Pool::freeAll(QList<T*>* list)
     }
 }
 
+void Pool::entityDestroyed(Entity* entity)
+{
+    retired.remove(entity);
+    if (unsynchronized)
+        unsynchronized->removeAll(entity);
+}
+
 void Pool::forget(Entity* entity)
 {
     if (entity->ownerPool() == this)
@@ -245,6 +252,7 @@ bool Pool::releaseEntities()
     takeAll(*todos);
     takeAll(*recurrences);
     takeAll(*samples);
+    takeAll(retired);
     for (size_t i = 0; i < doomed.size(); ++i) {
         if (auto* task = qobject_cast<Todo*>(doomed[i])) {
             takeAll(*task->alarms);
@@ -274,6 +282,7 @@ bool Pool::releaseEntities()
     todos->clear();
     recurrences->clear();
     samples->clear();
+    retired.clear();
     for (Entity* entity : doomed) {
         forget(entity);
         delete entity;
@@ -294,6 +303,9 @@ void Pool::freeEntities()
     freeAll(todos);
     freeAll(recurrences);
     freeAll(samples);
+    // Deleted records stay: the long way out undeletes a task, which would link it again
+    // to records freed above.
+    retired.clear();
 }
 
 void Pool::freeQueries()
@@ -690,6 +702,7 @@ void Pool::setUnsynchronized(Entity* entity)
 
 void Pool::setDeleted(Entity* entity)
 {
+    retired.insert(entity);
     if (auto* task = qobject_cast<Todo*>(entity))
         (task->is_sample ? samples : todos)->removeAll(task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))
@@ -717,6 +730,7 @@ void appendOnce(QList<T*>* list, T* entity)
 
 void Pool::setUndeleted(Entity* entity)
 {
+    retired.remove(entity);
     if (auto* task = qobject_cast<Todo*>(entity))
         appendOnce(task->is_sample ? samples : todos, task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -148,7 +149,15 @@ signals:
     void poolDied();
 
 private:
+    friend class Entity;
+
     static std::atomic<Pool*> sm_instance;
+
+    // Records deleted while they belonged here: they leave the kind lists, but whoever
+    // still points at one may undelete it, so they live on until the pool goes.
+    QSet<Entity*> retired;
+    // A record freed by whoever held it: it must be neither written nor freed again here.
+    void entityDestroyed(Entity* entity);
 
     bool start_failed = false;
 

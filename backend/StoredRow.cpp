@@ -1,5 +1,7 @@
 #include "StoredRow.h"
 
+#include "StoredRowBatch.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,9 +12,16 @@
 
 namespace Tavix {
 
+namespace {
+
+// Set in the count byte of a block that a batch made.
+constexpr quint8 BatchBlock = 0x80;
+
+} // namespace
+
 StoredRow::StoredRow(const QVector<QVariant>& values)
 {
-    assign(values);
+    assign(values, true);
 }
 
 StoredRow::StoredRow(const StoredRow& other)
@@ -103,7 +112,7 @@ int StoredRow::typeOf(Tag tag)
 
 int StoredRow::count() const
 {
-    return m_block ? quint8(m_block[0]) : 0;
+    return m_block ? quint8(m_block[0]) & ~BatchBlock : 0;
 }
 
 int StoredRow::size() const
@@ -155,7 +164,7 @@ T StoredRow::read(int column) const
     return value;
 }
 
-void StoredRow::assign(const QVector<QVariant>& values)
+void StoredRow::assign(const QVector<QVariant>& values, bool fromBatch)
 {
     const int columns = values.size();
     // A record has at most 32 columns; more than the block can count are not remembered.
@@ -165,8 +174,10 @@ void StoredRow::assign(const QVector<QVariant>& values)
     for (int column = 0; column < columns; ++column)
         given[column] = tagOf(values.at(column));
     int offsets[MaxColumns];
-    m_block = static_cast<char*>(::operator new(size_t(layout(given, columns, offsets))));
-    m_block[0] = char(columns);
+    const size_t bytes = size_t(layout(given, columns, offsets));
+    char* batched = fromBatch ? StoredRowBatch::allocate(bytes) : nullptr;
+    m_block = batched ? batched : static_cast<char*>(::operator new(bytes));
+    m_block[0] = char(batched ? columns | BatchBlock : columns);
     std::memcpy(m_block + 1, given, size_t(columns));
     for (int column = 0; column < columns; ++column) {
         const QVariant& value = values.at(column);
@@ -249,7 +260,7 @@ void StoredRow::set(int column, const QVariant& value)
     for (int i = 0; i < count(); ++i)
         values.append(i == column ? value : this->value(i));
     release();
-    assign(values);
+    assign(values, false);
 }
 
 void StoredRow::copyFrom(const StoredRow& other)
@@ -261,6 +272,7 @@ void StoredRow::copyFrom(const StoredRow& other)
     const int bytes = layout(other.tags(), columns, offsets);
     m_block = static_cast<char*>(::operator new(size_t(bytes)));
     std::memcpy(m_block, other.m_block, size_t(bytes));
+    m_block[0] = char(columns);
     // The shared values take their own reference; the plain ones are copied already.
     for (int column = 0; column < columns; ++column) {
         char* at = m_block + offsets[column];
@@ -289,7 +301,10 @@ void StoredRow::release()
         default: break;
         }
     }
-    ::operator delete(m_block);
+    if (quint8(m_block[0]) & BatchBlock)
+        StoredRowBatch::release(m_block);
+    else
+        ::operator delete(m_block);
     m_block = nullptr;
 }
 

@@ -59,7 +59,8 @@ private:
     template<typename T>
     T read(int column) const;
 
-    void assign(const QVector<QVariant>& values);
+    // With fromBatch the block may come from the batch running on this thread.
+    void assign(const QVector<QVariant>& values, bool fromBatch);
     void copyFrom(const StoredRow& other);
     void release();
 

@@ -51,7 +51,6 @@ Todo::Todo(DatabaseConnector* connector)
     creation_date = Clock::currentDateTimeUtc();
     note = QStringLiteral("Something to do");
     is_deleted = false;
-    initLists();
 }
 
 Todo::Todo(DatabaseConnector* connector, int todo_id, int, int, int recurrence_id, QDateTime start_date,
@@ -70,17 +69,6 @@ Todo::Todo(DatabaseConnector* connector, int todo_id, int, int, int recurrence_i
     , format_string(format_string)
 {
     initRecord(connector, last_mod_date, is_deleted);
-    initLists();
-}
-
-void Todo::initLists()
-{
-    alarms = &alarm_list;
-    removed_alarms = &removed_alarm_list;
-    binaries = &binary_list;
-    removed_binaries = &removed_binary_list;
-    fields = &field_list;
-    removed_fields = &removed_field_list;
 }
 
 Todo::~Todo()

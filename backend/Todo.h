@@ -1,6 +1,7 @@
 #ifndef TAVIX_TODO_H
 #define TAVIX_TODO_H
 
+#include "ChildList.h"
 #include "Entity.h"
 
 #include <QList>
@@ -39,12 +40,12 @@ public:
     QDateTime creation_date;
     QString note;
     QString format_string;
-    QList<Alarm*>* alarms;
-    QList<Alarm*>* removed_alarms;
-    QList<Binary*>* binaries;
-    QList<Binary*>* removed_binaries;
-    QList<Field*>* fields;
-    QList<Field*>* removed_fields;
+    ChildList<Alarm> alarms;
+    ChildList<Alarm> removed_alarms;
+    ChildList<Binary> binaries;
+    ChildList<Binary> removed_binaries;
+    ChildList<Field> fields;
+    ChildList<Field> removed_fields;
     Recurrence* recurrence = nullptr;
     Recurrence* removed_recurrence = nullptr;
 
@@ -106,7 +107,6 @@ public slots:
 private:
     friend class Recurrence;
 
-    void initLists();
     const StoredColumns& storedColumns() const override;
     QVector<QVariant> columnValues() const override;
     int rowId() const override;
@@ -115,14 +115,6 @@ private:
     // Rules whose removed lists name this task, so that a destroyed task can leave them.
     QList<Recurrence*> held_by;
 
-    // The storage of the six child lists above, held in place: most of them stay empty
-    // for the task's whole life, and an empty list costs no allocation here.
-    QList<Alarm*> alarm_list;
-    QList<Alarm*> removed_alarm_list;
-    QList<Binary*> binary_list;
-    QList<Binary*> removed_binary_list;
-    QList<Field*> field_list;
-    QList<Field*> removed_field_list;
 };
 
 } // namespace Tavix

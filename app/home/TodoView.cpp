@@ -15,7 +15,6 @@
 #include "StoreLocker.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
-#include "ThemeEngine.h"
 #include "Todo.h"
 #include "TodoItemViewDelegate.h"
 #include "TodoListView.h"
@@ -172,9 +171,6 @@ TodoView::TodoView(QWidget* parent, bool noBackground)
     connect(todoListView, &TodoListView::todoClicked, this, &TodoView::todoClickedSlot);
 
     d->model = new TodoModel(ModelRows, 1, todoListView);
-    // The rows draw with the theme. Making the engine reads the settings file again, so
-    // it must exist before this list changes a setting, not at the first paint of a row.
-    ThemeEngine::instance();
 
     installEventFilter(this);
     todoListView->installEventFilter(this);

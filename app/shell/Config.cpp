@@ -19,6 +19,7 @@
 
 struct ConfigPrivate {
     QSettings* settings = nullptr;
+    bool loaded = false;
     QPixmap background;
     QList<QVariant> defaultAlarmIntervals;
     QList<QVariant> defaultBeforeStartTimes;
@@ -257,8 +258,14 @@ QList<int> Config::defaultProjectPalette()
     return palette;
 }
 
+bool Config::isLoaded() const
+{
+    return d->loaded;
+}
+
 void Config::load()
 {
+    d->loaded = true;
     const SettingsFileCheck check = d->vetStore(this);
     const bool report = d->firstReportOf(check);
     if (report && !check.isHostile())

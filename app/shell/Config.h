@@ -39,6 +39,8 @@ public:
     ~Config() override;
 
     void load();
+    // Whether load() ran: members changed since are the program's, not yet saved.
+    bool isLoaded() const;
     // False (and logged) when the file could not be written.
     bool save();
     void sync();

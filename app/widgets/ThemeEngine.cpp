@@ -26,7 +26,10 @@ ThemeEngine::ThemeEngine()
 {
     Tavix::initResources();
     Config* config = Config::instance();
-    config->load();
+    // Settings a screen changed and has not saved yet stay: only a program that has not
+    // read them yet reads them here.
+    if (!config->isLoaded())
+        config->load();
     buildThemes(config->themeNames, config->themePrefixes, config->themeSecThemes, config->themeCurrentTheme);
     // From now on saving the settings writes this engine's theme table.
     Config::setThemeTableSource([] { return static_cast<ThemeTableSource*>(ThemeEngine::instance()); });

@@ -10,6 +10,7 @@
 #include "StoreFileFixture.h"
 #include "Todo.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -323,6 +324,56 @@ private slots:
         QCOMPARE(db.count("ALARM"), 0);
         QCOMPARE(db.count("FIELD"), 0);
         QCOMPARE(db.count("FIELD_TYPE"), types);
+    }
+
+    void shouldKeepDeletedRecordsUntilThePoolGoes_data()
+    {
+        QTest::addColumn<bool>("writtenFirst");
+        QTest::addColumn<bool>("syncedAfter");
+        QTest::addColumn<bool>("freedByCaller");
+        QTest::newRow("deleted, written") << true << true << false;
+        QTest::newRow("deleted before it was written") << false << true << false;
+        QTest::newRow("deleted, not written yet") << true << false << false;
+        QTest::newRow("deleted, then freed by its holder") << true << true << true;
+    }
+
+    // Whoever still points at a deleted task may read or undelete it until the pool goes;
+    // then it goes too, with the children it took along, and only once.
+    void shouldKeepDeletedRecordsUntilThePoolGoes()
+    {
+        QFETCH(bool, writtenFirst);
+        QFETCH(bool, syncedAfter);
+        QFETCH(bool, freedByCaller);
+        PoolDatabase db;
+        auto* pool = db.open();
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        Field* field = pool->newField();
+        field->setFieldType(pool->newFieldType());
+        field->setTodo(task);
+        Alarm* alarm = pool->newAlarm();
+        alarm->setTodo(task);
+        if (writtenFirst)
+            QVERIFY(pool->synchronizeToDatabase());
+        const QPointer<Todo> deletedTask(task);
+        const QPointer<Field> deletedField(field);
+        const QPointer<Alarm> deletedAlarm(alarm);
+
+        pool->deleteTodo(task);
+        if (syncedAfter)
+            QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(deletedTask && deletedField && deletedAlarm);
+        QVERIFY(task->is_deleted);
+        QCOMPARE(*task->removed_fields, QList<Field*>{field});
+        if (freedByCaller) {
+            delete task;
+            QVERIFY(!deletedField && !deletedAlarm);
+        }
+
+        delete pool;
+        QVERIFY(!deletedTask);
+        QVERIFY(!deletedField);
+        QVERIFY(!deletedAlarm);
     }
 
     void shouldLeaveNoRowOfATaskDeletedBeforeItWasWritten()

@@ -1,8 +1,13 @@
 #include "SharedTexts.h"
 #include "StoredRow.h"
+#include "StoredRowBatch.h"
 
 #include <QDateTime>
 #include <QtTest>
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Tavix;
 
@@ -85,6 +90,40 @@ private slots:
         QCOMPARE(copy.value(6), QVariant(QByteArray("\x00\x01", 2)));
         QCOMPARE(row.value(1), QVariant(noon));
         QCOMPARE(row.value(9), QVariant(-7));
+    }
+
+    // A load's rows come from shared chunks: they must read, copy, change and free as heap
+    // rows do, in any order, on any thread, after the batch has ended.
+    void shouldKeepBatchRowsLikeHeapRowsAfterTheBatchEnds()
+    {
+        const QVector<QVariant> values = mixedRow();
+        std::vector<std::unique_ptr<StoredRow>> rows;
+        {
+            const StoredRowBatch batch;
+            for (int i = 0; i < 5000; ++i) {
+                QVector<QVariant> row = values;
+                row[2] = i;
+                row[3] = QStringLiteral("note %1").arg(i);
+                rows.push_back(std::make_unique<StoredRow>(row));
+            }
+        }
+        for (int i : {0, 255, 256, 2500, 4999}) {
+            QCOMPARE(rows[size_t(i)]->value(2), QVariant(i));
+            QCOMPARE(rows[size_t(i)]->value(3), QVariant(QStringLiteral("note %1").arg(i)));
+            QCOMPARE(rows[size_t(i)]->value(1), QVariant(noon));
+        }
+        StoredRow copy = *rows[3000];
+        rows[3000]->set(3, QStringLiteral("changed"));
+        QCOMPARE(copy.value(3), QVariant(QStringLiteral("note 3000")));
+        QCOMPARE(rows[3000]->value(3), QVariant(QStringLiteral("changed")));
+        QVERIFY(!rows[3000]->differs(2, 3000));
+
+        // Every other row here, the rest on another thread.
+        for (size_t i = 0; i < rows.size(); i += 2)
+            rows[i].reset();
+        std::thread other([&rows]() { rows.clear(); });
+        other.join();
+        QCOMPARE(copy.value(2), QVariant(3000));
     }
 
     void shouldHoldNothingWhenEmpty()

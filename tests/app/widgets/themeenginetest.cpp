@@ -30,6 +30,8 @@ class ThemeEngineTest : public QObject
     Q_OBJECT
 
 private slots:
+    // First: it needs the engine not made yet.
+    void shouldKeepSettingsChangedBeforeTheEngineIsMade();
     void shouldTakeImagesFromTheDefaultTheme();
     void shouldCacheMissingImagesAsNull();
     void shouldGiveNullForNamesTheThemeLeavesOut();
@@ -42,6 +44,17 @@ private slots:
     void shouldSqueezeComboBoxNarrowerThanItsEnds();
     void shouldSaveThemeTableWithTheSettings();
 };
+
+void ThemeEngineTest::shouldKeepSettingsChangedBeforeTheEngineIsMade()
+{
+    Config* config = Config::instance();
+    config->load();
+    config->taskListSortBy = 4;
+    config->listBatchSize = 0;
+    ThemeEngine::instance();
+    QCOMPARE(config->taskListSortBy, 4);
+    QCOMPARE(config->listBatchSize, 0);
+}
 
 void ThemeEngineTest::shouldTakeImagesFromTheDefaultTheme()
 {
