@@ -6,27 +6,36 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
 const char* const ReadyLine = "Home shown with ";
 const QPoint FileMenu(20, 10);
+const QPoint NewTaskButton(150, 78);
+// The chooser's first button; the others follow at equal steps to the right.
+const QPoint FirstChooserButton(149, 213);
+const int ChooserButtonStep = 126;
 
-// Whether two grabs of the screen show the same, but for a blinking text cursor.
-bool sameBarACursor(const QImage& a, const QImage& b)
+// Whether two grabs of the screen show the same, but for what blinks in one line of text
+// (a text cursor, the pulse of the selected field): all that differs lies in one strip no
+// taller than a line. Fades and slides change far more.
+bool sameBarABlink(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return false;
-    const int allowed = 400;
-    int differing = 0;
+    const int lineHeight = 80;
+    int top = -1;
     for (int y = 0; y < a.height(); ++y) {
-        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (lineA[x] != lineB[x] && ++differing > allowed)
-                return false;
-        }
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        if (y - top >= lineHeight)
+            return false;
     }
     return true;
 }
@@ -68,6 +77,25 @@ bool TavixDesktop::startTavix(ProgramRun& run, const QProcessEnvironment& enviro
 QString TavixDesktop::home() const
 {
     return m_x.waitForWindow(QStringLiteral("Tavix"), Timeout);
+}
+
+QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
+{
+    const QString window = home();
+    if (window.isEmpty())
+        return QString();
+    const QPoint button = FirstChooserButton + QPoint(int(road) * ChooserButtonStep, 0);
+    // The first taps may land while the start-up splash still covers the home, so the road
+    // is tried again until its window shows.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_x.click(window, NewTaskButton);
+        QTest::qWait(500); // the chooser fades in
+        m_x.click(window, button);
+        const QString opened = m_x.waitForWindow(title, 5000);
+        if (!opened.isEmpty())
+            return opened;
+    }
+    return QString();
 }
 
 bool TavixDesktop::chooseMenuEntry(int downs) const
@@ -112,7 +140,7 @@ bool TavixDesktop::screenshot(const QString& fileName) const
         const QImage next = grabScreen();
         if (next.isNull() || deadline.hasExpired())
             return false;
-        if (sameBarACursor(last, next))
+        if (sameBarABlink(last, next))
             return next.save(Screenshots::path(fileName));
         last = next;
     }

@@ -19,8 +19,6 @@ const int Timeout = TavixDesktop::Timeout;
 const QSize PictureSize(1024, 768);
 
 // Where the screens' controls are, in their window's coordinates on an 800 × 480 screen.
-const QPoint NewTaskButton(150, 78);
-const QPoint SimpleButton(149, 213);
 const QPoint AttachmentButton(38, 415);
 const QPoint BrowseButton(159, 211);
 const QPoint AddPhotoButton(281, 211);
@@ -81,17 +79,9 @@ private slots:
         environment.insert(QStringLiteral("TAVIX_CAMERA_PICTURE"), pictureFile());
         ProgramRun tavix;
         QVERIFY2(desktop.startTavix(tavix, environment), qPrintable(tavix.log()));
-        const QString home = desktop.home();
-        QVERIFY(!home.isEmpty());
 
         // The task editor of a new task, from the chooser's "Simple".
-        QString editor;
-        for (int attempt = 0; attempt < 10 && editor.isEmpty(); ++attempt) {
-            x.click(home, NewTaskButton);
-            QTest::qWait(500);
-            x.click(home, SimpleButton);
-            editor = x.waitForWindow(QStringLiteral("Task Editor"), 5000);
-        }
+        const QString editor = desktop.startNewTask(TavixDesktop::NewTaskRoad::Simple, QStringLiteral("Task Editor"));
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
 
         // The attachment button, Add Photo: the camera shows the test picture.

@@ -17,8 +17,6 @@ namespace {
 const int Timeout = TavixDesktop::Timeout;
 
 // Where the screens' controls are, in their window's coordinates on an 800 × 480 screen.
-const QPoint NewTaskButton(150, 78);
-const QPoint VoiceButton(527, 213);
 const QPoint RecordButton(182, 300);
 const QPoint SaveButton(280, 413);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
@@ -60,26 +58,6 @@ class VoiceRoadProgramTest : public QObject
         return desktop.startTavix(tavix, environment);
     }
 
-    // The recorder, reached from the home through the chooser's Voice button: its window
-    // id, or empty. The first clicks may land while the start-up splash still covers the
-    // home, so the road is tried again until the recorder shows.
-    QString openRecorder()
-    {
-        const XDriver& x = desktop.x();
-        const QString home = desktop.home();
-        if (home.isEmpty())
-            return QString();
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            x.click(home, NewTaskButton);
-            QTest::qWait(500);
-            x.click(home, VoiceButton);
-            const QString recorder = x.waitForWindow(QStringLiteral("Tavix Recorder"), 5000);
-            if (!recorder.isEmpty())
-                return recorder;
-        }
-        return QString();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -91,7 +69,8 @@ private slots:
     {
         const XDriver& x = desktop.x();
         QVERIFY2(startProgram(), qPrintable(tavix.log()));
-        const QString recorder = openRecorder();
+        const QString recorder =
+            desktop.startNewTask(TavixDesktop::NewTaskRoad::Voice, QStringLiteral("Tavix Recorder"));
         QVERIFY2(!recorder.isEmpty(), qPrintable(tavix.log()));
 
         // Record, a second and a half of the tone at the microphone's pace, and stop.

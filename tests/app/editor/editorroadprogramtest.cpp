@@ -23,8 +23,6 @@ const QDate Tomorrow(2026, 3, 17);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
 
 // Where the screens' controls are, in their window's coordinates on an 800 × 480 screen.
-const QPoint NewTaskButton(150, 78);
-const QPoint SimpleButton(149, 213);
 const QPoint FirstAction(200, 150); // the actions table's first cell: "Call"
 const QPoint TomorrowButton(280, 150);
 const QPoint SaveButton(280, 413);
@@ -102,17 +100,10 @@ private slots:
         {
             ProgramRun tavix;
             QVERIFY2(desktop.startTavix(tavix, environment(QStringLiteral("Asia/Kolkata"))), qPrintable(tavix.log()));
-            const QString home = desktop.home();
-            QVERIFY(!home.isEmpty());
 
             // "new task", then "Simple": the task editor on an empty task.
-            QString editor;
-            for (int attempt = 0; attempt < 10 && editor.isEmpty(); ++attempt) {
-                x.click(home, NewTaskButton);
-                QTest::qWait(500);
-                x.click(home, SimpleButton);
-                editor = x.waitForWindow(QStringLiteral("Task Editor"), 5000);
-            }
+            const QString editor =
+                desktop.startNewTask(TavixDesktop::NewTaskRoad::Simple, QStringLiteral("Task Editor"));
             QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
 
             // "Call", a name typed into the next field, on to the date, and tomorrow.
