@@ -40,6 +40,7 @@ struct StoredTask
     QStringList fields; // "type=value"
     QDateTime start;    // wall time in the task's zone
     QDateTime end;
+    QDateTime startUtc;
     QString zone;
 };
 
@@ -60,6 +61,7 @@ QList<StoredTask> storedTasks(const QString& path)
             task.fields << QStringLiteral("%1=%2").arg(field->field_type_id).arg(field->value);
         task.start = todo->startDate(Stored);
         task.end = todo->endDate(Stored);
+        task.startUtc = todo->startDate(Utc);
         task.zone = todo->time_zone;
         tasks.append(task);
     }
@@ -128,6 +130,7 @@ private slots:
         QCOMPARE(task.zone, QStringLiteral("+05:30"));
         QCOMPARE(task.start, QDateTime(Tomorrow, QTime(0, 0)));
         QCOMPARE(task.end, QDateTime(Tomorrow, QTime(23, 59)));
+        QCOMPARE(task.startUtc, QDateTime(Tomorrow.addDays(-1), QTime(18, 30), Qt::UTC));
 
         // In Germany, the "things" list's edit strip opens it in the task editor.
         {
