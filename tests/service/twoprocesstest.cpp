@@ -6,9 +6,13 @@
 #include "Alarm.h"
 #include "Clock.h"
 #include "FakeDBusService.h"
+#include "InstalledPrograms.h"
 #include "Pool.h"
+#include "ProgramRun.h"
+#include "ProgramUser.h"
 #include "Recurrence.h"
 #include "StoreLocker.h"
+#include "StoreProbe.h"
 #include "Todo.h"
 #include "XServer.h"
 
@@ -16,9 +20,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -31,42 +32,16 @@ const int StartTimeoutMs = 60000;
 const QDateTime Now(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 const int SnoozeInterval = 300;
 
-// A user: a home, settings that skip the first-start question, a private runtime folder.
-class Sandbox
+// A user on a display whose alarms ring without a sound, "now" fixed.
+QProcessEnvironment userEnvironment(const ProgramUser& user, const InstalledPrograms& programs, const QString& display)
 {
-public:
-    Sandbox()
-    {
-        QDir root(m_dir.path());
-        root.mkpath("home/.tavix");
-        root.mkpath("config/Dravmoor");
-        root.mkpath("runtime");
-        QFile::setPermissions(root.filePath("runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSettings settings(m_dir.filePath("config/Dravmoor/Tavix.conf"), QSettings::IniFormat);
-        settings.setValue("FirstStart", false);
-        settings.setValue("AlarmSoundType", 0);
-    }
-
-    QString store() const { return m_dir.filePath("home/.tavix/tavix_db.sqlite"); }
-
-    QProcessEnvironment environment(const QString& shareDir, const QString& display) const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_dir.filePath("home"));
-        environment.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-        environment.insert("XDG_RUNTIME_DIR", m_dir.filePath("runtime"));
-        environment.insert("TMPDIR", m_dir.filePath("runtime"));
-        environment.insert("TAVIX_SHARE_DIR", shareDir);
-        environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display);
-        return environment;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+    QSettings(user.settingsFile(), QSettings::IniFormat).setValue("AlarmSoundType", 0);
+    QProcessEnvironment environment = user.environment(programs);
+    environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", display);
+    return environment;
+}
 
 struct StoreContent {
     int task = 0;
@@ -115,73 +90,19 @@ StoreContent fillStore(const QString& path)
     return content;
 }
 
-QVariant storeCell(const QString& path, const QString& sql)
-{
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(sql) && query.next())
-                value = query.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-    return value;
-}
-
 int instancesOf(const QString& store, int series)
 {
-    return storeCell(store, QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample=0 AND is_deleted=0 "
-                                           "AND recurrence_id=%1")
-                                .arg(series))
+    return StoreProbe::cell(store, QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample=0 AND is_deleted=0 "
+                                                  "AND recurrence_id=%1")
+                                       .arg(series))
         .toInt();
 }
 
-// One installed program, its log collected.
-class Run
+// Ends a run with SIGTERM; true when it ended of itself.
+bool terminate(ProgramRun& run)
 {
-public:
-    Run(const QString& program, const QProcessEnvironment& environment)
-    {
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, QStringList());
-    }
-    ~Run()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    QString log()
-    {
-        m_log += process.readAll();
-        return QString::fromLocal8Bit(m_log);
-    }
-    bool waitFor(const QString& text, int timeoutMs = StartTimeoutMs)
-    {
-        return QTest::qWaitFor([&] { return log().contains(text) || process.state() == QProcess::NotRunning; },
-                               timeoutMs)
-               && log().contains(text);
-    }
-    bool terminate()
-    {
-        const qint64 pid = process.processId();
-        if (pid <= 0 || process.state() != QProcess::Running || ::kill(pid_t(pid), SIGTERM) != 0)
-            return false;
-        const bool ended = process.waitForFinished(StartTimeoutMs);
-        log();
-        return ended && process.exitStatus() == QProcess::NormalExit;
-    }
-
-    QProcess process;
-
-private:
-    QByteArray m_log;
-};
+    return run.signal(SIGTERM) && run.waitForEnd(StartTimeoutMs) && run.process.exitStatus() == QProcess::NormalExit;
+}
 
 QString runTool(const QString& program, const QStringList& arguments)
 {
@@ -220,10 +141,9 @@ class TwoProcessTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_destination;
+    InstalledPrograms m_programs;
     QString m_tavix;
     QString m_daemon;
-    QString m_share;
     FakeDBusService* m_mce = nullptr;
     FakeDBusService* m_notes = nullptr;
 
@@ -238,17 +158,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QProcess install;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DESTDIR", m_destination.path());
-        install.setProcessEnvironment(environment);
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start("cmake", {"--install", qEnvironmentVariable("TAVIX_BUILD_DIR"), "--prefix", "/usr"});
-        QVERIFY(install.waitForFinished(120000));
-        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-        m_tavix = m_destination.filePath("usr/bin/Tavix");
-        m_daemon = m_destination.filePath("usr/bin/TavixDaemon");
-        m_share = m_destination.filePath("usr/share");
+        QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText()));
+        m_tavix = m_programs.program("Tavix");
+        m_daemon = m_programs.program("TavixDaemon");
         QVERIFY(QFileInfo(m_tavix).isExecutable());
         QVERIFY(QFileInfo(m_daemon).isExecutable());
         m_mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
@@ -262,13 +174,13 @@ private slots:
         XServer xvfb;
         const QString display = xvfb.start(StartTimeoutMs);
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        Sandbox user;
+        ProgramUser user;
         const StoreContent content = fillStore(user.store());
-        const QProcessEnvironment environment = user.environment(m_share, display);
+        const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
 
-        Run tavix(m_tavix, environment);
+        ProgramRun tavix(m_tavix, environment);
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
-        Run daemon(m_daemon, environment);
+        ProgramRun daemon(m_daemon, environment);
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
         // The service's start asks the running program to instance, once.
         QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), 1, 10000);
@@ -297,9 +209,9 @@ private slots:
         QVERIFY(click.waitForFinished(10000));
 
         const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
-        QTRY_COMPARE_WITH_TIMEOUT(storeCell(user.store(), "SELECT alarm_time" + alarm).toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString(),
                                   QString("2026-12-14 09:05:10.000"), 10000);
-        QCOMPARE(storeCell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
+        QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
         const QString applied = QStringLiteral("Applied the command \"UPDATE_TODO_ALARM %1 %2 0 1 %3\"")
                                     .arg(content.task)
                                     .arg(content.alarm)
@@ -307,11 +219,11 @@ private slots:
         QVERIFY2(tavix.waitFor(applied, 10000), qPrintable(tavix.log()));
         QTRY_VERIFY(!findMappedWindow(display, "Tavix Alarm", &window, &corner));
 
-        QVERIFY(daemon.terminate());
+        QVERIFY(terminate(daemon));
         QCOMPARE(daemon.process.exitCode(), 0);
-        QVERIFY(tavix.terminate());
+        QVERIFY(terminate(tavix));
         QCOMPARE(tavix.process.exitCode(), 0);
-        QCOMPARE(storeCell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(instancesOf(user.store(), content.series), 1);
     }
 
@@ -320,19 +232,19 @@ private slots:
         XServer xvfb;
         const QString display = xvfb.start(StartTimeoutMs);
         QVERIFY(!display.isEmpty());
-        Sandbox user;
+        ProgramUser user;
         const StoreContent content = fillStore(user.store());
-        const QProcessEnvironment environment = user.environment(m_share, display);
-        Run daemon(m_daemon, environment);
-        Run tavix(m_tavix, environment);
+        const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
+        ProgramRun daemon(m_daemon, environment);
+        ProgramRun tavix(m_tavix, environment);
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
         // Whichever took the store first, the series gets its instance once, and only once.
         QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), 1, 30000);
-        QVERIFY(daemon.terminate());
-        QVERIFY(tavix.terminate());
+        QVERIFY(terminate(daemon));
+        QVERIFY(terminate(tavix));
         QCOMPARE(instancesOf(user.store(), content.series), 1);
-        QCOMPARE(storeCell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
     }
 };
 

@@ -27,10 +27,15 @@ QString InstalledPrograms::program(const QString& name) const
     return m_destination.filePath(QStringLiteral("usr/bin/") + name);
 }
 
+QString InstalledPrograms::shareDir() const
+{
+    return m_destination.filePath(QStringLiteral("usr/share"));
+}
+
 QProcessEnvironment InstalledPrograms::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TAVIX_SHARE_DIR"), m_destination.filePath(QStringLiteral("usr/share")));
+    environment.insert(QStringLiteral("TAVIX_SHARE_DIR"), shareDir());
     environment.insert(QStringLiteral("TAVIX_BIN_DIR"), m_destination.filePath(QStringLiteral("usr/bin")));
     return environment;
 }

@@ -17,6 +17,8 @@ public:
 
     // An installed program ("TavixDaemon") by its full path.
     QString program(const QString& name) const;
+    // The installed data folder ("/usr/share" below the scratch root).
+    QString shareDir() const;
     QProcessEnvironment environment() const;
 
 private:

@@ -3,18 +3,16 @@
 // back home, with the settings file and the system notes checked afterwards; an installed
 // background chosen; the about page opened and closed.
 #include "FakeDBusService.h"
-#include "XDriver.h"
-#include "XServer.h"
+#include "ProgramRun.h"
+#include "ProgramUser.h"
+#include "TavixDesktop.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-const int Timeout = 60000;
+const int Timeout = TavixDesktop::Timeout;
 
 } // namespace
 
@@ -22,92 +20,25 @@ class SettingsProgramTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir root;
-    XServer xvfb;
-    XDriver x;
-    QProcess tavix;
-    QString display;
-    QByteArray log;
+    TavixDesktop desktop;
+    ProgramUser user;
 
-    QString xdotool(const QStringList& arguments) { return x.xdotool(arguments); }
+    QString xdotool(const QStringList& arguments) { return desktop.x().xdotool(arguments); }
 
     // The id of the shown window with this exact title, once it shows.
-    QString windowNamed(const QString& title) { return x.waitForWindow(title, Timeout); }
+    QString windowNamed(const QString& title) { return desktop.x().waitForWindow(title, Timeout); }
 
-    QStringList shownWindows() { return x.shownWindows(); }
+    bool closeWindow(const QString& id) { return desktop.x().closeWindow(id); }
 
-    bool waitForAnotherWindow(const QStringList& before, int timeoutMs = Timeout)
-    {
-        return x.waitForAnotherWindow(before, timeoutMs);
-    }
-
-    bool closeWindow(const QString& id) { return x.closeWindow(id); }
-
-    bool waitForLog(const QByteArray& text)
-    {
-        QDeadlineTimer deadline(Timeout);
-        while (!log.contains(text) && !deadline.hasExpired() && tavix.state() == QProcess::Running) {
-            tavix.waitForReadyRead(1000);
-            log += tavix.readAll();
-        }
-        return log.contains(text);
-    }
-
-    QString configFile() const { return root.filePath(QStringLiteral("config/Dravmoor/Tavix.conf")); }
+    QString configFile() const { return user.settingsFile(); }
 
     // Starts the installed program in the test's home and waits for its home screen.
-    bool startProgram()
-    {
-        QDir(root.path()).mkpath(QStringLiteral("home/.tavix"));
-        QDir(root.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        {
-            QSettings settings(configFile(), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("FirstStart"), false);
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("TAVIX_SHARE_DIR"), root.filePath(QStringLiteral("dest/usr/share")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
-        // Offline from the start, whatever this machine's network: no ad request fails later.
-        environment.insert(QStringLiteral("TAVIX_DEVICE_ONLINE"), QStringLiteral("0"));
-        log.clear();
-        tavix.setProcessEnvironment(environment);
-        tavix.setProcessChannelMode(QProcess::MergedChannels);
-        tavix.start(root.filePath(QStringLiteral("dest/usr/bin/Tavix")), QStringList());
-        // Offline from the start, the home says so once, a few seconds in.
-        return tavix.waitForStarted(Timeout) && waitForLog("Home shown with ") && answerBox(QStringLiteral("Offline mode"));
-    }
+    bool startProgram(ProgramRun& tavix) { return desktop.startTavix(tavix, desktop.environment(user)); }
 
-    bool answerBox(const QString& title) { return x.answerBox(title, Timeout); }
+    bool answerBox(const QString& title) { return desktop.x().answerBox(title, Timeout); }
 
     // Opens the home's File menu and takes the entry below the first n times.
-    bool openMenuEntry(int downs)
-    {
-        const QString home = windowNamed(QStringLiteral("Tavix"));
-        if (home.isEmpty())
-            return false;
-        // The first click may land while the start-up splash still covers the home.
-        const QStringList before = shownWindows();
-        bool menuShown = false;
-        for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
-            xdotool({"mousemove", "--window", home, "20", "10", "click", "1"});
-            menuShown = waitForAnotherWindow(before, 3000);
-        }
-        if (!menuShown)
-            return false;
-        QStringList keys{"key"};
-        for (int i = 0; i < downs; ++i)
-            keys << "Down";
-        xdotool(keys << "Return");
-        return true;
-    }
+    bool openMenuEntry(int downs) { return desktop.chooseMenuEntry(downs); }
 
     // The settings hub, opened from the home's menu: its window id, or empty.
     QString openSettings()
@@ -116,31 +47,7 @@ class SettingsProgramTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QProcess install;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DESTDIR"), root.filePath(QStringLiteral("dest")));
-        install.setProcessEnvironment(environment);
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral("cmake"),
-                      {"--install", qEnvironmentVariable("TAVIX_BUILD_DIR"), "--prefix", "/usr"});
-        QVERIFY(install.waitForFinished(120000));
-        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-
-        display = xvfb.start(Timeout);
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        x.setDisplay(display);
-    }
-
-    void cleanupTestCase()
-    {
-        if (tavix.state() != QProcess::NotRunning) {
-            tavix.terminate();
-            if (!tavix.waitForFinished(10000))
-                tavix.kill();
-        }
-    }
+    void initTestCase() { QVERIFY2(desktop.start(), qPrintable(desktop.errorText())); }
 
     void shouldSwitchTheServicesOffFromTheHomeScreen()
     {
@@ -148,7 +55,8 @@ private slots:
                               QStringLiteral("/org/freedesktop/Notifications"));
         QVERIFY(notes.start());
 
-        QVERIFY2(startProgram(), log.constData());
+        ProgramRun tavix;
+        QVERIFY2(startProgram(tavix), qPrintable(tavix.log()));
         const QString hub = openSettings();
         QVERIFY(!hub.isEmpty());
 
@@ -176,11 +84,11 @@ private slots:
         QSettings stored(configFile(), QSettings::IniFormat);
         QCOMPARE(stored.value(QStringLiteral("EnableDaemon")).toString(), QStringLiteral("false"));
         QCOMPARE(stored.value(QStringLiteral("AlarmSoundVolume")).toInt(), 3);
-        QCOMPARE(tavix.state(), QProcess::Running);
+        QCOMPARE(tavix.process.state(), QProcess::Running);
 
-        tavix.terminate();
-        QVERIFY(tavix.waitForFinished(Timeout));
-        QCOMPARE(tavix.exitCode(), 0);
+        tavix.process.terminate();
+        QVERIFY(tavix.waitForEnd(Timeout));
+        QCOMPARE(tavix.process.exitCode(), 0);
     }
 
     void shouldChooseAnInstalledBackgroundAndShowTheAboutPage()
@@ -188,7 +96,8 @@ private slots:
         FakeDBusService notes(FakeDBusService::Bus::System, QStringLiteral("org.freedesktop.Notifications"),
                               QStringLiteral("/org/freedesktop/Notifications"));
         QVERIFY(notes.start());
-        QVERIFY2(startProgram(), log.constData());
+        ProgramRun tavix;
+        QVERIFY2(startProgram(tavix), qPrintable(tavix.log()));
         const QString home = windowNamed(QStringLiteral("Tavix"));
         const QString hub = openSettings();
         QVERIFY(!hub.isEmpty());
@@ -197,7 +106,7 @@ private slots:
         xdotool({"mousemove", "--window", hub, "580", "150", "click", "1"});
         const QString themes = windowNamed(QStringLiteral("Themes"));
         QVERIFY(!themes.isEmpty());
-        const QString first = root.filePath(QStringLiteral("dest/usr/share/tavix/backgrounds/Dusk.jpg"));
+        const QString first = desktop.programs().shareDir() + QStringLiteral("/tavix/backgrounds/Dusk.jpg");
         QVERIFY(QFile::exists(first));
         xdotool({"mousemove", "--window", themes, "400", "90", "click", "1"});
         QTRY_COMPARE_WITH_TIMEOUT(QSettings(configFile(), QSettings::IniFormat)
@@ -218,11 +127,11 @@ private slots:
         xdotool({"mousemove", "--window", about, "400", "200", "click", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^About Tavix...$"}).isEmpty(),
                                  Timeout);
-        QCOMPARE(tavix.state(), QProcess::Running);
+        QCOMPARE(tavix.process.state(), QProcess::Running);
 
-        tavix.terminate();
-        QVERIFY(tavix.waitForFinished(Timeout));
-        QCOMPARE(tavix.exitCode(), 0);
+        tavix.process.terminate();
+        QVERIFY(tavix.waitForEnd(Timeout));
+        QCOMPARE(tavix.process.exitCode(), 0);
     }
 };
 

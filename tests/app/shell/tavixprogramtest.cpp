@@ -9,11 +9,15 @@
 #include "CryptoXml.h"
 #include "FakeAdServer.h"
 #include "FakeDBusService.h"
+#include "InstalledPrograms.h"
 #include "Paths.h"
 #include "Pool.h"
+#include "ProgramRun.h"
+#include "ProgramUser.h"
 #include "Recurrence.h"
 #include "Screenshots.h"
 #include "StoreLocker.h"
+#include "StoreProbe.h"
 #include "TestPki.h"
 #include "Todo.h"
 #include "XServer.h"
@@ -27,7 +31,6 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -50,46 +53,20 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// A user of the program: a home, settings that skip the first-start question, a private
-// runtime folder for the socket, and the task store.
-class Sandbox
+// The installed program's environment for a user, with "now" fixed and no display.
+QProcessEnvironment programEnvironment(const ProgramUser& user, const InstalledPrograms& programs)
 {
-public:
-    Sandbox()
-    {
-        QDir root(m_dir.path());
-        root.mkpath("home/.tavix");
-        root.mkpath("config/Dravmoor");
-        root.mkpath("runtime");
-        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSettings settings(m_dir.filePath("config/Dravmoor/Tavix.conf"), QSettings::IniFormat);
-        settings.setValue("FirstStart", false);
-    }
+    QProcessEnvironment environment = user.environment(programs);
+    environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
 
-    QString home() const { return m_dir.filePath("home"); }
-    QString settingsFile() const { return m_dir.filePath("config/Dravmoor/Tavix.conf"); }
-    QString bannerStore(const QString& extension) const { return m_dir.filePath("config/Dravmoor/Tavix." + extension); }
-    QString runtime() const { return m_dir.filePath("runtime"); }
-    QString store() const { return m_dir.filePath("home/.tavix/tavix_db.sqlite"); }
-    QString socket() const { return runtime() + "/TavixLocalService"; }
-
-    QProcessEnvironment environment(const QString& shareDir) const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home());
-        environment.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-        environment.insert("XDG_RUNTIME_DIR", runtime());
-        // Bare socket names land in the temporary folder: keep them in the runtime one too.
-        environment.insert("TMPDIR", runtime());
-        environment.insert("TAVIX_SHARE_DIR", shareDir);
-        environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        return environment;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+// One of the banner framework's stores next to the settings file ("cxml", "xcache").
+QString bannerStore(const ProgramUser& user, const QString& extension)
+{
+    return user.filePath("config/Dravmoor/Tavix." + extension);
+}
 
 // What the store holds at start, by id.
 struct StoreContent
@@ -146,80 +123,6 @@ StoreContent fillStore(const QString& path)
     return content;
 }
 
-// The first column of the first row of a statement on the store file.
-QVariant storeCell(const QString& path, const QString& sql)
-{
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(sql) && query.next())
-                value = query.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-    return value;
-}
-
-// One run of the installed program, its log collected.
-class TavixRun
-{
-public:
-    TavixRun(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments = {})
-    {
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-    }
-
-    ~TavixRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    QString log()
-    {
-        m_log += process.readAll();
-        return QString::fromLocal8Bit(m_log);
-    }
-
-    // Waits for a line holding text; false when the program ended or time ran out first.
-    bool waitFor(const QString& text, int timeoutMs = StartTimeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!log().contains(text)) {
-            if (process.state() == QProcess::NotRunning || deadline.hasExpired())
-                return false;
-            process.waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 1000)));
-        }
-        return true;
-    }
-
-    bool waitForEnd(int timeoutMs = StartTimeoutMs)
-    {
-        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
-        log();
-        return ended;
-    }
-
-    // Signals the program if it still runs (a pid of 0 would signal the whole group).
-    bool signal(int number)
-    {
-        const qint64 pid = process.processId();
-        return pid > 0 && process.state() == QProcess::Running && ::kill(pid_t(pid), number) == 0;
-    }
-
-    QProcess process;
-
-private:
-    QByteArray m_log;
-};
-
 bool sendCommand(const QString& socket, const QByteArray& command)
 {
     QLocalSocket client;
@@ -259,28 +162,18 @@ class TavixProgramTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_destination;
+    InstalledPrograms m_programs;
     QString m_program;
-    QString m_share;
     FakeDBusService* m_notifications = nullptr;
 
 private slots:
     void initTestCase()
     {
         // Install the build the way a package would, into a scratch root.
-        QProcess install;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DESTDIR", m_destination.path());
-        install.setProcessEnvironment(environment);
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start("cmake", {"--install", qEnvironmentVariable("TAVIX_BUILD_DIR"), "--prefix", "/usr"});
-        QVERIFY(install.waitForFinished(120000));
-        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
-                 install.readAll().constData());
-        m_program = m_destination.filePath("usr/bin/Tavix");
-        m_share = m_destination.filePath("usr/share");
+        QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText()));
+        m_program = m_programs.program("Tavix");
         QVERIFY(QFileInfo(m_program).isExecutable());
-        QVERIFY(QFile::exists(m_share + "/tavix-backend/db/tavix_lite_db.sql"));
+        QVERIFY(QFile::exists(m_programs.shareDir() + "/tavix-backend/db/tavix_lite_db.sql"));
 
         m_notifications = FakeDBusService::notifications(this);
         QVERIFY(m_notifications->start());
@@ -288,9 +181,9 @@ private slots:
 
     void shouldObeyTheCommandsAndEndCleanlyOnSigterm()
     {
-        Sandbox user;
+        ProgramUser user;
         const StoreContent content = fillStore(user.store());
-        TavixRun tavix(m_program, user.environment(m_share));
+        ProgramRun tavix(m_program, programEnvironment(user, m_programs));
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
         QVERIFY(tavix.log().startsWith("TAVIX STARTED\n"));
         QVERIFY2(tavix.log().contains("Home shown with 3 things"), qPrintable(tavix.log()));
@@ -301,31 +194,31 @@ private slots:
                                                .arg(content.alarmedTask).arg(content.alarm).arg(alarmTime).toLatin1()));
         const QString task = QStringLiteral(" FROM TODO_PROJECT WHERE todo_id=%1").arg(content.alarmedTask);
         const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
-        QTRY_COMPARE_WITH_TIMEOUT(storeCell(user.store(), "SELECT is_done" + task).toInt(), 1, 10000);
-        QCOMPARE(storeCell(user.store(), "SELECT is_active" + alarm).toInt(), 0);
-        QCOMPARE(storeCell(user.store(), "SELECT alarm_time" + alarm).toString(),
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done" + task).toInt(), 1, 10000);
+        QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 0);
+        QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString(),
                  QStringLiteral("2026-03-16 11:00:00.000"));
 
         // The daily series gets its instance from the program, which writes it.
         const QString instances =
             QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample=0 AND is_deleted=0 AND recurrence_id=%1")
                 .arg(content.series);
-        QCOMPARE(storeCell(user.store(), instances).toInt(), 0);
+        QCOMPARE(StoreProbe::cell(user.store(), instances).toInt(), 0);
         QVERIFY(sendCommand(user.socket(), "START_TASK_INSTANCING\r\n"));
-        QTRY_VERIFY_WITH_TIMEOUT(storeCell(user.store(), instances).toInt() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(StoreProbe::cell(user.store(), instances).toInt() >= 1, 10000);
 
         // "SHUTDOWN" while the home is on screen is ignored: the next command still works.
         QVERIFY(sendCommand(user.socket(), "SHUTDOWN"));
         QVERIFY(sendCommand(user.socket(), QStringLiteral("UPDATE_TODO_ALARM %1 %2 0 1 %3")
                                                .arg(content.alarmedTask).arg(content.alarm).arg(alarmTime).toLatin1()));
-        QTRY_COMPARE_WITH_TIMEOUT(storeCell(user.store(), "SELECT is_done" + task).toInt(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done" + task).toInt(), 0, 10000);
         QCOMPARE(tavix.process.state(), QProcess::Running);
         QVERIFY(!tavix.log().contains("Shutting down..."));
 
         // A second Tavix hands over to the first and leaves the store alone.
         const QByteArray before = fileHash(user.store());
         {
-            TavixRun second(m_program, user.environment(m_share));
+            ProgramRun second(m_program, programEnvironment(user, m_programs));
             QVERIFY(second.waitForEnd());
             QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(second.process.exitCode(), 0);
@@ -354,7 +247,7 @@ private slots:
                          FakeAdServer::body("<?xml version=\"1.0\"?><answer><roundrobin rounds=\"3\" days=\"2\"/>"
                                             "<recipe id=\"" + QByteArray::number(adId) + "\" interval=\"40\">"
                                             "<code size=\"22\"><![CDATA[<b>Served banner</b>]]></code></recipe></answer>"));
-        Sandbox user;
+        ProgramUser user;
         fillStore(user.store());
         {
             QSettings settings(user.settingsFile(), QSettings::IniFormat);
@@ -364,10 +257,10 @@ private slots:
             settings.setValue("BannerAds/Port", server.port());
         }
         QVERIFY(pki.writeClientCredentials(user.home() + "/.tavix"));
-        QProcessEnvironment environment = user.environment(m_share);
+        QProcessEnvironment environment = programEnvironment(user, m_programs);
         environment.insert("TAVIX_DEVICE_ONLINE", "1");
 
-        TavixRun tavix(m_program, environment);
+        ProgramRun tavix(m_program, environment);
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
         QTRY_VERIFY2_WITH_TIMEOUT(!server.requests("/givequeue").isEmpty(), qPrintable(tavix.log()), 30000);
 
@@ -385,7 +278,7 @@ private slots:
         QCOMPARE(tavix.process.exitCode(), 0);
 
         // The queue and its counters outlive the run.
-        const QSettings::SettingsMap counters = readBannerStore(user.bannerStore("cxml"));
+        const QSettings::SettingsMap counters = readBannerStore(bannerStore(user, "cxml"));
         QVERIFY2(!counters.isEmpty(), qPrintable(tavix.log()));
         // One banner shown of a one-recipe list: its position is past it, or a new round began.
         const int position = counters.value(BannerAdFramework::QueuePositionKey).toInt();
@@ -394,7 +287,7 @@ private slots:
                  qPrintable(QStringLiteral("position %1, rounds %2").arg(position).arg(rounds)));
         QCOMPARE(counters.value(BannerAdFramework::QueueRunDaysKey).toInt(), 2);
         QVERIFY(counters.value(BannerAdFramework::QueueDownloadDateKey).toDateTime().isValid());
-        const QSettings::SettingsMap queue = readBannerStore(user.bannerStore("xcache"));
+        const QSettings::SettingsMap queue = readBannerStore(bannerStore(user, "xcache"));
         const QStringList recipeKeys = QStringList(queue.keys()).filter(QString::number(adId));
         QVERIFY2(!recipeKeys.isEmpty(), qPrintable(QStringList(queue.keys()).join(' ')));
     }
@@ -411,9 +304,9 @@ private slots:
         // The home may paint its counts while the splash still waits for it, before the
         // event loop runs: a signal then must end the program all the same.
         QFETCH(int, signalNumber);
-        Sandbox user;
+        ProgramUser user;
         fillStore(user.store());
-        TavixRun tavix(m_program, user.environment(m_share));
+        ProgramRun tavix(m_program, programEnvironment(user, m_programs));
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
         QVERIFY(tavix.signal(signalNumber));
         QVERIFY(tavix.waitForEnd());
@@ -425,9 +318,9 @@ private slots:
 
     void shouldWriteTheStoreAndExitWith255OnASegmentationFault()
     {
-        Sandbox user;
+        ProgramUser user;
         fillStore(user.store());
-        TavixRun tavix(m_program, user.environment(m_share));
+        ProgramRun tavix(m_program, programEnvironment(user, m_programs));
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
 
         QVERIFY(tavix.signal(SIGSEGV));
@@ -437,7 +330,7 @@ private slots:
         QVERIFY(tavix.log().contains("Critical system error (Segmentation Fault)"));
         QVERIFY(tavix.log().contains("\"[\n0: "));
         QVERIFY(tavix.log().contains("Exiting..."));
-        QCOMPARE(storeCell(user.store(), "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 
     void shouldShowAMappedWindowUnderXWithoutGtk3()
@@ -445,15 +338,15 @@ private slots:
         XServer xvfb;
         const QString display = xvfb.start(StartTimeoutMs);
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        Sandbox user;
+        ProgramUser user;
         fillStore(user.store());
-        QProcessEnvironment environment = user.environment(m_share);
+        QProcessEnvironment environment = programEnvironment(user, m_programs);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", display);
         // A GNOME desktop asks Qt for its GTK 3 theme, twice over.
         environment.insert("XDG_CURRENT_DESKTOP", "GNOME");
         environment.insert("QT_QPA_PLATFORMTHEME", "gtk3");
-        TavixRun tavix(m_program, environment);
+        ProgramRun tavix(m_program, environment);
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
 
         QFile maps(QStringLiteral("/proc/%1/maps").arg(tavix.process.processId()));
@@ -494,7 +387,7 @@ private slots:
     void shouldRefuseAStoreItCannotReadAndLeaveItAsItIs()
     {
         QFETCH(QString, kind);
-        Sandbox user;
+        ProgramUser user;
         if (kind == "garbage") {
             QFile file(user.store());
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -517,7 +410,7 @@ private slots:
         }
         const QByteArray before = fileHash(user.store());
 
-        TavixRun tavix(m_program, user.environment(m_share));
+        ProgramRun tavix(m_program, programEnvironment(user, m_programs));
         QVERIFY(tavix.waitForEnd());
         QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
         QVERIFY(tavix.process.exitCode() != 0);

@@ -1,0 +1,33 @@
+#ifndef TAVIX_TEST_PROGRAMUSER_H
+#define TAVIX_TEST_PROGRAMUSER_H
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+class InstalledPrograms;
+
+// A user of the installed programs: a home of its own with the program's data folder,
+// a settings file in which the first-start question is already answered, and a private
+// runtime folder (mode 0700) for the program's socket. All of it goes with the object.
+class ProgramUser
+{
+public:
+    ProgramUser();
+
+    QString home() const;
+    QString settingsFile() const;   // <config>/Dravmoor/Tavix.conf
+    QString runtime() const;
+    QString store() const;          // ~/.tavix/tavix_db.sqlite
+    QString socket() const;         // the main program's command socket
+    // A file of the user's own, given relative to the folder that holds home, config and runtime.
+    QString filePath(const QString& name) const;
+
+    // The environment in which the installed programs run as this user.
+    QProcessEnvironment environment(const InstalledPrograms& programs) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+#endif

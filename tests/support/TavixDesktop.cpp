@@ -1,0 +1,147 @@
+#include "TavixDesktop.h"
+
+#include "ProgramRun.h"
+#include "ProgramUser.h"
+#include "Screenshots.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+const char* const ReadyLine = "Home shown with ";
+const QPoint FileMenu(20, 10);
+const QPoint NewTaskButton(150, 78);
+// The chooser's first button; the others follow at equal steps to the right.
+const QPoint FirstChooserButton(149, 213);
+const int ChooserButtonStep = 126;
+
+// Whether two grabs of the screen show the same, but for what blinks in one line of text
+// (a text cursor, the pulse of the selected field): all that differs lies in one strip no
+// taller than a line. Fades and slides change far more.
+bool sameBarABlink(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const int lineHeight = 80;
+    int top = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        if (y - top >= lineHeight)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TavixDesktop::start()
+{
+    if (!m_programs.install()) {
+        m_error = m_programs.errorText();
+        return false;
+    }
+    m_display = m_xvfb.start(Timeout);
+    if (m_display.isEmpty()) {
+        m_error = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    m_x.setDisplay(m_display);
+    return true;
+}
+
+QProcessEnvironment TavixDesktop::environment(const ProgramUser& user) const
+{
+    QProcessEnvironment environment = user.environment(m_programs);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
+    environment.insert(QStringLiteral("TAVIX_DEVICE_ONLINE"), QStringLiteral("0"));
+    return environment;
+}
+
+bool TavixDesktop::startTavix(ProgramRun& run, const QProcessEnvironment& environment) const
+{
+    run.start(m_programs.program(QStringLiteral("Tavix")), environment);
+    return run.process.waitForStarted(Timeout) && run.waitFor(QLatin1String(ReadyLine), Timeout)
+        && m_x.answerBox(QStringLiteral("Offline mode"), Timeout);
+}
+
+QString TavixDesktop::home() const
+{
+    return m_x.waitForWindow(QStringLiteral("Tavix"), Timeout);
+}
+
+QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
+{
+    const QString window = home();
+    if (window.isEmpty())
+        return QString();
+    const QPoint button = FirstChooserButton + QPoint(int(road) * ChooserButtonStep, 0);
+    // The first taps may land while the start-up splash still covers the home, so the road
+    // is tried again until its window shows.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_x.click(window, NewTaskButton);
+        QTest::qWait(500); // the chooser fades in
+        m_x.click(window, button);
+        const QString opened = m_x.waitForWindow(title, 5000);
+        if (!opened.isEmpty())
+            return opened;
+    }
+    return QString();
+}
+
+bool TavixDesktop::chooseMenuEntry(int downs) const
+{
+    const QString window = home();
+    if (window.isEmpty())
+        return false;
+    // The first click may land while the start-up splash still covers the home.
+    const QStringList before = m_x.shownWindows();
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
+        m_x.click(window, FileMenu);
+        menuShown = m_x.waitForAnotherWindow(before, 3000);
+    }
+    if (!menuShown)
+        return false;
+    QStringList keys{QStringLiteral("key")};
+    for (int i = 0; i < downs; ++i)
+        keys << QStringLiteral("Down");
+    m_x.xdotool(keys << QStringLiteral("Return"));
+    return true;
+}
+
+QImage TavixDesktop::grabScreen() const
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("screen.png"));
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-display"), m_display, QStringLiteral("-window"), QStringLiteral("root"), picture});
+    if (!import.waitForFinished(Timeout) || import.exitCode() != 0)
+        return QImage();
+    return QImage(picture).convertToFormat(QImage::Format_RGB32);
+}
+
+bool TavixDesktop::screenshot(const QString& fileName) const
+{
+    // Popups fade in and windows slide: the screen is taken once two grabs in a row agree.
+    QDeadlineTimer deadline(Timeout);
+    QImage last = grabScreen();
+    for (;;) {
+        const QImage next = grabScreen();
+        if (next.isNull() || deadline.hasExpired())
+            return false;
+        if (sameBarABlink(last, next))
+            return next.save(Screenshots::path(fileName));
+        last = next;
+    }
+}

@@ -1,0 +1,61 @@
+#ifndef TAVIX_TEST_TAVIXDESKTOP_H
+#define TAVIX_TEST_TAVIXDESKTOP_H
+
+#include "InstalledPrograms.h"
+#include "XDriver.h"
+#include "XServer.h"
+
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QString>
+
+class ProgramRun;
+class ProgramUser;
+
+// The installed programs on a private X server of 800 × 480, used as a person uses them:
+// the build installed once into a scratch root, one Xvfb, and the steps that every run of
+// the real windows shares (start the main program up to its home, take a menu entry,
+// save what the screen shows).
+class TavixDesktop
+{
+public:
+    // Installs the build and starts the X server; false with the reason in errorText().
+    bool start();
+    QString errorText() const { return m_error; }
+
+    const InstalledPrograms& programs() const { return m_programs; }
+    const XDriver& x() const { return m_x; }
+    QString display() const { return m_display; }
+
+    // The user's environment on this display: offline from the start whatever this
+    // machine's network (no ad request fails later), sound into a sink that needs no card.
+    QProcessEnvironment environment(const ProgramUser& user) const;
+    // Starts the main program and waits until its home shows and the "Offline mode" box,
+    // which an offline start opens once before anything else is touched, is answered.
+    bool startTavix(ProgramRun& run, const QProcessEnvironment& environment) const;
+    // The home window's id once it shows, else empty.
+    QString home() const;
+    // The buttons of the home's new-task chooser.
+    enum class NewTaskRoad { Simple, Photo, Text, Voice, Sketch };
+    // Taps "new task" on the home and a button of the chooser that comes up: the id of the
+    // window with the given title that the road opens, or empty when it does not show.
+    QString startNewTask(NewTaskRoad road, const QString& title) const;
+    // Opens the home's File menu and takes the entry below the first n times (1 Settings,
+    // 2 About..., 3 Help, 4 Exit).
+    bool chooseMenuEntry(int downs) const;
+    // Saves what the whole screen shows, once it stands still, as build/screenshots/<fileName>.
+    bool screenshot(const QString& fileName) const;
+
+    static constexpr int Timeout = 60000;
+
+private:
+    QImage grabScreen() const;
+
+    InstalledPrograms m_programs;
+    XServer m_xvfb;
+    XDriver m_x;
+    QString m_display;
+    QString m_error;
+};
+
+#endif
