@@ -7,6 +7,7 @@
 #include "TextureButton.h"
 
 #include <QLabel>
+#include <QLayout>
 
 using namespace AlarmsFixture;
 
@@ -48,6 +49,32 @@ private slots:
     {
         Config* config = Config::instance();
         config->alarmIntervals = Config::defaultAlarmIntervals();
+    }
+
+    void shouldCarryTheFormsObjectNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        const char* const widgets[][2] = {{"label_3", "QLabel"},           {"alarmEnabled", "TextureButton"},
+                                          {"alarmdate", "QLabel"},         {"label_2", "QLabel"},
+                                          {"label_4", "QLabel"},           {"beforeSelector", "TextureButton"},
+                                          {"snoozeIntervalSelector", "TextureButton"},
+                                          {"horizontalSlider", "NiceSlider"}};
+        for (const auto& widget : widgets)
+            QTest::newRow(widget[0]) << widget[0] << widget[1];
+    }
+
+    void shouldCarryTheFormsObjectNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        AlarmForm form;
+        QCOMPARE(form.objectName(), QStringLiteral("alarmForm"));
+        QWidget* widget = form.findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+        for (const char* layout : {"gridLayout", "verticalLayout", "horizontalLayout", "verticalLayout_2", "gridLayout_3"})
+            QVERIFY2(form.findChild<QLayout*>(QLatin1String(layout)), layout);
     }
 
     void shouldNameIntervalsByTheirWholeUnit_data()
