@@ -3,6 +3,7 @@
 #include "AlarmForm.h"
 #include "AlarmsFixture.h"
 #include "IntervalText.h"
+#include "NativeWindow.h"
 #include "NiceSlider.h"
 #include "TextureButton.h"
 
@@ -263,6 +264,28 @@ private slots:
         QCOMPARE(button(form, "snoozeIntervalSelector")->currentText(), QStringLiteral("No repeat"));
         form.saveAlarm();
         QCOMPARE(storedAlarm(todo).value("snooze_interval").toInt(), 0);
+    }
+
+    void shouldBeSavedByItsOpenerWhenItsWindowHides()
+    {
+        Tavix::Todo* todo = storeTodo(taskStart);
+        AlarmForm* form = AlarmForm::instance();
+        form->reset();
+        form->setTodo(todo, -1);
+        form->alarmSliderChanged(1);
+        auto* window = new NativeWindow<AlarmForm>(form, nullptr);
+        connect(window, &Window::hidden, form, &AlarmForm::saveAlarm);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(storedAlarm(todo).value("alarm_id").toInt(), 0);
+        window->hide();
+
+        QTRY_COMPARE(storedAlarm(todo).value("snooze").toInt(), 1);
+        const QVariantMap stored = storedAlarm(todo);
+        QCOMPARE(stored.value("is_active").toInt(), 1);
+        QCOMPARE(stored.value("snooze_interval").toInt(), 900);
+        QVERIFY(stored.value("alarm_time").toString().startsWith(storedTime(taskStart.addSecs(-7200))));
+        delete window;
     }
 
     void shouldForgetTheTaskOnReset()
