@@ -163,6 +163,8 @@ private slots:
         QTest::newRow("missing argument") << "Call" << "Anna typed by hand" << false << 624;
         QTest::newRow("no starter") << "Write" << "@QCONTACTLOCALID:42" << false << 508;
         QTest::newRow("done") << "Call" << "@QCONTACTLOCALID:42" << true << 508;
+        QTest::newRow("no action field") << "" << "@QCONTACTLOCALID:42" << false << 508;
+        QTest::newRow("no fields") << "" << "" << false << 508;
     }
 
     void shouldOfferExecuteOnlyForARunnableTask()
@@ -171,7 +173,12 @@ private slots:
         QFETCH(QString, contact);
         QFETCH(bool, done);
         QFETCH(int, width);
-        Tavix::Todo* task = storeTask("%0% %1%", {"0=" + action, "1=" + contact}, done);
+        QStringList fields;
+        if (!action.isEmpty())
+            fields << "0=" + action;
+        if (!contact.isEmpty())
+            fields << "1=" + contact;
+        Tavix::Todo* task = storeTask("%0% %1%", fields, done);
         addAlarm(task);
         Stage stage;
         AlarmPopup* popup = AlarmPopup::instance();
@@ -304,8 +311,16 @@ private slots:
         QVERIFY(stage.closed());
     }
 
+    void shouldDisableARecurrenceOnceAndStoreIt_data()
+    {
+        QTest::addColumn<QString>("secondTap");
+        QTest::newRow("Disable twice") << "disableButton_3";
+        QTest::newRow("Disable then Edit") << "editRecurrenceButton";
+    }
+
     void shouldDisableARecurrenceOnceAndStoreIt()
     {
+        QFETCH(QString, secondTap);
         Tavix::Todo* task = recurringTask("Water the plants");
         Stage stage;
         RecurrencePopup* popup = RecurrencePopup::instance();
@@ -313,9 +328,10 @@ private slots:
         QSignalSpy hiding(popup, &RecurrencePopup::hiding);
         popup->setTodo(task);
         QVERIFY(show(stage, popup));
-        QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
+        if (secondTap == QLatin1String("disableButton_3"))
+            QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
         popup->findChild<QPushButton*>(QStringLiteral("disableButton_3"))->click();
-        popup->findChild<QPushButton*>(QStringLiteral("editRecurrenceButton"))->click();
+        popup->findChild<QPushButton*>(secondTap)->click();
         QCOMPARE(updated.count(), 1);
         QCOMPARE(hiding.count(), 1);
         QVERIFY(!task->recurrence->is_active);
