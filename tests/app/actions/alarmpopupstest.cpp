@@ -94,6 +94,10 @@ QVariantMap storedAlarmRow(const Tavix::Todo* task)
 
 bool save(QWidget* popup, const QString& name)
 {
+    // The popup lies on the backdrop, which fades in over the screen: picture it faded in.
+    QWidget* backdrop = popup->parentWidget();
+    if (backdrop && !QTest::qWaitFor([backdrop] { return backdrop->property("opacity").toDouble() >= 1.0; }))
+        return false;
     QApplication::processEvents();
     return popup->window()->grab().save(Screenshots::path(name + QStringLiteral(".png")));
 }
