@@ -71,9 +71,7 @@ private slots:
         QFETCH(QString, kind);
         AlarmForm form;
         QCOMPARE(form.objectName(), QStringLiteral("alarmForm"));
-        QWidget* widget = form.findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+        QCOMPARE(kindOfChild(form, name), kind);
         for (const char* layout : {"gridLayout", "verticalLayout", "horizontalLayout", "verticalLayout_2", "gridLayout_3"})
             QVERIFY2(form.findChild<QLayout*>(QLatin1String(layout)), layout);
     }

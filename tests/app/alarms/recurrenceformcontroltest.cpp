@@ -59,9 +59,7 @@ private slots:
         QFETCH(QString, kind);
         RecurrenceForm form;
         QCOMPARE(form.objectName(), QStringLiteral("RecurrenceForm"));
-        QWidget* widget = form.findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+        QCOMPARE(kindOfChild(form, name), kind);
         // The four pages in their order, the pattern page second of the month pages.
         auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("recurrenceStacketWidget"));
         QCOMPARE(pages->count(), 4);
