@@ -1,5 +1,7 @@
 #include "PopupLook.h"
 
+#include "ButtonPanelWidget.h"
+#include "TextFit.h"
 #include "ThemeEngine.h"
 
 #include <QFontMetrics>
@@ -38,6 +40,24 @@ void styleCaption(QLabel* caption)
 void styleSeparator(QLabel* separator)
 {
     separator->setPixmap(ThemeEngine::instance()->pixmap(QStringLiteral("PopupWindowSeparator")));
+}
+
+void setUpColumns(ButtonPanelWidget* panel, const QList<Column>& columns)
+{
+    panel->setBackground(ThemeEngine::instance()->pixmap(QStringLiteral("PopupWindowBackground")));
+    for (const Column& column : columns) {
+        column.button->setThemeImages(QLatin1String(column.image));
+        styleCaption(column.caption);
+    }
+    fitCaptions(columns);
+}
+
+void fitCaptions(const QList<Column>& columns)
+{
+    for (const Column& column : columns) {
+        QLabel* caption = column.caption;
+        TextFit::shrinkWordsToFit(caption, caption->text(), LabelPointSize, caption->maximumWidth() - 2);
+    }
 }
 
 QString fitTitle(const QString& text, const QFontMetrics& metrics, int width)

@@ -11,7 +11,6 @@
 #include "Recurrence.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
-#include "ThemeEngine.h"
 #include "Todo.h"
 #include "UnifiedPluginManager.h"
 
@@ -59,18 +58,7 @@ TodoPopupWindow::TodoPopupWindow(QWidget* parent)
 {
     ui->setupUi(this);
 
-    ThemeEngine* theme = ThemeEngine::instance();
-    const struct {
-        TextureButton* button;
-        const char* image;
-    } buttons[] = {{ui->executeButton, "ExecuteButton"},
-                   {ui->deleteButton, "DeleteButton"},
-                   {ui->editButton, "ModifyButton"},
-                   {ui->doneButton, "ApplyButton"},
-                   {ui->notDoneButton, "NotDoneButton"}};
-    for (const auto& entry : buttons)
-        entry.button->setThemeImages(QLatin1String(entry.image));
-    ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
+    PopupLook::setUpColumns(ui->widget, columns());
 
     d->labelFont = PopupLook::labelFont();
     PopupLook::styleTitle(ui->label);
@@ -78,18 +66,24 @@ TodoPopupWindow::TodoPopupWindow(QWidget* parent)
     // alone, not from the text it showed before.
     ui->label->setSizePolicy(QSizePolicy::Ignored, ui->label->sizePolicy().verticalPolicy());
     ui->gridLayout_2->setColumnStretch(0, 1);
-    for (QLabel* caption : {ui->executeLabel, ui->deleteLabel, ui->editLabel, ui->doneLabel, ui->notDoneLabel})
-        PopupLook::styleCaption(caption);
     for (QLabel* separator : {ui->executeSpacer, ui->spacerLabel5, ui->nextAsapSpacer})
         PopupLook::styleSeparator(separator);
 
-    for (const auto& entry : buttons)
-        connect(entry.button, &QAbstractButton::clicked, this, &TodoPopupWindow::buttonClicked);
+    PopupLook::connectColumns(columns(), this, &TodoPopupWindow::buttonClicked);
 
     setObjectName(QStringLiteral("TodoPopupWindow"));
 }
 
 TodoPopupWindow::~TodoPopupWindow() = default;
+
+QList<PopupLook::Column> TodoPopupWindow::columns() const
+{
+    return {{ui->executeButton, "ExecuteButton", ui->executeLabel},
+            {ui->deleteButton, "DeleteButton", ui->deleteLabel},
+            {ui->editButton, "ModifyButton", ui->editLabel},
+            {ui->doneButton, "ApplyButton", ui->doneLabel},
+            {ui->notDoneButton, "NotDoneButton", ui->notDoneLabel}};
+}
 
 void TodoPopupWindow::setTodo(Tavix::Todo* task)
 {
@@ -168,8 +162,10 @@ void TodoPopupWindow::hideEvent(QHideEvent* event)
 void TodoPopupWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        PopupLook::fitCaptions(columns());
+    }
 }
 
 // --- Actions ------------------------------------------------------------------------

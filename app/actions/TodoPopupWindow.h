@@ -2,6 +2,7 @@
 #define TAVIX_TODOPOPUPWINDOW_H
 
 #include "LogicalWindow.h"
+#include "PopupLook.h"
 #include "PopupManager.h"
 
 #include <QColor>
@@ -74,6 +75,7 @@ private slots:
 
 private:
     static TodoPopupWindow* showFor(Tavix::Todo* task, bool withEdit);
+    QList<PopupLook::Column> columns() const;
     void layOut();
     void execute();
     void setDone(bool done);

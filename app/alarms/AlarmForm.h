@@ -8,6 +8,9 @@
 namespace Tavix {
 class Todo;
 }
+namespace Ui {
+class alarmForm;
+}
 struct AlarmFormPrivate;
 
 // The screen on which the user sets the first alarm of one task: on or off, how long
@@ -50,12 +53,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildForm();
     void retranslate();
     void fillIntervalSelectors();
     void updateLevelSlider();
     void showDateOfRow(int row);
 
+    std::unique_ptr<Ui::alarmForm> ui;
     std::unique_ptr<AlarmFormPrivate> d;
 };
 

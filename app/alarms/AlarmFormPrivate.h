@@ -7,8 +7,6 @@
 #include <QStringList>
 
 class NiceSlider;
-class QLabel;
-class TextureButton;
 
 namespace Tavix {
 class Todo;
@@ -26,14 +24,6 @@ struct AlarmFormPrivate
     QList<int> remindLevels;
     int beforeIndex = 0;
     int remindIndex = 0;
-
-    QLabel* dateTitle = nullptr;    // "label_3"
-    QLabel* beforeTitle = nullptr;  // "label_2"
-    QLabel* remindTitle = nullptr;  // "label_4"
-    QLabel* alarmDate = nullptr;    // "alarmdate"
-    TextureButton* alarmEnabled = nullptr;
-    TextureButton* beforeSelector = nullptr;
-    TextureButton* snoozeIntervalSelector = nullptr;
     FormBackground background;
 };
 

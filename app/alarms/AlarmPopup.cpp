@@ -11,8 +11,6 @@
 #include "StoreLocker.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
-#include "TextFit.h"
-#include "ThemeEngine.h"
 #include "Todo.h"
 #include "UnifiedPluginManager.h"
 
@@ -46,32 +44,24 @@ AlarmPopup::AlarmPopup(QWidget* parent)
 {
     ui->setupUi(this);
 
-    ThemeEngine* theme = ThemeEngine::instance();
-    const struct {
-        TextureButton* button;
-        const char* image;
-    } buttons[] = {{ui->executeButton, "ExecuteButton"},
-                   {ui->disableButton, "NotDoneButton"},
-                   {ui->editButton, "ModifyButton"},
-                   {ui->doneButton, "ApplyButton"},
-                   {ui->alarmButton, "AlarmButton"}};
-    for (const auto& entry : buttons)
-        entry.button->setThemeImages(QLatin1String(entry.image));
-    ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
+    PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(FullPanelWidth);
-
-    for (const auto& entry : buttons)
-        connect(entry.button, &QAbstractButton::clicked, this, &AlarmPopup::buttonClicked);
-
+    PopupLook::connectColumns(columns(), this, &AlarmPopup::buttonClicked);
     for (QLabel* separator : {ui->spacerLabel_3, ui->spacerLabel_4, ui->spacerLabel, ui->spacerLabel_2})
         PopupLook::styleSeparator(separator);
     PopupLook::styleTitle(ui->label);
-    for (QLabel* caption : {ui->executeLabel, ui->disableLabel, ui->editLabel, ui->alarmLabel, ui->doneLabel})
-        PopupLook::styleCaption(caption);
-    fitCaptions();
 }
 
 AlarmPopup::~AlarmPopup() = default;
+
+QList<PopupLook::Column> AlarmPopup::columns() const
+{
+    return {{ui->executeButton, "ExecuteButton", ui->executeLabel},
+            {ui->disableButton, "NotDoneButton", ui->disableLabel},
+            {ui->editButton, "ModifyButton", ui->editLabel},
+            {ui->doneButton, "ApplyButton", ui->doneLabel},
+            {ui->alarmButton, "AlarmButton", ui->alarmLabel}};
+}
 
 void AlarmPopup::setTodo(Tavix::Todo* task)
 {
@@ -127,15 +117,8 @@ void AlarmPopup::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        fitCaptions();
+        PopupLook::fitCaptions(columns());
     }
-}
-
-// A long word of a caption (or of its translation) gets a smaller font, never a cut.
-void AlarmPopup::fitCaptions()
-{
-    for (QLabel* caption : {ui->executeLabel, ui->disableLabel, ui->editLabel, ui->alarmLabel, ui->doneLabel})
-        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
 }
 
 // --- Actions ------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #ifndef TAVIX_ALARMPOPUP_H
 #define TAVIX_ALARMPOPUP_H
 
+#include "PopupLook.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -46,7 +48,7 @@ private slots:
 
 private:
     explicit AlarmPopup(QWidget* parent = nullptr);
-    void fitCaptions();
+    QList<PopupLook::Column> columns() const;
     void layOut();
     void fitTitle();
     void editAlarm();

@@ -7,6 +7,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "RecurrenceFormPrivate.h"
+#include "ui_RecurrenceForm.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
 #include "TextFit.h"

@@ -3,6 +3,7 @@
 #include "Pool.h"
 #include "RecurrenceForm.h"
 #include "RecurrenceFormPrivate.h"
+#include "ui_RecurrenceForm.h"
 #include "TextureButton.h"
 #include "TextFit.h"
 #include "ThemeEngine.h"

@@ -3,7 +3,7 @@
 
 #include "FormBackground.h"
 #include "RecurrenceForm.h"
-#include "RecurrenceFormUi.h"
+#include "ui_RecurrenceForm.h"
 
 #include <QDateTime>
 #include <QList>

@@ -9,8 +9,6 @@
 #include "RecurrenceForm.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
-#include "TextFit.h"
-#include "ThemeEngine.h"
 #include "Todo.h"
 
 #include <QAction>
@@ -47,26 +45,20 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
 {
     ui->setupUi(this);
 
-    ThemeEngine* theme = ThemeEngine::instance();
-    const struct {
-        TextureButton* button;
-        const char* image;
-    } buttons[] = {{ui->disableButton_3, "NotDoneButton"}, {ui->editRecurrenceButton, "RecurrenceButton"}};
-    for (const auto& entry : buttons) {
-        entry.button->setThemeImages(QLatin1String(entry.image));
-        connect(entry.button, &QAbstractButton::clicked, this, &RecurrencePopup::buttonClicked);
-    }
-    ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
+    PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(PanelWidth);
-
+    PopupLook::connectColumns(columns(), this, &RecurrencePopup::buttonClicked);
     PopupLook::styleSeparator(ui->spacerLabel2);
     ui->label_3->setStyleSheet(QStringLiteral("QLabel { color: #111111; }"));
-    for (QLabel* caption : {ui->disableLabel_3, ui->editRecurrenceLabel})
-        PopupLook::styleCaption(caption);
-    fitCaptions();
 }
 
 RecurrencePopup::~RecurrencePopup() = default;
+
+QList<PopupLook::Column> RecurrencePopup::columns() const
+{
+    return {{ui->disableButton_3, "NotDoneButton", ui->disableLabel_3},
+            {ui->editRecurrenceButton, "RecurrenceButton", ui->editRecurrenceLabel}};
+}
 
 void RecurrencePopup::setTodo(Tavix::Todo* task)
 {
@@ -130,15 +122,8 @@ void RecurrencePopup::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        fitCaptions();
+        PopupLook::fitCaptions(columns());
     }
-}
-
-// A long word of a caption (or of its translation) gets a smaller font, never a cut.
-void RecurrencePopup::fitCaptions()
-{
-    for (QLabel* caption : {ui->disableLabel_3, ui->editRecurrenceLabel})
-        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
 }
 
 void RecurrencePopup::buttonClicked()

@@ -1,6 +1,8 @@
 #ifndef TAVIX_RECURRENCEPOPUP_H
 #define TAVIX_RECURRENCEPOPUP_H
 
+#include "PopupLook.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -49,7 +51,7 @@ private slots:
 
 private:
     explicit RecurrencePopup(QWidget* parent = nullptr);
-    void fitCaptions();
+    QList<PopupLook::Column> columns() const;
     void editRecurrence();
     void disableRecurrence();
 

@@ -3,7 +3,6 @@
 #include "ui_TodoOptions.h"
 
 #include "PopupLook.h"
-#include "TextFit.h"
 #include "ThemeEngine.h"
 
 #include <QEvent>
@@ -25,34 +24,29 @@ TodoOptions::TodoOptions(QWidget* parent)
 {
     ui->setupUi(this);
 
-    ThemeEngine* theme = ThemeEngine::instance();
-    const struct {
-        TextureButton* button;
-        const char* image;
-        void (TodoOptions::*signal)();
-    } buttons[] = {{ui->alarmButton, "AlarmButton", &TodoOptions::alarmButtonClicked},
-                   {ui->recurrenceButton, "RecurrenceButton", &TodoOptions::recurrenceButtonClicked},
-                   {ui->timeZoneButton, "TodoText", &TodoOptions::timeZoneButtonClicked}};
-    for (const auto& entry : buttons)
-        entry.button->setThemeImages(QLatin1String(entry.image));
-    ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
-    d->background = theme->pixmap(QStringLiteral("TodoOptionsPopupBg"));
+    PopupLook::setUpColumns(ui->widget, columns());
+    d->background = ThemeEngine::instance()->pixmap(QStringLiteral("TodoOptionsPopupBg"));
 
-    // The editor's direct connections react before the popup hides.
-    for (const auto& entry : buttons) {
-        connect(entry.button, &QAbstractButton::clicked, this, entry.signal);
-        connect(entry.button, &QAbstractButton::clicked, this, &QWidget::hide);
-    }
+    // Each button first announces itself, then hides the popup: the editor's direct
+    // connections react before the popup hides.
+    connect(ui->alarmButton, &QAbstractButton::clicked, this, &TodoOptions::alarmButtonClicked);
+    connect(ui->recurrenceButton, &QAbstractButton::clicked, this, &TodoOptions::recurrenceButtonClicked);
+    connect(ui->timeZoneButton, &QAbstractButton::clicked, this, &TodoOptions::timeZoneButtonClicked);
+    PopupLook::connectColumns(columns(), static_cast<QWidget*>(this), &QWidget::hide);
 
     for (QLabel* separator : {ui->spacerLabel_3, ui->spacerLabel_6})
         PopupLook::styleSeparator(separator);
     PopupLook::styleTitle(ui->label);
-    for (QLabel* caption : {ui->alarmLabel, ui->recurrenceLabel, ui->timeZoneLabel})
-        PopupLook::styleCaption(caption);
-    fitCaptions();
 }
 
 TodoOptions::~TodoOptions() = default;
+
+QList<PopupLook::Column> TodoOptions::columns() const
+{
+    return {{ui->alarmButton, "AlarmButton", ui->alarmLabel},
+            {ui->recurrenceButton, "RecurrenceButton", ui->recurrenceLabel},
+            {ui->timeZoneButton, "TodoText", ui->timeZoneLabel}};
+}
 
 void TodoOptions::paintEvent(QPaintEvent* event)
 {
@@ -69,13 +63,6 @@ void TodoOptions::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        fitCaptions();
+        PopupLook::fitCaptions(columns());
     }
-}
-
-// A long word of a caption (or of its translation) gets a smaller font, never a cut.
-void TodoOptions::fitCaptions()
-{
-    for (QLabel* caption : {ui->alarmLabel, ui->recurrenceLabel, ui->timeZoneLabel})
-        TextFit::shrinkWordsToFit(caption, caption->text(), PopupLook::labelFont().pointSize(), caption->maximumWidth() - 2);
 }

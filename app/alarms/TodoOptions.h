@@ -1,6 +1,8 @@
 #ifndef TAVIX_TODOOPTIONS_H
 #define TAVIX_TODOOPTIONS_H
 
+#include "PopupLook.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -35,7 +37,7 @@ protected:
 
 private:
     explicit TodoOptions(QWidget* parent = nullptr);
-    void fitCaptions();
+    QList<PopupLook::Column> columns() const;
 
     std::unique_ptr<Ui::TodoOptions> ui;
     std::unique_ptr<TodoOptionsPrivate> d;

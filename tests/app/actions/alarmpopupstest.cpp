@@ -1,12 +1,13 @@
 // The popups of the editor's options and of the home strip's rows: what they offer, what
 // a tap changes in the store and what they tell their opener.
 #include "Alarm.h"
+#include "AlarmForm.h"
 #include "AlarmPopup.h"
 #include "LogCapture.h"
 #include "PopupFixture.h"
-#include "PreviewRow.h"
 #include "RecurrencePopup.h"
 #include "Screenshots.h"
+#include "TaskEditorEntry.h"
 #include "TodoOptions.h"
 
 #include <QMenuBar>
@@ -64,8 +65,39 @@ int panelWidth(QWidget* popup)
     return popup->findChild<QWidget*>(QStringLiteral("widget"))->width();
 }
 
+// A text exactly width pixels wide in the metrics, made of runs of two glyphs of the
+// font; empty when no such pair adds up.
+QString textOfWidth(const QFontMetrics& metrics, int width)
+{
+    const QString glyphs = QStringLiteral("Wmaeil.");
+    for (QChar wide : glyphs) {
+        for (QChar narrow : glyphs) {
+            for (QString text; metrics.horizontalAdvance(text) <= width; text += wide) {
+                QString filled = text;
+                while (metrics.horizontalAdvance(filled + narrow) <= width)
+                    filled += narrow;
+                if (metrics.horizontalAdvance(filled) == width)
+                    return filled;
+            }
+        }
+    }
+    return QString();
+}
+
+// The alarm row of the task as stored.
+QVariantMap storedAlarmRow(const Tavix::Todo* task)
+{
+    QSqlQuery query = sql(QStringLiteral("SELECT is_active, snooze, snooze_interval FROM ALARM WHERE todo_id = %1")
+                              .arg(task->todo_id));
+    return {{"is_active", query.value(0)}, {"snooze", query.value(1)}, {"snooze_interval", query.value(2)}};
+}
+
 bool save(QWidget* popup, const QString& name)
 {
+    // The popup lies on the backdrop, which fades in over the screen: picture it faded in.
+    QWidget* backdrop = popup->parentWidget();
+    if (backdrop && !QTest::qWaitFor([backdrop] { return backdrop->property("opacity").toDouble() >= 1.0; }))
+        return false;
     QApplication::processEvents();
     return popup->window()->grab().save(Screenshots::path(name + QStringLiteral(".png")));
 }
@@ -100,6 +132,24 @@ private slots:
         QVERIFY(!options->isVisible());
     }
 
+    void shouldHideOnEveryButtonWithoutReceivers_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char* name : {"alarmButton", "recurrenceButton", "timeZoneButton"})
+            QTest::newRow(name) << name;
+    }
+
+    void shouldHideOnEveryButtonWithoutReceivers()
+    {
+        QFETCH(QString, button);
+        TodoOptions* options = TodoOptions::instance();
+        Stage stage;
+        QVERIFY(show(stage, options));
+        tap(options, qPrintable(button));
+        QVERIFY(!options->isVisible());
+        QVERIFY(stage.closed() || !PopupManager::currentPopup());
+    }
+
     void shouldWrapALongCaptionInsideItsColumn()
     {
         auto* caption = TodoOptions::instance()->findChild<QLabel*>(QStringLiteral("recurrenceLabel"));
@@ -117,6 +167,8 @@ private slots:
         QTest::newRow("missing argument") << "Call" << "Anna typed by hand" << false << 624;
         QTest::newRow("no starter") << "Write" << "@QCONTACTLOCALID:42" << false << 508;
         QTest::newRow("done") << "Call" << "@QCONTACTLOCALID:42" << true << 508;
+        QTest::newRow("no action field") << "" << "@QCONTACTLOCALID:42" << false << 508;
+        QTest::newRow("no fields") << "" << "" << false << 508;
     }
 
     void shouldOfferExecuteOnlyForARunnableTask()
@@ -125,7 +177,12 @@ private slots:
         QFETCH(QString, contact);
         QFETCH(bool, done);
         QFETCH(int, width);
-        Tavix::Todo* task = storeTask("%0% %1%", {"0=" + action, "1=" + contact}, done);
+        QStringList fields;
+        if (!action.isEmpty())
+            fields << "0=" + action;
+        if (!contact.isEmpty())
+            fields << "1=" + contact;
+        Tavix::Todo* task = storeTask("%0% %1%", fields, done);
         addAlarm(task);
         Stage stage;
         AlarmPopup* popup = AlarmPopup::instance();
@@ -177,6 +234,59 @@ private slots:
         QCOMPARE(storedAlarmActive(second).toInt(), 1);
     }
 
+    void shouldSaveTheEditedAlarmBeforeTheHomeRefreshes()
+    {
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=Write", "1=@QCONTACTLOCALID:42"});
+        addAlarm(task);
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        QVariantMap storedAtRefresh;
+        QObject refreshes;
+        connect(popup, &AlarmPopup::updateMainWindow, &refreshes, [&] { storedAtRefresh = storedAlarmRow(task); });
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        tap(popup, "alarmButton");
+        QVERIFY(stage.closed());
+
+        AlarmForm* form = AlarmForm::instance();
+        QTRY_COMPARE(Window::currentWindow()->contentWidget(), static_cast<QWidget*>(form));
+        QCOMPARE(form->todo(), task);
+        form->alarmSliderChanged(3);
+        QVERIFY(storedAtRefresh.isEmpty());
+        Window::currentWindow()->hide();
+
+        QTRY_VERIFY(!storedAtRefresh.isEmpty());
+        QCOMPARE(storedAtRefresh.value("snooze").toInt(), 3);
+        QCOMPARE(storedAtRefresh.value("snooze_interval").toInt(), 60);
+        QCOMPARE(storedAtRefresh.value("is_active").toInt(), 1);
+    }
+
+    void shouldOpenTheTaskEditorOnEditTask()
+    {
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=Write", "1=@QCONTACTLOCALID:42"});
+        addAlarm(task);
+        Tavix::Todo* opened = nullptr;
+        Window* editor = nullptr;
+        TaskEditorEntry::setOpener([&](Tavix::Todo* todo, const QList<Tavix::Binary*>&, Window* parent) {
+            opened = todo;
+            editor = new NativeWindow<QWidget>(parent);
+            editor->show();
+            return editor;
+        });
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        QSignalSpy updated(popup, &AlarmPopup::updateMainWindow);
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        tap(popup, "editButton");
+        QVERIFY(stage.closed());
+        QCOMPARE(opened, task);
+        QCOMPARE(updated.count(), 0);
+        editor->hide();
+        QTRY_COMPARE(updated.count(), 1);
+        TaskEditorEntry::setOpener({});
+    }
+
     void shouldCutALongTitleToTheVisiblePanel()
     {
         Tavix::Todo* task = storeTask(QString(80, QLatin1Char('W')), {});
@@ -205,8 +315,16 @@ private slots:
         QVERIFY(stage.closed());
     }
 
+    void shouldDisableARecurrenceOnceAndStoreIt_data()
+    {
+        QTest::addColumn<QString>("secondTap");
+        QTest::newRow("Disable twice") << "disableButton_3";
+        QTest::newRow("Disable then Edit") << "editRecurrenceButton";
+    }
+
     void shouldDisableARecurrenceOnceAndStoreIt()
     {
+        QFETCH(QString, secondTap);
         Tavix::Todo* task = recurringTask("Water the plants");
         Stage stage;
         RecurrencePopup* popup = RecurrencePopup::instance();
@@ -214,9 +332,10 @@ private slots:
         QSignalSpy hiding(popup, &RecurrencePopup::hiding);
         popup->setTodo(task);
         QVERIFY(show(stage, popup));
-        QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
+        if (secondTap == QLatin1String("disableButton_3"))
+            QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
         popup->findChild<QPushButton*>(QStringLiteral("disableButton_3"))->click();
-        popup->findChild<QPushButton*>(QStringLiteral("editRecurrenceButton"))->click();
+        popup->findChild<QPushButton*>(secondTap)->click();
         QCOMPARE(updated.count(), 1);
         QCOMPARE(hiding.count(), 1);
         QVERIFY(!task->recurrence->is_active);
@@ -251,24 +370,52 @@ private slots:
     {
         RecurrencePopup* popup = RecurrencePopup::instance();
         auto* title = popup->findChild<QLabel*>(QStringLiteral("label_3"));
+        QCOMPARE(title->width(), 280);
         const QFontMetrics metrics(title->font());
-        QString text;
-        while (metrics.horizontalAdvance(text + QLatin1Char('i')) <= 280)
-            text += QLatin1Char('i');
-        if (metrics.horizontalAdvance(text) != 280)
-            QSKIP("No text of exactly 280 pixels in this font");
-        Tavix::Todo* task = recurringTask(text);
-        popup->setTodo(task);
+        const QString exact = textOfWidth(metrics, 280);
+        QVERIFY2(!exact.isEmpty(), "no text of exactly 280 pixels");
+
+        popup->setTodo(recurringTask(exact));
         QVERIFY(title->text().endsWith("..."));
+        QVERIFY(metrics.horizontalAdvance(title->text()) < 280);
+
+        const QString narrower = exact.chopped(1);
+        popup->setTodo(recurringTask(narrower));
+        QCOMPARE(title->text(), narrower);
+    }
+
+    void shouldShowThePlaceholderTitleAfterALanguageChange()
+    {
+        RecurrencePopup* popup = RecurrencePopup::instance();
+        popup->setTodo(recurringTask("Call the plumber"));
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(popup, &change);
+        QCOMPARE(popup->findChild<QLabel*>(QStringLiteral("label_3"))->text(), QStringLiteral("TextLabel"));
+    }
+
+    void shouldWorkAgainWhenShownAgain()
+    {
+        RecurrencePopup* popup = RecurrencePopup::instance();
+        QSignalSpy updated(popup, &RecurrencePopup::updateMainWindow);
+        for (int showing = 0; showing < 2; ++showing) {
+            Tavix::Todo* task = recurringTask(QStringLiteral("Showing %1").arg(showing));
+            Stage stage;
+            popup->setTodo(task);
+            QVERIFY(show(stage, popup));
+            tap(popup, "disableButton_3");
+            QVERIFY(stage.closed());
+            QVERIFY(!task->recurrence->is_active);
+            QCOMPARE(updated.count(), showing + 1);
+        }
     }
 
     void shouldKeepAMenuActionDisabledBeforeThePopup()
     {
         Tavix::Todo* task = recurringTask("Pay rent");
         Stage stage;
-        QMenuBar* bar = stage.window->menuBar();
-        if (!bar)
-            QSKIP("The stage window has no menu bar");
+        // The screen's menu bar, a direct child where its window finds it.
+        auto* bar = new QMenuBar(stage.screen);
+        QCOMPARE(stage.window->menuBar(), bar);
         QAction* off = bar->addAction(QStringLiteral("Off"));
         QAction* on = bar->addAction(QStringLiteral("On"));
         off->setEnabled(false);
@@ -280,13 +427,6 @@ private slots:
         QVERIFY(stage.closed());
         QVERIFY(on->isEnabled());
         QVERIFY(!off->isEnabled());
-    }
-
-    void shouldNeverSplitACharacterWhenCuttingARowTitle()
-    {
-        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-        const QString title = letters + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("wxyz");
-        QCOMPARE(PreviewRow::titleText(title, 30), letters + QStringLiteral("..."));
     }
 };
 

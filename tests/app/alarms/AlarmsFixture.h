@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantMap>
+#include <QWidget>
 #include <QtTest>
 
 // The store on the test's own per-user database, with the default settings and the font
@@ -68,6 +69,13 @@ inline QVariantMap row(const QString& sql)
     for (int i = 0; i < record.count(); ++i)
         out.insert(record.fieldName(i), query.value(i));
     return out;
+}
+
+// The class of the form's child of that object name, empty when it has none.
+inline QString kindOfChild(const QWidget& form, const QString& name)
+{
+    const QWidget* child = form.findChild<QWidget*>(name);
+    return child ? QString::fromLatin1(child->metaObject()->className()) : QString();
 }
 
 inline int count(const QString& sql)

@@ -3,10 +3,12 @@
 #include "AlarmForm.h"
 #include "AlarmsFixture.h"
 #include "IntervalText.h"
+#include "NativeWindow.h"
 #include "NiceSlider.h"
 #include "TextureButton.h"
 
 #include <QLabel>
+#include <QLayout>
 
 using namespace AlarmsFixture;
 
@@ -48,6 +50,30 @@ private slots:
     {
         Config* config = Config::instance();
         config->alarmIntervals = Config::defaultAlarmIntervals();
+    }
+
+    void shouldCarryTheFormsObjectNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        const char* const widgets[][2] = {{"label_3", "QLabel"},           {"alarmEnabled", "TextureButton"},
+                                          {"alarmdate", "QLabel"},         {"label_2", "QLabel"},
+                                          {"label_4", "QLabel"},           {"beforeSelector", "TextureButton"},
+                                          {"snoozeIntervalSelector", "TextureButton"},
+                                          {"horizontalSlider", "NiceSlider"}};
+        for (const auto& widget : widgets)
+            QTest::newRow(widget[0]) << widget[0] << widget[1];
+    }
+
+    void shouldCarryTheFormsObjectNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        AlarmForm form;
+        QCOMPARE(form.objectName(), QStringLiteral("alarmForm"));
+        QCOMPARE(kindOfChild(form, name), kind);
+        for (const char* layout : {"gridLayout", "verticalLayout", "horizontalLayout", "verticalLayout_2", "gridLayout_3"})
+            QVERIFY2(form.findChild<QLayout*>(QLatin1String(layout)), layout);
     }
 
     void shouldNameIntervalsByTheirWholeUnit_data()
@@ -236,6 +262,28 @@ private slots:
         QCOMPARE(button(form, "snoozeIntervalSelector")->currentText(), QStringLiteral("No repeat"));
         form.saveAlarm();
         QCOMPARE(storedAlarm(todo).value("snooze_interval").toInt(), 0);
+    }
+
+    void shouldBeSavedByItsOpenerWhenItsWindowHides()
+    {
+        Tavix::Todo* todo = storeTodo(taskStart);
+        AlarmForm* form = AlarmForm::instance();
+        form->reset();
+        form->setTodo(todo, -1);
+        form->alarmSliderChanged(1);
+        auto* window = new NativeWindow<AlarmForm>(form, nullptr);
+        connect(window, &Window::hidden, form, &AlarmForm::saveAlarm);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(storedAlarm(todo).value("alarm_id").toInt(), 0);
+        window->hide();
+
+        QTRY_COMPARE(storedAlarm(todo).value("snooze").toInt(), 1);
+        const QVariantMap stored = storedAlarm(todo);
+        QCOMPARE(stored.value("is_active").toInt(), 1);
+        QCOMPARE(stored.value("snooze_interval").toInt(), 900);
+        QVERIFY(stored.value("alarm_time").toString().startsWith(storedTime(taskStart.addSecs(-7200))));
+        delete window;
     }
 
     void shouldForgetTheTaskOnReset()

@@ -1,6 +1,7 @@
 // The alarm and recurrence rows of the home screen's strip.
 #include "Alarm.h"
 #include "AlarmPreviewItem.h"
+#include "DeviceZone.h"
 #include "Pool.h"
 #include "RecurrencePreviewItem.h"
 #include "Todo.h"
@@ -52,6 +53,9 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("30 characters") << QString(30, 'a') << QString(30, 'a');
         QTest::newRow("31 characters") << QString(31, 'b') << QString(27, 'b') + "...";
+        // The emoji is two UTF-16 units: a cut between them drops it whole.
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+        QTest::newRow("emoji at the cut") << letters + QString::fromUtf8("\xF0\x9F\x98\x80") + "wxyz" << letters + "...";
     }
 
     void shouldCutLongTitles()
@@ -71,18 +75,50 @@ private slots:
         QVERIFY(label(&recurrence, "RecurrenceLabel").isEmpty());
     }
 
+    void shouldShowTheFirstAlarmInTheTasksZone_data()
+    {
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDateTime>("wallTime");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half-hour zone east of the device")
+            << QByteArray("UTC") << "+05:30" << QDateTime(QDate(2009, 1, 5), QTime(9, 5), Qt::UTC)
+            << "Mon, Jan 5 09:05";
+        // 02:30 on that day does not exist on the device's clock.
+        QTest::newRow("inside the device's daylight-saving gap")
+            << QByteArray("Europe/Berlin") << "+01:00" << QDateTime(QDate(2011, 3, 27), QTime(2, 30), Qt::UTC)
+            << "Sun, Mar 27 02:30";
+    }
+
     void shouldShowTheFirstAlarmInTheTasksZone()
     {
+        QFETCH(QByteArray, device);
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, wallTime);
+        QFETCH(QString, shown);
+        DeviceZone deviceZone(device);
+        if (device == "Europe/Berlin")
+            QVERIFY(!QDateTime(wallTime.date(), wallTime.time(), Qt::LocalTime).isValid());
+
         Tavix::Todo* todo = task("Call Anna");
-        todo->setTimeZone("+05:00");
-        // 04:05 UTC is 09:05 in the task's zone; the device runs on UTC.
-        addAlarm(todo, QDateTime(QDate(2026, 1, 5), QTime(4, 5), Qt::UTC), false);
-        addAlarm(todo, QDateTime(QDate(2026, 1, 6), QTime(4, 5), Qt::UTC), true);
+        todo->setTimeZone(zone);
+        const int offset = Tavix::Entity::zoneOffset(zone);
+        // Only the first alarm counts, even when a later one is the active one.
+        addAlarm(todo, wallTime.addSecs(-offset), false);
+        addAlarm(todo, wallTime.addSecs(-offset + 86400), true);
 
         AlarmPreviewItem row;
         row.setTodo(todo);
 
-        QCOMPARE(label(&row, "AlarmTimeLabel"), QString("Mon, Jan 5 09:05"));
+        QCOMPARE(label(&row, "AlarmTimeLabel"), shown);
+    }
+
+    void shouldShowNoTimeForATaskWithoutAlarms()
+    {
+        AlarmPreviewItem row;
+        row.setTodo(task("No alarm here"));
+        QVERIFY(label(&row, "AlarmTimeLabel").isEmpty());
+        QCOMPARE(label(&row, "TaskLabel"), QString("No alarm here"));
     }
 
     void shouldStretchItsBackgroundAndKeepItsHeight()

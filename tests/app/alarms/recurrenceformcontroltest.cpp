@@ -33,6 +33,41 @@ class RecurrenceFormControlTest : public QObject
 private slots:
     void initTestCase() { pool(); }
 
+    void shouldCarryTheFormsObjectNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        const char* const buttons[] = {"enableButton", "repeatEveryButton", "recurrenceButton", "fromDateButton",
+                                       "toDateButton", "monthDaysButton", "monthPatternButton",
+                                       "patternFirstDayButton", "patternSecondDayButton", "patternThirdDayButton",
+                                       "patternFourthDayButton", "patternMonButton", "patternTueButton",
+                                       "patternWedButton", "patternThuButton", "patternFriButton",
+                                       "patternSatButton", "patternSunButton", "patternLastDayButton"};
+        for (const char* name : buttons)
+            QTest::newRow(name) << name << "TextureButton";
+        for (const char* name : {"label", "label_2", "label_3", "label_4", "label_5", "label_6"})
+            QTest::newRow(name) << name << "QLabel";
+        for (const char* name : {"recurrenceStacketWidget", "weekStackedWidget", "monthStackedWidget"})
+            QTest::newRow(name) << name << "QStackedWidget";
+        for (const char* name : {"dayPage", "weekPage", "monthPage", "yearPage", "monthDaysPage", "monthPatternPage"})
+            QTest::newRow(name) << name << "QWidget";
+    }
+
+    void shouldCarryTheFormsObjectNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        RecurrenceForm form;
+        QCOMPARE(form.objectName(), QStringLiteral("RecurrenceForm"));
+        QCOMPARE(kindOfChild(form, name), kind);
+        // The four pages in their order, the pattern page second of the month pages.
+        auto* pages = form.findChild<QStackedWidget*>(QStringLiteral("recurrenceStacketWidget"));
+        QCOMPARE(pages->count(), 4);
+        QCOMPARE(pages->widget(3)->objectName(), QStringLiteral("yearPage"));
+        QCOMPARE(form.findChild<QStackedWidget*>(QStringLiteral("monthStackedWidget"))->widget(1)->objectName(),
+                 QStringLiteral("monthPatternPage"));
+    }
+
     void shouldClearTheWordWhenWeekIsChosen()
     {
         Tavix::Todo* todo = storeRecurringTodo(Tavix::Monthly, QStringLiteral("10100000100000"));

@@ -4,6 +4,7 @@
 #include "Alarm.h"
 #include "Clock.h"
 #include "Config.h"
+#include "DeviceZone.h"
 #include "Dialogs.h"
 #include "MenuPreview.h"
 #include "Paths.h"
@@ -20,29 +21,8 @@
 #include <functional>
 #include <memory>
 
-#include <time.h>
-
 // The per-user store and settings of the test's home folder, and home windows on them.
 namespace HomeFixture {
-
-// Points the device's zone elsewhere for the life of the object.
-class DeviceZone
-{
-public:
-    explicit DeviceZone(const QByteArray& zone) : m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~DeviceZone()
-    {
-        qputenv("TZ", m_previous);
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-};
 
 // Empties the store file and the settings; no first-start question unless asked for.
 inline void resetUserData(bool firstStart = false)

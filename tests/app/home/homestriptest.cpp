@@ -3,15 +3,21 @@
 #include "AlarmPopup.h"
 #include "AlarmPreview.h"
 #include "AlarmPreviewItem.h"
+#include "EventWatcher.h"
 #include "HomeFixture.h"
 #include "LogCapture.h"
+#include "NativeWindow.h"
 #include "PopupManager.h"
+#include "RecurrencePopup.h"
 #include "RecurrencePreviewItem.h"
+#include "SqliteConnector.h"
+#include "Startup.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QThreadPool>
 
 using namespace HomeFixture;
@@ -37,6 +43,21 @@ QStringList contents(AlarmPreview* strip)
 
 const QDateTime Now(QDate(2026, 5, 13), QTime(9, 0), Qt::UTC);
 
+// A tap on the widget through the home window, as a finger's arrives.
+void tap(QWidget* home, QWidget* widget)
+{
+    const QPoint at = widget->mapTo(home, widget->rect().center());
+    QTest::mousePress(home->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(home->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The one value the statement selects from the home's store.
+QVariant storedValue(const QString& statement)
+{
+    QSqlQuery query(*Tavix::Pool::instance()->connector->getQSqlDatabase());
+    return query.exec(statement) && query.next() ? query.value(0) : QVariant();
+}
+
 } // namespace
 
 class HomeStripTest : public QObject
@@ -44,6 +65,10 @@ class HomeStripTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's start-up: among others, input blocked for a popup is released once the
+    // popup has painted.
+    void initTestCase() { Startup::prepareApplication(); }
+
     void init()
     {
         resetUserData();
@@ -172,6 +197,55 @@ private slots:
         auto* last = strip->findChildren<RecurrencePreviewItem*>().value(0);
         QVERIFY(last);
         QVERIFY(last->geometry().bottom() < strip->height());
+    }
+
+    void shouldDropTheRowOfADisabledAlarmOrRecurrence_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("storedActive");
+        QTest::newRow("Disable Alarm") << "alarm" << "disableButton" << QStringList{"RECURRENCES", "recurrence:Gym"}
+                                       << "SELECT is_active FROM ALARM";
+        QTest::newRow("Disable Recurrence") << "recurrence" << "disableButton_3"
+                                            << QStringList{"ALARMS", "alarm:Call Anna"}
+                                            << "SELECT is_active FROM RECURRENCE";
+    }
+
+    void shouldDropTheRowOfADisabledAlarmOrRecurrence()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, button);
+        QFETCH(QStringList, left);
+        QFETCH(QString, storedActive);
+        fillStore([](Tavix::Pool* pool) {
+            addAlarm(pool, addTitled(pool, "Call Anna"), Now.addDays(1));
+            addSeries(pool, "Gym", Now.addDays(1));
+        });
+        // The home as the program shows it: the popups lie over its screen.
+        auto* screen = new SummaryMainWindow;
+        std::unique_ptr<SummaryMainWindow> home(screen);
+        auto window = std::make_unique<NativeWindow<SummaryMainWindow>>(screen, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        AlarmPreview* strip = screen->alarmPreview();
+        QTRY_COMPARE(contents(strip), (QStringList{"ALARMS", "alarm:Call Anna", "RECURRENCES", "recurrence:Gym"}));
+        QCOMPARE(storedValue(storedActive).toInt(), 1);
+
+        QWidget* popup = nullptr;
+        if (row == "alarm") {
+            tap(screen, strip->findChild<AlarmPreviewItem*>());
+            popup = AlarmPopup::instance();
+        } else {
+            tap(screen, strip->findChild<RecurrencePreviewItem*>());
+            popup = RecurrencePopup::instance();
+        }
+        QTRY_VERIFY(PopupManager::currentPopup() == popup && popup->isVisible() && !EventWatcher::isBlocking());
+        tap(screen, popup->findChild<QWidget*>(button));
+
+        QTRY_COMPARE(contents(strip), left);
+        QTRY_VERIFY(!PopupManager::currentPopup());
+        QCOMPARE(storedValue(storedActive).toInt(), 0);
     }
 
     void shouldOpenTheAlarmOfATappedRow()
