@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Field.h"
 #include "Paths.h"
+#include "PluginDialogHost.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -73,6 +74,7 @@ UnifiedPluginManager* UnifiedPluginManager::instance()
 UnifiedPluginManager::UnifiedPluginManager(QObject* parent)
     : QObject(parent)
     , pluginFolder(Paths::pluginDir())
+    , dialogHost(new PluginDialogHost(this))
 {
 }
 
@@ -155,6 +157,7 @@ int UnifiedPluginManager::loadPlugin(const QString& fileName)
         return -1;
     }
 
+    setPluginHost(root, dialogHost);
     const int id = nextId++;
     fileIds.insert(fileName, id);
     if (provider)

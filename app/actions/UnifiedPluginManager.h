@@ -14,6 +14,7 @@ class QPluginLoader;
 
 namespace Tavix {
 
+class PluginDialogHost;
 class Todo;
 
 // The main program's plug-in host. It loads the plug-in files of Paths::pluginDir() once
@@ -89,6 +90,8 @@ private:
     QMap<QString, int> fileIds;
     // The canonical path of each loaded plug-in file, by id.
     QMap<int, QString> canonicalPaths;
+    // Handed to every loaded plug-in for its message boxes.
+    PluginDialogHost* dialogHost;
 };
 
 } // namespace Tavix

@@ -1,5 +1,6 @@
 #include "MailLauncher.h"
 #include "DesktopMail.h"
+#include "PluginHostInterface.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -36,6 +37,15 @@ QString MailLauncher::mailUrl(const QString& address)
     return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "!$'()*+,;:=@"));
 }
 
+void MailLauncher::tellUser(const QString& title, const QString& text)
+{
+    // The program's own box where the program hands itself over; a plain one elsewhere.
+    if (PluginHostInterface* host = pluginHost(this))
+        host->information(nullptr, title, text, QMessageBox::Ok);
+    else
+        QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
 bool MailLauncher::execute(QVariant arguments)
 {
     QContact contact;
@@ -43,9 +53,7 @@ bool MailLauncher::execute(QVariant arguments)
         return false;
     const QContactEmailAddress email = contact.detail(QContactEmailAddress::DefinitionName);
     if (email.isEmpty()) {
-        QMessageBox::information(nullptr, QStringLiteral("Unable to execute"),
-                                 QStringLiteral("No e-mail address set for this contact."), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
+        tellUser(QStringLiteral("Unable to execute"), QStringLiteral("No e-mail address set for this contact."));
         return false;
     }
     const QString address = email.value(QContactEmailAddress::FieldEmailAddress);

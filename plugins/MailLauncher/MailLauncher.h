@@ -25,6 +25,9 @@ public:
     static QString mailUrl(const QString& address);
 
 private:
+    // An information box with one OK button, the program's own when it loaded the plug-in.
+    void tellUser(const QString& title, const QString& text);
+
     ContactLookup m_lookup{this};
 };
 

@@ -1,14 +1,17 @@
 // The mail launcher as the host loads it: which contact and address it takes, what the mail
 // service receives, and what happens without the service, without an answer or an address.
 #include "ContactFixture.h"
+#include "Dialogs.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
 #include "PluginInterfaces.h"
+#include "UnifiedPluginManager.h"
 #include "UrlCatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -122,6 +125,25 @@ private slots:
         QVERIFY(!mail->execute(reference(id)));
         QCOMPARE(title, QString("Unable to execute"));
         QCOMPARE(text, QString("No e-mail address set for this contact."));
+    }
+
+    void shouldAskTheProgramForTheBoxWhenTheProgramLoadedIt()
+    {
+        // The program's host loads the staged file: the same plug-in object as above.
+        Tavix::UnifiedPluginManager host;
+        QCOMPARE(host.loadPlugin("libMailLauncher.so"), 0);
+        QCOMPARE(host.plugin(0), static_cast<AbstractPluginInterface*>(mail));
+        const auto id = addContact("Pat", "Hosted", {"+4912345"});
+        Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(int(QMessageBox::Ok)); });
+        const auto restore = qScopeGuard([] { Dialogs::setAnswerer({}); });
+
+        QVERIFY(!mail->execute(reference(id)));
+        QCOMPARE(Dialogs::requests().size(), 1);
+        const Dialogs::Request box = Dialogs::requests().first();
+        QCOMPARE(box.kind, Dialogs::Information);
+        QCOMPARE(box.title, QString("Unable to execute"));
+        QCOMPARE(box.text, QString("No e-mail address set for this contact."));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 };
 

@@ -92,6 +92,32 @@ bool XDriver::waitForAnotherWindow(const QStringList& before, int timeoutMs) con
     return false;
 }
 
+QImage XDriver::grab(const QString& window) const
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("import"), {"-window", window, "png:-"});
+    if (!tool.waitForFinished(ToolTimeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(tool.readAllStandardOutput(), "PNG");
+}
+
+bool XDriver::waitForPixel(const QString& window, const QPoint& point,
+                           const std::function<bool(const QColor&)>& wanted, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QImage shown = grab(window);
+        if (shown.valid(point) && wanted(shown.pixelColor(point)))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+}
+
 bool XDriver::closeWindow(const QString& id) const
 {
     QProcess closer;

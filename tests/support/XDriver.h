@@ -1,9 +1,13 @@
 #ifndef TAVIX_TEST_XDRIVER_H
 #define TAVIX_TEST_XDRIVER_H
 
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // A user's hands on the windows of a private X server: clicks and keys through xdotool,
 // windows found by their exact title, and a window asked to close the way a window
@@ -30,6 +34,13 @@ public:
     // Answers the message box with this title with its default button once it shows, and
     // waits until it has gone.
     bool answerBox(const QString& title, int timeoutMs) const;
+
+    // What a window shows now, read from the X server; null when it cannot be read.
+    QImage grab(const QString& window) const;
+    // Waits until the pixel at a point of a window has a wanted colour (a popup painted
+    // over it, a page drawn); false when it does not within the time.
+    bool waitForPixel(const QString& window, const QPoint& point, const std::function<bool(const QColor&)>& wanted,
+                      int timeoutMs) const;
 
 private:
     QString run(const QString& program, const QStringList& arguments) const;

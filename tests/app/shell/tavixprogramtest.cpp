@@ -179,6 +179,28 @@ private slots:
         QVERIFY(m_notifications->start());
     }
 
+    void shouldLoadAndListTheInstalledPluginsOnAFirstStart()
+    {
+        Sandbox user;
+        QSettings(user.settingsFile(), QSettings::IniFormat).remove("FirstStart");
+        TavixRun tavix(m_program, user.environment(m_share));
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+
+        const QStringList installed{"libAddressBookFeed.so", "libDialLauncher.so", "libMailLauncher.so"};
+        QCOMPARE(QDir(m_share + "/tavix/plugins").entryList(QDir::Files, QDir::Name), installed);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QSettings(user.settingsFile(), QSettings::IniFormat).value("EnabledPluginList").toStringList(), installed,
+            10000);
+        QVERIFY2(!tavix.log().contains("Plug-in cannot be loaded!"), qPrintable(tavix.log()));
+        QVERIFY2(!tavix.log().contains("Plug-in interface error!"), qPrintable(tavix.log()));
+
+        // The first start's question stays open offscreen; the signal ends the program all the same.
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavix.process.exitCode(), 0);
+    }
+
     void shouldObeyTheCommandsAndEndCleanlyOnSigterm()
     {
         ProgramUser user;
