@@ -181,13 +181,15 @@ private slots:
 
     void shouldLoadAndListTheInstalledPluginsOnAFirstStart()
     {
-        Sandbox user;
+        ProgramUser user;
         QSettings(user.settingsFile(), QSettings::IniFormat).remove("FirstStart");
-        TavixRun tavix(m_program, user.environment(m_share));
+        QProcessEnvironment environment = user.environment(m_programs);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        ProgramRun tavix(m_program, environment);
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
 
         const QStringList installed{"libAddressBookFeed.so", "libDialLauncher.so", "libMailLauncher.so"};
-        QCOMPARE(QDir(m_share + "/tavix/plugins").entryList(QDir::Files, QDir::Name), installed);
+        QCOMPARE(QDir(m_programs.shareDir() + "/tavix/plugins").entryList(QDir::Files, QDir::Name), installed);
         QTRY_COMPARE_WITH_TIMEOUT(
             QSettings(user.settingsFile(), QSettings::IniFormat).value("EnabledPluginList").toStringList(), installed,
             10000);
