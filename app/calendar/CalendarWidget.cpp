@@ -272,10 +272,7 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
     const CalendarMode mode = currentMode();
 
     if (day->kind() == DayWidget::DayColumn) {
-        auto* block = qobject_cast<TodoWidget*>(day->childAt(local));
-        for (QWidget* w = day->childAt(local); w && !block && w != day; w = w->parentWidget())
-            block = qobject_cast<TodoWidget*>(w);
-        if (block && block->objectName() == QLatin1String("TodoWidget")) {
+        if (const TodoWidget* block = day->blockAt(local)) {
             TodoPopupWindow::open(block->todo(), true, this, &CalendarWidget::reLoad);
             return;
         }
