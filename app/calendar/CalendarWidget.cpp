@@ -330,6 +330,14 @@ bool CalendarWidget::event(QEvent* event)
     // widget already, and a grab inside a proxy would keep the mouse from the scene.
     if (event->type() == QEvent::Polish && !d->menu)
         buildMenu();
+    // A press that no view inside took still belongs to the calendar. Inside a graphics
+    // view only a taken press makes the scene send the moves and the release that end a
+    // swipe or a tap to the pressed day.
+    if (event->type() == QEvent::MouseButtonPress) {
+        QWidget::event(event);
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ChildRemoved || event->type() == QEvent::ChildAdded) {
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (d->menuBar && child == d->menuBar)

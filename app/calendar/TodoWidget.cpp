@@ -13,6 +13,10 @@ const int TextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 const int FullTitleLength = 100;
 // Below this many pixels a title would not be readable.
 const int MinimumLineHeight = 10;
+// A week block's font gets smaller until it holds this many characters of the title, but
+// no smaller than this size.
+const int ReadableTitleLength = 18;
+const int SmallestWeekPoints = 9;
 // Fitted titles kept for blocks of the same title and size (a page reloaded, a week
 // swiped back to).
 const int FittedTitlesKept = 4096;
@@ -62,6 +66,27 @@ struct FittedTitle
         text = QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width());
     }
 
+    // The narrow blocks of a week column would keep a word or two of the title in the
+    // block's font, or cut its first word: the font gets smaller, down to a size still
+    // easy to read, until the first word fits a line and the block holds the start of
+    // the title.
+    void chooseWeekFont(const QSize& size)
+    {
+        const QRect room(QPoint(3, 3), QPoint(size.width() - 4, size.height() - 4));
+        if (room.width() <= 0 || room.height() <= 0)
+            return;
+        const int wanted = qMin(text.size(), ReadableTitleLength);
+        const QString firstWord = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        for (int points = font.pointSize(); points > SmallestWeekPoints; --points) {
+            const QFontMetrics metrics(font);
+            const int wrapped = metrics.boundingRect(room, TextFlags, text).height();
+            const bool wordFits = metrics.horizontalAdvance(firstWord) <= room.width();
+            if (wordFits && (wrapped <= room.height() || text.size() * room.height() / qMax(1, wrapped) >= wanted))
+                return;
+            font.setPointSize(points - 1);
+        }
+    }
+
     void fit(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
     {
         const int w = size.width();
@@ -69,8 +94,10 @@ struct FittedTitle
         textRect = QRect(QPoint(3, 3), QPoint(w - 4, h - 4));
         font = blockFont(mode);
         flags = TextFlags;
-        const QFontMetrics metrics(font);
         text = displayText(title, note, FullTitleLength);
+        if (mode == 1)
+            chooseWeekFont(size);
+        const QFontMetrics metrics(font);
         if (icon) {
             const bool week = mode == 1;
             iconRect = week ? QRect(QPoint(w - 22, 5), QPoint(w - 9, 19)) : QRect(QPoint(w - 35, 5), QPoint(w - 9, 34));
@@ -237,6 +264,12 @@ QRect TodoWidget::textRect() const
 {
     ensureLayout();
     return d->fitted ? d->fitted->textRect : QRect();
+}
+
+QFont TodoWidget::font() const
+{
+    ensureLayout();
+    return d->fitted ? d->fitted->font : blockFont(d->mode);
 }
 
 QRect TodoWidget::iconRect() const

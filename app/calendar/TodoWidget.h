@@ -1,6 +1,7 @@
 #ifndef TAVIX_TODOWIDGET_H
 #define TAVIX_TODOWIDGET_H
 
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     QString text() const;
     QRect textRect() const;
     QRect iconRect() const;
+    // The title's font: the block's own, or a smaller one where the block is narrow or low.
+    QFont font() const;
 
     // Paints the block at its place in the column.
     void paint(QPainter& painter) const;
