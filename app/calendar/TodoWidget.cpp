@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
@@ -17,6 +19,7 @@ const int MinimumLineHeight = 10;
 // no smaller than this size.
 const int ReadableTitleLength = 18;
 const int SmallestWeekPoints = 9;
+const int WeekIconWidth = 14;
 // Fitted titles kept for blocks of the same title and size (a page reloaded, a week
 // swiped back to).
 const int FittedTitlesKept = 4096;
@@ -47,6 +50,8 @@ struct FittedTitle
     QString text;
     QFont font;
     int flags = TextFlags;
+    // Week blocks also break a word too wide for a line.
+    QTextOption::WrapMode wrap = QTextOption::WordWrap;
     QRect textRect;
     QRect iconRect;
     QStaticText prepared;
@@ -66,22 +71,45 @@ struct FittedTitle
         text = QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width());
     }
 
-    // The narrow blocks of a week column would keep a word or two of the title in the
-    // block's font, or cut its first word: the font gets smaller, down to a size still
-    // easy to read, until the first word fits a line and the block holds the start of
-    // the title.
-    void chooseWeekFont(const QSize& size)
+    // The height of a text wrapped to a width the way the block draws it.
+    int wrappedHeight(const QString& wrapped, int width) const
     {
-        const QRect room(QPoint(3, 3), QPoint(size.width() - 4, size.height() - 4));
+        QTextLayout layout(wrapped, font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(wrap);
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return qCeil(height);
+    }
+
+    // The narrow blocks of a week column would keep a word or two of the title in the
+    // block's font and cut words wider than the block: the font gets smaller, down to a
+    // size still easy to read, until the words of the title's start fit a line and the
+    // block holds that start. A word still too wide goes on in the next line.
+    void chooseWeekFont(const QSize& size, bool icon)
+    {
+        wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+        QRect room(QPoint(3, 3), QPoint(size.width() - 4, size.height() - 4));
+        if (icon)
+            room.setRight(size.width() - 9 - WeekIconWidth);
         if (room.width() <= 0 || room.height() <= 0)
             return;
         const int wanted = qMin(text.size(), ReadableTitleLength);
-        const QString firstWord = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        const QStringList words = text.left(wanted).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (int points = font.pointSize(); points > SmallestWeekPoints; --points) {
             const QFontMetrics metrics(font);
-            const int wrapped = metrics.boundingRect(room, TextFlags, text).height();
-            const bool wordFits = metrics.horizontalAdvance(firstWord) <= room.width();
-            if (wordFits && (wrapped <= room.height() || text.size() * room.height() / qMax(1, wrapped) >= wanted))
+            int widest = 0;
+            for (const QString& word : words)
+                widest = qMax(widest, metrics.horizontalAdvance(word));
+            const int wrapped = wrappedHeight(text, room.width());
+            if (widest <= room.width()
+                && (wrapped <= room.height() || text.size() * room.height() / qMax(1, wrapped) >= wanted))
                 return;
             font.setPointSize(points - 1);
         }
@@ -95,15 +123,15 @@ struct FittedTitle
         font = blockFont(mode);
         flags = TextFlags;
         text = displayText(title, note, FullTitleLength);
-        if (mode == 1)
-            chooseWeekFont(size);
+        // A low block keeps its font and gets one elided line below.
+        if (mode == 1 && textRect.height() >= 2 * QFontMetrics(font).height())
+            chooseWeekFont(size, icon);
         const QFontMetrics metrics(font);
         if (icon) {
             const bool week = mode == 1;
             iconRect = week ? QRect(QPoint(w - 22, 5), QPoint(w - 9, 19)) : QRect(QPoint(w - 35, 5), QPoint(w - 9, 34));
             const int iconWidth = iconRect.width();
-            const int wrapped = metrics.boundingRect(textRect, TextFlags, text).height();
-            if (h < wrapped + 3 + 2 * iconWidth)
+            if (h < wrappedHeight(text, textRect.width()) + 3 + 2 * iconWidth)
                 textRect.setRight(w - 9 - iconWidth);
         }
         // A block too low for a line of its font shows one elided line in a font that fits.
@@ -111,17 +139,17 @@ struct FittedTitle
             fitSingleLine();
             return;
         }
-        const int wrappedHeight = metrics.boundingRect(textRect, TextFlags, text).height();
-        if (wrappedHeight < textRect.height() - 6)
+        const int wrapped = wrappedHeight(text, textRect.width());
+        if (wrapped < textRect.height() - 6)
             return;
-        const int n = text.size() * textRect.height() / wrappedHeight;
+        const int n = text.size() * textRect.height() / wrapped;
         QString cut = displayText(title, note, n).trimmed();
         const int blank = cut.indexOf(QLatin1Char(' '), qMax(0, cut.size() - 6));
         cut = blank >= 0 ? cut.left(blank) : cut.left(3);
         int length = cut.trimmed().size() + 1;
         text = displayText(title, note, length);
         // The estimate above can leave a line too many in a narrow block: shorten until it fits.
-        while (metrics.boundingRect(textRect, TextFlags, text).height() > textRect.height()) {
+        while (wrappedHeight(text, textRect.width()) > textRect.height()) {
             if (--length < 5) {
                 text = displayText(title, note, FullTitleLength);
                 fitSingleLine();
@@ -140,13 +168,14 @@ struct FittedTitle
         prepared.setTextFormat(Qt::PlainText);
         prepared.setPerformanceHint(QStaticText::AggressiveCaching);
         QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        option.setWrapMode(flags & Qt::TextWordWrap ? wrap : QTextOption::NoWrap);
         prepared.setTextOption(option);
         if (flags & Qt::TextWordWrap)
             prepared.setTextWidth(textRect.width());
         prepared.prepare(QTransform(), font);
-        // Where a wrapped, centred drawText() of the rectangle would start the text.
-        origin = QPoint(textRect.left(), QFontMetrics(font).boundingRect(textRect, flags, text).top());
+        // Centred in the rectangle, as drawText() would place it.
+        const int height = flags & Qt::TextWordWrap ? wrappedHeight(text, textRect.width()) : QFontMetrics(font).height();
+        origin = QPoint(textRect.left(), textRect.top() + (textRect.height() - height) / 2);
     }
 };
 
