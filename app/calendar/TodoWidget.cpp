@@ -50,8 +50,6 @@ struct FittedTitle
     QString text;
     QFont font;
     int flags = TextFlags;
-    // Week blocks also break a word too wide for a line.
-    QTextOption::WrapMode wrap = QTextOption::WordWrap;
     QRect textRect;
     QRect iconRect;
     QStaticText prepared;
@@ -76,7 +74,7 @@ struct FittedTitle
     {
         QTextLayout layout(wrapped, font);
         QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(wrap);
+        option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);
         qreal height = 0;
         layout.beginLayout();
@@ -91,10 +89,9 @@ struct FittedTitle
     // The narrow blocks of a week column would keep a word or two of the title in the
     // block's font and cut words wider than the block: the font gets smaller, down to a
     // size still easy to read, until the words of the title's start fit a line and the
-    // block holds that start. A word still too wide goes on in the next line.
+    // block holds that start.
     void chooseWeekFont(const QSize& size, bool icon)
     {
-        wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
         QRect room(QPoint(3, 3), QPoint(size.width() - 4, size.height() - 4));
         if (icon)
             room.setRight(size.width() - 9 - WeekIconWidth);
@@ -168,7 +165,7 @@ struct FittedTitle
         prepared.setTextFormat(Qt::PlainText);
         prepared.setPerformanceHint(QStaticText::AggressiveCaching);
         QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(flags & Qt::TextWordWrap ? wrap : QTextOption::NoWrap);
+        option.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
         prepared.setTextOption(option);
         if (flags & Qt::TextWordWrap)
             prepared.setTextWidth(textRect.width());
