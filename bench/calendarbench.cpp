@@ -1,7 +1,8 @@
 // Reloading a calendar page over 10,000 stored tasks spread over two years and 100 recurring
 // series of mixed kinds (samples 1 to 5 years old): the page's own load (its query, the
-// view taking the list, the task bars or blocks and the paint) for a month, a week and a
-// day, beside Query::execute() alone with the same bounds in the same run. TZ unset, as on
+// view taking the list, the task bars or blocks, one paint of the page and the freeing of
+// the page's previous query) for a month, a week and a day, beside Query::execute() alone
+// with the same bounds, run and freed, in the same run. TZ unset, as on
 // a desktop; offscreen, in a scratch home folder. Usage: calendarbench [runs]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
@@ -67,10 +68,11 @@ struct Page {
         QElapsedTimer timer;
         timer.start();
         content->loadTodos();
-        // The old bars go through the event loop; the new ones are laid out and painted.
+        // One paint of the page, as the next frame shows it; then what the reload left
+        // to the event loop.
+        content->repaint();
         QCoreApplication::sendPostedEvents(nullptr, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        content->repaint();
         return timer.nsecsElapsed() / 1e6;
     }
 };
@@ -84,12 +86,12 @@ double queryAlone(CalendarMode mode, const QDateTime& shown)
     query->active_to = bounds.second;
     query->with_recurring = true;
     query->sort_order = 3;
+    // Run and freed, as every reload of a page runs one query and frees the one before.
     QElapsedTimer timer;
     timer.start();
     query->execute();
-    const double ms = timer.nsecsElapsed() / 1e6;
     pool->deleteQuery(query);
-    return ms;
+    return timer.nsecsElapsed() / 1e6;
 }
 
 const char* modeName(CalendarMode mode)

@@ -9,10 +9,12 @@
 #include "Pool.h"
 #include "Query.h"
 #include "TodoPopupWindow.h"
-#include "TodoWidget.h"
 #include "WeekStart.h"
 
 #include <QGridLayout>
+#include <QSet>
+
+#include <algorithm>
 
 class CalendarContent::Private
 {
@@ -229,28 +231,32 @@ void CalendarContent::queryFinished()
     }
 }
 
-bool CalendarContent::isInUse(Tavix::Query* query) const
+QSet<Tavix::Todo*> CalendarContent::shownTasks() const
 {
-    const QList<Tavix::Todo*>& tasks = *query->results;
+    QSet<Tavix::Todo*> shown;
     TodoPopupWindow* popup = TodoPopupWindow::instance();
-    if (popup->isVisible() && popup->todo() && tasks.contains(popup->todo()))
-        return true;
-    const QList<TodoWidget*> blocks = findChildren<TodoWidget*>();
-    for (TodoWidget* block : blocks) {
-        if (tasks.contains(block->todo()))
-            return true;
+    if (popup->isVisible() && popup->todo())
+        shown.insert(popup->todo());
+    const QList<DayWidget*> days = findChildren<DayWidget*>();
+    for (DayWidget* day : days) {
+        for (Tavix::Todo* todo : day->todos())
+            shown.insert(todo);
     }
-    return false;
+    return shown;
 }
 
 void CalendarContent::releaseRetiredQueries()
 {
     Tavix::Pool* pool = Tavix::Pool::instance();
-    if (!pool)
+    if (!pool || d->retired.isEmpty())
         return;
+    const QSet<Tavix::Todo*> shown = shownTasks();
     for (int k = d->retired.size() - 1; k >= 0; --k) {
         Tavix::Query* query = d->retired.at(k);
-        if (isInUse(query))
+        // Only the occurrences die with the query; the stored tasks are the pool's and
+        // are shown by the newer queries as well.
+        const QList<Tavix::Todo*>& owned = *query->occurrences;
+        if (std::any_of(owned.cbegin(), owned.cend(), [&shown](Tavix::Todo* todo) { return shown.contains(todo); }))
             continue;
         d->retired.removeAt(k);
         pool->deleteQuery(query);

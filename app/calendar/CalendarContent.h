@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class CalendarItemInterface;
@@ -60,7 +61,8 @@ private slots:
     void releaseRetiredQueries();
 
 private:
-    bool isInUse(Tavix::Query* query) const;
+    // The tasks that the page's days and the task popup show.
+    QSet<Tavix::Todo*> shownTasks() const;
 
     class Private;
     Private* const d;

@@ -272,10 +272,7 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
     const CalendarMode mode = currentMode();
 
     if (day->kind() == DayWidget::DayColumn) {
-        auto* block = qobject_cast<TodoWidget*>(day->childAt(local));
-        for (QWidget* w = day->childAt(local); w && !block && w != day; w = w->parentWidget())
-            block = qobject_cast<TodoWidget*>(w);
-        if (block && block->objectName() == QLatin1String("TodoWidget")) {
+        if (const TodoWidget* block = day->blockAt(local)) {
             TodoPopupWindow::open(block->todo(), true, this, &CalendarWidget::reLoad);
             return;
         }
@@ -333,6 +330,14 @@ bool CalendarWidget::event(QEvent* event)
     // widget already, and a grab inside a proxy would keep the mouse from the scene.
     if (event->type() == QEvent::Polish && !d->menu)
         buildMenu();
+    // A press that no view inside took still belongs to the calendar. Inside a graphics
+    // view only a taken press makes the scene send the moves and the release that end a
+    // swipe or a tap to the pressed day.
+    if (event->type() == QEvent::MouseButtonPress) {
+        QWidget::event(event);
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::ChildRemoved || event->type() == QEvent::ChildAdded) {
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (d->menuBar && child == d->menuBar)

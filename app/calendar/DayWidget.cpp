@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Config.h"
+#include "LocalDay.h"
 #include "ShadowedText.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
@@ -12,7 +13,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +27,8 @@ const int TapDistance = 29;
 const int ScaleTop = 19;
 const int ScaleSlack = 27;
 const int MonthCellBars = 4;
+const QSize DottedLineSize(32, 2);
+const QSize BarSize(40, 6);
 const char* const TapSlot = "dayClickedGesture(DayWidget*,QPoint)";
 
 QFont deviceFont(int points, bool italic = false)
@@ -29,6 +36,32 @@ QFont deviceFont(int points, bool italic = false)
     QFont font(QStringLiteral("Nokia Sans"), points);
     font.setItalic(italic);
     return font;
+}
+
+// Today's local date. Every day of a page asks while it paints, and with TZ unset each
+// conversion to local time reads the zone file again: the day is kept as an interval of
+// instants and worked out anew only once "now" leaves it.
+QDate today()
+{
+    static std::optional<LocalDay> day;
+    if (!day || !day->contains(Tavix::Clock::currentDateTimeUtc()))
+        day.emplace(Tavix::Clock::currentDate());
+    return day->date();
+}
+
+// The day numbers of the month cells, laid out once.
+const QStaticText& dayNumber(int day, const QFont& font)
+{
+    static QVector<QStaticText> numbers;
+    if (numbers.isEmpty()) {
+        for (int k = 0; k <= 31; ++k) {
+            QStaticText number(QString::number(k));
+            number.setTextFormat(Qt::PlainText);
+            number.prepare(QTransform(), font);
+            numbers.append(number);
+        }
+    }
+    return numbers.at(qBound(0, day, 31));
 }
 
 bool isColumn(DayWidget::Kind kind)
@@ -65,6 +98,21 @@ struct DayWidgetPrivate
     QPixmap dayRect;
     QPixmap dottedLine;
     QPixmap dotGradient;
+    QPixmap alarmImage;
+    QPixmap doneImage;
+    // The background image scaled to the widget's size, made once per image and size: a
+    // drag repaints many times a second.
+    QPixmap scaledBackground;
+    qint64 scaledFrom = 0;
+
+    const QPixmap& background(const QPixmap& image, const QSize& size)
+    {
+        if (scaledFrom != image.cacheKey() || scaledBackground.size() != size) {
+            scaledBackground = image.isNull() ? QPixmap() : image.scaled(size);
+            scaledFrom = image.cacheKey();
+        }
+        return scaledBackground;
+    }
 };
 
 DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, int hoursShown, int firstHour,
@@ -84,8 +132,15 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
     d->weekRect = theme->pixmap(QStringLiteral("CalendarWeekViewRect"));
     d->weekRectToday = theme->pixmap(QStringLiteral("CalendarWeekViewRectToday"));
     d->dayRect = theme->pixmap(QStringLiteral("CalendarDayViewRect"));
-    d->dottedLine = theme->pixmap(QStringLiteral("DottedLine"));
-    d->dotGradient = theme->pixmap(QStringLiteral("CalendarDotGradient"));
+    if (kind == MonthCell) {
+        // Drawn at these sizes in every cell: scaled once.
+        d->dottedLine = theme->pixmap(QStringLiteral("DottedLine")).scaled(DottedLineSize);
+        d->dotGradient = theme->pixmap(QStringLiteral("CalendarDotGradient")).scaled(BarSize);
+    }
+    if (isColumn(kind)) {
+        d->alarmImage = theme->pixmap(QStringLiteral("AlarmBell"));
+        d->doneImage = theme->pixmap(QStringLiteral("CheckmarkSmall"));
+    }
 
     setMinimumSize(40, 40);
     if (isCell(kind))
@@ -127,7 +182,10 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
     }
 }
 
-DayWidget::~DayWidget() = default;
+DayWidget::~DayWidget()
+{
+    qDeleteAll(d->blocks);
+}
 
 DayWidget::Kind DayWidget::kind() const
 {
@@ -152,6 +210,17 @@ QList<Tavix::Todo*> DayWidget::todos() const
 QList<TodoWidget*> DayWidget::blocks() const
 {
     return d->blocks;
+}
+
+TodoWidget* DayWidget::blockAt(const QPoint& point) const
+{
+    // Blocks never overlap; the last one painted is the one on top all the same.
+    for (int k = d->blocks.size() - 1; k >= 0; --k) {
+        TodoWidget* block = d->blocks.at(k);
+        if (!block->geometry().isEmpty() && block->geometry().contains(point))
+            return block;
+    }
+    return nullptr;
 }
 
 QList<QColor> DayWidget::colors() const
@@ -260,11 +329,7 @@ void DayWidget::newTodo(Tavix::Todo* todo)
 
 void DayWidget::placingTodos()
 {
-    for (TodoWidget* block : qAsConst(d->blocks)) {
-        block->close();
-        block->setParent(nullptr);
-        block->deleteLater();
-    }
+    qDeleteAll(d->blocks);
     d->blocks.clear();
     if (d->kind == MonthCell) {
         d->colors.clear();
@@ -285,14 +350,13 @@ void DayWidget::placeBlocks()
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
-        auto* block = new TodoWidget(this, int(d->kind), span.todo, column.index, column.count);
+        auto* block = new TodoWidget(int(d->kind), span.todo, span.title, column.index, column.count);
+        block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
         const int width = column.count > 0 ? this->width() / column.count : 0;
         // A task of two minutes or less, or one that ends before it starts, is 0 high.
         const int height = qMax(0, int(block->durationHours() * perHour) - 2);
-        block->move(width * (column.index - 1), yForTime(span.start));
-        block->setFixedSize(qMax(0, width), height);
-        block->show();
+        block->setGeometry(QRect(width * (column.index - 1), yForTime(span.start), qMax(0, width), height));
     }
 }
 
@@ -342,18 +406,17 @@ void DayWidget::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF full(0, 0, width(), height());
     switch (d->kind) {
     case DayColumn:
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.drawPixmap(full, d->dayRect, d->dayRect.rect());
-        painter.setRenderHint(QPainter::Antialiasing);
-        break;
     case WeekColumn: {
-        const QPixmap& image = d->date == Tavix::Clock::currentDate() ? d->weekRectToday : d->weekRect;
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.drawPixmap(full, image, image.rect());
-        painter.setRenderHint(QPainter::Antialiasing);
+        const QPixmap& image = d->kind == DayColumn                         ? d->dayRect
+            : d->date == today() ? d->weekRectToday
+                                                     : d->weekRect;
+        painter.drawPixmap(0, 0, d->background(image, size()));
+        for (const TodoWidget* block : qAsConst(d->blocks)) {
+            if (block->geometry().intersects(event->rect()))
+                block->paint(painter);
+        }
         break;
     }
     case MonthCell: paintMonthCell(painter); break;
@@ -364,21 +427,22 @@ void DayWidget::paintEvent(QPaintEvent* event)
 
 void DayWidget::paintMonthCell(QPainter& painter)
 {
-    const QRectF full(0, 0, width(), height());
-    const QPixmap& background = d->date == Tavix::Clock::currentDate() ? d->monthToday
+    const QPixmap& background = d->date == today() ? d->monthToday
         : d->days.contains(d->date)                                     ? d->monthDay
                                                                         : d->monthInactiveDay;
-    painter.drawPixmap(full, background, background.rect());
-    painter.setFont(deviceFont(12));
+    painter.drawPixmap(0, 0, d->background(background, size()));
+    static const QFont numberFont = deviceFont(12);
+    painter.setFont(numberFont);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(3, 1, 25, 20), Qt::AlignRight, QStringLiteral("%1").arg(d->date.day()));
-    painter.drawPixmap(QRectF(3, 20, 32, 2), d->dottedLine, d->dottedLine.rect());
-    painter.setPen(Qt::transparent);
+    // Right-aligned in the 25 pixels after the left margin.
+    const QStaticText& number = dayNumber(d->date.day(), numberFont);
+    painter.drawStaticText(QPointF(28 - number.size().width(), 1), number);
+    painter.drawPixmap(3, 20, d->dottedLine);
+    painter.setPen(Qt::NoPen);
     for (int k = 0; k < d->colors.size(); ++k) {
-        const QRectF bar(3, 25 + 7 * k, 40, 6);
-        painter.setBrush(d->colors.at(k));
-        painter.drawRect(bar);
-        painter.drawPixmap(bar, d->dotGradient, d->dotGradient.rect());
+        const QRect bar(QPoint(3, 25 + 7 * k), BarSize);
+        painter.fillRect(bar, d->colors.at(k));
+        painter.drawPixmap(bar.topLeft(), d->dotGradient);
     }
 }
 

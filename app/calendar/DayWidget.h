@@ -36,7 +36,10 @@ public:
     QDate date() const;
     QList<QDate> days() const;
     QList<Tavix::Todo*> todos() const;
+    // The task blocks, which the widget owns and paints; valid until the next placing.
     QList<TodoWidget*> blocks() const;
+    // The block at a point of the widget, or null.
+    TodoWidget* blockAt(const QPoint& point) const;
     QList<QColor> colors() const;
 
     double pixelsPerHour() const;

@@ -23,8 +23,10 @@ QList<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
         span.start = todo->start_date.toUTC().addSecs(offset);
         span.end = todo->end_date.toUTC().addSecs(offset);
         span.undated = todo->end_date == noDate;
-        if (checkTitles && span.start.date() == span.end.date())
-            span.titleNamesTime = timeOfDay.match(todo->readableFormatString()).hasMatch();
+        if (checkTitles && span.start.date() == span.end.date()) {
+            span.title = todo->readableFormatString();
+            span.titleNamesTime = timeOfDay.match(span.title).hasMatch();
+        }
         spans.append(span);
     }
     return spans;

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 
 namespace Tavix {
 class Todo;
@@ -18,6 +19,8 @@ struct TaskSpan
     QDateTime end;
     // The title names a time of day (" h:mm"), so the task gets a block in an hour column.
     bool titleNamesTime = false;
+    // The task's display title (readableFormatString()), read when the titles are looked at.
+    QString title;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
 

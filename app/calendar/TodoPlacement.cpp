@@ -21,13 +21,16 @@ int root(QVector<int>& parent, int i)
     return i;
 }
 
+bool overlapping(const TaskSpan& a, const QDateTime& endA, const TaskSpan& b, const QDateTime& endB)
+{
+    return a.start == b.start || qMax(a.start, b.start) < qMin(endA, endB);
+}
+
 } // namespace
 
 bool TodoPlacement::overlap(const TaskSpan& a, const TaskSpan& b)
 {
-    if (a.start == b.start)
-        return true;
-    return qMax(a.start, b.start) < qMin(effectiveEnd(a), effectiveEnd(b));
+    return overlapping(a, effectiveEnd(a), b, effectiveEnd(b));
 }
 
 QList<TodoPlacement::Column> TodoPlacement::columns(const QList<TaskSpan>& spans)
@@ -35,12 +38,16 @@ QList<TodoPlacement::Column> TodoPlacement::columns(const QList<TaskSpan>& spans
     const int n = spans.size();
     QList<Column> result;
     result.reserve(n);
+    // Each task's effective end, worked out once for the n² comparisons.
+    QVector<QDateTime> ends(n);
+    for (int i = 0; i < n; ++i)
+        ends[i] = effectiveEnd(spans.at(i));
     QVector<int> chain(n);
     std::iota(chain.begin(), chain.end(), 0);
     for (int i = 0; i < n; ++i) {
         QVector<bool> taken;
         for (int j = 0; j < i; ++j) {
-            if (!overlap(spans.at(i), spans.at(j)))
+            if (!overlapping(spans.at(i), ends.at(i), spans.at(j), ends.at(j)))
                 continue;
             const int held = result.at(j).index;
             if (taken.size() < held)

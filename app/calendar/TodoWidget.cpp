@@ -1,11 +1,13 @@
 #include "TodoWidget.h"
 
-#include "MenuPreview.h"
-#include "ThemeEngine.h"
 #include "Todo.h"
 
+#include <QCache>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace {
 
@@ -13,6 +15,14 @@ const int TextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 const int FullTitleLength = 100;
 // Below this many pixels a title would not be readable.
 const int MinimumLineHeight = 10;
+// A week block's font gets smaller until it holds this many characters of the title, but
+// no smaller than this size.
+const int ReadableTitleLength = 18;
+const int SmallestWeekPoints = 9;
+const int WeekIconWidth = 14;
+// Fitted titles kept for blocks of the same title and size (a page reloaded, a week
+// swiped back to).
+const int FittedTitlesKept = 4096;
 
 QFont blockFont(int mode)
 {
@@ -21,43 +31,196 @@ QFont blockFont(int mode)
     return font;
 }
 
+// A title for at most maxLength characters, as the task lists shorten them: cut to one
+// character less and ended with " ...". An empty title gives the note, or "no text".
+QString displayText(const QString& title, const QString& note, int maxLength)
+{
+    if (title.size() > maxLength)
+        return title.left(maxLength - 1) + QStringLiteral(" ...");
+    if (!title.isEmpty())
+        return title;
+    if (!note.isEmpty())
+        return note;
+    return QStringLiteral("no text");
+}
+
+// A block's title as fitted into a block of one size, with where it goes.
+struct FittedTitle
+{
+    QString text;
+    QFont font;
+    int flags = TextFlags;
+    QRect textRect;
+    QRect iconRect;
+    QStaticText prepared;
+    // Where the prepared text starts.
+    QPoint origin;
+
+    void fitSingleLine()
+    {
+        const int available = textRect.height() + 4;
+        if (available < MinimumLineHeight || textRect.width() <= 0) {
+            text.clear();
+            return;
+        }
+        textRect.adjust(0, -2, 0, 2);
+        font.setPixelSize(qMin(available * 3 / 4, QFontInfo(font).pixelSize()));
+        flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        text = QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width());
+    }
+
+    // The height of a text wrapped to a width the way the block draws it.
+    int wrappedHeight(const QString& wrapped, int width) const
+    {
+        QTextLayout layout(wrapped, font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return qCeil(height);
+    }
+
+    // The narrow blocks of a week column would keep a word or two of the title in the
+    // block's font and cut words wider than the block: the font gets smaller, down to a
+    // size still easy to read, until the words of the title's start fit a line and the
+    // block holds that start.
+    void chooseWeekFont(const QSize& size, bool icon)
+    {
+        QRect room(QPoint(3, 3), QPoint(size.width() - 4, size.height() - 4));
+        if (icon)
+            room.setRight(size.width() - 9 - WeekIconWidth);
+        if (room.width() <= 0 || room.height() <= 0)
+            return;
+        const int wanted = qMin(text.size(), ReadableTitleLength);
+        const QStringList words = text.left(wanted).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int points = font.pointSize(); points > SmallestWeekPoints; --points) {
+            const QFontMetrics metrics(font);
+            int widest = 0;
+            for (const QString& word : words)
+                widest = qMax(widest, metrics.horizontalAdvance(word));
+            const int wrapped = wrappedHeight(text, room.width());
+            if (widest <= room.width()
+                && (wrapped <= room.height() || text.size() * room.height() / qMax(1, wrapped) >= wanted))
+                return;
+            font.setPointSize(points - 1);
+        }
+    }
+
+    void fit(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
+    {
+        const int w = size.width();
+        const int h = size.height();
+        textRect = QRect(QPoint(3, 3), QPoint(w - 4, h - 4));
+        font = blockFont(mode);
+        flags = TextFlags;
+        text = displayText(title, note, FullTitleLength);
+        // A low block keeps its font and gets one elided line below.
+        if (mode == 1 && textRect.height() >= 2 * QFontMetrics(font).height())
+            chooseWeekFont(size, icon);
+        const QFontMetrics metrics(font);
+        if (icon) {
+            const bool week = mode == 1;
+            iconRect = week ? QRect(QPoint(w - 22, 5), QPoint(w - 9, 19)) : QRect(QPoint(w - 35, 5), QPoint(w - 9, 34));
+            const int iconWidth = iconRect.width();
+            if (h < wrappedHeight(text, textRect.width()) + 3 + 2 * iconWidth)
+                textRect.setRight(w - 9 - iconWidth);
+        }
+        // A block too low for a line of its font shows one elided line in a font that fits.
+        if (textRect.height() < metrics.height() || textRect.width() <= 0) {
+            fitSingleLine();
+            return;
+        }
+        const int wrapped = wrappedHeight(text, textRect.width());
+        if (wrapped < textRect.height() - 6)
+            return;
+        const int n = text.size() * textRect.height() / wrapped;
+        QString cut = displayText(title, note, n).trimmed();
+        const int blank = cut.indexOf(QLatin1Char(' '), qMax(0, cut.size() - 6));
+        cut = blank >= 0 ? cut.left(blank) : cut.left(3);
+        int length = cut.trimmed().size() + 1;
+        text = displayText(title, note, length);
+        // The estimate above can leave a line too many in a narrow block: shorten until it fits.
+        while (wrappedHeight(text, textRect.width()) > textRect.height()) {
+            if (--length < 5) {
+                text = displayText(title, note, FullTitleLength);
+                fitSingleLine();
+                return;
+            }
+            text = displayText(title, note, length);
+        }
+    }
+
+    // The text laid out once, drawn from then on without measuring it again.
+    void prepare()
+    {
+        if (text.isEmpty())
+            return;
+        prepared.setText(text);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.setPerformanceHint(QStaticText::AggressiveCaching);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        prepared.setTextOption(option);
+        if (flags & Qt::TextWordWrap)
+            prepared.setTextWidth(textRect.width());
+        prepared.prepare(QTransform(), font);
+        // Centred in the rectangle, as drawText() would place it.
+        const int height = flags & Qt::TextWordWrap ? wrappedHeight(text, textRect.width()) : QFontMetrics(font).height();
+        origin = QPoint(textRect.left(), textRect.top() + (textRect.height() - height) / 2);
+    }
+};
+
+QCache<QString, FittedTitle>& fittedTitles()
+{
+    static QCache<QString, FittedTitle> cache(FittedTitlesKept);
+    return cache;
+}
+
+const FittedTitle* fittedTitle(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
+{
+    const QString key = QStringLiteral("%1x%2/%3/%4/").arg(size.width()).arg(size.height()).arg(mode).arg(int(icon))
+                        + (title.isEmpty() ? QStringLiteral("\n") + note : title);
+    QCache<QString, FittedTitle>& cache = fittedTitles();
+    if (const FittedTitle* known = cache.object(key))
+        return known;
+    auto* fitted = new FittedTitle;
+    fitted->fit(title, note, size, mode, icon);
+    fitted->prepare();
+    cache.insert(key, fitted);
+    return fitted;
+}
+
 } // namespace
 
 struct TodoWidgetPrivate
 {
     Tavix::Todo* todo = nullptr;
+    QString title;
     QPixmap alarmImage;
     QPixmap doneImage;
     int columnIndex = 1;
     int columnCount = 1;
-    QColor fillColor;
-    QColor borderColor;
-    QColor textColor;
-    QColor shadowColor;
-    QString text;
-    // The title's font: the block's own, or a smaller one on a single line in a low block.
-    QFont font;
-    int textFlags = TextFlags;
-    QRect textRect;
-    QRect shadowRect;
-    QRect iconRect;
     int mode = 0;
+    QRect geometry;
+    // The title as fitted to the block's size; null until first needed. The cache owns
+    // it, so the block keeps a copy.
+    std::unique_ptr<FittedTitle> fitted;
 };
 
-TodoWidget::TodoWidget(QWidget* parent, int mode, Tavix::Todo* todo, int columnIndex, int columnCount)
-    : QLabel(parent)
-    , d(new TodoWidgetPrivate)
+TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int columnIndex, int columnCount)
+    : d(new TodoWidgetPrivate)
 {
     d->todo = todo;
+    d->title = title;
     d->mode = mode;
     d->columnIndex = columnIndex;
     d->columnCount = columnCount;
-    setObjectName(QStringLiteral("TodoWidget"));
-    setAttribute(Qt::WA_MouseTracking);
-    d->alarmImage = ThemeEngine::instance()->pixmap(QStringLiteral("AlarmBell"));
-    d->doneImage = ThemeEngine::instance()->pixmap(QStringLiteral("CheckmarkSmall"));
-    updateColors();
-    updateLayout();
 }
 
 TodoWidget::~TodoWidget() = default;
@@ -90,126 +253,95 @@ double TodoWidget::durationHours() const
     return seconds == 0 ? 1.0 : seconds / 3600.0;
 }
 
+QRect TodoWidget::geometry() const
+{
+    return d->geometry;
+}
+
+void TodoWidget::setGeometry(const QRect& geometry)
+{
+    if (geometry.size() != d->geometry.size())
+        d->fitted.reset();
+    d->geometry = geometry;
+}
+
+void TodoWidget::setImages(const QPixmap& alarmImage, const QPixmap& doneImage)
+{
+    d->alarmImage = alarmImage;
+    d->doneImage = doneImage;
+}
+
+void TodoWidget::ensureLayout() const
+{
+    if (d->fitted || !d->todo)
+        return;
+    const bool icon = d->todo->isAlarmTimeActive() || d->todo->is_done;
+    const FittedTitle* fitted = fittedTitle(d->title, d->todo->note, d->geometry.size(), d->mode, icon);
+    d->fitted.reset(new FittedTitle(*fitted));
+}
+
 QString TodoWidget::text() const
 {
-    return d->text;
+    ensureLayout();
+    return d->fitted ? d->fitted->text : QString();
 }
 
 QRect TodoWidget::textRect() const
 {
-    return d->textRect;
+    ensureLayout();
+    return d->fitted ? d->fitted->textRect : QRect();
+}
+
+QFont TodoWidget::font() const
+{
+    ensureLayout();
+    return d->fitted ? d->fitted->font : blockFont(d->mode);
 }
 
 QRect TodoWidget::iconRect() const
 {
-    return d->iconRect;
+    ensureLayout();
+    return d->fitted ? d->fitted->iconRect : QRect();
 }
 
-void TodoWidget::todoChanged(Tavix::Todo*)
+void TodoWidget::paint(QPainter& painter) const
 {
-    update();
-}
-
-void TodoWidget::updateColors()
-{
-    d->fillColor = Qt::white;
-    d->borderColor = d->fillColor.darker(170);
-    if (d->fillColor.lightness() > 149) {
-        d->textColor = Qt::black;
-        d->shadowColor = QColor(180, 180, 180, 130);
-    } else {
-        d->textColor = Qt::white;
-        d->shadowColor = QColor(45, 45, 45);
-    }
-}
-
-void TodoWidget::updateLayout()
-{
-    const int w = width();
-    const int h = height();
-    d->textRect = QRect(QPoint(3, 3), QPoint(w - 4, h - 4));
-    d->shadowRect = QRect(QPoint(4, 5), QPoint(w - 3, h - 2));
-    d->iconRect = QRect();
-    if (!d->todo) {
-        d->text.clear();
+    if (!d->todo || d->geometry.isEmpty())
         return;
-    }
-    d->font = blockFont(d->mode);
-    d->textFlags = TextFlags;
-    const QFontMetrics metrics(d->font);
-    d->text = todoDisplayText(d->todo, FullTitleLength);
-    if (d->todo->isAlarmTimeActive() || d->todo->is_done) {
-        const bool week = d->mode == 1;
-        d->iconRect = week ? QRect(QPoint(w - 22, 5), QPoint(w - 9, 19)) : QRect(QPoint(w - 35, 5), QPoint(w - 9, 34));
-        const int iconWidth = d->iconRect.width();
-        const int wrapped = metrics.boundingRect(d->textRect, TextFlags, d->text).height();
-        if (h < wrapped + 3 + 2 * iconWidth) {
-            d->textRect.setRight(w - 9 - iconWidth);
-            d->shadowRect.setRight(w - 8 - iconWidth);
-        }
-    }
-    // A block too low for a line of its font shows one elided line in a font that fits.
-    if (d->textRect.height() < metrics.height() || d->textRect.width() <= 0) {
-        fitSingleLine();
-        return;
-    }
-    const int wrappedHeight = metrics.boundingRect(d->textRect, TextFlags, d->text).height();
-    if (wrappedHeight < d->textRect.height() - 6)
-        return;
-    const int n = d->text.size() * d->textRect.height() / wrappedHeight;
-    QString cut = todoDisplayText(d->todo, n).trimmed();
-    const int blank = cut.indexOf(QLatin1Char(' '), qMax(0, cut.size() - 6));
-    cut = blank >= 0 ? cut.left(blank) : cut.left(3);
-    int length = cut.trimmed().size() + 1;
-    d->text = todoDisplayText(d->todo, length);
-    // The estimate above can leave a line too many in a narrow block: shorten until it fits.
-    while (metrics.boundingRect(d->textRect, TextFlags, d->text).height() > d->textRect.height()) {
-        if (--length < 5) {
-            d->text = todoDisplayText(d->todo, FullTitleLength);
-            fitSingleLine();
-            return;
-        }
-        d->text = todoDisplayText(d->todo, length);
-    }
-}
+    ensureLayout();
+    const FittedTitle& fitted = *d->fitted;
+    static const QColor fill(Qt::white);
+    static const QColor border = fill.darker(170);
+    // The fill is light: black text over a pale shadow.
+    static const QColor textColor(Qt::black);
+    static const QColor shadowColor(180, 180, 180, 130);
 
-void TodoWidget::fitSingleLine()
-{
-    const int available = d->textRect.height() + 4;
-    if (available < MinimumLineHeight || d->textRect.width() <= 0) {
-        d->text.clear();
-        return;
-    }
-    d->textRect.adjust(0, -2, 0, 2);
-    d->shadowRect.adjust(0, -2, 0, 2);
-    d->font.setPixelSize(qMin(available * 3 / 4, QFontInfo(d->font).pixelSize()));
-    d->textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    d->text = QFontMetrics(d->font).elidedText(d->text, Qt::ElideRight, d->textRect.width());
-}
-
-void TodoWidget::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    updateLayout();
-}
-
-void TodoWidget::paintEvent(QPaintEvent*)
-{
-    if (!d->todo)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(d->borderColor);
-    painter.setBrush(d->fillColor);
-    painter.drawRect(rect());
-    painter.setPen(Qt::transparent);
-    painter.setFont(d->font);
+    const QPoint at = d->geometry.topLeft();
+    // A white box inside a one-pixel grey frame.
+    painter.fillRect(d->geometry, border);
+    painter.fillRect(d->geometry.adjusted(1, 1, -1, -1), fill);
     if (d->todo->is_done)
-        painter.drawPixmap(d->iconRect, d->doneImage);
+        painter.drawPixmap(fitted.iconRect.translated(at), d->doneImage);
     else if (d->todo->isAlarmTimeActive())
-        painter.drawPixmap(d->iconRect, d->alarmImage);
-    painter.setPen(d->shadowColor);
-    painter.drawText(d->shadowRect, d->textFlags, d->text);
-    painter.setPen(d->textColor);
-    painter.drawText(d->textRect, d->textFlags, d->text);
+        painter.drawPixmap(fitted.iconRect.translated(at), d->alarmImage);
+    if (fitted.text.isEmpty())
+        return;
+    // The title and its shadow, each kept to its rectangle as a clipped drawText() would.
+    const QRect textRect = fitted.textRect.translated(at);
+    painter.save();
+    painter.setFont(fitted.font);
+    painter.setClipRect(textRect.adjusted(1, 2, 1, 2), Qt::IntersectClip);
+    painter.setPen(shadowColor);
+    painter.drawStaticText(at + fitted.origin + QPoint(1, 2), fitted.prepared);
+    painter.setClipRect(textRect);
+    painter.setPen(textColor);
+    painter.drawStaticText(at + fitted.origin, fitted.prepared);
+    painter.restore();
+}
+
+void TodoWidget::render(QPaintDevice* device) const
+{
+    QPainter painter(device);
+    painter.translate(-d->geometry.topLeft());
+    paint(painter);
 }

@@ -1,9 +1,15 @@
 #ifndef TAVIX_TODOWIDGET_H
 #define TAVIX_TODOWIDGET_H
 
-#include <QLabel>
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
 
 #include <memory>
+
+class QPaintDevice;
+class QPainter;
 
 namespace Tavix {
 class Todo;
@@ -12,15 +18,19 @@ class Todo;
 struct TodoWidgetPrivate;
 
 // The block of a timed task in a day or week column: a white box with the task's title
-// fitted into it and, for a done or alarmed task, an icon at its top right.
-class TodoWidget : public QLabel
+// fitted into it and, for a done or alarmed task, an icon at its top right. A block is no
+// widget of its own: its day column places it, paints it and finds it under a tap, so a
+// week of many tasks costs no window-system objects. The title is fitted when it is
+// first needed (painted or asked for), so blocks scrolled out of sight cost no text layout.
+class TodoWidget
 {
-    Q_OBJECT
-
 public:
-    // mode is the kind of the day widget that makes the block (day or week column).
-    TodoWidget(QWidget* parent, int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
-    ~TodoWidget() override;
+    // mode is the kind of the day widget that makes the block (day or week column); title
+    // the task's display title, as todoDisplayText() gives it for 100 characters.
+    TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int columnIndex, int columnCount);
+    ~TodoWidget();
+    TodoWidget(const TodoWidget&) = delete;
+    TodoWidget& operator=(const TodoWidget&) = delete;
 
     Tavix::Todo* todo() const;
     int columnIndex() const;
@@ -29,27 +39,32 @@ public:
     // The task's length in hours; 1 for a task without length.
     double durationHours() const;
 
+    // The block's place in its day column.
+    QRect geometry() const;
+    void setGeometry(const QRect& geometry);
+    int x() const { return geometry().x(); }
+    int y() const { return geometry().y(); }
+    int width() const { return geometry().width(); }
+    int height() const { return geometry().height(); }
+    QSize size() const { return geometry().size(); }
+
+    // The two icons the block may show; a null pixmap draws nothing.
+    void setImages(const QPixmap& alarmImage, const QPixmap& doneImage);
+
     // What the block shows, as laid out for its size.
     QString text() const;
     QRect textRect() const;
     QRect iconRect() const;
+    // The title's font: the block's own, or a smaller one where the block is narrow or low.
+    QFont font() const;
 
-    void updateColors();
-    void updateLayout();
-
-signals:
-    void resizeTodo(int);
-    void todoMoved();
-
-public slots:
-    void todoChanged(Tavix::Todo*);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Paints the block at its place in the column.
+    void paint(QPainter& painter) const;
+    // Paints the block alone, its top left at the device's origin.
+    void render(QPaintDevice* device) const;
 
 private:
-    void fitSingleLine();
+    void ensureLayout() const;
 
     std::unique_ptr<TodoWidgetPrivate> d;
 };

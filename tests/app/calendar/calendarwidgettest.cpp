@@ -407,6 +407,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(calendar->pager()->position(), saved, 3000);
     }
 
+    void shouldFreeTheQueriesOfEarlierReloads_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("month") << int(MonthMode);
+        QTest::newRow("week") << int(WeekMode);
+        QTest::newRow("day") << int(DayMode);
+    }
+
+    // The stored tasks stay shown from one reload to the next; they are the pool's, not
+    // the old queries', and keep none of them alive.
+    void shouldFreeTheQueriesOfEarlierReloads()
+    {
+        QFETCH(int, mode);
+        calendar->setMode(CalendarMode(mode));
+        calendar->reLoad();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int queries = Tavix::Pool::instance()->queries->size();
+        for (int k = 0; k < 20; ++k) {
+            calendar->reLoad();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!middle()->findChildren<DayWidget*>().isEmpty());
+        QCOMPARE(Tavix::Pool::instance()->queries->size(), queries);
+    }
+
     void shouldRenderEachMode_data()
     {
         QTest::addColumn<int>("mode");

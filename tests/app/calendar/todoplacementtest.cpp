@@ -210,8 +210,8 @@ private slots:
         TodoWidget* block = week.blocks().value(0);
         QVERIFY(block);
         QVERIFY(block->text().size() <= 100);
-        QFont font(QStringLiteral("Nokia Sans"), 12);
-        font.setWeight(0);
+        const QFont font = block->font();
+        QVERIFY(font.pointSize() >= 9);
         const QRect needed = QFontMetrics(font).boundingRect(block->textRect(), Qt::AlignLeft | Qt::TextWordWrap,
                                                              block->text());
         QVERIFY2(needed.height() <= block->textRect().height() + QFontMetrics(font).height(),

@@ -1,0 +1,206 @@
+// The installed program under a private X server, on a store with a week of tasks and a
+// fixed "now": a click on the home's calendar tile shows the month, a click on a week
+// number the week, a click on a day column that day; each is saved as the user sees it,
+// and three Backs (the window manager's close) lead back to the home screen.
+#include "Alarm.h"
+#include "Clock.h"
+#include "Entity.h"
+#include "InstalledPrograms.h"
+#include "Pool.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+#include "XDriver.h"
+#include "XServer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const int Timeout = 60000;
+const char* const ReadyLine = "Home shown with ";
+// "Now" of the program: Wednesday 13 May 2026, in ISO week 20.
+const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
+
+// Where the controls are, in their window's coordinates on the 800 × 480 screen: the
+// calendar tile below the home's first three tiles, the week-number cell of the month's
+// third row, and Thursday's column of the week, below the blocks of the morning.
+const QPoint CalendarTile(100, 365);
+const QPoint ThirdWeekNumber(40, 260);
+const QPoint ThursdayColumn(430, 330);
+
+void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes, bool done = false)
+{
+    Tavix::Todo* task = pool->newTodo();
+    task->note = name;
+    task->format_string = name + QStringLiteral(" %-1%");
+    task->setTimeZone(QStringLiteral("+00:00"));
+    task->setStartDate(start);
+    task->setEndDate(start.addSecs(60 * minutes));
+    task->is_done = done;
+}
+
+bool fillStore(const QString& path)
+{
+    Tavix::Clock::setFixed(Now);
+    bool saved = false;
+    {
+        Tavix::Pool pool(path, QStringLiteral("fixture"));
+        if (!pool.start())
+            return false;
+        Tavix::StoreLocker locker;
+        const QDate today = Now.date();
+        const auto at = [](const QDate& day, int hour, int minute = 0) {
+            return QDateTime(day, QTime(hour, minute), Qt::UTC);
+        };
+        addTask(&pool, QStringLiteral("Team stand-up"), at(today, 9), 15, true);
+        addTask(&pool, QStringLiteral("Design review"), at(today, 9, 30), 90);
+        addTask(&pool, QStringLiteral("Call the plumber"), at(today, 10), 30);
+        addTask(&pool, QStringLiteral("Lunch with Mia"), at(today, 12, 30), 60);
+        addTask(&pool, QStringLiteral("Dentist"), at(today.addDays(-2), 8), 60);
+        addTask(&pool, QStringLiteral("Gym"), at(today.addDays(-1), 18), 90);
+        addTask(&pool, QStringLiteral("Pick up the parcel"), at(today.addDays(1), 11), 30);
+        addTask(&pool, QStringLiteral("Pay the rent"), at(QDate(2026, 5, 1), 9), 60, true);
+        addTask(&pool, QStringLiteral("Car service"), at(QDate(2026, 5, 21), 8), 240);
+        saved = pool.synchronizeToDatabase();
+    }
+    Tavix::Clock::setFixed(QDateTime());
+    return saved;
+}
+
+} // namespace
+
+class CalendarProgramTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir root;
+    InstalledPrograms installed;
+    XServer xvfb;
+    XDriver x;
+    QProcess tavix;
+    QString display;
+    QByteArray log;
+
+    bool waitForLog(const QByteArray& text)
+    {
+        QDeadlineTimer deadline(Timeout);
+        while (!log.contains(text) && !deadline.hasExpired() && tavix.state() == QProcess::Running) {
+            tavix.waitForReadyRead(1000);
+            log += tavix.readAll();
+        }
+        return log.contains(text);
+    }
+
+    QString home() const { return root.filePath(QStringLiteral("home")); }
+
+    bool startProgram()
+    {
+        QDir(root.path()).mkpath(QStringLiteral("home/.tavix"));
+        QDir(root.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        {
+            QSettings settings(root.filePath(QStringLiteral("config/Dravmoor/Tavix.conf")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("FirstStart"), false);
+        }
+        if (!fillStore(home() + QStringLiteral("/.tavix/tavix_db.sqlite")))
+            return false;
+        QProcessEnvironment environment = installed.environment();
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("TAVIX_CLOCK_START"), Now.toString(Qt::ISODate));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("TAVIX_DEVICE_ONLINE"), QStringLiteral("0"));
+        tavix.setProcessEnvironment(environment);
+        tavix.setProcessChannelMode(QProcess::MergedChannels);
+        tavix.start(installed.program(QStringLiteral("Tavix")), QStringList());
+        // Offline from the start: the home says so once, before anything else is touched.
+        return tavix.waitForStarted(Timeout) && waitForLog(ReadyLine) && x.answerBox(QStringLiteral("Offline mode"), Timeout);
+    }
+
+    // Clicks a point of a window until a window of the title shows (the first click may
+    // land while the window still settles); its id, or empty.
+    QString clickUntil(const QString& window, const QPoint& point, const QString& title)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            x.click(window, point);
+            const QString shown = x.waitForWindow(title, 3000);
+            if (!shown.isEmpty())
+                return shown;
+        }
+        // What shows instead, for the failure's message.
+        for (const QString& id : x.shownWindows())
+            qWarning() << "shown:" << x.xdotool({"getwindowname", id}) << x.xdotool({"getwindowgeometry", id});
+        return QString();
+    }
+
+    void saveScreen(const QString& window, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        const QString file = dir + QLatin1Char('/') + name;
+        QFile::remove(file);
+        QProcess import;
+        import.start(QStringLiteral("import"), {"-display", display, "-window", window, file});
+        QVERIFY(import.waitForFinished(Timeout));
+        QVERIFY2(QFile::exists(file), import.readAllStandardError().constData());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(installed.install(), qPrintable(installed.errorText()));
+        display = xvfb.start(Timeout);
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        x.setDisplay(display);
+    }
+
+    void cleanupTestCase()
+    {
+        if (tavix.state() != QProcess::NotRunning) {
+            tavix.terminate();
+            if (!tavix.waitForFinished(10000))
+                tavix.kill();
+        }
+    }
+
+    void shouldWalkFromTheHomeThroughMonthWeekAndDayAndBack()
+    {
+        QVERIFY2(startProgram(), log.constData());
+        const QString homeWindow = x.waitForWindow(QStringLiteral("Tavix"), Timeout);
+        QVERIFY2(!homeWindow.isEmpty(), log.constData());
+
+        const QString month = clickUntil(homeWindow, CalendarTile, QStringLiteral("2026 May"));
+        QVERIFY2(!month.isEmpty(), log.constData());
+        saveScreen(month, QStringLiteral("calendar-month-running.png"));
+
+        const QString week = clickUntil(month, ThirdWeekNumber, QStringLiteral("Week 20"));
+        QVERIFY2(!week.isEmpty(), log.constData());
+        saveScreen(week, QStringLiteral("calendar-week-running.png"));
+
+        const QString day = clickUntil(week, ThursdayColumn, QDate(2026, 5, 14).toString(Qt::TextDate));
+        QVERIFY2(!day.isEmpty(), log.constData());
+        saveScreen(day, QStringLiteral("calendar-day-running.png"));
+
+        // Back: the day's week, the month, then the home.
+        QVERIFY(x.closeWindow(day));
+        QVERIFY2(!x.waitForWindow(QStringLiteral("Week 20"), Timeout).isEmpty(), log.constData());
+        QVERIFY(x.closeWindow(x.waitForWindow(QStringLiteral("Week 20"), Timeout)));
+        const QString again = x.waitForWindow(QStringLiteral("2026 May"), Timeout);
+        QVERIFY2(!again.isEmpty(), log.constData());
+        QVERIFY(x.closeWindow(again));
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("2026 May"), Timeout), log.constData());
+        QVERIFY2(!x.waitForWindow(QStringLiteral("Tavix"), Timeout).isEmpty(), log.constData());
+        QCOMPARE(tavix.state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(CalendarProgramTest)
+#include "calendarprogramtest.moc"
