@@ -338,12 +338,15 @@ bool CalendarWidget::event(QEvent* event)
         event->accept();
         return true;
     }
-    if (event->type() == QEvent::ChildRemoved || event->type() == QEvent::ChildAdded) {
-        QObject* child = static_cast<QChildEvent*>(event)->child();
-        if (d->menuBar && child == d->menuBar)
-            QMetaObject::invokeMethod(this, [this] { keepMenuStrip(); }, Qt::QueuedConnection);
-    }
     return QWidget::event(event);
+}
+
+bool CalendarWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window moves the bar between itself and this page as the page comes and goes.
+    if (watched == d->menuBar && event->type() == QEvent::ParentChange)
+        QMetaObject::invokeMethod(this, [this] { keepMenuStrip(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 QMenuBar* CalendarWidget::windowMenuBar()
@@ -363,6 +366,8 @@ QMenuBar* CalendarWidget::windowMenuBar()
             layout->setMenuBar(d->menuBar);
     }
     d->menuBar->setStyleSheet(QLatin1String(MenuBarStyleSheet));
+    d->menuBar->installEventFilter(this);
+    QMetaObject::invokeMethod(this, [this] { keepMenuStrip(); }, Qt::QueuedConnection);
     return d->menuBar;
 }
 
