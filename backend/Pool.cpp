@@ -39,36 +39,44 @@ T* firstWithId(const QList<T*>* list, int id, int T::*member)
     return nullptr;
 }
 
-// The positions of ids in a freshly loaded list; the first entity of an id wins. The
-// loader gives every list in ascending id order, which is searched in place; any other
-// order gets a hash.
+// The positions of ids in a freshly loaded list; the first entity of an id wins. Ids of
+// a store are dense, so they usually index a table of positions directly, which a link
+// per child looks up without touching the records; sparse ids fall back to a hash.
 template<typename T>
 class IdIndex
 {
 public:
     IdIndex(const QList<T*>* list, int T::*member)
         : m_list(list)
-        , m_member(member)
     {
-        const auto byId = [member](const T* a, const T* b) { return a->*member < b->*member; };
-        m_sorted = std::is_sorted(list->cbegin(), list->cend(), byId);
-        if (m_sorted)
-            return;
-        m_positions.reserve(list->size());
+        int highest = -1;
+        bool negative = false;
+        for (const T* entity : *list) {
+            highest = qMax(highest, entity->*member);
+            negative = negative || entity->*member < 0;
+        }
+        m_dense = !negative && qint64(highest) <= 4 * qint64(list->size()) + 1024;
+        if (m_dense)
+            m_table.assign(size_t(highest + 1), -1);
+        else
+            m_positions.reserve(list->size());
         for (int at = 0; at < list->size(); ++at) {
-            if (!m_positions.contains(list->at(at)->*member))
-                m_positions.insert(list->at(at)->*member, at);
+            const int id = list->at(at)->*member;
+            if (m_dense) {
+                if (m_table[size_t(id)] < 0)
+                    m_table[size_t(id)] = at;
+            } else if (!m_positions.contains(id)) {
+                m_positions.insert(id, at);
+            }
         }
     }
 
     // The position of the first entity of the id, -1 when none has it.
     int position(int id) const
     {
-        if (!m_sorted)
+        if (!m_dense)
             return m_positions.value(id, -1);
-        const auto found = std::lower_bound(m_list->cbegin(), m_list->cend(), id,
-                                            [this](const T* entity, int key) { return entity->*m_member < key; });
-        return found != m_list->cend() && (*found)->*m_member == id ? int(found - m_list->cbegin()) : -1;
+        return id >= 0 && size_t(id) < m_table.size() ? m_table[size_t(id)] : -1;
     }
 
     T* value(int id) const
@@ -79,8 +87,8 @@ public:
 
 private:
     const QList<T*>* m_list;
-    int T::*m_member;
-    bool m_sorted = true;
+    bool m_dense = true;
+    std::vector<int> m_table;
     QHash<int, int> m_positions;
 };
 

@@ -76,20 +76,10 @@ StoredRow::Tag StoredRow::tagOf(const QVariant& value)
 
 int StoredRow::widthOf(Tag tag)
 {
-    switch (tag) {
-    case Null:
-    case NoInstant:
-    case EmptyText:
-    case NullText: return 0;
-    case Flag:
-    case SmallNumber: return 1;
-    case Number: return 4;
-    case Instant:
-    case Text:
-    case Bytes:
-    case Other: return 8;
-    }
-    return 8;
+    // Bytes in the block, by tag (Null, Flag, SmallNumber, Number, Instant, NoInstant, Text,
+    // EmptyText, NullText, Bytes, Other); read once per column at every lookup.
+    static constexpr quint8 widths[] = {0, 1, 1, 4, 8, 0, 8, 0, 0, 8, 8};
+    return tag < sizeof widths ? widths[tag] : 8;
 }
 
 int StoredRow::typeOf(Tag tag)
@@ -132,21 +122,31 @@ StoredRow::Tag StoredRow::tag(int column) const
 
 int StoredRow::layout(const Tag* tags, int count, int* offsets)
 {
-    int at = 1 + count;
-    for (int width : {1, 4, 8}) {
-        at = (at + width - 1) & ~(width - 1);
-        for (int column = 0; column < count; ++column) {
-            if (widthOf(tags[column]) == width) {
-                offsets[column] = at;
-                at += width;
-            }
+    // The groups of one-, four- and eight-byte values in column order, each aligned.
+    int widths[MaxColumns];
+    int ones = 0;
+    int fours = 0;
+    int eights = 0;
+    for (int column = 0; column < count; ++column) {
+        const int width = widthOf(tags[column]);
+        widths[column] = width;
+        ones += width == 1;
+        fours += width == 4;
+        eights += width == 8;
+    }
+    int one = 1 + count;
+    int four = (one + ones + 3) & ~3;
+    int eight = (four + 4 * fours + 7) & ~7;
+    const int end = eight + 8 * eights;
+    for (int column = 0; column < count; ++column) {
+        switch (widths[column]) {
+        case 0: offsets[column] = 0; break;
+        case 1: offsets[column] = one++; break;
+        case 4: offsets[column] = four; four += 4; break;
+        default: offsets[column] = eight; eight += 8; break;
         }
     }
-    for (int column = 0; column < count; ++column) {
-        if (widthOf(tags[column]) == 0)
-            offsets[column] = 0;
-    }
-    return at;
+    return end;
 }
 
 char* StoredRow::slot(int column) const
