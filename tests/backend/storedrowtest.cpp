@@ -101,9 +101,12 @@ private slots:
         {
             const StoredRowBatch batch;
             for (int i = 0; i < 5000; ++i) {
-                QVector<QVariant> row = values;
-                row[2] = i;
-                row[3] = QStringLiteral("note %1").arg(i);
+                QVector<QVariant> row;
+                for (int column = 0; column < values.size(); ++column) {
+                    row.append(column == 2   ? QVariant(i)
+                               : column == 3 ? QVariant(QStringLiteral("note %1").arg(i))
+                                             : values.at(column));
+                }
                 rows.push_back(std::make_unique<StoredRow>(row));
             }
         }
