@@ -5,23 +5,21 @@
 #include "Alarm.h"
 #include "Clock.h"
 #include "Entity.h"
-#include "InstalledPrograms.h"
 #include "Pool.h"
+#include "ProgramRun.h"
+#include "ProgramUser.h"
+#include "Screenshots.h"
 #include "StoreLocker.h"
+#include "TavixDesktop.h"
 #include "Todo.h"
 #include "XDriver.h"
-#include "XServer.h"
 
-#include <QDir>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-const int Timeout = 60000;
-const char* const ReadyLine = "Home shown with ";
+const int Timeout = TavixDesktop::Timeout;
 // "Now" of the program: Wednesday 13 May 2026, in ISO week 20.
 const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
 
@@ -77,58 +75,13 @@ class CalendarProgramTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir root;
-    InstalledPrograms installed;
-    XServer xvfb;
-    XDriver x;
-    QProcess tavix;
-    QString display;
-    QByteArray log;
-
-    bool waitForLog(const QByteArray& text)
-    {
-        QDeadlineTimer deadline(Timeout);
-        while (!log.contains(text) && !deadline.hasExpired() && tavix.state() == QProcess::Running) {
-            tavix.waitForReadyRead(1000);
-            log += tavix.readAll();
-        }
-        return log.contains(text);
-    }
-
-    QString home() const { return root.filePath(QStringLiteral("home")); }
-
-    bool startProgram()
-    {
-        QDir(root.path()).mkpath(QStringLiteral("home/.tavix"));
-        QDir(root.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        {
-            QSettings settings(root.filePath(QStringLiteral("config/Dravmoor/Tavix.conf")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("FirstStart"), false);
-        }
-        if (!fillStore(home() + QStringLiteral("/.tavix/tavix_db.sqlite")))
-            return false;
-        QProcessEnvironment environment = installed.environment();
-        environment.insert(QStringLiteral("HOME"), home());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("TAVIX_CLOCK_START"), Now.toString(Qt::ISODate));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("TAVIX_DEVICE_ONLINE"), QStringLiteral("0"));
-        tavix.setProcessEnvironment(environment);
-        tavix.setProcessChannelMode(QProcess::MergedChannels);
-        tavix.start(installed.program(QStringLiteral("Tavix")), QStringList());
-        // Offline from the start: the home says so once, before anything else is touched.
-        return tavix.waitForStarted(Timeout) && waitForLog(ReadyLine) && x.answerBox(QStringLiteral("Offline mode"), Timeout);
-    }
+    TavixDesktop desktop;
 
     // Clicks a point of a window until a window of the title shows (the first click may
     // land while the window still settles); its id, or empty.
     QString clickUntil(const QString& window, const QPoint& point, const QString& title)
     {
+        const XDriver& x = desktop.x();
         for (int attempt = 0; attempt < 10; ++attempt) {
             x.click(window, point);
             const QString shown = x.waitForWindow(title, 3000);
@@ -143,62 +96,51 @@ class CalendarProgramTest : public QObject
 
     void saveScreen(const QString& window, const QString& name)
     {
-        const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        const QString file = dir + QLatin1Char('/') + name;
-        QFile::remove(file);
-        QProcess import;
-        import.start(QStringLiteral("import"), {"-display", display, "-window", window, file});
-        QVERIFY(import.waitForFinished(Timeout));
-        QVERIFY2(QFile::exists(file), import.readAllStandardError().constData());
+        const QImage shown = desktop.x().grab(window);
+        QVERIFY2(!shown.isNull(), qPrintable(name));
+        QVERIFY(shown.save(Screenshots::path(name)));
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(installed.install(), qPrintable(installed.errorText()));
-        display = xvfb.start(Timeout);
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        x.setDisplay(display);
-    }
-
-    void cleanupTestCase()
-    {
-        if (tavix.state() != QProcess::NotRunning) {
-            tavix.terminate();
-            if (!tavix.waitForFinished(10000))
-                tavix.kill();
-        }
+        QVERIFY2(desktop.start(), qPrintable(desktop.errorText()));
     }
 
     void shouldWalkFromTheHomeThroughMonthWeekAndDayAndBack()
     {
-        QVERIFY2(startProgram(), log.constData());
+        ProgramUser user;
+        QVERIFY(fillStore(user.store()));
+        QProcessEnvironment environment = desktop.environment(user);
+        environment.insert(QStringLiteral("TAVIX_CLOCK_START"), Now.toString(Qt::ISODate));
+        ProgramRun tavix;
+        QVERIFY2(desktop.startTavix(tavix, environment), qPrintable(tavix.log()));
+        const XDriver& x = desktop.x();
         const QString homeWindow = x.waitForWindow(QStringLiteral("Tavix"), Timeout);
-        QVERIFY2(!homeWindow.isEmpty(), log.constData());
+        QVERIFY2(!homeWindow.isEmpty(), qPrintable(tavix.log()));
 
         const QString month = clickUntil(homeWindow, CalendarTile, QStringLiteral("2026 May"));
-        QVERIFY2(!month.isEmpty(), log.constData());
+        QVERIFY2(!month.isEmpty(), qPrintable(tavix.log()));
         saveScreen(month, QStringLiteral("calendar-month-running.png"));
 
         const QString week = clickUntil(month, ThirdWeekNumber, QStringLiteral("Week 20"));
-        QVERIFY2(!week.isEmpty(), log.constData());
+        QVERIFY2(!week.isEmpty(), qPrintable(tavix.log()));
         saveScreen(week, QStringLiteral("calendar-week-running.png"));
 
         const QString day = clickUntil(week, ThursdayColumn, QDate(2026, 5, 14).toString(Qt::TextDate));
-        QVERIFY2(!day.isEmpty(), log.constData());
+        QVERIFY2(!day.isEmpty(), qPrintable(tavix.log()));
         saveScreen(day, QStringLiteral("calendar-day-running.png"));
 
         // Back: the day's week, the month, then the home.
         QVERIFY(x.closeWindow(day));
-        QVERIFY2(!x.waitForWindow(QStringLiteral("Week 20"), Timeout).isEmpty(), log.constData());
+        QVERIFY2(!x.waitForWindow(QStringLiteral("Week 20"), Timeout).isEmpty(), qPrintable(tavix.log()));
         QVERIFY(x.closeWindow(x.waitForWindow(QStringLiteral("Week 20"), Timeout)));
         const QString again = x.waitForWindow(QStringLiteral("2026 May"), Timeout);
-        QVERIFY2(!again.isEmpty(), log.constData());
+        QVERIFY2(!again.isEmpty(), qPrintable(tavix.log()));
         QVERIFY(x.closeWindow(again));
-        QVERIFY2(x.waitForNoWindow(QStringLiteral("2026 May"), Timeout), log.constData());
-        QVERIFY2(!x.waitForWindow(QStringLiteral("Tavix"), Timeout).isEmpty(), log.constData());
-        QCOMPARE(tavix.state(), QProcess::Running);
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("2026 May"), Timeout), qPrintable(tavix.log()));
+        QVERIFY2(!x.waitForWindow(QStringLiteral("Tavix"), Timeout).isEmpty(), qPrintable(tavix.log()));
+        QCOMPARE(tavix.process.state(), QProcess::Running);
     }
 };
 
