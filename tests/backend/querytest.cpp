@@ -333,6 +333,8 @@ private slots:
         int receivedPages = -1;
         QObject receiver;
         connect(&query, &Query::queryFinished, &receiver, [&] {
+            // The store's results are read under its lock, as every reader of them does.
+            StoreLocker locker;
             receivedIn = QThread::currentThread();
             receivedPages = query.batch_count;
         });
@@ -346,6 +348,7 @@ private slots:
         QTRY_COMPARE(receivedPages, 3);
         QCOMPARE(receivedIn, QThread::currentThread());
         QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        StoreLocker locker;
         QCOMPARE(query.results->size(), 5);
     }
 
