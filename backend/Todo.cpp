@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 
 namespace Tavix {
 
@@ -417,6 +418,20 @@ bool firstPlaceholder(const QStringRef& word, QStringRef* number)
     return false;
 }
 
+// The field type a placeholder's number names; a number too long for an int counts as
+// type 0, as a failed conversion gives.
+int placeholderType(const QStringRef& number)
+{
+    const bool negative = number.startsWith(QLatin1Char('-'));
+    qint64 value = 0;
+    for (int i = negative ? 1 : 0; i < number.size(); ++i) {
+        value = value * 10 + (number.at(i).unicode() - '0');
+        if (value > qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0))
+            return 0;
+    }
+    return int(negative ? -value : value);
+}
+
 } // namespace
 
 QString Todo::readableFormatString() const
@@ -441,8 +456,7 @@ QString Todo::readableFormatString() const
         if (!firstPlaceholder(word, &number)) {
             title += word;
         } else {
-            // A number too long for an int counts as type 0.
-            const int type = number.toInt();
+            const int type = placeholderType(number);
             if (type == -1) {
                 title += readableDate();
             } else {
@@ -486,29 +500,37 @@ QDateTime wallInZone(const QDateTime& instant, int offsetSeconds)
     return utc.addSecs(offsetSeconds);
 }
 
-bool isMidnight(const QDateTime& value)
+bool isMidnight(const QTime& value)
 {
-    return value.time().hour() == 0 && value.time().minute() == 0;
+    return value.hour() == 0 && value.minute() == 0;
 }
 
-bool isDayEnd(const QDateTime& value)
+bool isDayEnd(const QTime& value)
 {
-    return value.time().hour() == 23 && value.time().minute() == 59;
+    return value.hour() == 23 && value.minute() == 59;
 }
 
-QString timeText(const QDateTime& value)
+// "HH:mm", as QTime::toString() writes it, without going through the locale: every task
+// title shows one or two of these.
+QString timeText(const QTime& value)
 {
-    return value.time().toString(QStringLiteral("HH:mm"));
+    if (!value.isValid())
+        return QString();
+    const int hour = value.hour();
+    const int minute = value.minute();
+    const QChar digits[5] = {QLatin1Char(char('0' + hour / 10)), QLatin1Char(char('0' + hour % 10)), QLatin1Char(':'),
+                             QLatin1Char(char('0' + minute / 10)), QLatin1Char(char('0' + minute % 10))};
+    return QString(digits, 5);
 }
 
-QString shortDate(const QDateTime& value)
+QString shortDate(const QDate& value)
 {
-    return Pool::localizedShortMonthName(value.date().month()) + QLatin1Char(' ') + QString::number(value.date().day());
+    return Pool::localizedShortMonthName(value.month()) + QLatin1Char(' ') + QString::number(value.day());
 }
 
-bool sameMonth(const QDateTime& a, const QDateTime& b)
+bool sameMonth(const QDate& a, const QDate& b)
 {
-    return a.date().year() == b.date().year() && a.date().month() == b.date().month();
+    return a.year() == b.year() && a.month() == b.month();
 }
 
 } // namespace
@@ -518,45 +540,54 @@ QString Todo::readableDate() const
     // Every wall time is computed from its instant and a fixed offset, labelled UTC: the
     // task's own zone for its dates, the device's current one (cached per minute) for now.
     // No local-time conversion is needed, which costs a zone look-up per call.
-    const QDateTime s = wallInZone(start_date, zoneOffset(time_zone));
-    const QDateTime e = wallInZone(end_date, zoneOffset(time_zone));
+    const int offset = zoneOffset(time_zone);
+    const QDateTime s = wallInZone(start_date, offset);
+    const QDateTime e = wallInZone(end_date, offset);
     const QString deviceZone = currentZoneText();
     const QDateTime now = wallInZone(Clock::currentDateTimeUtc(), zoneOffset(deviceZone));
 
     if (e < s)
         return tr("Wrong dates");
 
-    auto yearPrefix = [&](const QDateTime& x) {
-        return x.date().year() != now.date().year() ? QString::number(x.date().year()) + QLatin1Char(' ') : QString();
+    // The dates and times of the three, read once: each read of a date works out the
+    // calendar from the instant again.
+    const QDate sd = s.date();
+    const QDate ed = e.date();
+    const QDate nd = now.date();
+    const QTime st = s.time();
+    const QTime et = e.time();
+
+    auto yearPrefix = [&](const QDate& x) {
+        return x.year() != nd.year() ? QString::number(x.year()) + QLatin1Char(' ') : QString();
     };
     // The relative word of a day, with its trailing blank, or an empty text.
-    auto relativeDay = [&](const QDateTime& x) {
-        if (x.daysTo(now) == 1)
+    auto relativeDay = [&](const QDate& x) {
+        const qint64 days = x.daysTo(nd);
+        if (days == 1)
             return tr("Yesterday ");
-        if (x.daysTo(now) == 0)
+        if (days == 0)
             return tr("Today ");
-        if (now.daysTo(x) == 1)
+        if (nd.daysTo(x) == 1)
             return tr("Tomorrow ");
         return QString();
     };
-    auto dayWord = [&](const QDateTime& x) {
+    auto dayWord = [&](const QDate& x) {
         const QString word = relativeDay(x);
         return word.isEmpty() ? yearPrefix(x) + shortDate(x) + QStringLiteral(". ") : word;
     };
 
     QString text;
-    if (isMidnight(s) && isDayEnd(e)) {
-        const QDate sd = s.date();
-        if (sd.month() == e.date().month() && s.daysTo(e) == sd.daysInMonth() - 1) {
-            if (sameMonth(s, now))
+    if (isMidnight(st) && isDayEnd(et)) {
+        if (sd.month() == ed.month() && sd.daysTo(ed) == sd.daysInMonth() - 1) {
+            if (sameMonth(sd, nd))
                 text = tr("This month");
-            else if (sameMonth(s, now.addMonths(1)))
+            else if (sameMonth(sd, nd.addMonths(1)))
                 text = tr("Next month");
-            else if (sameMonth(s, now.addMonths(-1)))
+            else if (sameMonth(sd, nd.addMonths(-1)))
                 text = tr("Last month");
             else
-                text = yearPrefix(s) + Pool::localizedLongMonthName(sd.month());
-        } else if (sd.dayOfWeek() == 1 && e.date().dayOfWeek() == 7 && s.daysTo(e) == 6) {
+                text = yearPrefix(sd) + Pool::localizedLongMonthName(sd.month());
+        } else if (sd.dayOfWeek() == 1 && ed.dayOfWeek() == 7 && sd.daysTo(ed) == 6) {
             if (s < now && now < e)
                 text = tr("This week");
             else if (s.addDays(-7) < now && now < e.addDays(-7))
@@ -564,47 +595,44 @@ QString Todo::readableDate() const
             else if (s.addDays(7) < now && now < e.addDays(7))
                 text = tr("Last week");
             else
-                text = yearPrefix(s) + QStringLiteral("Week ") + QString::number(sd.weekNumber());
-        } else if (s.daysTo(e) == 0) {
-            if (s.daysTo(now) == 1)
+                text = yearPrefix(sd) + QStringLiteral("Week ") + QString::number(sd.weekNumber());
+        } else if (sd.daysTo(ed) == 0) {
+            if (sd.daysTo(nd) == 1)
                 text = tr("Yesterday");
-            else if (s.daysTo(now) == 0)
+            else if (sd.daysTo(nd) == 0)
                 text = tr("Today");
-            else if (now.daysTo(s) == 1)
+            else if (nd.daysTo(sd) == 1)
                 text = tr("Tomorrow");
             else
-                text = yearPrefix(s) + shortDate(s) + QStringLiteral(".");
+                text = yearPrefix(sd) + shortDate(sd) + QStringLiteral(".");
         }
     }
 
-    if (text.isEmpty() && s.date() == e.date() && s.time().hour() == e.time().hour()
-        && s.time().minute() == e.time().minute()) {
-        text = dayWord(s) + timeText(s);
-    }
+    if (text.isEmpty() && sd == ed && st.hour() == et.hour() && st.minute() == et.minute())
+        text = dayWord(sd) + timeText(st);
 
     if (text.isEmpty()) {
-        text = dayWord(s);
-        if (!isMidnight(s))
-            text += timeText(s);
+        text = dayWord(sd);
+        if (!isMidnight(st))
+            text += timeText(st);
         text += QStringLiteral(" - ");
-        if (s.daysTo(e) != 0) {
-            QString end = relativeDay(e);
+        if (sd.daysTo(ed) != 0) {
+            QString end = relativeDay(ed);
             if (end.isEmpty()) {
-                if (e.date().year() == s.date().year()) {
-                    end = e.date().month() == s.date().month()
-                        ? QString::number(e.date().day()) + QStringLiteral(". ")
-                        : shortDate(e) + QStringLiteral(". ");
+                if (ed.year() == sd.year()) {
+                    end = ed.month() == sd.month() ? QString::number(ed.day()) + QStringLiteral(". ")
+                                                   : shortDate(ed) + QStringLiteral(". ");
                 } else {
-                    end = QString::number(e.date().year()) + QLatin1Char(' ') + shortDate(e) + QStringLiteral(". ");
+                    end = QString::number(ed.year()) + QLatin1Char(' ') + shortDate(ed) + QStringLiteral(". ");
                 }
             }
             text += end;
-        } else if (isDayEnd(e)) {
-            const QString end = relativeDay(e);
-            text += end.isEmpty() ? QString::number(e.date().day()) + QStringLiteral(". ") : end;
+        } else if (isDayEnd(et)) {
+            const QString end = relativeDay(ed);
+            text += end.isEmpty() ? QString::number(ed.day()) + QStringLiteral(". ") : end;
         }
-        if (!isDayEnd(e))
-            text += timeText(e);
+        if (!isDayEnd(et))
+            text += timeText(et);
     }
 
     if (time_zone != deviceZone)

@@ -3,7 +3,7 @@
 // view taking the list, the task bars or blocks, one paint of the page and the freeing of
 // the page's previous query) for a month, a week and a day, beside Query::execute() alone
 // with the same bounds, run and freed, in the same run. TZ unset, as on
-// a desktop; offscreen, in a scratch home folder. Usage: calendarbench [runs]
+// a desktop; offscreen, in a scratch home folder. Usage: calendarbench [runs] [month|week|day]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
 #include "Clock.h"
@@ -125,7 +125,11 @@ int main(int argc, char** argv)
     }
     std::printf("TZ=(unset), 10000 tasks over two years, 100 series, median of %d runs, times in ms\n", runs);
     const QDateTime shown = Now.toLocalTime();
+    // A page's name as a second argument measures that page alone (for a profiler).
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     for (CalendarMode mode : {MonthMode, WeekMode, DayMode}) {
+        if (!only.isEmpty() && only != modeName(mode))
+            continue;
         Page page(mode, shown);
         std::vector<double> loads;
         std::vector<double> queries;

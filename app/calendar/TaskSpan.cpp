@@ -3,14 +3,34 @@
 #include "Entity.h"
 #include "Todo.h"
 
-#include <QRegularExpression>
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+bool TaskSpan::namesTimeOfDay(const QString& title)
+{
+    const int n = title.size();
+    for (int i = title.indexOf(QLatin1Char(' ')); i >= 0 && i + 4 < n; i = title.indexOf(QLatin1Char(' '), i + 1)) {
+        int k = i + 1;
+        while (k < n && k - i <= 2 && isDigit(title.at(k)))
+            ++k;
+        if (k > i + 1 && k + 2 < n && title.at(k) == QLatin1Char(':') && isDigit(title.at(k + 1))
+            && isDigit(title.at(k + 2)))
+            return true;
+    }
+    return false;
+}
 
 QList<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
 {
     QList<TaskSpan> spans;
     if (!list)
         return spans;
-    static const QRegularExpression timeOfDay(QStringLiteral(" [0-9]{1,2}:[0-9]{2}"));
     // A task without dates ends at 1990-01-01 00:00 of the device's zone.
     const QDateTime noDate = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
     spans.reserve(list->size());
@@ -23,9 +43,11 @@ QList<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
         span.start = todo->start_date.toUTC().addSecs(offset);
         span.end = todo->end_date.toUTC().addSecs(offset);
         span.undated = todo->end_date == noDate;
-        if (checkTitles && span.start.date() == span.end.date()) {
+        span.startDay = span.start.date();
+        span.endDay = span.end.date();
+        if (checkTitles && span.startDay == span.endDay) {
             span.title = todo->readableFormatString();
-            span.titleNamesTime = timeOfDay.match(span.title).hasMatch();
+            span.titleNamesTime = namesTimeOfDay(span.title);
         }
         spans.append(span);
     }

@@ -17,6 +17,9 @@ struct TaskSpan
     Tavix::Todo* todo = nullptr;
     QDateTime start;
     QDateTime end;
+    // The days of start and end, read once: every day of the period asks for them.
+    QDate startDay;
+    QDate endDay;
     // The title names a time of day (" h:mm"), so the task gets a block in an hour column.
     bool titleNamesTime = false;
     // The task's display title (readableFormatString()), read when the titles are looked at.
@@ -30,9 +33,12 @@ struct TaskSpan
 
     bool touches(const QDate& first, const QDate& last) const
     {
-        return start.date() <= last && end.date() >= first;
+        return startDay <= last && endDay >= first;
     }
-    bool withinDay(const QDate& day) const { return start.date() == day && end.date() == day; }
+    bool withinDay(const QDate& day) const { return startDay == day && endDay == day; }
+
+    // Whether a title names a time of day: a blank, one or two digits, a colon and two digits.
+    static bool namesTimeOfDay(const QString& title);
 };
 
 #endif

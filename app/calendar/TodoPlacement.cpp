@@ -21,16 +21,18 @@ int root(QVector<int>& parent, int i)
     return i;
 }
 
-bool overlapping(const TaskSpan& a, const QDateTime& endA, const TaskSpan& b, const QDateTime& endB)
+// Starts and ends as milliseconds: a day of many tasks makes many comparisons.
+bool overlapping(qint64 startA, qint64 endA, qint64 startB, qint64 endB)
 {
-    return a.start == b.start || qMax(a.start, b.start) < qMin(endA, endB);
+    return startA == startB || qMax(startA, startB) < qMin(endA, endB);
 }
 
 } // namespace
 
 bool TodoPlacement::overlap(const TaskSpan& a, const TaskSpan& b)
 {
-    return overlapping(a, effectiveEnd(a), b, effectiveEnd(b));
+    return overlapping(a.start.toMSecsSinceEpoch(), effectiveEnd(a).toMSecsSinceEpoch(), b.start.toMSecsSinceEpoch(),
+                       effectiveEnd(b).toMSecsSinceEpoch());
 }
 
 QList<TodoPlacement::Column> TodoPlacement::columns(const QList<TaskSpan>& spans)
@@ -38,16 +40,19 @@ QList<TodoPlacement::Column> TodoPlacement::columns(const QList<TaskSpan>& spans
     const int n = spans.size();
     QList<Column> result;
     result.reserve(n);
-    // Each task's effective end, worked out once for the n² comparisons.
-    QVector<QDateTime> ends(n);
-    for (int i = 0; i < n; ++i)
-        ends[i] = effectiveEnd(spans.at(i));
+    // Each task's start and effective end, worked out once for the n² comparisons.
+    QVector<qint64> starts(n);
+    QVector<qint64> ends(n);
+    for (int i = 0; i < n; ++i) {
+        starts[i] = spans.at(i).start.toMSecsSinceEpoch();
+        ends[i] = effectiveEnd(spans.at(i)).toMSecsSinceEpoch();
+    }
     QVector<int> chain(n);
     std::iota(chain.begin(), chain.end(), 0);
     for (int i = 0; i < n; ++i) {
         QVector<bool> taken;
         for (int j = 0; j < i; ++j) {
-            if (!overlapping(spans.at(i), ends.at(i), spans.at(j), ends.at(j)))
+            if (!overlapping(starts.at(i), ends.at(i), starts.at(j), ends.at(j)))
                 continue;
             const int held = result.at(j).index;
             if (taken.size() < held)

@@ -23,6 +23,9 @@ const int WeekIconWidth = 14;
 // Fitted titles kept for blocks of the same title and size (a page reloaded, a week
 // swiped back to).
 const int FittedTitlesKept = 4096;
+// Blocks drawn once are kept as pictures, up to this many kilobytes: a reload or a swipe
+// back shows the same blocks again, and painting a title costs far more than copying it.
+const int RenderedBlocksKilobytes = 16 * 1024;
 
 QFont blockFont(int mode)
 {
@@ -182,10 +185,23 @@ QCache<QString, FittedTitle>& fittedTitles()
     return cache;
 }
 
-const FittedTitle* fittedTitle(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
+// What a block's look depends on besides its icon: its size, its kind and its text.
+QString lookKey(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
 {
-    const QString key = QStringLiteral("%1x%2/%3/%4/").arg(size.width()).arg(size.height()).arg(mode).arg(int(icon))
-                        + (title.isEmpty() ? QStringLiteral("\n") + note : title);
+    QString key;
+    key.reserve(24 + title.size() + note.size());
+    key += QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('/')
+           + QString::number(mode) + QLatin1Char('/') + QLatin1Char(icon ? '1' : '0') + QLatin1Char('/');
+    if (title.isEmpty())
+        key += QLatin1Char('\n') + note;
+    else
+        key += title;
+    return key;
+}
+
+const FittedTitle* fittedTitle(const QString& key, const QString& title, const QString& note, const QSize& size,
+                               int mode, bool icon)
+{
     QCache<QString, FittedTitle>& cache = fittedTitles();
     if (const FittedTitle* known = cache.object(key))
         return known;
@@ -194,6 +210,37 @@ const FittedTitle* fittedTitle(const QString& title, const QString& note, const 
     fitted->prepare();
     cache.insert(key, fitted);
     return fitted;
+}
+
+enum class Icon { Unknown, None, Alarm, Done };
+
+// What a drawn block looks like: its text, size and kind, and the icon it shows.
+struct BlockLook
+{
+    QString text;
+    QSize size;
+    int mode = 0;
+    Icon icon = Icon::None;
+    qint64 image = 0;
+
+    bool operator==(const BlockLook& other) const
+    {
+        return size == other.size && mode == other.mode && icon == other.icon && image == other.image
+               && text == other.text;
+    }
+};
+
+uint qHash(const BlockLook& look, uint seed = 0)
+{
+    return ::qHash(look.text, seed) ^ uint(look.size.width() * 7919 + look.size.height() * 131 + look.mode * 17)
+           ^ uint(look.icon) ^ ::qHash(look.image, seed);
+}
+
+// A block's picture, keyed by its look.
+QCache<BlockLook, QPixmap>& renderedBlocks()
+{
+    static QCache<BlockLook, QPixmap> cache(RenderedBlocksKilobytes);
+    return cache;
 }
 
 } // namespace
@@ -208,10 +255,32 @@ struct TodoWidgetPrivate
     int columnCount = 1;
     int mode = 0;
     QRect geometry;
+    // Which icon the block shows, read from the task once.
+    Icon icon = Icon::Unknown;
+    // The block as drawn at its size; null until first painted.
+    QPixmap rendered;
     // The title as fitted to the block's size; null until first needed. The cache owns
     // it, so the block keeps a copy.
     std::unique_ptr<FittedTitle> fitted;
 };
+
+namespace {
+
+// The icon a block shows, read from its task once.
+Icon shownIcon(TodoWidgetPrivate& d)
+{
+    if (d.icon == Icon::Unknown && d.todo) {
+        if (d.todo->is_done)
+            d.icon = Icon::Done;
+        else if (d.todo->isAlarmTimeActive())
+            d.icon = Icon::Alarm;
+        else
+            d.icon = Icon::None;
+    }
+    return d.icon;
+}
+
+} // namespace
 
 TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int columnIndex, int columnCount)
     : d(new TodoWidgetPrivate)
@@ -260,8 +329,10 @@ QRect TodoWidget::geometry() const
 
 void TodoWidget::setGeometry(const QRect& geometry)
 {
-    if (geometry.size() != d->geometry.size())
+    if (geometry.size() != d->geometry.size()) {
         d->fitted.reset();
+        d->rendered = QPixmap();
+    }
     d->geometry = geometry;
 }
 
@@ -269,14 +340,18 @@ void TodoWidget::setImages(const QPixmap& alarmImage, const QPixmap& doneImage)
 {
     d->alarmImage = alarmImage;
     d->doneImage = doneImage;
+    d->rendered = QPixmap();
 }
+
+
 
 void TodoWidget::ensureLayout() const
 {
     if (d->fitted || !d->todo)
         return;
-    const bool icon = d->todo->isAlarmTimeActive() || d->todo->is_done;
-    const FittedTitle* fitted = fittedTitle(d->title, d->todo->note, d->geometry.size(), d->mode, icon);
+    const bool shown = shownIcon(*d) != Icon::None;
+    const QString key = lookKey(d->title, d->todo->note, d->geometry.size(), d->mode, shown);
+    const FittedTitle* fitted = fittedTitle(key, d->title, d->todo->note, d->geometry.size(), d->mode, shown);
     d->fitted.reset(new FittedTitle(*fitted));
 }
 
@@ -308,6 +383,35 @@ void TodoWidget::paint(QPainter& painter) const
 {
     if (!d->todo || d->geometry.isEmpty())
         return;
+    if (d->rendered.isNull()) {
+        BlockLook look;
+        look.icon = shownIcon(*d);
+        // A block without a title shows the task's note; the leading line break keeps the
+        // two apart.
+        look.text = d->title.isEmpty() ? QLatin1Char('\n') + d->todo->note : d->title;
+        look.size = d->geometry.size();
+        look.mode = d->mode;
+        if (look.icon != Icon::None)
+            look.image = (look.icon == Icon::Done ? d->doneImage : d->alarmImage).cacheKey();
+        QCache<BlockLook, QPixmap>& cache = renderedBlocks();
+        if (const QPixmap* known = cache.object(look)) {
+            d->rendered = *known;
+        } else {
+            // The block is opaque: its frame covers every pixel, so the picture needs no alpha.
+            d->rendered = QPixmap(d->geometry.size());
+            QPainter blockPainter(&d->rendered);
+            blockPainter.setRenderHints(painter.renderHints());
+            draw(blockPainter, QPoint(0, 0));
+            blockPainter.end();
+            const int kilobytes = qMax(1, d->rendered.width() * d->rendered.height() * d->rendered.depth() / 8 / 1024);
+            cache.insert(look, new QPixmap(d->rendered), kilobytes);
+        }
+    }
+    painter.drawPixmap(d->geometry.topLeft(), d->rendered);
+}
+
+void TodoWidget::draw(QPainter& painter, const QPoint& at) const
+{
     ensureLayout();
     const FittedTitle& fitted = *d->fitted;
     static const QColor fill(Qt::white);
@@ -316,13 +420,13 @@ void TodoWidget::paint(QPainter& painter) const
     static const QColor textColor(Qt::black);
     static const QColor shadowColor(180, 180, 180, 130);
 
-    const QPoint at = d->geometry.topLeft();
+    const QRect box(at, d->geometry.size());
     // A white box inside a one-pixel grey frame.
-    painter.fillRect(d->geometry, border);
-    painter.fillRect(d->geometry.adjusted(1, 1, -1, -1), fill);
-    if (d->todo->is_done)
+    painter.fillRect(box, border);
+    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+    if (shownIcon(*d) == Icon::Done)
         painter.drawPixmap(fitted.iconRect.translated(at), d->doneImage);
-    else if (d->todo->isAlarmTimeActive())
+    else if (shownIcon(*d) == Icon::Alarm)
         painter.drawPixmap(fitted.iconRect.translated(at), d->alarmImage);
     if (fitted.text.isEmpty())
         return;

@@ -65,6 +65,8 @@ public:
 
 private:
     void ensureLayout() const;
+    // Draws the block with its top left at a point of the painter.
+    void draw(QPainter& painter, const QPoint& at) const;
 
     std::unique_ptr<TodoWidgetPrivate> d;
 };

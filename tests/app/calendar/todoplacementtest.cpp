@@ -2,6 +2,7 @@
 #include "CalendarFixture.h"
 #include "DayWidget.h"
 #include "Startup.h"
+#include "TaskSpan.h"
 #include "TodoWidget.h"
 
 #include <QRandomGenerator>
@@ -135,6 +136,29 @@ private slots:
         QVERIFY(!column->todos().contains(untimed));
     }
 
+    void shouldFindATimeOfDayInATitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("namesTime");
+        QTest::newRow("one-digit hour") << "Lunch Today 9:30" << true;
+        QTest::newRow("two-digit hour") << "Lunch Today 12:05 - 13:00" << true;
+        QTest::newRow("more digits after") << "Call 1:234" << true;
+        QTest::newRow("at the very end") << "a 1:23" << true;
+        QTest::newRow("three-digit hour") << "Room 123:45" << false;
+        QTest::newRow("no blank before") << "12:30" << false;
+        QTest::newRow("one minute digit") << "Meet 9:3" << false;
+        QTest::newRow("letter in the minutes") << "Meet 9:3x" << false;
+        QTest::newRow("date only") << "Laundry Jun 16." << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void shouldFindATimeOfDayInATitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, namesTime);
+        QCOMPARE(TaskSpan::namesTimeOfDay(title), namesTime);
+    }
+
     void shouldPlaceTasksOfOtherZonesAtTheirOwnWallTime()
     {
         TaskList tasks;
@@ -165,20 +189,32 @@ private slots:
         }
     }
 
-    void shouldDrawOnlyTheCheckMarkOfADoneAlarmedTaskInAWeekColumn()
+    // The block of one task from 10:00 to 12:00 in a week column, drawn alone on white.
+    static QImage weekBlock(const QString& title, bool done, bool alarm, QRect* iconRect = nullptr)
     {
         TaskList tasks;
-        tasks.add(QStringLiteral("Pay the rent"), at(June16, 10), at(June16, 12), true, true);
+        tasks.add(title, at(June16, 10), at(June16, 12), done, alarm);
         DayWidget week(nullptr, {June16}, DayWidget::WeekColumn, 24, 0, June16);
         week.resize(100, 1467);
         week.setTodoList(tasks.list());
         TodoWidget* block = week.blocks().value(0);
-        QVERIFY(block);
-        const int w = block->width();
-        QCOMPARE(block->iconRect(), QRect(w - 22, 5, 14, 15));
+        if (!block)
+            return QImage();
+        if (iconRect)
+            *iconRect = block->iconRect();
         QImage image(block->size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
         block->render(&image);
+        return image;
+    }
+
+    void shouldDrawOnlyTheCheckMarkOfADoneAlarmedTaskInAWeekColumn()
+    {
+        QRect iconRect;
+        const QImage image = weekBlock(QStringLiteral("Pay the rent"), true, true, &iconRect);
+        QVERIFY(!image.isNull());
+        const int w = image.width();
+        QCOMPARE(iconRect, QRect(w - 22, 5, 14, 15));
         // The check mark is green; the bell would be the theme's accent.
         bool green = false;
         for (int x = w - 22; x < w - 8; ++x) {
@@ -188,6 +224,22 @@ private slots:
             }
         }
         QVERIFY(green);
+    }
+
+    void shouldDrawEachBlockWithItsOwnIconWhenTitleAndSizeAreAlike()
+    {
+        // Blocks are drawn once and kept by their look: a block of the same title and size
+        // but another icon must not show the one drawn first.
+        const QString title = QStringLiteral("Water the plants");
+        const QImage done = weekBlock(title, true, false);
+        const QImage alarmed = weekBlock(title, false, true);
+        const QImage plain = weekBlock(title, false, false);
+        QVERIFY(!done.isNull());
+        QCOMPARE(done.size(), alarmed.size());
+        QVERIFY(done != alarmed);
+        QVERIFY(alarmed != plain);
+        QVERIFY(done != plain);
+        QCOMPARE(weekBlock(title, true, false), done);
     }
 
     void shouldFitALongTitleIntoItsBlock_data()
