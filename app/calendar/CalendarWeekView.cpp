@@ -118,7 +118,7 @@ void CalendarWeekView::setTodoList(QList<Tavix::Todo*>* list)
     setTodoSpans(TaskSpan::of(list, d->mode == WeekMode));
 }
 
-void CalendarWeekView::setTodoSpans(const QList<TaskSpan>& spans)
+void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans)
 {
     if (d->mode == WeekMode) {
         for (DayWidget* day : qAsConst(d->days))
@@ -127,7 +127,7 @@ void CalendarWeekView::setTodoSpans(const QList<TaskSpan>& spans)
     }
     // A month row keeps the tasks that touch its week, in list order.
     const QDate first = firstDay();
-    QList<TaskSpan> touching;
+    QVector<TaskSpan> touching;
     for (const TaskSpan& span : spans) {
         if (span.touches(first, first.addDays(DaysInWeek)))
             touching.append(span);

@@ -33,7 +33,7 @@ public:
     void setDays(QList<QDate> days) override;
 
     // The tasks of a list already worked out by the month view for all its rows.
-    void setTodoSpans(const QList<TaskSpan>& spans);
+    void setTodoSpans(const QVector<TaskSpan>& spans);
     void refresh();
     int containerY() const;
     CalendarMode mode() const;

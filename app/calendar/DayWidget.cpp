@@ -6,6 +6,7 @@
 #include "ShadowedText.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "TitleMemo.h"
 #include "TodoPlacement.h"
 #include "TodoWidget.h"
 #include "Window.h"
@@ -80,7 +81,7 @@ struct DayWidgetPrivate
 {
     QList<QDate> days;
     QList<Tavix::Todo*> todos;
-    QList<TaskSpan> spans;
+    QVector<TaskSpan> spans;
     QDate date;
     QGridLayout* layout = nullptr;
     QList<TodoWidget*> blocks;
@@ -150,8 +151,14 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
         setMinimumWidth(width);
         setMaximumWidth(width);
     }
-    if (isColumn(kind))
+    if (isColumn(kind)) {
         setFixedHeight(1467);
+        // An opaque grid covers the column whole: nothing behind it needs painting.
+        const bool opaque = !d->weekRect.hasAlphaChannel() && !d->weekRectToday.hasAlphaChannel()
+                            && !d->dayRect.hasAlphaChannel() && !d->weekRect.isNull() && !d->dayRect.isNull()
+                            && !d->weekRectToday.isNull();
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
 
     d->layout = new QGridLayout;
     d->layout->setContentsMargins(2, 2, 2, 2);
@@ -297,7 +304,7 @@ void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
     setTodoSpans(TaskSpan::of(list, !isCell(d->kind)));
 }
 
-void DayWidget::setTodoSpans(const QList<TaskSpan>& spans)
+void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
 {
     d->todos.clear();
     d->spans.clear();
@@ -345,7 +352,7 @@ void DayWidget::placingTodos()
 
 void DayWidget::placeBlocks()
 {
-    const QList<TodoPlacement::Column> columns = TodoPlacement::columns(d->spans);
+    const QVector<TodoPlacement::Column> columns = TodoPlacement::columns(d->spans);
     const double perHour = pixelsPerHour();
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
@@ -399,6 +406,14 @@ void DayWidget::showEvent(QShowEvent* event)
 {
     placingTodos();
     QWidget::showEvent(event);
+}
+
+void DayWidget::changeEvent(QEvent* event)
+{
+    // Titles kept from earlier lists name days in the old language.
+    if (event->type() == QEvent::LanguageChange)
+        TitleMemo::forget();
+    CalendarItemInterface::changeEvent(event);
 }
 
 void DayWidget::paintEvent(QPaintEvent* event)

@@ -54,7 +54,7 @@ public:
     void setDays(QList<QDate> days) override;
 
     // The tasks of a list already worked out by the owner of several days.
-    void setTodoSpans(const QList<TaskSpan>& spans);
+    void setTodoSpans(const QVector<TaskSpan>& spans);
 
     // The ISO week a week-number cell shows for its date: that of the week's Monday.
     static int shownWeekNumber(const QDate& date, bool weekStartsOnMonday);
@@ -73,6 +73,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void paintMonthCell(QPainter& painter);

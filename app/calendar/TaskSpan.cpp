@@ -1,6 +1,7 @@
 #include "TaskSpan.h"
 
 #include "Entity.h"
+#include "TitleMemo.h"
 #include "Todo.h"
 
 namespace {
@@ -26,14 +27,15 @@ bool TaskSpan::namesTimeOfDay(const QString& title)
     return false;
 }
 
-QList<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
+QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
 {
-    QList<TaskSpan> spans;
+    QVector<TaskSpan> spans;
     if (!list)
         return spans;
     // A task without dates ends at 1990-01-01 00:00 of the device's zone.
     const QDateTime noDate = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
     spans.reserve(list->size());
+    TitleMemo titles;
     for (Tavix::Todo* todo : *list) {
         if (!todo)
             continue;
@@ -46,7 +48,7 @@ QList<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
         span.startDay = span.start.date();
         span.endDay = span.end.date();
         if (checkTitles && span.startDay == span.endDay) {
-            span.title = todo->readableFormatString();
+            span.title = titles.titleOf(todo);
             span.titleNamesTime = namesTimeOfDay(span.title);
         }
         spans.append(span);

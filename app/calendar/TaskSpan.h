@@ -2,7 +2,7 @@
 #define TAVIX_TASKSPAN_H
 
 #include <QDateTime>
-#include <QList>
+#include <QVector>
 #include <QString>
 
 namespace Tavix {
@@ -29,7 +29,7 @@ struct TaskSpan
 
     // The spans of a list, in its order. With checkTitles, the titles of tasks that lie
     // within one day are looked at for a time of day.
-    static QList<TaskSpan> of(const QList<Tavix::Todo*>* list, bool checkTitles);
+    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list, bool checkTitles);
 
     bool touches(const QDate& first, const QDate& last) const
     {

@@ -35,10 +35,10 @@ bool TodoPlacement::overlap(const TaskSpan& a, const TaskSpan& b)
                        effectiveEnd(b).toMSecsSinceEpoch());
 }
 
-QList<TodoPlacement::Column> TodoPlacement::columns(const QList<TaskSpan>& spans)
+QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& spans)
 {
     const int n = spans.size();
-    QList<Column> result;
+    QVector<Column> result;
     result.reserve(n);
     // Each task's start and effective end, worked out once for the n² comparisons.
     QVector<qint64> starts(n);

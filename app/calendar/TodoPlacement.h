@@ -3,7 +3,7 @@
 
 #include "TaskSpan.h"
 
-#include <QList>
+#include <QVector>
 
 // Side-by-side columns for the task blocks of one day. A task of an hour or less takes a
 // full hour of room when overlaps are looked for, though its block is only as tall as the
@@ -18,7 +18,7 @@ public:
         int count = 1;
     };
 
-    static QList<Column> columns(const QList<TaskSpan>& spans);
+    static QVector<Column> columns(const QVector<TaskSpan>& spans);
     static bool overlap(const TaskSpan& a, const TaskSpan& b);
 };
 

@@ -74,7 +74,9 @@ QColor ThemePainter::tintColor(Tint tint) const
 
 QImage ThemePainter::paint(const ImageSpec& s) const
 {
-    const bool opaque = s.format == Format::Jpeg;
+    // The calendar's hour grid covers its columns whole: opaque, the columns copy it
+    // instead of blending it over the window at every paint.
+    const bool opaque = s.format == Format::Jpeg || s.look == Look::CalendarGrid;
     QImage image(s.width, s.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(opaque ? Palette::inkDeep : QColor(Qt::transparent));
     {
@@ -111,7 +113,7 @@ QImage ThemePainter::paint(const ImageSpec& s) const
         case Look::ColorRing: paintSmallShape(p, s); break;
         }
     }
-    if (opaque)
+    if (s.format == Format::Jpeg)
         addGrain(image, 3);
     if (s.look == Look::Round && s.extra == 1)
         image = image.mirrored(true, false);
@@ -698,7 +700,7 @@ void ThemePainter::paintCalendar(QPainter& p, const ImageSpec& s) const
     switch (s.look) {
     case Look::CalendarGrid: {
         const bool today = s.extra == 1;
-        p.fillRect(r, today ? QColor(52, 44, 30, 235) : QColor(22, 28, 37, 232));
+        p.fillRect(r, today ? QColor(50, 44, 32) : QColor(22, 29, 40));
         const qreal hour = s.height / 24.0;
         // Working hours are a shade lighter.
         p.fillRect(QRectF(0, 8 * hour, s.width, 10 * hour), QColor(255, 255, 255, today ? 10 : 8));
