@@ -66,6 +66,14 @@ struct ImageSpec {
     int extra;            // look-specific: strip bits, mirror flag (1), today flag (1), LightFace
 };
 
+// Whether an image is drawn without an alpha channel: the photographs, and the calendar's
+// hour grids, which cover their columns whole so that the columns copy them instead of
+// blending them over the window at every paint.
+constexpr bool isOpaque(const ImageSpec& spec)
+{
+    return spec.format == Format::Jpeg || spec.look == Look::CalendarGrid;
+}
+
 // Material Icons code points used below.
 namespace Icon {
 constexpr unsigned short None = 0, Alarm = 0xe855, AlarmAdd = 0xe856, AlarmOn = 0xe858,

@@ -74,9 +74,7 @@ QColor ThemePainter::tintColor(Tint tint) const
 
 QImage ThemePainter::paint(const ImageSpec& s) const
 {
-    // The calendar's hour grid covers its columns whole: opaque, the columns copy it
-    // instead of blending it over the window at every paint.
-    const bool opaque = s.format == Format::Jpeg || s.look == Look::CalendarGrid;
+    const bool opaque = isOpaque(s);
     QImage image(s.width, s.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.fill(opaque ? Palette::inkDeep : QColor(Qt::transparent));
     {

@@ -35,13 +35,14 @@ void ThemeImagesTest::shouldShipEveryListedImageAtItsSize_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("jpeg");
+    QTest::addColumn<bool>("opaque");
     for (const ThemeCatalog::ImageSpec& spec : ThemeCatalog::images)
         QTest::newRow(spec.name) << QStringLiteral(":/Theme/%1").arg(QLatin1String(spec.name))
                                  << QSize(spec.width, spec.height)
-                                 << (spec.format == ThemeCatalog::Format::Jpeg);
+                                 << (spec.format == ThemeCatalog::Format::Jpeg) << ThemeCatalog::isOpaque(spec);
     const ThemeCatalog::ImageSpec& extra = ThemeCatalog::extraImage;
     QTest::newRow(extra.name) << QStringLiteral(":/Theme/%1").arg(QLatin1String(extra.name))
-                              << QSize(extra.width, extra.height) << false;
+                              << QSize(extra.width, extra.height) << false << ThemeCatalog::isOpaque(extra);
 }
 
 void ThemeImagesTest::shouldShipEveryListedImageAtItsSize()
@@ -49,12 +50,13 @@ void ThemeImagesTest::shouldShipEveryListedImageAtItsSize()
     QFETCH(QString, path);
     QFETCH(QSize, size);
     QFETCH(bool, jpeg);
+    QFETCH(bool, opaque);
     QImageReader reader(path);
     QCOMPARE(reader.format(), jpeg ? QByteArray("jpeg") : QByteArray("png"));
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
     QCOMPARE(image.size(), size);
-    QCOMPARE(image.hasAlphaChannel(), !jpeg);
+    QCOMPARE(image.hasAlphaChannel(), !opaque);
     QCOMPARE(QPixmap(path).size(), size);
 }
 
