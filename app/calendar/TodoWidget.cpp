@@ -179,39 +179,6 @@ struct FittedTitle
     }
 };
 
-QCache<QString, FittedTitle>& fittedTitles()
-{
-    static QCache<QString, FittedTitle> cache(FittedTitlesKept);
-    return cache;
-}
-
-// What a block's look depends on besides its icon: its size, its kind and its text.
-QString lookKey(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
-{
-    QString key;
-    key.reserve(24 + title.size() + note.size());
-    key += QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('/')
-           + QString::number(mode) + QLatin1Char('/') + QLatin1Char(icon ? '1' : '0') + QLatin1Char('/');
-    if (title.isEmpty())
-        key += QLatin1Char('\n') + note;
-    else
-        key += title;
-    return key;
-}
-
-const FittedTitle* fittedTitle(const QString& key, const QString& title, const QString& note, const QSize& size,
-                               int mode, bool icon)
-{
-    QCache<QString, FittedTitle>& cache = fittedTitles();
-    if (const FittedTitle* known = cache.object(key))
-        return known;
-    auto* fitted = new FittedTitle;
-    fitted->fit(title, note, size, mode, icon);
-    fitted->prepare();
-    cache.insert(key, fitted);
-    return fitted;
-}
-
 enum class Icon { Unknown, None, Alarm, Done };
 
 // What a drawn block looks like: its text, size and kind, and the icon it shows.
@@ -234,6 +201,29 @@ uint qHash(const BlockLook& look, uint seed = 0)
 {
     return ::qHash(look.text, seed) ^ uint(look.size.width() * 7919 + look.size.height() * 131 + look.mode * 17)
            ^ uint(look.icon) ^ ::qHash(look.image, seed);
+}
+
+QCache<BlockLook, FittedTitle>& fittedTitles()
+{
+    static QCache<BlockLook, FittedTitle> cache(FittedTitlesKept);
+    return cache;
+}
+
+// The title fitted to a block: the fitting knows only whether the block has an icon, so
+// the look it is kept by names no particular one.
+const FittedTitle* fittedTitle(BlockLook look, const QString& title, const QString& note)
+{
+    const bool icon = look.icon != Icon::None;
+    look.icon = icon ? Icon::Alarm : Icon::None;
+    look.image = 0;
+    QCache<BlockLook, FittedTitle>& cache = fittedTitles();
+    if (const FittedTitle* known = cache.object(look))
+        return known;
+    auto* fitted = new FittedTitle;
+    fitted->fit(title, note, look.size, look.mode, icon);
+    fitted->prepare();
+    cache.insert(look, fitted);
+    return fitted;
 }
 
 // A block's picture, keyed by its look.
@@ -278,6 +268,21 @@ Icon shownIcon(TodoWidgetPrivate& d)
             d.icon = Icon::None;
     }
     return d.icon;
+}
+
+// Everything a block's drawing depends on.
+BlockLook lookOf(TodoWidgetPrivate& d)
+{
+    BlockLook look;
+    look.icon = shownIcon(d);
+    // A block without a title shows the task's note; the leading line break keeps the
+    // two apart.
+    look.text = d.title.isEmpty() ? QLatin1Char('\n') + d.todo->note : d.title;
+    look.size = d.geometry.size();
+    look.mode = d.mode;
+    if (look.icon != Icon::None)
+        look.image = (look.icon == Icon::Done ? d.doneImage : d.alarmImage).cacheKey();
+    return look;
 }
 
 } // namespace
@@ -343,15 +348,11 @@ void TodoWidget::setImages(const QPixmap& alarmImage, const QPixmap& doneImage)
     d->rendered = QPixmap();
 }
 
-
-
 void TodoWidget::ensureLayout() const
 {
     if (d->fitted || !d->todo)
         return;
-    const bool shown = shownIcon(*d) != Icon::None;
-    const QString key = lookKey(d->title, d->todo->note, d->geometry.size(), d->mode, shown);
-    const FittedTitle* fitted = fittedTitle(key, d->title, d->todo->note, d->geometry.size(), d->mode, shown);
+    const FittedTitle* fitted = fittedTitle(lookOf(*d), d->title, d->todo->note);
     d->fitted.reset(new FittedTitle(*fitted));
 }
 
@@ -384,15 +385,7 @@ void TodoWidget::paint(QPainter& painter) const
     if (!d->todo || d->geometry.isEmpty())
         return;
     if (d->rendered.isNull()) {
-        BlockLook look;
-        look.icon = shownIcon(*d);
-        // A block without a title shows the task's note; the leading line break keeps the
-        // two apart.
-        look.text = d->title.isEmpty() ? QLatin1Char('\n') + d->todo->note : d->title;
-        look.size = d->geometry.size();
-        look.mode = d->mode;
-        if (look.icon != Icon::None)
-            look.image = (look.icon == Icon::Done ? d->doneImage : d->alarmImage).cacheKey();
+        const BlockLook look = lookOf(*d);
         QCache<BlockLook, QPixmap>& cache = renderedBlocks();
         if (const QPixmap* known = cache.object(look)) {
             d->rendered = *known;
@@ -400,7 +393,7 @@ void TodoWidget::paint(QPainter& painter) const
             // The block is opaque: its frame covers every pixel, so the picture needs no alpha.
             d->rendered = QPixmap(d->geometry.size());
             QPainter blockPainter(&d->rendered);
-            blockPainter.setRenderHints(painter.renderHints());
+            blockPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
             draw(blockPainter, QPoint(0, 0));
             blockPainter.end();
             const int kilobytes = qMax(1, d->rendered.width() * d->rendered.height() * d->rendered.depth() / 8 / 1024);
