@@ -523,11 +523,6 @@ QString timeText(const QTime& value)
     return QString(digits, 5);
 }
 
-QString shortDate(const QDate& value)
-{
-    return Pool::localizedShortMonthName(value.month()) + QLatin1Char(' ') + QString::number(value.day());
-}
-
 bool sameMonth(const QDate& a, const QDate& b)
 {
     return a.year() == b.year() && a.month() == b.month();
@@ -573,7 +568,7 @@ QString Todo::readableDate() const
     };
     auto dayWord = [&](const QDate& x) {
         const QString word = relativeDay(x);
-        return word.isEmpty() ? yearPrefix(x) + shortDate(x) + QStringLiteral(". ") : word;
+        return word.isEmpty() ? yearPrefix(x) + Pool::localizedShortDate(x) + QStringLiteral(". ") : word;
     };
 
     QString text;
@@ -604,7 +599,7 @@ QString Todo::readableDate() const
             else if (nd.daysTo(sd) == 1)
                 text = tr("Tomorrow");
             else
-                text = yearPrefix(sd) + shortDate(sd) + QStringLiteral(".");
+                text = yearPrefix(sd) + Pool::localizedShortDate(sd) + QStringLiteral(".");
         }
     }
 
@@ -621,9 +616,10 @@ QString Todo::readableDate() const
             if (end.isEmpty()) {
                 if (ed.year() == sd.year()) {
                     end = ed.month() == sd.month() ? QString::number(ed.day()) + QStringLiteral(". ")
-                                                   : shortDate(ed) + QStringLiteral(". ");
+                                                   : Pool::localizedShortDate(ed) + QStringLiteral(". ");
                 } else {
-                    end = QString::number(ed.year()) + QLatin1Char(' ') + shortDate(ed) + QStringLiteral(". ");
+                    end = QString::number(ed.year()) + QLatin1Char(' ') + Pool::localizedShortDate(ed)
+                          + QStringLiteral(". ");
                 }
             }
             text += end;

@@ -154,10 +154,9 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
     if (isColumn(kind)) {
         setFixedHeight(1467);
         // An opaque grid covers the column whole: nothing behind it needs painting.
-        const bool opaque = !d->weekRect.hasAlphaChannel() && !d->weekRectToday.hasAlphaChannel()
-                            && !d->dayRect.hasAlphaChannel() && !d->weekRect.isNull() && !d->dayRect.isNull()
-                            && !d->weekRectToday.isNull();
-        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        const auto opaque = [](const QPixmap& image) { return !image.isNull() && !image.hasAlphaChannel(); };
+        setAttribute(Qt::WA_OpaquePaintEvent, kind == DayColumn ? opaque(d->dayRect)
+                                                                : opaque(d->weekRect) && opaque(d->weekRectToday));
     }
 
     d->layout = new QGridLayout;
@@ -424,9 +423,9 @@ void DayWidget::paintEvent(QPaintEvent* event)
     switch (d->kind) {
     case DayColumn:
     case WeekColumn: {
-        const QPixmap& image = d->kind == DayColumn                         ? d->dayRect
-            : d->date == today() ? d->weekRectToday
-                                                     : d->weekRect;
+        const QPixmap& image = d->kind == DayColumn ? d->dayRect
+                               : d->date == today() ? d->weekRectToday
+                                                    : d->weekRect;
         painter.drawPixmap(0, 0, d->background(image, size()));
         for (const TodoWidget* block : qAsConst(d->blocks)) {
             if (block->geometry().intersects(event->rect()))
@@ -442,9 +441,9 @@ void DayWidget::paintEvent(QPaintEvent* event)
 
 void DayWidget::paintMonthCell(QPainter& painter)
 {
-    const QPixmap& background = d->date == today() ? d->monthToday
-        : d->days.contains(d->date)                                     ? d->monthDay
-                                                                        : d->monthInactiveDay;
+    const QPixmap& background = d->date == today()          ? d->monthToday
+                                : d->days.contains(d->date) ? d->monthDay
+                                                            : d->monthInactiveDay;
     painter.drawPixmap(0, 0, d->background(background, size()));
     static const QFont numberFont = deviceFont(12);
     painter.setFont(numberFont);

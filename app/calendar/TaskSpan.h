@@ -2,8 +2,8 @@
 #define TAVIX_TASKSPAN_H
 
 #include <QDateTime>
-#include <QVector>
 #include <QString>
+#include <QVector>
 
 namespace Tavix {
 class Todo;

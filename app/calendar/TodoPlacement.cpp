@@ -29,12 +29,6 @@ bool overlapping(qint64 startA, qint64 endA, qint64 startB, qint64 endB)
 
 } // namespace
 
-bool TodoPlacement::overlap(const TaskSpan& a, const TaskSpan& b)
-{
-    return overlapping(a.start.toMSecsSinceEpoch(), effectiveEnd(a).toMSecsSinceEpoch(), b.start.toMSecsSinceEpoch(),
-                       effectiveEnd(b).toMSecsSinceEpoch());
-}
-
 QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& spans)
 {
     const int n = spans.size();

@@ -19,7 +19,6 @@ public:
     };
 
     static QVector<Column> columns(const QVector<TaskSpan>& spans);
-    static bool overlap(const TaskSpan& a, const TaskSpan& b);
 };
 
 #endif

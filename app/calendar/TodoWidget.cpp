@@ -174,7 +174,8 @@ struct FittedTitle
             prepared.setTextWidth(textRect.width());
         prepared.prepare(QTransform(), font);
         // Centred in the rectangle, as drawText() would place it.
-        const int height = flags & Qt::TextWordWrap ? wrappedHeight(text, textRect.width()) : QFontMetrics(font).height();
+        const int height =
+            flags & Qt::TextWordWrap ? wrappedHeight(text, textRect.width()) : QFontMetrics(font).height();
         origin = QPoint(textRect.left(), textRect.top() + (textRect.height() - height) / 2);
     }
 };
