@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "StoreLocker.h"
 #include "TodoListView.h"
+#include "TodoModel.h"
 #include "TodoView.h"
 
 #include <QApplication>
@@ -20,53 +21,51 @@
 
 namespace {
 
-// Stops its loop at the list view's first paint after arm().
+// Stops its loop at the list view's first paint of a new page: it arms when the model
+// takes the page's rows, so a paint of the old page does not count.
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QWidget* viewport) { viewport->installEventFilter(this); }
-    void arm(QEventLoop* loop)
+    PaintWatch(QWidget* viewport, QAbstractItemModel* model)
+    {
+        viewport->installEventFilter(this);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_armed = true; });
+    }
+    void start(QEventLoop* loop)
     {
         m_loop = loop;
+        m_armed = false;
         m_painted = false;
     }
     bool painted() const { return m_painted; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_loop && !m_painted) {
+        if (event->type() == QEvent::Paint && m_armed && !m_painted) {
             m_painted = true;
-            QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+            m_loop->quit();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QEventLoop* m_loop = nullptr;
+    bool m_armed = false;
     bool m_painted = false;
 };
 
 double openList(TodoView* view, PaintWatch* watch)
 {
+    // What the previous open left to do is not this one's work.
+    QCoreApplication::processEvents();
     QEventLoop loop;
+    watch->start(&loop);
     QElapsedTimer timer;
     timer.start();
-    // The page's paint comes with showing it; the watch waits for the page, then for it.
-    bool shown = false;
-    const QMetaObject::Connection connection =
-        QObject::connect(view, &TodoView::pageShown, [&shown, watch, &loop]() {
-            shown = true;
-            if (watch->painted())
-                loop.quit();
-        });
-    watch->arm(nullptr);
     view->setDataset(TodoViewDataset::Things);
-    watch->arm(&loop);
-    while (!shown || !watch->painted())
+    if (!watch->painted())
         loop.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return ms;
+    return timer.nsecsElapsed() / 1e6;
 }
 
 double queryAlone(int sortOrder, int pageSize)
@@ -108,7 +107,8 @@ int main(int argc, char** argv)
                 view.resize(800, 424);
                 view.show();
                 auto* list = view.findChild<TodoListView*>();
-                PaintWatch watch(list->viewport());
+                // The model is the list view's from the first page on.
+                PaintWatch watch(list->viewport(), view.findChild<TodoModel*>());
                 std::vector<double> opens;
                 std::vector<double> queries;
                 openList(&view, &watch); // warm-up

@@ -42,11 +42,9 @@ void TodoModel::setTodos(QList<Tavix::Todo*>* todos)
         if (kept == painted.end())
             continue;
         row.value = kept->takeFirst();
+        row.kept = true;
         if (kept->isEmpty())
             painted.erase(kept);
-        const TodoItemViewDelegate value = TodoItemViewDelegate::from(row.value);
-        value.setPressed(false);
-        value.refresh();
     }
     m_filling = true;
     setRowCount(todos->size());
@@ -72,8 +70,15 @@ int TodoModel::pendingRow(const QModelIndex& index) const
 QVariant TodoModel::rowValue(int row) const
 {
     Row& entry = m_rows[size_t(row)];
-    if (!entry.value.isValid())
+    if (!entry.value.isValid()) {
         entry.value = TodoItemViewDelegate(entry.task, m_view).toVariant();
+    } else if (entry.kept) {
+        // Only the rows that are read pay for it: a page shows a few of its tasks.
+        entry.kept = false;
+        const TodoItemViewDelegate value = TodoItemViewDelegate::from(entry.value);
+        value.setPressed(false);
+        value.refresh();
+    }
     return entry.value;
 }
 

@@ -40,6 +40,8 @@ private:
         Tavix::Todo* task = nullptr;
         // The row value, made on first read.
         QVariant value;
+        // A value kept from the page before, brought up to date on first read.
+        bool kept = false;
     };
 
     // The row of the index when it is a row that holds a task but no item yet, else -1.

@@ -342,11 +342,13 @@ void TodoView::showBatch()
     todoListView->restoreHighlight();
     renewTitle();
     todoListView->setModel(d->model);
-    // One paint shows the page: the whole window only when the text over it changed.
+    // The rows are laid out now, so that one paint shows the page at once and no late
+    // layout asks for another: the whole window only when the text over it changed.
+    todoListView->doItemsLayout();
     if (hintText() != d->paintedHint)
-        update();
+        repaint();
     else
-        todoListView->viewport()->update();
+        todoListView->viewport()->repaint();
     emit pageShown();
 }
 
@@ -410,8 +412,14 @@ void TodoView::keyPressEvent(QKeyEvent* event)
 void TodoView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (!d->noBackground)
-        painter.drawPixmap(0, 0, d->backgroundFor(size()));
+    bool covered = false;
+    if (!d->noBackground) {
+        const QPixmap& background = d->backgroundFor(size());
+        painter.drawPixmap(0, 0, background);
+        covered = background.size() == size() && !background.hasAlphaChannel();
+    }
+    // A picture that covers the whole window needs nothing painted beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, covered);
     const QString hint = hintText();
     // A paint of part of the window leaves the old text on the rest.
     if (QRegion(rect()).subtracted(event->region()).isEmpty())

@@ -16,6 +16,26 @@
 using namespace HomeFixture;
 using namespace TodoViewFixture;
 
+namespace {
+
+// Counts the paints of one widget.
+class ViewportPaints : public QObject
+{
+public:
+    explicit ViewportPaints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 class TodoViewTest : public QObject
 {
     Q_OBJECT
@@ -173,6 +193,34 @@ private slots:
 
         entry(view, "actionPrevious")->trigger();
         QCOMPARE(view->currentPage(), 1);
+    }
+
+    // A page is on the screen when it is shown, drawn once: a refresh or a page turn
+    // leaves no paint for later that would show it late or draw it twice.
+    void shouldPaintEachPageOnceAsItIsShown()
+    {
+        fillNumbered(120);
+        view->resize(800, 424);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        open(TodoViewDataset::Things);
+        QTest::qWait(50);
+
+        ViewportPaints paints(listView(view)->viewport());
+        int paintsWhenShown = -1;
+        connect(view, &TodoView::pageShown, this, [&]() { paintsWhenShown = paints.count; });
+        const std::function<void()> changes[] = {
+            [this]() { view->setDataset(TodoViewDataset::Things); },
+            [this]() { QTest::keyClick(view, Qt::Key_Right); },
+            [this]() { QTest::keyClick(view, Qt::Key_Left); },
+        };
+        for (const auto& change : changes) {
+            paints.count = 0;
+            QVERIFY(whenShown(view, change));
+            QCOMPARE(paintsWhenShown, 1);
+            QTest::qWait(50);
+            QCOMPARE(paints.count, 1);
+        }
     }
 
     void shouldShowTheLastPageLeftAfterARefreshWithFewerTasks()
