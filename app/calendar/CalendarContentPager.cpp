@@ -199,8 +199,11 @@ bool CalendarContentPager::eventFilter(QObject* watched, QEvent* event)
             const QPoint moved = mouse - d->pressPos;
             if (d->mode != MonthMode && qAbs(moved.y()) >= qAbs(moved.x()))
                 break;
-            if (d->orientation == Vertical)
-                d->container->move(d->containerPosAtPress.x(), mouse.y() - d->pressOffset.y());
+            if (d->orientation == Vertical) {
+                // The months page by a swipe either way: sideways counts as up and down.
+                const int along = qAbs(moved.x()) > qAbs(moved.y()) ? moved.x() : moved.y();
+                d->container->move(d->containerPosAtPress.x(), d->containerPosAtPress.y() + along);
+            }
             else
                 d->container->move(mouse.x() - d->pressOffset.x(), d->containerPosAtPress.y());
             emit positionChanged(mouse.y() - d->pressOffset.y());

@@ -1,8 +1,10 @@
 #include "CalendarDayView.h"
 
+#include "AllDayBand.h"
 #include "Clock.h"
 #include "ContainerDrag.h"
 #include "DayWidget.h"
+#include "TaskSpan.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@ struct CalendarDayViewPrivate
     QWidget* container = nullptr;
     std::unique_ptr<ContainerDrag> drag;
     DayWidget* day = nullptr;
+    AllDayBand* band = nullptr;
 };
 
 CalendarDayView::CalendarDayView(QWidget* parent, int)
@@ -34,6 +37,10 @@ CalendarDayView::CalendarDayView(QWidget* parent, int)
     layout->addWidget(d->day);
     connect(d->day, SIGNAL(dayClicked(DayWidget*,QPoint)), this, SLOT(dayTapped()));
     d->container->show();
+    // Whole days lie in a band above the hours.
+    d->band = new AllDayBand(this, 1);
+    d->band->setGeometry(1, 0, d->container->width() - 3, 0);
+    d->band->setFirstDay(today);
 }
 
 CalendarDayView::~CalendarDayView() = default;
@@ -65,12 +72,14 @@ void CalendarDayView::setDateTime(const QDateTime& dateTime)
 {
     d->shownDateTime = dateTime;
     d->day->setDateTime(dateTime);
+    d->band->setFirstDay(dateTime.date());
 }
 
 void CalendarDayView::next(int n)
 {
     d->day->setDateTime(d->day->dateTime().addDays(n));
     d->shownDateTime = d->shownDateTime.addDays(n);
+    d->band->setFirstDay(d->day->date());
 }
 
 void CalendarDayView::previous(int n)
@@ -80,7 +89,9 @@ void CalendarDayView::previous(int n)
 
 void CalendarDayView::setTodoList(QList<Tavix::Todo*>* list)
 {
-    d->day->setTodoList(list);
+    const QVector<TaskSpan> spans = TaskSpan::of(list, true);
+    d->day->setTodoSpans(spans);
+    d->band->setSpans(spans);
 }
 
 void CalendarDayView::setDays(QList<QDate> days)
@@ -96,6 +107,11 @@ int CalendarDayView::containerY() const
 DayWidget* CalendarDayView::dayWidget() const
 {
     return d->day;
+}
+
+AllDayBand* CalendarDayView::band() const
+{
+    return d->band;
 }
 
 void CalendarDayView::changePos(int y)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AllDayBand;
 class DayWidget;
 struct CalendarDayViewPrivate;
 
@@ -31,6 +32,7 @@ public:
 
     int containerY() const;
     DayWidget* dayWidget() const;
+    AllDayBand* band() const;
 
 signals:
     void positionChanged(int y);

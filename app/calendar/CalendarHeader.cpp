@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "Pool.h"
 #include "ShadowedText.h"
+#include "WeekStart.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -19,8 +20,8 @@ CalendarHeader::CalendarHeader(QWidget* parent)
 void CalendarHeader::setDateTime(QDateTime dateTime)
 {
     m_dateTime = dateTime;
-    // Only the day mode paints the date.
-    if (m_mode == DayMode)
+    // The day mode paints the date, the week mode the dates of its days.
+    if (m_mode != MonthMode)
         repaint();
 }
 
@@ -64,8 +65,12 @@ void CalendarHeader::paintEvent(QPaintEvent*)
         return;
     }
     const int d = w / 7;
+    const QDate first = Tavix::WeekStart::firstDayOfWeek(m_dateTime.date(), m_weekStartsMonday);
     for (int k = 0; k < 7; ++k) {
-        const QString name = Tavix::Pool::localizedShortWeekDay(weekdayOfColumn(k));
+        QString name = Tavix::Pool::localizedShortWeekDay(weekdayOfColumn(k));
+        // A week names the days' dates as well.
+        if (m_mode == WeekMode)
+            name += QLatin1Char(' ') + QString::number(first.addDays(k).day());
         ShadowedText::draw(painter, QRect(QPoint(k * d + 1, 12), QPoint((k + 1) * d, h + 11)),
                            QRect(QPoint(k * d, 10), QPoint((k + 1) * d - 1, h + 9)), Qt::AlignLeft, name);
     }

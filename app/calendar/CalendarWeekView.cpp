@@ -1,5 +1,6 @@
 #include "CalendarWeekView.h"
 
+#include "AllDayBand.h"
 #include "Clock.h"
 #include "Config.h"
 #include "ContainerDrag.h"
@@ -27,6 +28,7 @@ struct CalendarWeekViewPrivate
     std::unique_ptr<ContainerDrag> drag;
     CalendarMode mode = WeekMode;
     QList<DayWidget*> days;
+    AllDayBand* band = nullptr;
 };
 
 CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
@@ -63,8 +65,13 @@ CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
         if (d->drag)
             connect(day, SIGNAL(dayClicked(DayWidget*,QPoint)), this, SLOT(dayTapped()));
     }
-    if (d->container)
+    if (d->container) {
         d->container->show();
+        // Whole days lie in a band above the hours, lined up with the columns.
+        d->band = new AllDayBand(this, DaysInWeek);
+        d->band->setGeometry(1, 0, d->container->width() - 2, 0);
+        d->band->setFirstDay(first);
+    }
 }
 
 CalendarWeekView::~CalendarWeekView() = default;
@@ -99,6 +106,8 @@ void CalendarWeekView::setDateTime(const QDateTime& dateTime)
     const QDateTime start(firstDay(), dateTime.time(), dateTime.timeSpec());
     for (int k = 0; k < d->days.size(); ++k)
         d->days.at(k)->setDateTime(start.addDays(k));
+    if (d->band)
+        d->band->setFirstDay(firstDay());
 }
 
 void CalendarWeekView::next(int n)
@@ -106,6 +115,8 @@ void CalendarWeekView::next(int n)
     for (DayWidget* day : qAsConst(d->days))
         day->setDateTime(day->dateTime().addDays(7 * n));
     d->shownDateTime = d->shownDateTime.addDays(7 * n);
+    if (d->band)
+        d->band->setFirstDay(firstDay());
 }
 
 void CalendarWeekView::previous(int n)
@@ -123,6 +134,7 @@ void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans)
     if (d->mode == WeekMode) {
         for (DayWidget* day : qAsConst(d->days))
             day->setTodoSpans(spans);
+        d->band->setSpans(spans);
         return;
     }
     // A month row keeps the tasks that touch its week, in list order.
@@ -160,6 +172,11 @@ CalendarMode CalendarWeekView::mode() const
 QList<DayWidget*> CalendarWeekView::dayWidgets() const
 {
     return d->days;
+}
+
+AllDayBand* CalendarWeekView::band() const
+{
+    return d->band;
 }
 
 void CalendarWeekView::changePos(int y)

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AllDayBand;
 class DayWidget;
 struct CalendarWeekViewPrivate;
 
@@ -40,6 +41,8 @@ public:
     // The first day shown, by the week-start setting.
     QDate firstDay() const;
     QList<DayWidget*> dayWidgets() const;
+    // The band of whole-day tasks (week mode only; null in a month row).
+    AllDayBand* band() const;
 
 signals:
     void positionChanged(int y);

@@ -5,6 +5,7 @@
 #include "CalendarHeader.h"
 #include "CalendarLeftSide.h"
 #include "Clock.h"
+#include "ContainerDrag.h"
 #include "Config.h"
 #include "DayWidget.h"
 #include "EventWatcher.h"
@@ -20,19 +21,25 @@
 #include "Window.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
 const int LeftSideWidth = 75;
 const int HelpAnimationDuration = 1000;
+// A day opened on a tapped row shows this much of the column above it.
+const int DayScrollMargin = 60;
 
 const char* const MenuBarStyleSheet =
     "QMenuBar { background: transparent; color: white; }"
@@ -52,6 +59,8 @@ public:
     CalendarLeftSide* leftSide = nullptr;
     QVector<CalendarMode> modeHistory;
     QDateTime currentDateTime;
+    // Where the day view opened from a week column scrolls to: the tapped row of the week.
+    std::optional<int> dayScroll;
     int savedPosition = 0;
     bool historyLocked = false;
     QMenuBar* menuBar = nullptr;
@@ -231,6 +240,10 @@ void CalendarWidget::openDay()
 {
     setMode(DayMode, false);
     d->pager->setDateTime(d->currentDateTime);
+    if (d->dayScroll) {
+        d->pager->changePosition(*d->dayScroll);
+        d->dayScroll.reset();
+    }
 }
 
 void CalendarWidget::openWeek()
@@ -272,13 +285,20 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
     const CalendarMode mode = currentMode();
 
     if (day->kind() == DayWidget::DayColumn) {
-        if (const TodoWidget* block = day->blockAt(local)) {
+        const TodoWidget* block = day->blockAt(local);
+        if (block && block->todo()) {
             TodoPopupWindow::open(block->todo(), true, this, &CalendarWidget::reLoad);
             return;
         }
     }
     if (cell && (mode == MonthMode || mode == WeekMode)) {
-        openModeWindow(day, "openDay", "LogicalWindow: DayMode");
+        if (day->kind() == DayWidget::WeekColumn) {
+            // The day opens on what was tapped: the block's start, or the tapped hour.
+            const TodoWidget* block = day->blockAt(local);
+            const int row = block ? block->y() : local.y();
+            d->dayScroll = qBound(ContainerDrag::Lowest, DayScrollMargin - row, 0);
+        }
+        openModeWindow(day->dateTime(), "openDay", "LogicalWindow: DayMode");
     } else if (cell && mode == DayMode && int(day->kind()) == int(mode)) {
         EventWatcher::blockInputEvents();
         PopupWindow* chooser = PopupWindow::instance();
@@ -289,14 +309,29 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
         PopupManager::instance()->showPopup(chooser);
         connect(chooser, &PopupWindow::updateMainWindow, this, &CalendarWidget::reLoad, Qt::UniqueConnection);
     } else if (weekNumber) {
-        openModeWindow(day, "openWeek", "LogicalWindow: WeekMode");
+        openModeWindow(day->dateTime(), "openWeek", "LogicalWindow: WeekMode");
     }
 }
 
-void CalendarWidget::openModeWindow(DayWidget* day, const char* showMethod, const char* name)
+void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day)
+{
+    if (!isCurrentScreen() || PopupManager::currentPopup() || !day.isValid())
+        return;
+    const CalendarMode mode = currentMode();
+    if (mode == WeekMode) {
+        // As a tap on the day's column: the day opens, at its first hours.
+        d->dayScroll = 0;
+        openModeWindow(QDateTime(day, Tavix::Clock::currentDateTime().time(), Qt::LocalTime), "openDay",
+                       "LogicalWindow: DayMode");
+    } else if (mode == DayMode && todo) {
+        TodoPopupWindow::open(todo, true, this, &CalendarWidget::reLoad);
+    }
+}
+
+void CalendarWidget::openModeWindow(const QDateTime& dateTime, const char* showMethod, const char* name)
 {
     EventWatcher::blockInputEvents();
-    d->currentDateTime = day->dateTime();
+    d->currentDateTime = dateTime;
     LogicalWindow* window = LogicalWindow::create(Window::currentWindow(), this, showMethod, this, "closeCurrentMode");
     window->setDeleteOnClose();
     window->setObjectName(QLatin1String(name));
@@ -305,23 +340,30 @@ void CalendarWidget::openModeWindow(DayWidget* day, const char* showMethod, cons
 
 void CalendarWidget::jumpToClicked()
 {
-    auto* chooser = new TimeChooser(nullptr);
-    chooser->setDateOnly(true);
-    chooser->switcherEnabled(false);
-    chooser->switcherVisible(false);
-    chooser->setState(TimeChooser::State(0));
     Window* own = Window::fromWidget(this);
     auto* dialog = new QDialog(own ? own->topLevelWidget() : window());
     dialog->setWindowTitle(tr("Jump to..."));
     auto* layout = new QHBoxLayout(dialog);
-    chooser->setParent(dialog);
+    // The chooser and the widgets it makes beside itself belong to the dialog and go with it.
+    auto* chooser = new TimeChooser(dialog);
+    chooser->setDateOnly(true);
+    chooser->switcherEnabled(false);
+    chooser->switcherVisible(false);
+    chooser->setState(TimeChooser::State(0));
     layout->addWidget(chooser);
-    // The dialog has no buttons: closing it is how the user confirms the date.
-    dialog->exec();
-    dialog->deleteLater();
+    // "Done" takes the date; closing the dialog (Escape, the frame) leaves the calendar as it was.
+    auto* buttons = new QDialogButtonBox(Qt::Vertical, dialog);
+    QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
+    done->setObjectName(QStringLiteral("doneButton"));
+    done->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QDateTime chosen = chooser->dateTime();
+    delete dialog;
     activateWindow();
-    setDateTime(chooser->dateTime());
-    chooser->deleteLater();
+    if (accepted)
+        setDateTime(chosen);
 }
 
 bool CalendarWidget::event(QEvent* event)

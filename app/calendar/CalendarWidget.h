@@ -12,6 +12,9 @@ class CalendarHeader;
 class CalendarLeftSide;
 class QMenuBar;
 class DayWidget;
+namespace Tavix {
+class Todo;
+}
 
 // The calendar screen: the header, the scale at the left and the pager of periods. It
 // keeps the history of modes that Back walks through (month, then a week or a day opened
@@ -52,6 +55,8 @@ public slots:
     void today();
     void jumpToClicked();
     void dayClickedGesture(DayWidget* day, QPoint pos);
+    // A tap on the band of whole-day tasks: on a task's bar (todo) or beside the bars.
+    void bandTapped(Tavix::Todo* todo, QDate day);
     void reLoad();
     void closeCurrentMode();
 
@@ -73,7 +78,7 @@ private:
     QMenuBar* windowMenuBar();
     void keepMenuStrip();
     void buildMenu();
-    void openModeWindow(DayWidget* day, const char* showMethod, const char* name);
+    void openModeWindow(const QDateTime& dateTime, const char* showMethod, const char* name);
     void animatePosition(int to);
 
     class Private;

@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -28,6 +29,8 @@ const int TapDistance = 29;
 const int ScaleTop = 19;
 const int ScaleSlack = 27;
 const int MonthCellBars = 4;
+// Narrower blocks would show a letter or two of their titles.
+const int MinimumBlockWidth = 45;
 const QSize DottedLineSize(32, 2);
 const QSize BarSize(40, 6);
 const char* const TapSlot = "dayClickedGesture(DayWidget*,QPoint)";
@@ -311,11 +314,15 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         if (d->kind == MonthCell) {
             if (!span.touches(d->date, d->date))
                 continue;
-        } else if (!span.withinDay(d->date) || !span.titleNamesTime) {
-            continue;
+            d->spans.append(span);
+        } else {
+            // Whole days go to the band above the hours; a task with times has a block
+            // on each day it touches, cut at the day's edges.
+            if (!span.touches(d->date, d->date) || span.inBand() || !span.hasPartOn(d->date))
+                continue;
+            d->spans.append(span.partOn(d->date));
         }
         d->todos.append(span.todo);
-        d->spans.append(span);
         if (d->kind == MonthCell && d->todos.size() == MonthCellBars)
             break;
     }
@@ -353,16 +360,45 @@ void DayWidget::placeBlocks()
 {
     const QVector<TodoPlacement::Column> columns = TodoPlacement::columns(d->spans);
     const double perHour = pixelsPerHour();
+    const int mode = int(d->kind);
+    const int lowest = TodoWidget::minimumHeight(mode);
+    // Side by side, blocks keep a readable width: a chain of more overlaps than the column
+    // holds shows the blocks that fit and one "+N" block for the rest.
+    const int fitting = qMax(1, width() / MinimumBlockWidth);
+    struct Hidden {
+        int count = 0;
+        int top = INT_MAX;
+        int bottom = 0;
+        int width = 0;
+    };
+    QMap<int, Hidden> hidden;
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
-        auto* block = new TodoWidget(int(d->kind), span.todo, span.title, column.index, column.count);
+        const qint64 seconds = span.start.secsTo(span.end);
+        const double hours = seconds == 0 ? 1.0 : seconds / 3600.0;
+        const int top = yForTime(span.start);
+        // A task of two minutes or less still gets a block a line high.
+        const int height = qMax(lowest, int(hours * perHour) - 2);
+        const int count = qMin(column.count, fitting);
+        const int width = this->width() / count;
+        if (column.count > fitting && column.index >= fitting) {
+            Hidden& more = hidden[column.group];
+            ++more.count;
+            more.top = qMin(more.top, top);
+            more.bottom = qMax(more.bottom, top + height);
+            more.width = width;
+            continue;
+        }
+        auto* block = new TodoWidget(mode, span.todo, span.title, column.index, count);
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
-        const int width = column.count > 0 ? this->width() / column.count : 0;
-        // A task of two minutes or less, or one that ends before it starts, is 0 high.
-        const int height = qMax(0, int(block->durationHours() * perHour) - 2);
-        block->setGeometry(QRect(width * (column.index - 1), yForTime(span.start), qMax(0, width), height));
+        block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
+    }
+    for (const Hidden& more : qAsConst(hidden)) {
+        auto* block = new TodoWidget(mode, more.count);
+        block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
+        d->blocks.append(block);
     }
 }
 

@@ -6,28 +6,39 @@
 
 namespace {
 
-bool isDigit(QChar c)
+// From a day's 00:00 to its 23:59 is a whole day.
+const qint64 WholeDaySeconds = 24 * 3600 - 60;
+
+QDateTime midnightOf(const QDate& day)
 {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return QDateTime(day, QTime(0, 0), Qt::UTC);
 }
 
 } // namespace
 
-bool TaskSpan::namesTimeOfDay(const QString& title)
+bool TaskSpan::inBand() const
 {
-    const int n = title.size();
-    for (int i = title.indexOf(QLatin1Char(' ')); i >= 0 && i + 4 < n; i = title.indexOf(QLatin1Char(' '), i + 1)) {
-        int k = i + 1;
-        while (k < n && k - i <= 2 && isDigit(title.at(k)))
-            ++k;
-        if (k > i + 1 && k + 2 < n && title.at(k) == QLatin1Char(':') && isDigit(title.at(k + 1))
-            && isDigit(title.at(k + 2)))
-            return true;
-    }
-    return false;
+    return undated || start.secsTo(end) >= WholeDaySeconds;
 }
 
-QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles)
+bool TaskSpan::hasPartOn(const QDate& day) const
+{
+    if (start == end)
+        return startDay == day;
+    return start < midnightOf(day.addDays(1)) && end > midnightOf(day);
+}
+
+TaskSpan TaskSpan::partOn(const QDate& day) const
+{
+    TaskSpan part = *this;
+    part.start = qMax(start, midnightOf(day));
+    part.end = start == end ? end : qMin(end, midnightOf(day.addDays(1)));
+    part.startDay = day;
+    part.endDay = day;
+    return part;
+}
+
+QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool readTitles)
 {
     QVector<TaskSpan> spans;
     if (!list)
@@ -47,10 +58,8 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool checkTitles
         span.undated = todo->end_date == noDate;
         span.startDay = span.start.date();
         span.endDay = span.end.date();
-        if (checkTitles && span.startDay == span.endDay) {
+        if (readTitles)
             span.title = titles.titleOf(todo);
-            span.titleNamesTime = namesTimeOfDay(span.title);
-        }
         spans.append(span);
     }
     return spans;

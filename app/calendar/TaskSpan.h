@@ -20,25 +20,28 @@ struct TaskSpan
     // The days of start and end, read once: every day of the period asks for them.
     QDate startDay;
     QDate endDay;
-    // The title names a time of day (" h:mm"), so the task gets a block in an hour column.
-    bool titleNamesTime = false;
     // The task's display title (readableFormatString()), read when the titles are looked at.
     QString title;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
 
-    // The spans of a list, in its order. With checkTitles, the titles of tasks that lie
-    // within one day are looked at for a time of day.
-    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list, bool checkTitles);
+    // The spans of a list, in its order. With readTitles, each span gets its task's
+    // display title (the hour columns and the band show it; month cells do not).
+    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list, bool readTitles);
 
     bool touches(const QDate& first, const QDate& last) const
     {
         return startDay <= last && endDay >= first;
     }
-    bool withinDay(const QDate& day) const { return startDay == day && endDay == day; }
 
-    // Whether a title names a time of day: a blank, one or two digits, a colon and two digits.
-    static bool namesTimeOfDay(const QString& title);
+    // A task of a whole day or more (a day's 00:00 to 23:59, a trip over several days) or
+    // without dates: it has a bar in the band above the hours, no block in the columns.
+    bool inBand() const;
+    // The part of a task with times that falls on one day, cut at the day's midnights (a
+    // task from 22:00 to 02:00 has a part on each day). Empty when the task leaves no
+    // time on that day; a task without length keeps its one instant.
+    bool hasPartOn(const QDate& day) const;
+    TaskSpan partOn(const QDate& day) const;
 };
 
 #endif

@@ -64,7 +64,9 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
         int& h = highest[root(chain, i)];
         h = qMax(h, result.at(i).index);
     }
-    for (int i = 0; i < n; ++i)
-        result[i].count = highest.at(root(chain, i));
+    for (int i = 0; i < n; ++i) {
+        result[i].group = root(chain, i);
+        result[i].count = highest.at(result.at(i).group);
+    }
     return result;
 }

@@ -16,6 +16,8 @@ public:
     struct Column {
         int index = 1; // counted from 1
         int count = 1;
+        // The chain of overlaps the block belongs to: equal for the blocks of one chain.
+        int group = 0;
     };
 
     static QVector<Column> columns(const QVector<TaskSpan>& spans);

@@ -13,13 +13,9 @@ namespace {
 
 const int TextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 const int FullTitleLength = 100;
-// Below this many pixels a title would not be readable.
-const int MinimumLineHeight = 10;
-// A week block's font gets smaller until it holds this many characters of the title, but
-// no smaller than this size.
-const int ReadableTitleLength = 18;
-const int SmallestWeekPoints = 9;
-const int WeekIconWidth = 14;
+// Titles get no smaller than this: below it they are no longer easy to read.
+const int SmallestReadablePoints = 9;
+const QChar Ellipsis(0x2026);
 // Fitted titles kept for blocks of the same title and size (a page reloaded, a week
 // swiped back to).
 const int FittedTitlesKept = 4096;
@@ -59,19 +55,6 @@ struct FittedTitle
     // Where the prepared text starts.
     QPoint origin;
 
-    void fitSingleLine()
-    {
-        const int available = textRect.height() + 4;
-        if (available < MinimumLineHeight || textRect.width() <= 0) {
-            text.clear();
-            return;
-        }
-        textRect.adjust(0, -2, 0, 2);
-        font.setPixelSize(qMin(available * 3 / 4, QFontInfo(font).pixelSize()));
-        flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-        text = QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width());
-    }
-
     // The height of a text wrapped to a width the way the block draws it.
     int wrappedHeight(const QString& wrapped, int width) const
     {
@@ -89,74 +72,118 @@ struct FittedTitle
         return qCeil(height);
     }
 
-    // The narrow blocks of a week column would keep a word or two of the title in the
-    // block's font and cut words wider than the block: the font gets smaller, down to a
-    // size still easy to read, until the words of the title's start fit a line and the
-    // block holds that start.
-    void chooseWeekFont(const QSize& size, bool icon)
-    {
-        QRect room(QPoint(3, 3), QPoint(size.width() - 4, size.height() - 4));
-        if (icon)
-            room.setRight(size.width() - 9 - WeekIconWidth);
-        if (room.width() <= 0 || room.height() <= 0)
-            return;
-        const int wanted = qMin(text.size(), ReadableTitleLength);
-        const QStringList words = text.left(wanted).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (int points = font.pointSize(); points > SmallestWeekPoints; --points) {
-            const QFontMetrics metrics(font);
-            int widest = 0;
-            for (const QString& word : words)
-                widest = qMax(widest, metrics.horizontalAdvance(word));
-            const int wrapped = wrappedHeight(text, room.width());
-            if (widest <= room.width()
-                && (wrapped <= room.height() || text.size() * room.height() / qMax(1, wrapped) >= wanted))
-                return;
-            font.setPointSize(points - 1);
-        }
-    }
-
+    // The title fitted to the block's size in the block's font or a smaller one, never
+    // below a readable size: the largest font that shows the whole title, else the one that
+    // shows the most of it.
     void fit(const QString& title, const QString& note, const QSize& size, int mode, bool icon)
     {
         const int w = size.width();
-        const int h = size.height();
-        textRect = QRect(QPoint(3, 3), QPoint(w - 4, h - 4));
-        font = blockFont(mode);
-        flags = TextFlags;
-        text = displayText(title, note, FullTitleLength);
-        // A low block keeps its font and gets one elided line below.
-        if (mode == 1 && textRect.height() >= 2 * QFontMetrics(font).height())
-            chooseWeekFont(size, icon);
-        const QFontMetrics metrics(font);
-        if (icon) {
-            const bool week = mode == 1;
+        const QString full = displayText(title, note, FullTitleLength);
+        const QFont base = blockFont(mode);
+        const bool week = mode == 1;
+        if (icon)
             iconRect = week ? QRect(QPoint(w - 22, 5), QPoint(w - 9, 19)) : QRect(QPoint(w - 35, 5), QPoint(w - 9, 34));
-            const int iconWidth = iconRect.width();
-            if (h < wrappedHeight(text, textRect.width()) + 3 + 2 * iconWidth)
-                textRect.setRight(w - 9 - iconWidth);
-        }
-        // A block too low for a line of its font shows one elided line in a font that fits.
-        if (textRect.height() < metrics.height() || textRect.width() <= 0) {
-            fitSingleLine();
-            return;
-        }
-        const int wrapped = wrappedHeight(text, textRect.width());
-        if (wrapped < textRect.height() - 6)
-            return;
-        const int n = text.size() * textRect.height() / wrapped;
-        QString cut = displayText(title, note, n).trimmed();
-        const int blank = cut.indexOf(QLatin1Char(' '), qMax(0, cut.size() - 6));
-        cut = blank >= 0 ? cut.left(blank) : cut.left(3);
-        int length = cut.trimmed().size() + 1;
-        text = displayText(title, note, length);
-        // The estimate above can leave a line too many in a narrow block: shorten until it fits.
-        while (wrappedHeight(text, textRect.width()) > textRect.height()) {
-            if (--length < 5) {
-                text = displayText(title, note, FullTitleLength);
-                fitSingleLine();
-                return;
+        // A day block keeps its font; the narrow blocks of a week may take a smaller one.
+        const int smallest = week ? SmallestReadablePoints : base.pointSize();
+        int bestShown = -1;
+        for (int points = base.pointSize(); points >= smallest; --points) {
+            QFont candidate = base;
+            candidate.setPointSize(points);
+            QRect room;
+            const TitleLines lines = layOut(full, candidate, size, week, icon, &room);
+            if (lines.shown > bestShown) {
+                bestShown = lines.shown;
+                font = candidate;
+                textRect = room;
+                text = lines.text;
             }
-            text = displayText(title, note, length);
+            if (lines.complete)
+                break;
         }
+        flags = TextFlags;
+    }
+
+    struct TitleLines {
+        QString text;
+        int shown = 0; // characters of the title shown
+        bool complete = false;
+    };
+
+    // The title broken into the lines a block of this size holds, at blanks only; a word
+    // wider than a line and the last line that cannot hold the rest end with "…".
+    static TitleLines layOut(const QString& title, const QFont& font, const QSize& size, bool week, bool icon,
+                              QRect* room)
+    {
+        const QFontMetrics metrics(font);
+        const int w = size.width();
+        const int h = size.height();
+        const int lineHeight = metrics.height();
+        QRect rect(QPoint(3, 3), QPoint(w - 4, h - 4));
+        // A block of one line uses the room inside its frame.
+        if (rect.height() < lineHeight)
+            rect = QRect(QPoint(3, 1), QPoint(w - 4, h - 2));
+        const int maxLines = qMax(1, rect.height() / qMax(1, lineHeight));
+        TitleLines result;
+        if (rect.width() <= 0)
+            return result;
+        // The icon sits at the top right: lines beside it are shorter.
+        const int iconBottom = icon ? (week ? 19 : 34) : 0;
+        const int iconLeft = week ? w - 22 : w - 35;
+        const auto widthOf = [&](int line) {
+            const int top = rect.top() + line * lineHeight;
+            return icon && top < iconBottom ? qMin(rect.width(), iconLeft - rect.left() - 2) : rect.width();
+        };
+        const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList lines;
+        QString line;
+        int next = 0;
+        bool cutWord = false;
+        while (next < words.size() && lines.size() < maxLines) {
+            const int width = widthOf(lines.size());
+            const QString& word = words.at(next);
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+                ++next;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                lines.append(line);
+                line.clear();
+                continue;
+            }
+            // A word wider than a whole line: what fits of it, and "…".
+            lines.append(metrics.elidedText(word, Qt::ElideRight, qMax(0, width)));
+            cutWord = true;
+            ++next;
+            break;
+        }
+        if (!line.isEmpty() && lines.size() < maxLines) {
+            lines.append(line);
+            line.clear();
+        }
+        result.complete = !cutWord && next >= words.size() && line.isEmpty();
+        if (!result.complete && !lines.isEmpty() && !cutWord) {
+            // The last line shows that the title goes on: words give way to "…".
+            QString last = lines.takeLast();
+            const int width = widthOf(lines.size());
+            while (!last.isEmpty() && metrics.horizontalAdvance(last + Ellipsis) > width) {
+                const int blank = last.lastIndexOf(QLatin1Char(' '));
+                if (blank <= 0) {
+                    last = metrics.elidedText(last + Ellipsis, Qt::ElideRight, qMax(0, width));
+                    break;
+                }
+                last = last.left(blank);
+            }
+            if (!last.endsWith(Ellipsis))
+                last += Ellipsis;
+            lines.append(last);
+        }
+        for (const QString& shown : qAsConst(lines))
+            result.shown += shown.size() - (shown.endsWith(Ellipsis) ? 1 : 0);
+        result.text = lines.join(QChar::LineSeparator);
+        *room = rect;
+        return result;
     }
 
     // The text laid out once, drawn from then on without measuring it again.
@@ -245,6 +272,8 @@ struct TodoWidgetPrivate
     int columnIndex = 1;
     int columnCount = 1;
     int mode = 0;
+    // A block for the tasks that do not fit beside the others: how many.
+    int hiddenCount = 0;
     QRect geometry;
     // Which icon the block shows, read from the task once.
     Icon icon = Icon::Unknown;
@@ -298,7 +327,29 @@ TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int co
     d->columnCount = columnCount;
 }
 
+TodoWidget::TodoWidget(int mode, int hiddenCount)
+    : d(new TodoWidgetPrivate)
+{
+    d->mode = mode;
+    d->hiddenCount = hiddenCount;
+}
+
 TodoWidget::~TodoWidget() = default;
+
+int TodoWidget::hiddenCount() const
+{
+    return d->hiddenCount;
+}
+
+QString TodoWidget::moreText(int hiddenCount)
+{
+    return QStringLiteral("+%1").arg(hiddenCount);
+}
+
+int TodoWidget::minimumHeight(int mode)
+{
+    return QFontMetrics(blockFont(mode)).height() + 2;
+}
 
 Tavix::Todo* TodoWidget::todo() const
 {
@@ -359,6 +410,8 @@ void TodoWidget::ensureLayout() const
 
 QString TodoWidget::text() const
 {
+    if (d->hiddenCount > 0)
+        return moreText(d->hiddenCount);
     ensureLayout();
     return d->fitted ? d->fitted->text : QString();
 }
@@ -383,6 +436,10 @@ QRect TodoWidget::iconRect() const
 
 void TodoWidget::paint(QPainter& painter) const
 {
+    if (d->hiddenCount > 0 && !d->geometry.isEmpty()) {
+        drawMore(painter);
+        return;
+    }
     if (!d->todo || d->geometry.isEmpty())
         return;
     if (d->rendered.isNull()) {
@@ -434,6 +491,21 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
     painter.setClipRect(textRect);
     painter.setPen(textColor);
     painter.drawStaticText(at + fitted.origin, fitted.prepared);
+    painter.restore();
+}
+
+void TodoWidget::drawMore(QPainter& painter) const
+{
+    static const QColor fill(Qt::white);
+    const QRect box = d->geometry;
+    painter.save();
+    painter.fillRect(box, fill.darker(170));
+    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+    QFont font = blockFont(d->mode);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(box.adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignTop, moreText(d->hiddenCount));
     painter.restore();
 }
 

@@ -28,6 +28,8 @@ public:
     // mode is the kind of the day widget that makes the block (day or week column); title
     // the task's display title, as todoDisplayText() gives it for 100 characters.
     TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int columnIndex, int columnCount);
+    // The block that stands for the tasks that did not fit beside the others: "+N".
+    TodoWidget(int mode, int hiddenCount);
     ~TodoWidget();
     TodoWidget(const TodoWidget&) = delete;
     TodoWidget& operator=(const TodoWidget&) = delete;
@@ -38,6 +40,12 @@ public:
     void setColumnCount(int count);
     // The task's length in hours; 1 for a task without length.
     double durationHours() const;
+
+    // How many tasks a "+N" block stands for; 0 for the block of a task.
+    int hiddenCount() const;
+    static QString moreText(int hiddenCount);
+    // Every block is at least one line of its font high.
+    static int minimumHeight(int mode);
 
     // The block's place in its day column.
     QRect geometry() const;
@@ -65,6 +73,7 @@ public:
 
 private:
     void ensureLayout() const;
+    void drawMore(QPainter& painter) const;
     // Draws the block with its top left at a point of the painter.
     void draw(QPainter& painter, const QPoint& at) const;
 

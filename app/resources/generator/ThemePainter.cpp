@@ -691,6 +691,14 @@ void ThemePainter::paintLine(QPainter& p, const ImageSpec& s) const
     }
 }
 
+namespace {
+
+// The day and week columns: 1467 rows, hour 0 at row 19, 60 rows an hour.
+const int GridColumnHeight = 1467;
+const int GridTop = 19;
+
+} // namespace
+
 void ThemePainter::paintCalendar(QPainter& p, const ImageSpec& s) const
 {
     const QRectF r(0, 0, s.width, s.height);
@@ -699,14 +707,20 @@ void ThemePainter::paintCalendar(QPainter& p, const ImageSpec& s) const
     case Look::CalendarGrid: {
         const bool today = s.extra == 1;
         p.fillRect(r, today ? QColor(50, 44, 32) : QColor(22, 29, 40));
-        const qreal hour = s.height / 24.0;
+        // The columns draw this image over their full height and put hour h at row
+        // GridTop + 60·h of a 1467-row column; the line of each hour lies on the row just
+        // above, where a task block of that hour begins.
+        const qreal unit = s.height / qreal(GridColumnHeight);
+        const auto row = [unit](qreal columnRow) { return std::round(columnRow * unit); };
         // Working hours are a shade lighter.
-        p.fillRect(QRectF(0, 8 * hour, s.width, 10 * hour), QColor(255, 255, 255, today ? 10 : 8));
-        for (int i = 0; i < 24; ++i) {
-            const qreal y = std::floor(i * hour);
+        p.fillRect(QRectF(0, row(GridTop + 8 * 60), s.width, row(10 * 60)), QColor(255, 255, 255, today ? 10 : 8));
+        for (int i = 0; i <= 24; ++i) {
+            const qreal y = row(GridTop - 1 + 60 * i);
             p.fillRect(QRectF(0, y, s.width, 1), QColor(255, 255, 255, 38));
+            if (i == 24)
+                break;
             for (qreal x = 0; x < s.width; x += 6)
-                p.fillRect(QRectF(x, std::floor(y + hour / 2), 3, 1), QColor(255, 255, 255, 14));
+                p.fillRect(QRectF(x, row(GridTop - 1 + 60 * i + 30), 3, 1), QColor(255, 255, 255, 14));
         }
         p.fillRect(QRectF(0, 0, 1, s.height), QColor(255, 255, 255, 30));
         p.fillRect(QRectF(s.width - 1, 0, 1, s.height), QColor(0, 0, 0, 120));

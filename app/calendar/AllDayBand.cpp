@@ -1,0 +1,214 @@
+#include "AllDayBand.h"
+
+#include "Todo.h"
+#include "Window.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// As a tap on a day: a press and release closer than this (Manhattan distance).
+const int TapDistance = 29;
+const char* const TapSlot = "bandTapped(Tavix::Todo*,QDate)";
+
+QFont barFont()
+{
+    QFont font(QStringLiteral("Nokia Sans"), 12);
+    font.setWeight(0);
+    return font;
+}
+
+} // namespace
+
+AllDayBand::AllDayBand(QWidget* parent, int dayCount)
+    : QWidget(parent)
+    , m_dayCount(qMax(1, dayCount))
+{
+    setObjectName(QStringLiteral("AllDayBand"));
+    setFixedHeight(0);
+    hide();
+    qRegisterMetaType<Tavix::Todo*>("Tavix::Todo*");
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (ancestor->metaObject()->indexOfSlot(TapSlot) >= 0) {
+            connect(this, SIGNAL(tapped(Tavix::Todo*,QDate)), ancestor, SLOT(bandTapped(Tavix::Todo*,QDate)),
+                    Qt::QueuedConnection);
+            break;
+        }
+    }
+}
+
+int AllDayBand::laneHeight()
+{
+    return QFontMetrics(barFont()).height() + 4;
+}
+
+void AllDayBand::setFirstDay(const QDate& first)
+{
+    if (first == m_first)
+        return;
+    // The tasks of another period do not belong here; the owner hands them in next.
+    m_first = first;
+    m_spans.clear();
+    placeBars();
+}
+
+QDate AllDayBand::firstDay() const
+{
+    return m_first;
+}
+
+void AllDayBand::setSpans(const QVector<TaskSpan>& spans)
+{
+    m_spans.clear();
+    const QDate last = m_first.addDays(m_dayCount - 1);
+    for (const TaskSpan& span : spans) {
+        if (span.inBand() && span.touches(m_first, last))
+            m_spans.append(span);
+    }
+    placeBars();
+}
+
+QList<AllDayBand::Bar> AllDayBand::bars() const
+{
+    return m_bars;
+}
+
+int AllDayBand::lanes() const
+{
+    return m_lanes;
+}
+
+void AllDayBand::placeBars()
+{
+    m_bars.clear();
+    // Each task takes the first lane free over all its days, in list order.
+    QVector<QVector<bool>> taken;
+    QVector<int> hiddenOn(m_dayCount, 0);
+    QList<Bar> placed;
+    for (const TaskSpan& span : qAsConst(m_spans)) {
+        Bar bar;
+        bar.todo = span.todo;
+        bar.title = span.title;
+        bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
+        bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
+        int lane = 0;
+        for (;; ++lane) {
+            if (lane == taken.size())
+                taken.append(QVector<bool>(m_dayCount, false));
+            bool free = true;
+            for (int day = bar.firstDay; day <= bar.lastDay && free; ++day)
+                free = !taken.at(lane).at(day);
+            if (free)
+                break;
+        }
+        for (int day = bar.firstDay; day <= bar.lastDay; ++day)
+            taken[lane][day] = true;
+        bar.lane = lane;
+        placed.append(bar);
+    }
+    const bool crowded = taken.size() > LanesShown;
+    m_lanes = qMin(int(taken.size()), LanesShown);
+    for (const Bar& bar : qAsConst(placed)) {
+        // With more lanes than shown, the last lane shown counts what it cannot show.
+        if (crowded && bar.lane >= LanesShown - 1) {
+            for (int day = bar.firstDay; day <= bar.lastDay; ++day)
+                ++hiddenOn[day];
+            continue;
+        }
+        m_bars.append(bar);
+    }
+    for (int day = 0; day < m_dayCount; ++day) {
+        if (hiddenOn.at(day) == 0)
+            continue;
+        Bar more;
+        more.firstDay = more.lastDay = day;
+        more.lane = LanesShown - 1;
+        more.hiddenCount = hiddenOn.at(day);
+        m_bars.append(more);
+    }
+    const int height = m_lanes == 0 ? 0 : m_lanes * laneHeight() + 2;
+    if (height != this->height()) {
+        setFixedHeight(height);
+        emit heightChanged(height);
+    }
+    setVisible(height > 0);
+    update();
+}
+
+QRect AllDayBand::barRect(const Bar& bar) const
+{
+    const double dayWidth = width() / double(m_dayCount);
+    const int left = int(bar.firstDay * dayWidth) + 1;
+    const int right = int((bar.lastDay + 1) * dayWidth) - 2;
+    return QRect(left, 1 + bar.lane * laneHeight(), right - left + 1, laneHeight() - 2);
+}
+
+const AllDayBand::Bar* AllDayBand::barAt(const QPoint& point) const
+{
+    for (const Bar& bar : m_bars) {
+        if (barRect(bar).contains(point))
+            return &bar;
+    }
+    return nullptr;
+}
+
+QDate AllDayBand::dayAt(const QPoint& point) const
+{
+    const int day = qBound(0, int(point.x() * m_dayCount / qMax(1, width())), m_dayCount - 1);
+    return m_first.addDays(day);
+}
+
+void AllDayBand::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPoint = Window::cursorPos();
+    m_tapPending = true;
+    event->ignore();
+}
+
+void AllDayBand::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((Window::cursorPos() - m_pressPoint).manhattanLength() > TapDistance)
+        m_tapPending = false;
+    event->ignore();
+}
+
+void AllDayBand::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tap = m_tapPending && (Window::cursorPos() - m_pressPoint).manhattanLength() <= TapDistance;
+    m_tapPending = false;
+    if (!tap) {
+        event->ignore();
+        return;
+    }
+    const Bar* bar = barAt(event->pos());
+    emit tapped(bar ? bar->todo : nullptr, dayAt(event->pos()));
+    event->accept();
+}
+
+void AllDayBand::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 110));
+    const QFont font = barFont();
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(font);
+    static const QColor fill(Qt::white);
+    for (const Bar& bar : qAsConst(m_bars)) {
+        const QRect box = barRect(bar);
+        painter.fillRect(box, fill.darker(170));
+        painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+        painter.setPen(Qt::black);
+        const QRect textRect = box.adjusted(4, 0, -3, 0);
+        if (bar.hiddenCount > 0) {
+            painter.setFont(bold);
+            painter.drawText(textRect, Qt::AlignCenter, QStringLiteral("+%1").arg(bar.hiddenCount));
+            continue;
+        }
+        painter.setFont(font);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(bar.title, Qt::ElideRight, textRect.width()));
+    }
+}
