@@ -30,12 +30,17 @@ QFont blockFont(int mode)
     return font;
 }
 
-// A title for at most maxLength characters, as the task lists shorten them: cut to one
-// character less and ended with " ...". An empty title gives the note, or "no text".
+// A title for at most maxLength characters: a longer one is cut after its last whole
+// word that leaves room for "…". An empty title gives the note, or "no text".
 QString displayText(const QString& title, const QString& note, int maxLength)
 {
-    if (title.size() > maxLength)
-        return title.left(maxLength - 1) + QStringLiteral(" ...");
+    if (title.size() > maxLength) {
+        QString cut = title.left(maxLength - 1);
+        const int blank = cut.lastIndexOf(QLatin1Char(' '));
+        if (blank > 0)
+            cut = cut.left(blank);
+        return cut + Ellipsis;
+    }
     if (!title.isEmpty())
         return title;
     if (!note.isEmpty())
@@ -83,8 +88,7 @@ struct FittedTitle
         const bool week = mode == 1;
         if (icon)
             iconRect = week ? QRect(QPoint(w - 22, 5), QPoint(w - 9, 19)) : QRect(QPoint(w - 35, 5), QPoint(w - 9, 34));
-        // A day block keeps its font; the narrow blocks of a week may take a smaller one.
-        const int smallest = week ? SmallestReadablePoints : base.pointSize();
+        const int smallest = SmallestReadablePoints;
         int bestShown = -1;
         for (int points = base.pointSize(); points >= smallest; --points) {
             QFont candidate = base;

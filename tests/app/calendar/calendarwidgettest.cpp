@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace CalendarFixture;
@@ -366,17 +367,18 @@ private slots:
         QCOMPARE(titled.count(), 2);
     }
 
-    void shouldKeepTheModeAndTakeTheDateHoweverJumpToCloses_data()
+    void shouldKeepTheModeAndTakeTheDateOnlyWhenJumpToIsDone_data()
     {
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("accepted") << true;
-        QTest::newRow("dismissed") << false;
+        QTest::newRow("done") << true;
+        QTest::newRow("closed") << false;
     }
 
-    void shouldKeepTheModeAndTakeTheDateHoweverJumpToCloses()
+    void shouldKeepTheModeAndTakeTheDateOnlyWhenJumpToIsDone()
     {
         QFETCH(bool, accepted);
         calendar->weekMode();
+        const QDate before = calendar->pager()->dateTime().date();
         const QDateTime chosen = at(QDate(2026, 8, 19), 9);
         bool answered = false;
         QTimer answer;
@@ -387,13 +389,22 @@ private slots:
             answered = true;
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Jump to..."));
             dialog->findChild<TimeChooser*>()->selectDateTime(chosen);
-            dialog->done(accepted ? QDialog::Accepted : QDialog::Rejected);
+            auto* done = dialog->findChild<QPushButton*>(QStringLiteral("doneButton"));
+            QVERIFY(done && done->isVisible());
+            QCOMPARE(done->text(), QStringLiteral("Done"));
+            if (accepted)
+                done->click();
+            else
+                dialog->close();
         });
         answer.start(10);
+        const int widgets = QApplication::allWidgets().size();
         calendar->jumpToClicked();
         QVERIFY(answered);
         QCOMPARE(calendar->currentMode(), WeekMode);
-        QCOMPARE(calendar->pager()->dateTime().date(), chosen.date());
+        QCOMPARE(calendar->pager()->dateTime().date(), accepted ? chosen.date() : before);
+        // The dialog took its chooser and everything the chooser made with it.
+        QCOMPARE(QApplication::allWidgets().size(), widgets);
     }
 
     void shouldAnimateTheDayToTheTopForTheGuide()

@@ -1,5 +1,8 @@
 // Which tasks a day shows and where their blocks go.
+#include "AllDayBand.h"
+#include "CalendarDayView.h"
 #include "CalendarFixture.h"
+#include "CalendarWeekView.h"
 #include "DayWidget.h"
 #include "Startup.h"
 #include "TaskSpan.h"
@@ -24,6 +27,30 @@ QDateTime timeOf(const QTime& time)
     return time.isValid() ? at(June16, time.hour(), time.minute()) : at(June16.addDays(1), 0);
 }
 
+// Whether a block shows its title in lines of whole words that fit its width, the last
+// one ending with "…" when the title goes on.
+bool brokenAtBlanks(const TodoWidget* block, const QString& title)
+{
+    const QStringList words = title.split(QLatin1Char(' '));
+    const QFontMetrics metrics(block->font());
+    const QStringList lines = block->text().split(QChar::LineSeparator);
+    for (const QString& line : lines) {
+        if (metrics.horizontalAdvance(line) > block->textRect().width())
+            return false;
+        for (const QString& token : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            // A word wider than the block shows what fits of it, and "…".
+            const bool cut = token.endsWith(QChar(0x2026));
+            const QString word = cut ? token.chopped(1) : token;
+            const bool known = std::any_of(words.begin(), words.end(), [&](const QString& whole) {
+                return cut ? whole.startsWith(word) : whole == word;
+            });
+            if (!known && !word.isEmpty())
+                return false;
+        }
+    }
+    return !lines.isEmpty();
+}
+
 // Every pair of visible blocks of a column lies apart.
 bool blocksApart(const DayWidget& column)
 {
@@ -40,6 +67,33 @@ bool blocksApart(const DayWidget& column)
 } // namespace
 
 Q_DECLARE_METATYPE(Span)
+
+namespace {
+
+// The tasks of one case of the views' table, around Wednesday 16 June 2010.
+void addCase(TaskList& tasks, const QString& name)
+{
+    const QDate saturday = June16.addDays(3);
+    if (name == "crossing midnight")
+        tasks.add(QStringLiteral("Night train to Vienna"), at(June16, 22), at(June16.addDays(1), 2));
+    else if (name == "whole day")
+        tasks.add(QStringLiteral("Laundry"), at(June16, 0), at(June16, 23, 59));
+    else if (name == "several days")
+        tasks.add(QStringLiteral("Weekend at the lake"), at(saturday, 0), at(saturday.addDays(1), 23, 59));
+    else if (name == "one minute")
+        tasks.add(QStringLiteral("Take the pill"), at(June16, 14), at(June16, 14, 1));
+    else if (name == "two minutes")
+        tasks.add(QStringLiteral("Feed the cat"), at(June16, 14), at(June16, 14, 2));
+    else if (name == "eight at one hour") {
+        for (int k = 1; k <= 8; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 10), at(June16, 11));
+    } else if (name == "long title in 15 minutes") {
+        tasks.add(QStringLiteral("Review the budget with Jonas and the whole finance team today"), at(June16, 16),
+                  at(June16, 16, 15));
+    }
+}
+
+} // namespace
 
 class TodoPlacementTest : public QObject
 {
@@ -69,13 +123,16 @@ private slots:
                                         << QList<QRect>{{0, 619, 697, 88}} << QList<QPoint>{{1, 1}};
         QTest::newRow("no length") << QList<Span>{{QTime(14, 0), QTime(14, 0)}} << QList<QRect>{{0, 859, 697, 58}}
                                    << QList<QPoint>{{1, 1}};
-        QTest::newRow("two minutes") << QList<Span>{{QTime(14, 0), QTime(14, 2)}} << QList<QRect>{{0, 859, 697, 0}}
-                                     << QList<QPoint>{{1, 1}};
-        QTest::newRow("three minutes") << QList<Span>{{QTime(14, 0), QTime(14, 3)}} << QList<QRect>{{0, 859, 697, 1}}
-                                       << QList<QPoint>{{1, 1}};
+        // However short, a block is a line of its font high.
+        const int line = TodoWidget::minimumHeight(DayWidget::DayColumn);
+        QTest::newRow("two minutes") << QList<Span>{{QTime(14, 0), QTime(14, 2)}}
+                                     << QList<QRect>{{0, 859, 697, line}} << QList<QPoint>{{1, 1}};
+        QTest::newRow("three minutes") << QList<Span>{{QTime(14, 0), QTime(14, 3)}}
+                                       << QList<QRect>{{0, 859, 697, line}} << QList<QPoint>{{1, 1}};
         QTest::newRow("last hour") << QList<Span>{{QTime(23, 0), QTime(23, 59)}} << QList<QRect>{{0, 1399, 697, 57}}
                                    << QList<QPoint>{{1, 1}};
-        QTest::newRow("past midnight") << QList<Span>{{QTime(23, 0), QTime()}} << QList<QRect>{} << QList<QPoint>{};
+        QTest::newRow("to midnight") << QList<Span>{{QTime(23, 0), QTime()}} << QList<QRect>{{0, 1399, 697, 58}}
+                                     << QList<QPoint>{{1, 1}};
         QTest::newRow("back to back") << QList<Span>{{QTime(10, 0), QTime(11, 0)}, {QTime(11, 0), QTime(12, 0)}}
                                       << QList<QRect>{{0, 619, 697, 58}, {0, 679, 697, 58}}
                                       << QList<QPoint>{{1, 1}, {1, 1}};
@@ -113,50 +170,130 @@ private slots:
         QVERIFY(blocksApart(*column));
     }
 
-    void shouldShowNoBlockForATaskPastMidnightInEitherDay()
+    void shouldCutATaskAcrossMidnightAtTheDaysEdges()
     {
         TaskList tasks;
-        tasks.add(QStringLiteral("Night shift"), at(June16, 23), at(June16.addDays(1), 0));
+        tasks.add(QStringLiteral("Night shift"), at(June16, 22), at(June16.addDays(1), 2));
         column->setTodoList(tasks.list());
-        QVERIFY(column->blocks().isEmpty());
+        QCOMPARE(column->blocks().size(), 1);
+        QCOMPARE(column->blocks().first()->geometry(), QRect(0, 1339, 697, 118));
         column->setDateTime(at(June16.addDays(1), 0));
+        column->setTodoList(tasks.list());
+        QCOMPARE(column->blocks().size(), 1);
+        QCOMPARE(column->blocks().first()->geometry(), QRect(0, 19, 697, 118));
+        column->setDateTime(at(June16.addDays(2), 0));
         column->setTodoList(tasks.list());
         QVERIFY(column->blocks().isEmpty());
     }
 
-    void shouldShowOnlyTasksWhoseTitleNamesATime()
+    void shouldGiveEveryTaskWithTimesABlockAndWholeDaysNone()
     {
         TaskList tasks;
-        Tavix::Todo* untimed = tasks.add(QStringLiteral("Laundry"), at(June16, 0), at(June16, 23, 59));
+        Tavix::Todo* wholeDay = tasks.add(QStringLiteral("Laundry"), at(June16, 0), at(June16, 23, 59));
         tasks.add(QStringLiteral("Lunch"), at(June16, 12), at(June16, 13));
         Tavix::Todo* plain = tasks.add(QStringLiteral("Call Anna"), at(June16, 15), at(June16, 16));
         plain->format_string = QStringLiteral("Call Anna");
         column->setTodoList(tasks.list());
-        QCOMPARE(column->todos().size(), 1);
-        QVERIFY(!column->todos().contains(untimed));
+        QCOMPARE(column->todos().size(), 2);
+        QVERIFY(!column->todos().contains(wholeDay));
+        QVERIFY(column->todos().contains(plain));
     }
 
-    void shouldFindATimeOfDayInATitle_data()
+    // What the week and day views show of each kind of task: blocks in the columns (at
+    // least a line high and a readable width), a "+N" block for what does not fit beside
+    // them, and bars in the band for whole days.
+    void shouldShowEveryKindOfTaskInTheWeekAndDayViews_data()
     {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("namesTime");
-        QTest::newRow("one-digit hour") << "Lunch Today 9:30" << true;
-        QTest::newRow("two-digit hour") << "Lunch Today 12:05 - 13:00" << true;
-        QTest::newRow("more digits after") << "Call 1:234" << true;
-        QTest::newRow("at the very end") << "a 1:23" << true;
-        QTest::newRow("three-digit hour") << "Room 123:45" << false;
-        QTest::newRow("no blank before") << "12:30" << false;
-        QTest::newRow("one minute digit") << "Meet 9:3" << false;
-        QTest::newRow("letter in the minutes") << "Meet 9:3x" << false;
-        QTest::newRow("date only") << "Laundry Jun 16." << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<bool>("week");
+        QTest::addColumn<QString>("tasks");
+        QTest::addColumn<int>("blocksOn16"); // task blocks on 16 June
+        QTest::addColumn<int>("blocksOn17");
+        QTest::addColumn<int>("more"); // N of the "+N" block on 16 June, 0 for none
+        QTest::addColumn<QList<QPoint>>("bars"); // first and last day of each bar, 0 = the first day shown
+        for (const bool week : {true, false}) {
+            const QString view = week ? QStringLiteral("week: ") : QStringLiteral("day: ");
+            const int wednesday = week ? 2 : 0;
+            QTest::newRow(qPrintable(view + "crossing midnight"))
+                << week << "crossing midnight" << 1 << (week ? 1 : 0) << 0 << QList<QPoint>{};
+            QTest::newRow(qPrintable(view + "whole day")) << week << "whole day" << 0 << 0 << 0
+                                                          << QList<QPoint>{{wednesday, wednesday}};
+            QTest::newRow(qPrintable(view + "several days"))
+                << week << "several days" << 0 << 0 << 0 << (week ? QList<QPoint>{{5, 6}} : QList<QPoint>{});
+            QTest::newRow(qPrintable(view + "one minute")) << week << "one minute" << 1 << 0 << 0 << QList<QPoint>{};
+            QTest::newRow(qPrintable(view + "two minutes")) << week << "two minutes" << 1 << 0 << 0 << QList<QPoint>{};
+            // A week column holds two blocks side by side; the day column all eight.
+            QTest::newRow(qPrintable(view + "eight at one hour"))
+                << week << "eight at one hour" << (week ? 1 : 8) << 0 << (week ? 7 : 0) << QList<QPoint>{};
+            QTest::newRow(qPrintable(view + "long title in 15 minutes"))
+                << week << "long title in 15 minutes" << 1 << 0 << 0 << QList<QPoint>{};
+        }
     }
 
-    void shouldFindATimeOfDayInATitle()
+    void shouldShowEveryKindOfTaskInTheWeekAndDayViews()
     {
-        QFETCH(QString, title);
-        QFETCH(bool, namesTime);
-        QCOMPARE(TaskSpan::namesTimeOfDay(title), namesTime);
+        QFETCH(bool, week);
+        QFETCH(QString, tasks);
+        QFETCH(int, blocksOn16);
+        QFETCH(int, blocksOn17);
+        QFETCH(int, more);
+        QFETCH(QList<QPoint>, bars);
+        setWeeksFromMonday(true);
+        TaskList list;
+        addCase(list, tasks);
+        std::unique_ptr<CalendarItemInterface> view;
+        QList<DayWidget*> columns;
+        AllDayBand* band = nullptr;
+        if (week) {
+            auto* weekView = new CalendarWeekView(nullptr, WeekMode);
+            view.reset(weekView);
+            columns = weekView->dayWidgets();
+            band = weekView->band();
+        } else {
+            auto* dayView = new CalendarDayView(nullptr, 0);
+            view.reset(dayView);
+            columns = {dayView->dayWidget()};
+            band = dayView->band();
+        }
+        view->resize(720, 400);
+        view->setDateTime(at(June16, 9));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->setTodoList(list.list());
+        DayWidget* wednesday = columns.at(week ? 2 : 0);
+        QCOMPARE(wednesday->date(), June16);
+
+        const int mode = int(wednesday->kind());
+        int blocks = 0;
+        int shownMore = 0;
+        for (const TodoWidget* block : wednesday->blocks()) {
+            QVERIFY(block->height() >= TodoWidget::minimumHeight(mode));
+            QVERIFY2(block->width() >= 45, qPrintable(QString::number(block->width())));
+            if (block->hiddenCount() > 0) {
+                shownMore = block->hiddenCount();
+                QCOMPARE(block->text(), QStringLiteral("+%1").arg(block->hiddenCount()));
+                continue;
+            }
+            ++blocks;
+            QVERIFY2(!block->text().isEmpty(), qPrintable(block->todo()->note));
+            QVERIFY(block->font().pointSize() >= 9);
+            QVERIFY2(brokenAtBlanks(block, block->todo()->readableFormatString()),
+                     qPrintable(block->text()));
+        }
+        QCOMPARE(blocks, blocksOn16);
+        QCOMPARE(shownMore, more);
+        QVERIFY(blocksApart(*wednesday));
+        if (week)
+            QCOMPARE(columns.at(3)->blocks().size(), blocksOn17);
+
+        QList<QPoint> shownBars;
+        for (const AllDayBand::Bar& bar : band->bars())
+            shownBars.append(QPoint(bar.firstDay, bar.lastDay));
+        QCOMPARE(shownBars, bars);
+        QCOMPARE(band->isVisible(), !bars.isEmpty());
+        if (!bars.isEmpty()) {
+            QVERIFY(band->height() >= AllDayBand::laneHeight());
+            QCOMPARE(band->barAt(band->barRect(band->bars().first()).center())->todo, list.list()->first());
+        }
     }
 
     void shouldPlaceTasksOfOtherZonesAtTheirOwnWallTime()
@@ -268,7 +405,8 @@ private slots:
                                                              block->text());
         QVERIFY2(needed.height() <= block->textRect().height() + QFontMetrics(font).height(),
                  qPrintable(block->text()));
-        QVERIFY(block->text().endsWith(QStringLiteral(" ...")));
+        QVERIFY(block->text().endsWith(QChar(0x2026)));
+        QVERIFY2(brokenAtBlanks(block, name), qPrintable(block->text()));
     }
 };
 
