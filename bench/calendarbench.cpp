@@ -2,7 +2,9 @@
 // series of mixed kinds (samples 1 to 5 years old): the page's own load (its query, the
 // view taking the list, the task bars or blocks, one paint of the page and the freeing of
 // the page's previous query) for a month, a week and a day, beside Query::execute() alone
-// with the same bounds, run and freed, in the same run. TZ unset, as on
+// with the same bounds, run and freed, in the same run. One task in forty lasts whole days
+// (the band above the hours); a last round crowds the shown week with eight tasks at every
+// hour (the "+N" blocks). TZ unset, as on
 // a desktop; offscreen, in a scratch home folder. Usage: calendarbench [runs] [month|week|day]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
@@ -42,6 +44,30 @@ bool spreadTasks(const QString& path)
         "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours', "
         "  '+' || (30 + 30 * (todo_id % 4)) || ' minutes') "
         "WHERE is_sample = 0";
+    // One task in forty lasts whole days (one to three): the band above the hours shows it.
+    const QByteArray wholeDays =
+        "UPDATE TODO_PROJECT SET "
+        "start_date = strftime('%Y-%m-%d 00:00:00.000', start_date), "
+        "end_date = strftime('%Y-%m-%d 23:59:00.000', start_date, '+' || (todo_id % 3) || ' days') "
+        "WHERE is_sample = 0 AND todo_id % 40 = 0";
+    const bool ok = executeSql(db, sql.constData()) && executeSql(db, wholeDays.constData());
+    sqlite3_close(db);
+    return ok;
+}
+
+// Moves the first tasks into the shown week, eight at each hour from 07:00 to 18:59 of
+// each day, an hour long: every hour of the week and day pages overlaps eight times.
+bool crowdTasks(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    const QDate monday = Now.date().addDays(1 - Now.date().dayOfWeek());
+    const QByteArray first = monday.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + " 00:00:00.000";
+    const QByteArray start = "strftime('%Y-%m-%d %H:%M:%f', '" + first + "', '+' || ((todo_id - 1) / 96) || ' days', "
+                             "'+' || (7 + (todo_id - 1) % 96 / 8) || ' hours'";
+    const QByteArray sql = "UPDATE TODO_PROJECT SET start_date = " + start + "), end_date = " + start
+                           + ", '+60 minutes') WHERE is_sample = 0 AND todo_id <= 672";
     const bool ok = executeSql(db, sql.constData());
     sqlite3_close(db);
     return ok;
@@ -127,9 +153,9 @@ int main(int argc, char** argv)
     const QDateTime shown = Now.toLocalTime();
     // A page's name as a second argument measures that page alone (for a profiler).
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
-    for (CalendarMode mode : {MonthMode, WeekMode, DayMode}) {
+    const auto measure = [&](CalendarMode mode, const char* suffix) {
         if (!only.isEmpty() && only != modeName(mode))
-            continue;
+            return;
         Page page(mode, shown);
         std::vector<double> loads;
         std::vector<double> queries;
@@ -141,10 +167,20 @@ int main(int argc, char** argv)
         const double load = median(loads);
         const double query = median(queries);
         const int tasks = page.content->currentQuery()->results->size();
-        std::printf("page=%s tasks=%d reload=%.2f query=%.2f ratio=%.2f\n", modeName(mode), tasks, load, query,
-                    load / query);
+        std::printf("page=%s%s tasks=%d reload=%.2f query=%.2f ratio=%.2f\n", modeName(mode), suffix, tasks, load,
+                    query, load / query);
         std::fflush(stdout);
+    };
+    for (CalendarMode mode : {MonthMode, WeekMode, DayMode})
+        measure(mode, "");
+    // The crowded week: eight tasks at every hour, so the week's columns show "+N" blocks.
+    delete Tavix::Pool::instance();
+    if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
+        std::fprintf(stderr, "cannot crowd the week\n");
+        return 1;
     }
+    for (CalendarMode mode : {WeekMode, DayMode})
+        measure(mode, "-8-per-hour");
     delete Tavix::Pool::instance();
     return 0;
 }

@@ -190,7 +190,7 @@ void AllDayBand::mouseReleaseEvent(QMouseEvent* event)
 void AllDayBand::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));
+    painter.fillRect(rect(), QColor(22, 29, 40));
     const QFont font = barFont();
     QFont bold = font;
     bold.setBold(true);

@@ -6,6 +6,7 @@
 #include "ShadowedText.h"
 #include "WeekStart.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
 
@@ -66,11 +67,25 @@ void CalendarHeader::paintEvent(QPaintEvent*)
     }
     const int d = w / 7;
     const QDate first = Tavix::WeekStart::firstDayOfWeek(m_dateTime.date(), m_weekStartsMonday);
+    QStringList names;
     for (int k = 0; k < 7; ++k) {
-        QString name = Tavix::Pool::localizedShortWeekDay(weekdayOfColumn(k));
+        names.append(Tavix::Pool::localizedShortWeekDay(weekdayOfColumn(k)));
         // A week names the days' dates as well.
         if (m_mode == WeekMode)
-            name += QLatin1Char(' ') + QString::number(first.addDays(k).day());
+            names.last() += QLatin1Char(' ') + QString::number(first.addDays(k).day());
+    }
+    // Each name keeps to its column: the font gets smaller until the widest fits.
+    const auto widest = [&names](const QFont& candidate) {
+        int most = 0;
+        for (const QString& name : qAsConst(names))
+            most = qMax(most, QFontMetrics(candidate).horizontalAdvance(name));
+        return most;
+    };
+    while (font.pointSize() > 12 && widest(font) > d - 6)
+        font.setPointSize(font.pointSize() - 1);
+    painter.setFont(font);
+    for (int k = 0; k < 7; ++k) {
+        const QString& name = names.at(k);
         ShadowedText::draw(painter, QRect(QPoint(k * d + 1, 12), QPoint((k + 1) * d, h + 11)),
                            QRect(QPoint(k * d, 10), QPoint((k + 1) * d - 1, h + 9)), Qt::AlignLeft, name);
     }

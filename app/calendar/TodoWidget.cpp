@@ -156,6 +156,12 @@ struct FittedTitle
                 line.clear();
                 continue;
             }
+            // A word too wide for the short line beside the icon starts below it.
+            if (width < rect.width() && metrics.horizontalAdvance(word) <= rect.width()
+                && lines.size() + 1 < maxLines) {
+                lines.append(QString());
+                continue;
+            }
             // A word wider than a whole line: what fits of it, and "…".
             lines.append(metrics.elidedText(word, Qt::ElideRight, qMax(0, width)));
             cutWord = true;
@@ -172,12 +178,9 @@ struct FittedTitle
             QString last = lines.takeLast();
             const int width = widthOf(lines.size());
             while (!last.isEmpty() && metrics.horizontalAdvance(last + Ellipsis) > width) {
+                // Words are never cut: a last word without room for "…" gives way to it.
                 const int blank = last.lastIndexOf(QLatin1Char(' '));
-                if (blank <= 0) {
-                    last = metrics.elidedText(last + Ellipsis, Qt::ElideRight, qMax(0, width));
-                    break;
-                }
-                last = last.left(blank);
+                last = blank > 0 ? last.left(blank) : QString();
             }
             if (!last.endsWith(Ellipsis))
                 last += Ellipsis;

@@ -99,6 +99,11 @@ private slots:
         tasks.add(QStringLiteral("Pick up the parcel"), at(monday.addDays(3), 11), at(monday.addDays(3), 11, 30));
         tasks.add(QStringLiteral("Yoga"), at(monday.addDays(3), 11), at(monday.addDays(3), 12));
         tasks.add(QStringLiteral("Dinner with the neighbours"), at(monday.addDays(4), 19), at(monday.addDays(4), 22));
+        // A crowded hour: the week column shows what fits and "+N".
+        const QStringList candidates{"Ava", "Ben", "Chloe", "Dario", "Emil", "Farah", "Greta", "Hugo"};
+        for (const QString& name : candidates)
+            tasks.add(QStringLiteral("Interview %1").arg(name), at(monday.addDays(1), 10), at(monday.addDays(1), 11));
+        tasks.add(QStringLiteral("Mother's birthday"), at(Today, 0), at(Today, 23, 59));
         tasks.add(QStringLiteral("Weekend at the lake"), at(monday.addDays(5), 0), at(monday.addDays(6), 23, 59));
         tasks.add(QStringLiteral("Pay the rent"), at(QDate(2026, 5, 1), 9), at(QDate(2026, 5, 1), 10), true);
         tasks.add(QStringLiteral("Car service"), at(QDate(2026, 5, 21), 8), at(QDate(2026, 5, 21), 12));

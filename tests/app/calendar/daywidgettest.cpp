@@ -67,6 +67,47 @@ private slots:
         QCOMPARE(column.yForTime(QDateTime(June16, time)), y);
     }
 
+    // The hour lines of the theme's grid lie where the column puts the hours, so a block
+    // of an hour starts on its line, in both column images.
+    void shouldDrawEachHourLineOfTheGridAtTheScalesRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("width");
+        QTest::newRow("day column") << int(DayWidget::DayColumn) << 697;
+        QTest::newRow("week column") << int(DayWidget::WeekColumn) << 100;
+    }
+
+    void shouldDrawEachHourLineOfTheGridAtTheScalesRow()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, width);
+        // Not today: today's column has a marker strip at its top.
+        const QDate day = Tavix::Clock::currentDate().addDays(-1);
+        DayWidget column(nullptr, {day}, DayWidget::Kind(kind), 24, 0, day);
+        column.resize(width, 1467);
+        const QImage grid = column.grab().toImage();
+        QCOMPARE(grid.height(), 1467);
+        const auto rowLightness = [&grid](int y) {
+            int sum = 0;
+            for (int x = 2; x < grid.width() - 2; ++x)
+                sum += grid.pixelColor(x, y).lightness();
+            return sum / (grid.width() - 4);
+        };
+        for (int hour = 0; hour <= 24; ++hour) {
+            const int expected = 19 + 60 * hour;
+            // The hour's line is the lightest row within a quarter hour of it.
+            int lightest = -1;
+            for (int y = qMax(0, expected - 15); y <= qMin(grid.height() - 1, expected + 15); ++y) {
+                if (lightest < 0 || rowLightness(y) > rowLightness(lightest))
+                    lightest = y;
+            }
+            if (hour < 24)
+                QCOMPARE(column.yForTime(at(day, hour)), expected);
+            QVERIFY2(qAbs(lightest - expected) <= 1,
+                     qPrintable(QStringLiteral("%1:00 at row %2, the scale's row %3").arg(hour).arg(lightest).arg(expected)));
+        }
+    }
+
     void shouldGiveTheTimeAtAPoint_data()
     {
         QTest::addColumn<QPoint>("point");
