@@ -41,6 +41,10 @@ CalendarDayView::CalendarDayView(QWidget* parent, int)
     d->band = new AllDayBand(this, 1);
     d->band->setGeometry(1, 0, d->container->width() - 3, 0);
     d->band->setFirstDay(today);
+    connect(d->band, &AllDayBand::heightChanged, this, [this](int height) {
+        d->drag->setBand(height);
+        emit positionChanged(d->drag->y());
+    });
 }
 
 CalendarDayView::~CalendarDayView() = default;

@@ -71,6 +71,10 @@ CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
         d->band = new AllDayBand(this, DaysInWeek);
         d->band->setGeometry(1, 0, d->container->width() - 2, 0);
         d->band->setFirstDay(first);
+        connect(d->band, &AllDayBand::heightChanged, this, [this](int height) {
+            d->drag->setBand(height);
+            emit positionChanged(d->drag->y());
+        });
     }
 }
 

@@ -27,7 +27,7 @@ bool ContainerDrag::handle(QEvent* event)
         const QPoint p = Window::cursorPos();
         if (qAbs(p.y() - m_pressPos.y()) <= qAbs(p.x() - m_pressPos.x()))
             return false;
-        m_container->move(m_containerPressPos.x(), qBound(Lowest, p.y() - m_pressOffset.y(), 0));
+        m_container->move(m_containerPressPos.x(), qBound(Lowest, p.y() - m_pressOffset.y(), m_band));
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -46,4 +46,12 @@ void ContainerDrag::moveTo(int y)
 int ContainerDrag::y() const
 {
     return m_container->y();
+}
+
+void ContainerDrag::setBand(int height)
+{
+    const int shift = height - m_band;
+    m_band = height;
+    if (shift != 0)
+        m_container->move(m_container->x(), qBound(Lowest, m_container->y() + shift, m_band));
 }

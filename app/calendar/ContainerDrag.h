@@ -28,8 +28,13 @@ public:
     // Moves the container to y, keeping the x it had at the last press.
     void moveTo(int y);
     int y() const;
+    // A band above the container (the whole-day tasks) of this height: the container moves
+    // down by the change, so what was in view stays in view, and can be dragged that far
+    // below the view's top.
+    void setBand(int height);
 
 private:
+    int m_band = 0;
     QWidget* m_container;
     bool m_pressed = false;
     QPoint m_pressPos;

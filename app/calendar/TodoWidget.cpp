@@ -443,14 +443,18 @@ QRect TodoWidget::iconRect() const
 
 void TodoWidget::paint(QPainter& painter) const
 {
-    if (d->hiddenCount > 0 && !d->geometry.isEmpty()) {
-        drawMore(painter);
-        return;
-    }
-    if (!d->todo || d->geometry.isEmpty())
+    if ((!d->todo && d->hiddenCount == 0) || d->geometry.isEmpty())
         return;
     if (d->rendered.isNull()) {
-        const BlockLook look = lookOf(*d);
+        BlockLook look;
+        if (d->hiddenCount > 0) {
+            // Kept apart from the looks of titles by a text no title has.
+            look.text = QChar(0) + moreText(d->hiddenCount);
+            look.size = d->geometry.size();
+            look.mode = d->mode;
+        } else {
+            look = lookOf(*d);
+        }
         QCache<BlockLook, QPixmap>& cache = renderedBlocks();
         if (const QPixmap* known = cache.object(look)) {
             d->rendered = *known;
@@ -470,6 +474,10 @@ void TodoWidget::paint(QPainter& painter) const
 
 void TodoWidget::draw(QPainter& painter, const QPoint& at) const
 {
+    if (d->hiddenCount > 0) {
+        drawMore(painter, at);
+        return;
+    }
     ensureLayout();
     const FittedTitle& fitted = *d->fitted;
     static const QColor fill(Qt::white);
@@ -501,10 +509,10 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
     painter.restore();
 }
 
-void TodoWidget::drawMore(QPainter& painter) const
+void TodoWidget::drawMore(QPainter& painter, const QPoint& at) const
 {
     static const QColor fill(Qt::white);
-    const QRect box = d->geometry;
+    const QRect box(at, d->geometry.size());
     painter.save();
     painter.fillRect(box, fill.darker(170));
     painter.fillRect(box.adjusted(1, 1, -1, -1), fill);

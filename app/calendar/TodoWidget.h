@@ -73,7 +73,7 @@ public:
 
 private:
     void ensureLayout() const;
-    void drawMore(QPainter& painter) const;
+    void drawMore(QPainter& painter, const QPoint& at) const;
     // Draws the block with its top left at a point of the painter.
     void draw(QPainter& painter, const QPoint& at) const;
 

@@ -35,10 +35,15 @@ public:
         side->setGeometry(0, top, 75, height() - top);
         view->setParent(this);
         view->setGeometry(75, top, header->width(), height() - top);
-        if (auto* week = qobject_cast<CalendarWeekView*>(view))
+        // The scale follows the view, as the pager relays it.
+        if (auto* week = qobject_cast<CalendarWeekView*>(view)) {
             side->moveDay(week->containerY());
-        if (auto* day = qobject_cast<CalendarDayView*>(view))
+            connect(week, &CalendarWeekView::positionChanged, side, &CalendarLeftSide::moveDay);
+        }
+        if (auto* day = qobject_cast<CalendarDayView*>(view)) {
             side->moveDay(day->containerY());
+            connect(day, &CalendarDayView::positionChanged, side, &CalendarLeftSide::moveDay);
+        }
     }
 
     CalendarHeader* header;
