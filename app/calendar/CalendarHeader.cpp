@@ -44,6 +44,19 @@ int CalendarHeader::weekdayOfColumn(int k) const
     return m_weekStartsMonday ? k + 1 : (k + 6) % 7 + 1;
 }
 
+QStringList CalendarHeader::columnNames() const
+{
+    const QDate first = Tavix::WeekStart::firstDayOfWeek(m_dateTime.date(), m_weekStartsMonday);
+    QStringList names;
+    for (int k = 0; k < 7; ++k) {
+        names.append(Tavix::Pool::localizedShortWeekDay(weekdayOfColumn(k)));
+        // A week names the days' dates as well.
+        if (m_mode == WeekMode)
+            names.last() += QLatin1Char(' ') + QString::number(first.addDays(k).day());
+    }
+    return names;
+}
+
 void CalendarHeader::showEvent(QShowEvent* event)
 {
     m_weekStartsMonday = Config::instance()->weekStartsWith;
@@ -66,14 +79,7 @@ void CalendarHeader::paintEvent(QPaintEvent*)
         return;
     }
     const int d = w / 7;
-    const QDate first = Tavix::WeekStart::firstDayOfWeek(m_dateTime.date(), m_weekStartsMonday);
-    QStringList names;
-    for (int k = 0; k < 7; ++k) {
-        names.append(Tavix::Pool::localizedShortWeekDay(weekdayOfColumn(k)));
-        // A week names the days' dates as well.
-        if (m_mode == WeekMode)
-            names.last() += QLatin1Char(' ') + QString::number(first.addDays(k).day());
-    }
+    const QStringList names = columnNames();
     // Each name keeps to its column: the font gets smaller until the widest fits.
     const auto widest = [&names](const QFont& candidate) {
         int most = 0;

@@ -4,6 +4,7 @@
 #include "CalendarMode.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QWidget>
 
 // The strip above the calendar's content: the weekday names of the columns, or in day
@@ -21,6 +22,9 @@ public:
     bool weekStartsMonday() const { return m_weekStartsMonday; }
     // The weekday (Monday 1 … Sunday 7) of column k.
     int weekdayOfColumn(int k) const;
+    // What the header shows over its seven columns: the weekdays, in week mode with the
+    // days' dates ("Wed 13").
+    QStringList columnNames() const;
 
 public slots:
     void setDateTime(QDateTime dateTime);

@@ -24,13 +24,13 @@
 #include <QDialogButtonBox>
 #include <QDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -38,6 +38,7 @@ namespace {
 
 const int LeftSideWidth = 75;
 const int HelpAnimationDuration = 1000;
+const QSize DoneButtonSize(160, 56);
 // A day opened on a tapped row shows this much of the column above it.
 const int DayScrollMargin = 60;
 
@@ -343,7 +344,7 @@ void CalendarWidget::jumpToClicked()
     Window* own = Window::fromWidget(this);
     auto* dialog = new QDialog(own ? own->topLevelWidget() : window());
     dialog->setWindowTitle(tr("Jump to..."));
-    auto* layout = new QHBoxLayout(dialog);
+    auto* layout = new QVBoxLayout(dialog);
     // The chooser and the widgets it makes beside itself belong to the dialog and go with it.
     auto* chooser = new TimeChooser(dialog);
     chooser->setDateOnly(true);
@@ -352,9 +353,12 @@ void CalendarWidget::jumpToClicked()
     chooser->setState(TimeChooser::State(0));
     layout->addWidget(chooser);
     // "Done" takes the date; closing the dialog (Escape, the frame) leaves the calendar as it was.
-    auto* buttons = new QDialogButtonBox(Qt::Vertical, dialog);
+    auto* buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
     QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("doneButton"));
+    // A button for a finger, in the chooser's type.
+    done->setFont(QFont(QStringLiteral("Nokia Sans"), 16));
+    done->setMinimumSize(DoneButtonSize);
     done->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     layout->addWidget(buttons);

@@ -12,7 +12,7 @@ namespace {
 bool save(QWidget* widget, const QString& name)
 {
     QApplication::processEvents();
-    return widget->grab().save(Screenshots::path(name + QStringLiteral(".png")));
+    return Screenshots::save(widget, name + QStringLiteral(".png"));
 }
 
 } // namespace

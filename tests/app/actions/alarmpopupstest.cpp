@@ -99,7 +99,7 @@ bool save(QWidget* popup, const QString& name)
     if (backdrop && !QTest::qWaitFor([backdrop] { return backdrop->property("opacity").toDouble() >= 1.0; }))
         return false;
     QApplication::processEvents();
-    return popup->window()->grab().save(Screenshots::path(name + QStringLiteral(".png")));
+    return Screenshots::save(popup->window(), name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ bool showAndSave(QWidget& screen, const QString& name)
     if (!QTest::qWaitForWindowExposed(&screen))
         return false;
     QApplication::processEvents();
-    return screen.grab().save(Screenshots::path(name + QStringLiteral(".png")));
+    return Screenshots::save(&screen, name + QStringLiteral(".png"));
 }
 
 void useProgramPalette()
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QApplication::processEvents();
-        QVERIFY(dialog->grab().save(Screenshots::path(QStringLiteral("RecurrenceForm-interval.png"))));
+        QVERIFY(Screenshots::save(dialog, QStringLiteral("RecurrenceForm-interval.png")));
         dialog->reject();
     }
 };

@@ -27,7 +27,7 @@ bool showAndSave(QWidget& screen, const QString& name)
             return false;
     }
     QApplication::processEvents();
-    return screen.grab().save(Screenshots::path(name + QStringLiteral(".png")));
+    return Screenshots::save(&screen, name + QStringLiteral(".png"));
 }
 
 void drag(QWidget* canvas, const QList<QPoint>& points)

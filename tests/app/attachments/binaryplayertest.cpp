@@ -65,7 +65,7 @@ int noteBanners(const QString& text)
 bool save(QWidget* screen, const QString& name)
 {
     QApplication::processEvents();
-    return screen->window()->grab().save(Screenshots::path(name + QStringLiteral(".png")));
+    return Screenshots::save(screen->window(), name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -359,7 +359,7 @@ private slots:
         popup->setAttachmentCount(2);
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        QVERIFY(popup->grab().save(Screenshots::path("AttachmentPopup.png")));
+        QVERIFY(Screenshots::save(popup, "AttachmentPopup.png"));
         popup->hide();
     }
 };

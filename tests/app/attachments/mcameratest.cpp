@@ -327,7 +327,7 @@ private slots:
         for (auto* banner : camera->findChildren<Tavix::NoteBanner*>())
             banner->hide();
         QApplication::processEvents();
-        QVERIFY(camera->grab().save(Screenshots::path("MCamera.png")));
+        QVERIFY(Screenshots::save(camera, "MCamera.png"));
         window()->close();
     }
 };

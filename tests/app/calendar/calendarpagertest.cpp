@@ -89,6 +89,17 @@ private slots:
         QCOMPARE(w.top.windowTitle(), QStringLiteral("2011 ") + Tavix::Pool::localizedLongMonthName(2));
     }
 
+    // Months page by a swipe to the side as well as up and down: left is the next month.
+    void shouldPageTheMonthsBySidewaysSwipes()
+    {
+        PagerWindow w;
+        w.drag(QPoint(650, 200), QPoint(330, 210));
+        QCOMPARE(w.date(1), QDate(2011, 2, 28));
+        QCOMPARE(w.pager->container()->x(), 0);
+        w.drag(QPoint(100, 200), QPoint(420, 190));
+        QCOMPARE(w.date(1), QDate(2011, 1, 31));
+    }
+
     void shouldSnapToThePreviousPageAtTheExactMidpoint()
     {
         PagerWindow w;

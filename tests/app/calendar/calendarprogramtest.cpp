@@ -94,11 +94,9 @@ class CalendarProgramTest : public QObject
         return QString();
     }
 
-    void saveScreen(const QString& window, const QString& name)
+    void saveScreen(const QString& window, const QString& title, const QString& name)
     {
-        const QImage shown = desktop.x().grab(window);
-        QVERIFY2(!shown.isNull(), qPrintable(name));
-        QVERIFY(shown.save(Screenshots::path(name)));
+        QVERIFY(Screenshots::save(desktop.x(), window, title, name));
     }
 
 private slots:
@@ -121,15 +119,15 @@ private slots:
 
         const QString month = clickUntil(homeWindow, CalendarTile, QStringLiteral("2026 May"));
         QVERIFY2(!month.isEmpty(), qPrintable(tavix.log()));
-        saveScreen(month, QStringLiteral("calendar-month-running.png"));
+        saveScreen(month, QStringLiteral("2026 May"), QStringLiteral("calendar-month-running.png"));
 
         const QString week = clickUntil(month, ThirdWeekNumber, QStringLiteral("Week 20"));
         QVERIFY2(!week.isEmpty(), qPrintable(tavix.log()));
-        saveScreen(week, QStringLiteral("calendar-week-running.png"));
+        saveScreen(week, QStringLiteral("Week 20"), QStringLiteral("calendar-week-running.png"));
 
         const QString day = clickUntil(week, ThursdayColumn, QDate(2026, 5, 14).toString(Qt::TextDate));
         QVERIFY2(!day.isEmpty(), qPrintable(tavix.log()));
-        saveScreen(day, QStringLiteral("calendar-day-running.png"));
+        saveScreen(day, QDate(2026, 5, 14).toString(Qt::TextDate), QStringLiteral("calendar-day-running.png"));
 
         // Back: the day's week, the month, then the home.
         QVERIFY(x.closeWindow(day));

@@ -25,6 +25,7 @@ public:
         : header(new CalendarHeader(this))
         , side(new CalendarLeftSide(this))
     {
+        setObjectName(QStringLiteral("CalendarFrame"));
         setFixedSize(800, 480);
         header->setMode(mode);
         header->setDateTime(at(Today, 9));
@@ -82,7 +83,7 @@ class CalendarScreenshotTest : public QObject
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCoreApplication::processEvents();
-        QVERIFY(frame.grab().save(Screenshots::path(name)));
+        QVERIFY(Screenshots::save(&frame, name, QStringLiteral("CalendarFrame")));
     }
 
 private slots:

@@ -312,6 +312,17 @@ private slots:
         QCOMPARE(header.maximumSize(), size);
     }
 
+    void shouldNameTheDaysOfTheWeekWithTheirDates()
+    {
+        CalendarHeader header(nullptr);
+        header.setMode(WeekMode);
+        header.setDateTime(QDateTime(QDate(2010, 6, 16), QTime(9, 0)));
+        QCOMPARE(header.columnNames(),
+                 (QStringList{"Mon 14", "Tue 15", "Wed 16", "Thu 17", "Fri 18", "Sat 19", "Sun 20"}));
+        header.setMode(MonthMode);
+        QCOMPARE(header.columnNames().first(), QStringLiteral("Mon"));
+    }
+
     void shouldTakeAChangedWeekStartAtTheNextShowOrModeChange()
     {
         CalendarHeader header(nullptr);

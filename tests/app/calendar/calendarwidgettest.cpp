@@ -227,7 +227,7 @@ private slots:
 
         menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
         QCoreApplication::processEvents();
-        QVERIFY(menu->grab().save(Screenshots::path(QStringLiteral("calendar-menu.png"))));
+        QVERIFY(Screenshots::save(menu, QStringLiteral("calendar-menu.png"), QStringLiteral("calendarMenu")));
         menu->hide();
         menu->actions().at(2)->trigger();
         QCOMPARE(calendar->currentMode(), DayMode);
@@ -285,6 +285,24 @@ private slots:
         // A second tap while the popup is open does nothing.
         tap(day, at1037);
         QCOMPARE(PopupManager::currentPopup(), PopupWindow::instance());
+    }
+
+    // A tap on a week column opens its day scrolled to what was tapped, not to the
+    // morning: the block at 19:00 is in view.
+    void shouldOpenTheDayOnTheTappedHourOfTheWeek()
+    {
+        calendar->weekMode();
+        auto* week = qobject_cast<CalendarWeekView*>(middle()->view());
+        QVERIFY(week);
+        DayWidget* column = week->dayWidgets().at(Today.dayOfWeek() - 1);
+        const int row = column->yForTime(at(Today, 19));
+        tap(column, QPoint(20, row));
+        QTRY_COMPARE(calendar->currentMode(), DayMode);
+        QCOMPARE(calendar->pager()->dateTime().date(), Today);
+        auto* day = qobject_cast<CalendarDayView*>(middle()->view());
+        QVERIFY(day);
+        QCOMPARE(day->containerY(), 60 - row);
+        QCOMPARE(calendar->pager()->position(), 60 - row);
     }
 
     void shouldIgnoreTapsOnTheHourScale()
@@ -392,8 +410,11 @@ private slots:
             auto* done = dialog->findChild<QPushButton*>(QStringLiteral("doneButton"));
             QVERIFY(done && done->isVisible());
             QCOMPARE(done->text(), QStringLiteral("Done"));
-            if (accepted)
+            if (accepted) {
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                QVERIFY(Screenshots::save(dialog, QStringLiteral("calendar-jump-to.png")));
                 done->click();
+            }
             else
                 dialog->close();
         });
@@ -465,7 +486,8 @@ private slots:
         calendar->refreshViews();
         QCoreApplication::processEvents();
         QWidget* view = window->topLevelWidget();
-        QVERIFY(view->grab().save(Screenshots::path(name + QStringLiteral(".png"))));
+        QVERIFY(Screenshots::save(calendar, view->grab().toImage(), name + QStringLiteral(".png"),
+                                  QStringLiteral("CalendarWidget")));
     }
 };
 

@@ -21,7 +21,7 @@ bool save(QWidget* screen, const QString& name, QWidget* over = nullptr)
         QPainter painter(&picture);
         painter.drawPixmap(over->mapToGlobal(QPoint()) - screen->mapToGlobal(QPoint()), over->grab());
     }
-    return picture.save(Screenshots::path(name + QStringLiteral(".png")));
+    return Screenshots::save(over ? over : screen, picture.toImage(), name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -151,7 +151,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(banner), 15000);
         QCOMPARE(env->server.requests("/ads/cup.png").size(), 1);
         QVERIFY(AdTestEnvironment::loggedEvents().contains(QStringLiteral("%1 SHOWN").arg(ServedAdId)));
-        QVERIFY(home->grab().save(Screenshots::path("SummaryMainWindow-banner.png")));
+        QVERIFY(Screenshots::save(home, "SummaryMainWindow-banner.png"));
 
         // Hidden, the home logs its banner as gone and nothing after; shown, the next banner.
         const int before = AdTestEnvironment::loggedEvents().size();
@@ -189,7 +189,7 @@ private slots:
         QVERIFY2(qAbs(corner.red() - expected.red()) <= 2 && qAbs(corner.green() - expected.green()) <= 2
                      && qAbs(corner.blue() - expected.blue()) <= 2 && qAbs(corner.alpha() - expected.alpha()) <= 2,
                  qPrintable(corner.name(QColor::HexArgb) + " " + expected.name(QColor::HexArgb)));
-        QVERIFY(home->grab().save(Screenshots::path("SummaryMainWindow-banner-offline.png")));
+        QVERIFY(Screenshots::save(home, "SummaryMainWindow-banner-offline.png"));
 
         // The framework's offline start and its warnings reach the home's notices.
         AdTestEnvironment::goOnline();

@@ -466,7 +466,7 @@ private slots:
         list.view->indexClicked(list.model->index(9, 0));
 
         const QImage shot = list.window.grab().toImage();
-        QVERIFY(shot.save(Screenshots::path("TodoItemWidget.png")));
+        QVERIFY(Screenshots::save(&list.window, shot, "TodoItemWidget.png"));
         QVERIFY(TodoItemViewDelegate::from(list.model->index(9, 0).data()).widget()->isPressed());
     }
 };

@@ -97,7 +97,7 @@ private slots:
         entry(view, "actionDisplay")->setText("Display: Not done tasks");
         QVERIFY(bar->sizeHint().width() <= view->width());
         entry(view, "actionDisplay")->setText("Display: All tasks");
-        QVERIFY(view->grab().save(Screenshots::path("TodoView-Things.png")));
+        QVERIFY(Screenshots::save(view, "TodoView-Things.png"));
     }
 
     void shouldSaveAnEmptyList()
@@ -107,14 +107,14 @@ private slots:
         open(TodoViewDataset::Today, "Today");
         Tavix::Clock::setFixed(today(9, 30));
         QCOMPARE(view->hintText(), QStringLiteral("No tasks to show."));
-        QVERIFY(view->grab().save(Screenshots::path("TodoView-empty.png")));
+        QVERIFY(Screenshots::save(view, "TodoView-empty.png"));
     }
 
     void shouldSaveThePickAPageHint()
     {
         view->setWindowTitle("Tasks");
         view->setQuery(nullptr);
-        QVERIFY(view->grab().save(Screenshots::path("TodoView-pick-a-page.png")));
+        QVERIFY(Screenshots::save(view, "TodoView-pick-a-page.png"));
     }
 
     void shouldSaveTheSortDialog()
@@ -128,7 +128,7 @@ private slots:
         }
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(withDialogOver(view, dialog).save(Screenshots::path("TodoView-sort-dialog.png")));
+        QVERIFY(Screenshots::save(dialog, withDialogOver(view, dialog), "TodoView-sort-dialog.png"));
         dialog->close();
     }
 
@@ -143,7 +143,7 @@ private slots:
                 return;
             if (!QTest::qWaitForWindowExposed(box))
                 return;
-            saved = withDialogOver(view, box).save(Screenshots::path("TodoView-cleanup-confirmation.png"));
+            saved = Screenshots::save(box, withDialogOver(view, box), "TodoView-cleanup-confirmation.png");
             box->button(QMessageBox::No)->click();
         });
         entry(view, "actionCleanup")->trigger();
@@ -185,7 +185,7 @@ private slots:
         QWidget* panel = chooser.findChild<QWidget*>("widget");
         painter.drawPixmap(panel->mapTo(&chooser, QPoint(0, 0)), panel->grab());
         painter.end();
-        QVERIFY(shot.save(Screenshots::path(file)));
+        QVERIFY(Screenshots::save(&chooser, shot, file));
     }
 };
 

@@ -61,7 +61,7 @@ private slots:
     {
         TavixSettings hub;
         QVERIFY(showAsWindow(&hub));
-        QVERIFY(grabWithMenu(&hub).save(Screenshots::path(QStringLiteral("TavixSettings.png"))));
+        QVERIFY(Screenshots::save(&hub, grabWithMenu(&hub), QStringLiteral("TavixSettings.png")));
     }
 
     void shouldShowTheAlarmSettingsWithALevelPicked()
@@ -71,7 +71,7 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton")), Qt::LeftButton);
         QTRY_VERIFY(screen.findChild<TextureButton*>(QStringLiteral("playControlButton"))->isVisible());
         QVERIFY(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton"))->isChecked());
-        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("AlarmSettings.png"))));
+        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("AlarmSettings.png")));
     }
 
     void shouldShowTheIntervalDialog()
@@ -81,7 +81,7 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("addIntervalButton")), Qt::LeftButton);
         auto* dialog = screen.findChild<AlarmIntervalAddDialog*>();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(dialog->grab().save(Screenshots::path(QStringLiteral("AlarmIntervalAddDialog.png"))));
+        QVERIFY(Screenshots::save(dialog, QStringLiteral("AlarmIntervalAddDialog.png")));
     }
 
     void shouldShowTheActionSettings_data()
@@ -105,8 +105,7 @@ private slots:
         } else {
             screen.findChild<QLineEdit*>(QStringLiteral("newActionEdit"))->setText(QStringLiteral("Water the"));
         }
-        QVERIFY(grabWithMenu(&screen).save(
-            Screenshots::path(deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png"))));
+        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png")));
     }
 
     void shouldShowTheRegionalSettings()
@@ -114,7 +113,7 @@ private slots:
         RegionalSettings screen;
         QVERIFY(showAsWindow(&screen));
         QTest::mouseClick(screen.findChild<QRadioButton*>(QStringLiteral("weekStartSundayButton")), Qt::LeftButton);
-        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("RegionalSettings.png"))));
+        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("RegionalSettings.png")));
     }
 
     void shouldShowTheInstalledBackgroundsWithTheMarker()
@@ -128,7 +127,7 @@ private slots:
         auto* list = screen.findChild<QListWidget*>(QStringLiteral("bgImageList"));
         QVERIFY(list->item(0)->text().endsWith(QStringLiteral("(Active)")));
         QVERIFY(!list->item(1)->icon().isNull());
-        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("BackgroundSettings.png"))));
+        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("BackgroundSettings.png")));
         Config::instance()->setBackgroundImagePath(QString());
     }
 
@@ -147,21 +146,21 @@ private slots:
         for (int x = 200; x < 600; ++x)
             white += shot.pixelColor(x, shot.height() / 2).lightness() > 240 ? 1 : 0;
         QVERIFY(white > 10);
-        QVERIFY(shot.save(Screenshots::path(QStringLiteral("BackgroundSettings-empty.png"))));
+        QVERIFY(Screenshots::save(&screen, shot, QStringLiteral("BackgroundSettings-empty.png")));
     }
 
     void shouldShowTheAboutPage()
     {
         AboutWidget page;
         QVERIFY(showAsWindow(&page));
-        QVERIFY(page.grab().save(Screenshots::path(QStringLiteral("AboutWidget.png"))));
+        QVERIFY(Screenshots::save(&page, QStringLiteral("AboutWidget.png")));
     }
 
     void shouldShowTheDatabaseSettings()
     {
         DatabaseSettings screen;
         QVERIFY(showAsWindow(&screen));
-        QVERIFY(grabWithMenu(&screen).save(Screenshots::path(QStringLiteral("DatabaseSettings.png"))));
+        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("DatabaseSettings.png")));
     }
 };
 

@@ -118,7 +118,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         const QPixmap shown = splash.grab();
         QCOMPARE(shown.size(), screen);
-        QVERIFY(shown.save(Screenshots::path("SplashScreen.png")));
+        QVERIFY(Screenshots::save(&splash, shown.toImage(), "SplashScreen.png"));
     }
 };
 
