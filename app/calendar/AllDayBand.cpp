@@ -1,6 +1,7 @@
 #include "AllDayBand.h"
 
 #include "Todo.h"
+#include "TodoWidget.h"
 #include "Window.h"
 
 #include <QFontMetrics>
@@ -195,11 +196,9 @@ void AllDayBand::paintEvent(QPaintEvent*)
     QFont bold = font;
     bold.setBold(true);
     const QFontMetrics metrics(font);
-    static const QColor fill(Qt::white);
     for (const Bar& bar : qAsConst(m_bars)) {
         const QRect box = barRect(bar);
-        painter.fillRect(box, fill.darker(170));
-        painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+        TodoWidget::drawBox(painter, box);
         painter.setPen(Qt::black);
         const QRect textRect = box.adjusted(4, 0, -3, 0);
         if (bar.hiddenCount > 0) {

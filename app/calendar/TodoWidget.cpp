@@ -378,14 +378,6 @@ void TodoWidget::setColumnCount(int count)
     d->columnCount = count;
 }
 
-double TodoWidget::durationHours() const
-{
-    if (!d->todo)
-        return 0.0;
-    const qint64 seconds = d->todo->start_date.secsTo(d->todo->end_date);
-    return seconds == 0 ? 1.0 : seconds / 3600.0;
-}
-
 QRect TodoWidget::geometry() const
 {
     return d->geometry;
@@ -480,16 +472,12 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
     }
     ensureLayout();
     const FittedTitle& fitted = *d->fitted;
-    static const QColor fill(Qt::white);
-    static const QColor border = fill.darker(170);
     // The fill is light: black text over a pale shadow.
     static const QColor textColor(Qt::black);
     static const QColor shadowColor(180, 180, 180, 130);
 
     const QRect box(at, d->geometry.size());
-    // A white box inside a one-pixel grey frame.
-    painter.fillRect(box, border);
-    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+    drawBox(painter, box);
     if (shownIcon(*d) == Icon::Done)
         painter.drawPixmap(fitted.iconRect.translated(at), d->doneImage);
     else if (shownIcon(*d) == Icon::Alarm)
@@ -509,13 +497,20 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
     painter.restore();
 }
 
+void TodoWidget::drawBox(QPainter& painter, const QRect& box)
+{
+    // A white box inside a one-pixel grey frame.
+    static const QColor fill(Qt::white);
+    static const QColor border = fill.darker(170);
+    painter.fillRect(box, border);
+    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+}
+
 void TodoWidget::drawMore(QPainter& painter, const QPoint& at) const
 {
-    static const QColor fill(Qt::white);
     const QRect box(at, d->geometry.size());
     painter.save();
-    painter.fillRect(box, fill.darker(170));
-    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+    drawBox(painter, box);
     QFont font = blockFont(d->mode);
     font.setBold(true);
     painter.setFont(font);

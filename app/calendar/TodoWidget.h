@@ -38,8 +38,6 @@ public:
     int columnIndex() const;
     int columnCount() const;
     void setColumnCount(int count);
-    // The task's length in hours; 1 for a task without length.
-    double durationHours() const;
 
     // How many tasks a "+N" block stands for; 0 for the block of a task.
     int hiddenCount() const;
@@ -65,6 +63,9 @@ public:
     QRect iconRect() const;
     // The title's font: the block's own, or a smaller one where the block is narrow or low.
     QFont font() const;
+
+    // The box of a block or a bar, without its text.
+    static void drawBox(QPainter& painter, const QRect& box);
 
     // Paints the block at its place in the column.
     void paint(QPainter& painter) const;
