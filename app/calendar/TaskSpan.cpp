@@ -23,6 +23,9 @@ bool TaskSpan::inBand() const
 
 bool TaskSpan::hasPartOn(const QDate& day) const
 {
+    // Most tasks lie within one day: no instants need comparing.
+    if (startDay == day && endDay == day)
+        return true;
     if (start == end)
         return startDay == day;
     return start < midnightOf(day.addDays(1)) && end > midnightOf(day);
@@ -30,6 +33,8 @@ bool TaskSpan::hasPartOn(const QDate& day) const
 
 TaskSpan TaskSpan::partOn(const QDate& day) const
 {
+    if (startDay == day && endDay == day)
+        return *this;
     TaskSpan part = *this;
     part.start = qMax(start, midnightOf(day));
     part.end = start == end ? end : qMin(end, midnightOf(day.addDays(1)));
