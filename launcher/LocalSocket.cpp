@@ -1,14 +1,13 @@
 #include "LocalSocket.h"
 
 #include "Paths.h"
-#include "SettingsFileCheck.h"
+#include "ReadableSettings.h"
 #include "SettingsReader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -106,17 +105,12 @@ void LocalSocket::guiFailed()
 
 bool LocalSocket::daemonEnabled()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
-                       QStringLiteral("Tavix"));
+    // The file belongs to the main program; a damaged setting is left alone and read as unset.
+    const ReadableSettings settings(Tavix::Paths::settingsFile());
     qDebug() << "Settings loaded";
-    // The file belongs to the main program; a damaged one is left alone and read as unset.
-    const SettingsFileCheck check(settings.fileName());
-    if (check.isHostile()) {
-        qDebug().noquote() << QStringLiteral("The settings file %1 is damaged (%2); using the defaults")
-                                  .arg(settings.fileName(), check.hostileDetail());
-        return SettingsReader(nullptr, false).flag(EnableDaemonKey, true);
-    }
-    return SettingsReader(&settings, false).flag(EnableDaemonKey, true);
+    if (!settings.problem().isEmpty())
+        qDebug().noquote() << settings.problem();
+    return SettingsReader(settings.settings(), false).flag(EnableDaemonKey, true);
 }
 
 bool LocalSocket::dealWithDaemon()

@@ -57,6 +57,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavix"));
+    Tavix::Paths::keepUserFilesPrivate();
     QCoreApplication::addLibraryPath(Tavix::Paths::pluginDir());
     Startup::startEventLogging(QCoreApplication::arguments());
 
