@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -113,6 +114,18 @@ bool LocalSocket::daemonEnabled()
     return SettingsReader(settings.settings(), false).flag(EnableDaemonKey, true);
 }
 
+bool LocalSocket::daemonHoldsItsLock()
+{
+    QLockFile lock(Tavix::Paths::daemonLockFile());
+    // Only a live holder counts: the lock of a service that died is stale.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
 bool LocalSocket::dealWithDaemon()
 {
     if (!daemonEnabled())
@@ -127,6 +140,10 @@ bool LocalSocket::dealWithDaemon()
     }
     if (daemonSocket->state() == QLocalSocket::ConnectedState || daemonStarted)
         return false;
+    if (daemonHoldsItsLock()) {
+        qDebug() << "TavixDaemon holds its lock but does not answer; it is left running";
+        return false;
+    }
     qDebug() << "TavixDaemon is not running. Firing it up...";
     if (!QProcess::startDetached(Tavix::Paths::daemonProgram(), QStringList()))
         return false;
