@@ -16,6 +16,7 @@
 #include "ProgramUser.h"
 #include "Recurrence.h"
 #include "Screenshots.h"
+#include "SocketCrowd.h"
 #include "StoreLocker.h"
 #include "StoreProbe.h"
 #include "TestPki.h"
@@ -177,6 +178,47 @@ private slots:
 
         m_notifications = FakeDBusService::notifications(this);
         QVERIFY(m_notifications->start());
+    }
+
+    // A first Tavix that is stopped (a blocked GUI thread) with its socket's backlog full
+    // still holds the store: a second one never opens it, keeps trying to reach the
+    // first, and says so when it cannot.
+    void shouldNeverOpenTheStoreBesideABusyTavix()
+    {
+        ProgramUser user;
+        fillStore(user.store());
+        const QProcessEnvironment environment = programEnvironment(user, m_programs);
+        ProgramRun first(m_program, environment);
+        QVERIFY2(first.waitFor(ReadyLine), qPrintable(first.log()));
+        QVERIFY(first.signal(SIGSTOP));
+        SocketCrowd backlog;
+        QVERIFY(backlog.fill(user.socket()));
+
+        ProgramRun second(m_program, environment);
+        const QString pid = QString::number(second.process.processId());
+        const QString store = QFileInfo(user.store()).canonicalFilePath();
+        bool opened = false;
+        const bool gaveUp = QTest::qWaitFor(
+            [&] {
+                const QFileInfoList fds = QDir("/proc/" + pid + "/fd").entryInfoList(QDir::AllEntries | QDir::System);
+                for (const QFileInfo& fd : fds)
+                    opened = opened || fd.symLinkTarget().startsWith(store);
+                return second.log().contains("Tavix does not open the store");
+            },
+            StartTimeoutMs);
+        QVERIFY2(gaveUp, qPrintable(second.log()));
+        QVERIFY(!opened);
+        QVERIFY(second.log().contains("Another program holds the task store; Tavix waits for it."));
+        QVERIFY(!second.log().contains(ReadyLine));
+        QVERIFY(!second.log().contains("starts without it"));
+        QVERIFY(second.signal(SIGKILL));
+        QVERIFY(second.waitForEnd());
+
+        backlog.clear();
+        QVERIFY(first.signal(SIGCONT));
+        QVERIFY(first.signal(SIGTERM));
+        QVERIFY(first.waitForEnd());
+        QCOMPARE(first.process.exitCode(), 0);
     }
 
     void shouldLoadAndListTheInstalledPluginsOnAFirstStart()
