@@ -54,6 +54,11 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
     waited.start();
     bool reported = false;
     while (!storeOwner.tryLock(StoreOwnerRetryMs)) {
+        if (!storeOwner.heldByAnother()) {
+            // Nobody holds it: the lock file itself cannot be had (logged by the lock).
+            tWarning() << "The task store's lock file cannot be taken; Tavix starts without it.";
+            return StoreOwner::Taken;
+        }
         if (!reported) {
             tInfo() << "Another program holds the task store; Tavix waits for it.";
             reported = true;
