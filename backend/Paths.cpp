@@ -3,7 +3,11 @@
 #include "TavixLog.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -130,9 +134,22 @@ namespace {
 
 const mode_t OwnerOnly = S_IRWXU;
 
-// Whether folder is a directory of this user that nobody else can enter, repairing its
-// mode when only that is wrong. A symbolic link is refused unless followLinks is set.
-bool isOwnFolder(const QString& folder, bool followLinks)
+// Says once per process and folder that a runtime folder is passed over.
+void reportPassedOver(const QString& folder, const QString& why)
+{
+    static QSet<QString> reported;
+    if (reported.contains(folder + why))
+        return;
+    reported.insert(folder + why);
+    tWarning().noquote() << QStringLiteral("The socket folder %1 %2; it is left as it is and the private folder "
+                                           "in ~/.tavix is used").arg(folder, why);
+}
+
+// Whether folder is a directory of this user that nobody else can enter. A folder of
+// the program's own (repair) has its mode repaired when only that is wrong; one the
+// program did not make is never changed. A symbolic link is refused unless followLinks
+// is set.
+bool isOwnFolder(const QString& folder, bool followLinks, bool repair)
 {
     const QByteArray path = QFile::encodeName(folder);
     struct stat info {};
@@ -147,6 +164,11 @@ bool isOwnFolder(const QString& folder, bool followLinks)
     }
     if (info.st_uid != ::geteuid()) {
         tWarning() << "The socket folder" << folder << "belongs to another user (uid" << info.st_uid << ")";
+        return false;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && !repair) {
+        reportPassedOver(folder, QStringLiteral("is open to other users (mode %1)")
+                                     .arg(QString::number(info.st_mode & 07777, 8)));
         return false;
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -164,12 +186,12 @@ bool isOwnFolder(const QString& folder, bool followLinks)
 QString fallbackRuntimeFolder()
 {
     const QString folder = Paths::userDataDir() + QStringLiteral("/run");
-    QDir().mkpath(Paths::userDataDir());
+    Paths::makePrivateFolder(Paths::userDataDir());
     if (::mkdir(QFile::encodeName(folder).constData(), OwnerOnly) != 0 && errno != EEXIST) {
         tError() << "Cannot make the socket folder" << folder << ":" << ::strerror(errno);
         return QString();
     }
-    if (!isOwnFolder(folder, false)) {
+    if (!isOwnFolder(folder, false, true)) {
         tError() << "No private folder for local sockets; refusing" << folder;
         return QString();
     }
@@ -182,11 +204,72 @@ QString Paths::socketPath(const QString& name)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString folder;
-    if (!runtime.isEmpty() && isOwnFolder(runtime, true))
+    if (!runtime.isEmpty() && isOwnFolder(runtime, true, false))
         folder = runtime;
     else
         folder = fallbackRuntimeFolder();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+}
+
+QString Paths::settingsFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"), QStringLiteral("Tavix"))
+        .fileName();
+}
+
+namespace {
+
+// Takes the access of others from path when the user owns it (a link is left alone);
+// logged when it changed.
+void tighten(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(bytes.constData(), &info) != 0 || info.st_uid != ::geteuid())
+        return;
+    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
+        return;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    const mode_t mode = info.st_mode & S_IRWXU & 07777;
+    if (::chmod(bytes.constData(), mode) != 0) {
+        tWarning() << "Cannot make" << path << "private:" << ::strerror(errno);
+        return;
+    }
+    tInfo().noquote() << QStringLiteral("Made %1 private (mode %2, was %3)")
+                             .arg(path, QString::number(mode, 8), QString::number(info.st_mode & 07777, 8));
+}
+
+} // namespace
+
+bool Paths::makePrivateFolder(const QString& folder)
+{
+    const QByteArray bytes = QFile::encodeName(folder);
+    if (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (!QFileInfo::exists(parent) && !makePrivateFolder(parent))
+            return false;
+        if (::mkdir(bytes.constData(), OwnerOnly) != 0 && errno != EEXIST) {
+            tWarning() << "Cannot make the folder" << folder << ":" << ::strerror(errno);
+            return false;
+        }
+    }
+    tighten(folder);
+    return QFileInfo(folder).isDir();
+}
+
+void Paths::keepUserFilesPrivate()
+{
+    const mode_t current = ::umask(0);
+    ::umask(current | S_IRWXG | S_IRWXO);
+    makePrivateFolder(userDataDir());
+    QDirIterator entries(userDataDir(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        tighten(entries.next());
+    const QString settings = settingsFile();
+    tighten(QFileInfo(settings).absolutePath());
+    tighten(settings);
 }
 
 QString Paths::homeFile(const QString& relative)

@@ -46,11 +46,26 @@ public:
     static QString systemFile(const QString& absolutePath);
 
     // The full path of the local socket of the given name ("TavixLocalService"): in the
-    // user's runtime folder ($XDG_RUNTIME_DIR), else in "run" under ~/.tavix (made with
-    // mode 0700). A folder must belong to the user: one open to others is made private,
-    // one of another user (or a link, for ~/.tavix/run) is refused, logged. Empty when
-    // no sound folder is left. Every program that listens or connects asks here.
+    // user's runtime folder ($XDG_RUNTIME_DIR) when it is the user's own and private,
+    // else in "run" under ~/.tavix (made with mode 0700). A runtime folder open to others
+    // or of another user is left as it is (logged once); the fallback folder, which is
+    // ours, is made private when it is open to others, and refused (logged) when it is a
+    // link or another user's. Empty when no sound folder is left. Every program that
+    // listens or connects asks here.
     static QString socketPath(const QString& name);
+
+    // The settings file of the main program, the service and the launcher
+    // (QSettings, native format, user scope, "Dravmoor", "Tavix").
+    static QString settingsFile();
+
+    // Makes folder (and its missing parents) with mode 0700; an existing one of the user
+    // that others may enter is made private, logged. False when it cannot be made.
+    static bool makePrivateFolder(const QString& folder);
+    // Keeps the user's files private whatever the umask: from here on the process makes
+    // folders 0700 and files 0600, and the per-user data folder with everything in it,
+    // the settings file and its folder lose the access of others where the user owns
+    // them (each file logged once, when it is changed). Each program calls it at start.
+    static void keepUserFilesPrivate();
 
     // A file named relative to the home directory; relative starts with a slash.
     static QString homeFile(const QString& relative);

@@ -13,7 +13,10 @@
 #include "Todo.h"
 #include "WriteBackup.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <QTimer>
 #include <QHash>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -150,7 +153,7 @@ Pool::~Pool()
         StoreLocker locker;
         // A pool that could not use its file writes nothing; the call only logs what is lost.
         if (acceptsWrites() || !unsynchronized->isEmpty())
-            synchronizeToDatabase();
+            synchronizeToDatabase(Wait::Full);
         // Queries first: their occurrences are linked into the rules and field types.
         freeQueries();
         freeEntities();
@@ -503,9 +506,44 @@ void Pool::makeReferences()
     synchronizeToDatabase();
 }
 
-bool Pool::synchronizeToDatabase()
+bool Pool::retryPending() const
+{
+    return busy_retry && busy_retry->isActive();
+}
+
+void Pool::scheduleBusyRetry()
+{
+    if (!busy_retry) {
+        busy_retry = new QTimer(this);
+        busy_retry->setSingleShot(true);
+        connect(busy_retry, &QTimer::timeout, this, [this] {
+            if (!unsynchronized->isEmpty())
+                synchronizeToDatabase();
+        });
+    }
+    const int delay = RetryFirstMs << qMin(busy_retries, 5);
+    ++busy_retries;
+    busy_retry->start(qMin(delay, int(RetryLongestMs)));
+}
+
+bool Pool::synchronizeToDatabase(Wait wait)
 {
     StoreLocker locker;
+    // The GUI thread waits briefly for another program's write lock; the edits stay
+    // pending and a retry follows.
+    const bool brief = wait == Wait::Brief && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread() && thread() == QThread::currentThread();
+    const SqliteConnector::BusyWait busyWait(connector, brief ? GuiBusyWaitMs : SqliteConnector::BusyTimeoutMs);
+    const bool written = writePending();
+    if (brief && !written && !unsynchronized->isEmpty() && acceptsWrites() && connector->lastWriteWasBusy())
+        scheduleBusyRetry();
+    else if (written)
+        busy_retries = 0;
+    return written;
+}
+
+bool Pool::writePending()
+{
     if (!acceptsWrites()) {
         tError().nospace().noquote() << "The task store is not open: " << unsynchronized->size()
                                      << " changes are not written to \""
@@ -514,8 +552,10 @@ bool Pool::synchronizeToDatabase()
     }
     if (unsynchronized->isEmpty())
         return true;
+    connector->setLastWriteBusy(false);
     if (!connector->startWriteTransaction()) {
         const QSqlError error = connector->writeTransactionError();
+        connector->setLastWriteBusy(SqliteConnector::isLockedError(error));
         tError().nospace() << "Synchronization failed! " << unsynchronized->size()
                            << " entities remained unsynchronized: "
                            << (SqliteConnector::isLockedError(error) ? "the database is busy (" : "no transaction (")
@@ -571,6 +611,7 @@ bool Pool::synchronizeToDatabase()
         // Another program holds the database. Waiting once per record would stall the
         // caller for as many busy time-outs: give up now, keep everything for a later call.
         const QString reason = busy->error_text;
+        connector->setLastWriteBusy(true);
         connector->rollbackTransaction();
         restorePending(backup, pending);
         tError().nospace() << "Synchronization failed! " << unsynchronized->size()
@@ -582,6 +623,7 @@ bool Pool::synchronizeToDatabase()
         // Nothing of this call reached the file: put every record back as it was, so that
         // the next call writes all of them again.
         const QString reason = connector->databaseError().text();
+        connector->setLastWriteBusy(SqliteConnector::isLockedError(connector->databaseError()));
         connector->rollbackTransaction();
         restorePending(backup, pending);
         tError() << "Committing the changes failed:" << reason.toUtf8().constData();

@@ -12,6 +12,8 @@
 
 class QRecursiveMutex;
 
+class QTimer;
+
 namespace Tavix {
 
 class Alarm;
@@ -79,12 +81,25 @@ public:
     // Links freshly loaded records, deletes the orphans and writes the result. A task
     // whose rule is gone stays, linked to no rule.
     void makeReferences();
+    // How long a synchronisation waits for another program's write lock. Brief, on the
+    // GUI thread: about GuiBusyWaitMs, so that a busy store never stalls the screen; the
+    // edits stay pending and the pool tries again by itself after a growing pause (from
+    // RetryFirstMs up to RetryLongestMs). Elsewhere, and with Full (the way out), the
+    // driver's whole busy time-out.
+    enum class Wait { Brief, Full };
+    static const int GuiBusyWaitMs = 100;
+    static const int RetryFirstMs = 1000;
+    static const int RetryLongestMs = 30000;
+
     // Writes every unsynchronized record in one transaction. Returns true when nothing
     // remained unwritten; false, writing nothing, when start() failed or the file is not
     // usable. A record whose row another program deleted is dropped from the write list
     // and deleted here (false). The first busy or locked answer ends the attempt:
     // everything is rolled back and stays queued (false).
-    bool synchronizeToDatabase();
+    bool synchronizeToDatabase() { return synchronizeToDatabase(Wait::Brief); }
+    bool synchronizeToDatabase(Wait wait);
+    // Whether a retry after a busy store is waiting.
+    bool retryPending() const;
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();
     SqliteConnector* getDatabaseConnector() const;
@@ -160,6 +175,12 @@ private:
     void entityDestroyed(Entity* entity);
 
     bool start_failed = false;
+    // The retry after a busy store on the GUI thread, and how many came before it.
+    QTimer* busy_retry = nullptr;
+    int busy_retries = 0;
+    void scheduleBusyRetry();
+    // One attempt to write what is pending (synchronizeToDatabase without the waiting rules).
+    bool writePending();
 
     void createLists();
     // Whether writes may reach the file: it is usable and start() did not fail.

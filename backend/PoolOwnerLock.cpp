@@ -35,6 +35,11 @@ void PoolOwnerLock::unlock()
         file->unlock();
 }
 
+bool PoolOwnerLock::heldByAnother() const
+{
+    return !file->isLocked() && file->error() == QLockFile::LockFailedError;
+}
+
 bool PoolOwnerLock::isLocked() const
 {
     return file->isLocked();

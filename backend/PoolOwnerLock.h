@@ -25,6 +25,9 @@ public:
     bool tryLock(int timeoutMs);
     void unlock();
     bool isLocked() const;
+    // Whether the last tryLock() failed because a live process holds the lock (not
+    // because the file could not be made or read).
+    bool heldByAnother() const;
 
 private:
     std::unique_ptr<QLockFile> file;

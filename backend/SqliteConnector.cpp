@@ -94,6 +94,7 @@ bool SqliteConnector::createConnection()
     *database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
     database->setDatabaseName(database_path);
     database->setConnectOptions(QString::fromLatin1(BusyTimeoutOption));
+    busy_timeout = BusyTimeoutMs;
     if (!database->open()) {
         tError() << "Cannot open database, unable to establish a database connection.\n";
         failure_text = QStringLiteral("The database file %1 cannot be opened: %2")
@@ -105,6 +106,30 @@ bool SqliteConnector::createConnection()
     }
     sql_query = new QSqlQuery(*database);
     return true;
+}
+
+void SqliteConnector::setBusyTimeout(int milliseconds)
+{
+    if (milliseconds == busy_timeout || !database || !database->isOpen())
+        return;
+    QSqlQuery pragma(*database);
+    if (pragma.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)))
+        busy_timeout = milliseconds;
+}
+
+SqliteConnector::BusyWait::BusyWait(SqliteConnector* connector, int milliseconds)
+    : connector(connector)
+{
+    if (connector && milliseconds != BusyTimeoutMs) {
+        connector->setBusyTimeout(milliseconds);
+        changed = true;
+    }
+}
+
+SqliteConnector::BusyWait::~BusyWait()
+{
+    if (changed)
+        connector->setBusyTimeout(BusyTimeoutMs);
 }
 
 bool SqliteConnector::closeConnection()

@@ -53,6 +53,29 @@ public:
     // Whether it means that the file is no database or its pages are damaged.
     static bool isDamagedError(const QSqlError& error);
 
+    // How long a statement waits for another connection's write lock, unless a BusyWait
+    // says otherwise.
+    static const int BusyTimeoutMs = 2000;
+    // Sets how long statements wait for another connection's write lock (open connection only).
+    void setBusyTimeout(int milliseconds);
+    // Whether the last write attempt of the pool ended on another connection's lock.
+    bool lastWriteWasBusy() const { return last_write_busy; }
+    void setLastWriteBusy(bool busy) { last_write_busy = busy; }
+
+    // Another busy time-out for the life of the object, then the default again.
+    class BusyWait
+    {
+    public:
+        BusyWait(SqliteConnector* connector, int milliseconds);
+        ~BusyWait();
+        BusyWait(const BusyWait&) = delete;
+        BusyWait& operator=(const BusyWait&) = delete;
+
+    private:
+        SqliteConnector* connector;
+        bool changed = false;
+    };
+
     // How long in all retryWhileLocked() keeps trying a locked file, in milliseconds.
     static int lockWaitLimit();
     static void setLockWaitLimit(int milliseconds);
@@ -69,6 +92,8 @@ private:
     QString failure_text;
     bool schema_ready = false;
     bool vacuum_on_close = true;
+    bool last_write_busy = false;
+    int busy_timeout = BusyTimeoutMs;
 };
 
 } // namespace Tavix

@@ -309,6 +309,44 @@ qint64 poolSync(Pool* pool, int run)
     return timer.nsecsElapsed();
 }
 
+// How long the GUI thread stalls in a synchronisation while another connection holds
+// the file's write lock, against the 100 ms the screen may be held up.
+bool busySync(const QString& path, int runs)
+{
+    const qint64 referenceMs = Pool::GuiBusyWaitMs;
+    std::vector<qint64> stalls;
+    {
+        Pool pool(path, QStringLiteral("bench-busy"));
+        pool.start();
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-locker"));
+        locker.setDatabaseName(path);
+        if (!locker.open() || !QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            std::fprintf(stderr, "could not hold the write lock\n");
+            return false;
+        }
+        for (int run = 0; run < runs; ++run) {
+            Todo* task = pool.todos->at(run % pool.todos->size());
+            task->note = QStringLiteral("busy %1").arg(run);
+            task->modified();
+            QElapsedTimer timer;
+            timer.start();
+            if (pool.synchronizeToDatabase())
+                std::fprintf(stderr, "the pool wrote through another's lock\n");
+            stalls.push_back(timer.nsecsElapsed());
+        }
+        QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+        locker.close();
+        // The edits are still pending: the way out writes them.
+        if (!pool.synchronizeToDatabase(Pool::Wait::Full))
+            std::fprintf(stderr, "the pool did not write after the lock\n");
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-locker"));
+    const qint64 stall = median(stalls);
+    std::printf("case=busy_sync stall_ms=%.1f reference_ms=%lld ratio=%.2f goal_ratio=1.5\n", stall / 1e6,
+                static_cast<long long>(referenceMs), double(stall) / 1e6 / double(referenceMs));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -383,5 +421,5 @@ int main(int argc, char** argv)
     const qint64 bareTime = median(updated);
     std::printf("case=sync_changed_notes tasks=10000 pool_ms=%.1f bare_c_ms=%.1f ratio=%.2f goal_ratio=3\n",
                 syncTime / 1e6, bareTime / 1e6, double(syncTime) / bareTime);
-    return 0;
+    return busySync(path, runs) ? 0 : 1;
 }

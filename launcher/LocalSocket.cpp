@@ -1,14 +1,14 @@
 #include "LocalSocket.h"
 
 #include "Paths.h"
-#include "SettingsFileCheck.h"
+#include "ReadableSettings.h"
 #include "SettingsReader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -106,17 +106,24 @@ void LocalSocket::guiFailed()
 
 bool LocalSocket::daemonEnabled()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
-                       QStringLiteral("Tavix"));
+    // The file belongs to the main program; a damaged setting is left alone and read as unset.
+    const ReadableSettings settings(Tavix::Paths::settingsFile());
     qDebug() << "Settings loaded";
-    // The file belongs to the main program; a damaged one is left alone and read as unset.
-    const SettingsFileCheck check(settings.fileName());
-    if (check.isHostile()) {
-        qDebug().noquote() << QStringLiteral("The settings file %1 is damaged (%2); using the defaults")
-                                  .arg(settings.fileName(), check.hostileDetail());
-        return SettingsReader(nullptr, false).flag(EnableDaemonKey, true);
+    if (!settings.problem().isEmpty())
+        qDebug().noquote() << settings.problem();
+    return SettingsReader(settings.settings(), false).flag(EnableDaemonKey, true);
+}
+
+bool LocalSocket::daemonHoldsItsLock()
+{
+    QLockFile lock(Tavix::Paths::daemonLockFile());
+    // Only a live holder counts: the lock of a service that died is stale.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
     }
-    return SettingsReader(&settings, false).flag(EnableDaemonKey, true);
+    return lock.error() == QLockFile::LockFailedError;
 }
 
 bool LocalSocket::dealWithDaemon()
@@ -133,6 +140,10 @@ bool LocalSocket::dealWithDaemon()
     }
     if (daemonSocket->state() == QLocalSocket::ConnectedState || daemonStarted)
         return false;
+    if (daemonHoldsItsLock()) {
+        qDebug() << "TavixDaemon holds its lock but does not answer; it is left running";
+        return false;
+    }
     qDebug() << "TavixDaemon is not running. Firing it up...";
     if (!QProcess::startDetached(Tavix::Paths::daemonProgram(), QStringList()))
         return false;

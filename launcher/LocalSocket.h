@@ -8,8 +8,9 @@ class QProcess;
 
 // The launcher's work: one pass shows the running main program ("SHOW_MAIN_WINDOW" on
 // "TavixLocalService") or starts it, then, when the background service is enabled,
-// probes "TavixDaemonService" and starts the service when nobody answers. After starting
-// the service a second pass follows 2000 ms later; there is never a third.
+// probes "TavixDaemonService" and starts the service when nobody answers and no live
+// service holds its lock file (a service too busy to answer is running all the same).
+// After starting the service a second pass follows 2000 ms later; there is never a third.
 //
 // finished() tells the launcher to end: when the main program it started ends, or, when
 // it started none, once its passes are over.
@@ -20,7 +21,7 @@ class LocalSocket : public QObject
 public:
     static const int GuiConnectTimeoutMs = 2000;
     static const int SecondPassDelayMs = 2000;
-    static const int DaemonConnectTimeoutMs = 30000;
+    static const int DaemonConnectTimeoutMs = 3000;
 
     explicit LocalSocket(QObject* parent = nullptr);
     ~LocalSocket() override;
@@ -43,6 +44,8 @@ private:
     // Emits finished() when no pass runs or waits and no started program runs.
     void endIfIdle();
     static bool daemonEnabled();
+    // Whether a live service holds its lock file.
+    static bool daemonHoldsItsLock();
 
     QLocalSocket* daemonSocket;
     QProcess* guiProcess = nullptr;

@@ -1,6 +1,7 @@
 // TavixLoader: the program the user starts. It shows Tavix, or starts it, and brings up
 // the background service when that is enabled.
 #include "LocalSocket.h"
+#include "Paths.h"
 #include "UnixSignalWatcher.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &shutDownOnSignal);
     qDebug() << "Tavix Tablet GUI Loader is starting...";
+    Tavix::Paths::keepUserFilesPrivate();
 
     LocalSocket launcher;
     QObject::connect(&launcher, &LocalSocket::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

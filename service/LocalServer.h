@@ -5,39 +5,36 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class LocalService;
 class QLockFile;
 
 // The background service's single-instance guard and liveness listener on the local
-// socket "TavixDaemonService". The constructor takes the service's lock file in ".tavix",
-// then probes the socket: an instance that answers, or one that holds the lock file,
-// makes this one step aside (isAlreadyRunning()). Otherwise it replaces a socket left by
-// a dead instance (only while it holds the lock) and listens, for this user alone.
-// What a client writes is read and ignored; a connection only proves that the service
-// runs. Connections are served without blocking.
+// socket "TavixDaemonService". The service's lock file in ".tavix" decides: an instance
+// that cannot take it, because a live instance holds it (even one too busy to answer),
+// steps aside (isAlreadyRunning()). The holder listens through the same server as the
+// main program's command service (LocalService): whole lines, a cap on connections,
+// silent clients dropped, listening again after the socket is lost. What a client writes
+// is read and ignored; a connection only proves that the service runs. A socket that
+// cannot be made (a folder or another file in the way, a path too long) is logged and
+// tried again in the background; the service runs on without it.
 class LocalServer : public QObject
 {
     Q_OBJECT
 
 public:
     static const QString ServiceName;
-    // How long a client may stay connected without writing.
-    static const int ReadTimeoutMs = 30000;
+    // The longest wait for the lock file of an instance that is just ending.
     static const int ProbeTimeoutMs = 2000;
 
     explicit LocalServer(QObject* parent = nullptr);
     ~LocalServer() override;
 
     bool isAlreadyRunning() const;
-
-private slots:
-    void localServerConnectionHandler();
+    // Whether the liveness socket listens right now.
+    bool isListening() const;
 
 private:
-    void finish(QLocalSocket* socket);
-
-    QLocalServer* server;
+    LocalService* server;
     bool alreadyRunning = false;
     std::unique_ptr<QLockFile> lockFile;
 };

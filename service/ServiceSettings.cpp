@@ -1,17 +1,14 @@
 #include "ServiceSettings.h"
 
-#include "SettingsFileCheck.h"
+#include "Paths.h"
+#include "ReadableSettings.h"
 #include "SettingsReader.h"
 #include "TavixLog.h"
-
-#include <QSettings>
 
 const QString ServiceSettings::EnableDaemonKey = QStringLiteral("EnableDaemon");
 
 ServiceSettings::ServiceSettings(QObject* parent)
     : QObject(parent)
-    , settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
-                             QStringLiteral("Tavix"), this))
 {
     sync();
 }
@@ -20,33 +17,29 @@ ServiceSettings::~ServiceSettings() = default;
 
 void ServiceSettings::sync()
 {
-    const QString path = settings->fileName();
-    const SettingsFileCheck check(path);
-    usable = !check.isHostile();
-    if (usable) {
+    settings = std::make_unique<ReadableSettings>(Tavix::Paths::settingsFile());
+    const QString problem = settings->problem();
+    if (problem.isEmpty()) {
         reported.clear();
-        settings->sync();
         return;
     }
-    if (check.digest() != reported) {
-        reported = check.digest();
-        tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2); the background service uses "
-                                              "the defaults")
-                                   .arg(path, check.hostileDetail()));
+    if (settings->check().digest() != reported) {
+        reported = settings->check().digest();
+        tError() << qPrintable(problem);
     }
 }
 
 bool ServiceSettings::flag(const QString& key, bool fallback) const
 {
-    return SettingsReader(usable ? settings : nullptr, false).flag(key, fallback);
+    return SettingsReader(settings->settings(), false).flag(key, fallback);
 }
 
 int ServiceSettings::number(const QString& key, int fallback) const
 {
-    return SettingsReader(usable ? settings : nullptr, false).number(key, fallback);
+    return SettingsReader(settings->settings(), false).number(key, fallback);
 }
 
 QString ServiceSettings::text(const QString& key, const QString& fallback) const
 {
-    return SettingsReader(usable ? settings : nullptr, false).text(key, fallback);
+    return SettingsReader(settings->settings(), false).text(key, fallback);
 }

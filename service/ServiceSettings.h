@@ -5,12 +5,16 @@
 #include <QObject>
 #include <QString>
 
-class QSettings;
+#include <memory>
+
+class ReadableSettings;
 
 // The background service's read-only view of the shared settings store (organisation
 // "Dravmoor", application "Tavix"). The file belongs to the main program: before each
-// read the service examines it (SettingsFileCheck), and while it is hostile the defaults
-// are used, reported once per version of the file, and the file is left as it is.
+// read the service examines it (ReadableSettings). Settings that cannot be read safely
+// count as unset and every other value stays in force; a file that cannot be read at
+// all gives the defaults. Either is reported once per version of the file, and the file
+// is left as it is.
 class ServiceSettings : public QObject
 {
     Q_OBJECT
@@ -29,8 +33,7 @@ public:
     static const QString EnableDaemonKey;
 
 private:
-    QSettings* settings;
-    bool usable = false;
+    std::unique_ptr<ReadableSettings> settings;
     QByteArray reported;
 };
 

@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
+    Tavix::Paths::keepUserFilesPrivate();
 
     {
         const ServiceSettings settings;

@@ -371,7 +371,8 @@ void SummaryMainWindow::closeEvent(QCloseEvent* event)
     d->closing = true;
     showInfoprint(tr("Shutting down. Please wait..."));
     if (d->pool) {
-        d->pool->synchronizeToDatabase();
+        // The way out may wait the whole busy time-out for another program's write.
+        d->pool->synchronizeToDatabase(Tavix::Pool::Wait::Full);
         // Deleted from the event loop, whichever (nested) loop runs next; a second close
         // before then finds it scheduled already.
         if (!d->poolDeletionScheduled) {
@@ -393,7 +394,7 @@ void SummaryMainWindow::shutdown(int signal)
     if (signal != -1)
         tWarning() << "Received signal:" << signal;
     d->closing = true;
-    if (d->pool && !d->poolDead && !d->pool->synchronizeToDatabase())
+    if (d->pool && !d->poolDead && !d->pool->synchronizeToDatabase(Tavix::Pool::Wait::Full))
         tError() << "Some changes could not be written before exiting";
     stopLocalServer();
     QCoreApplication::exit(0);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QPair>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ struct ConfigPrivate {
 
     void openStore(QObject* owner);
     SettingsFileCheck vetStore(QObject* owner);
+    static bool setAsideDamagedSettings(const QString& path, const QString& aside, const SettingsFileCheck& check);
     bool firstReportOf(const SettingsFileCheck& check);
     void reportFileProblems(const SettingsFileCheck& check) const;
     void keepOnlyOwnKeys();
@@ -99,9 +101,11 @@ void ConfigPrivate::openStore(QObject* owner)
     settings->setFallbacksEnabled(false);
 }
 
-// Examines the settings file before the store reads a value from it. A hostile file is
-// moved aside as "<name>.damaged" and the store reopened on no file; one that cannot be
-// moved leaves the store closed until it can.
+// Examines the settings file before the store reads a value from it. Settings whose
+// values cannot be read safely are taken out of the file, each logged by name, after
+// the original is copied to "<name>.damaged"; every other value stays. A file that
+// cannot be cured that way is moved aside as "<name>.damaged" and the store reopened on
+// no file; one that cannot be moved leaves the store closed until it can.
 SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
 {
     const QString path = settings->fileName();
@@ -114,6 +118,11 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
         return check;
     }
     const QString aside = path + QStringLiteral(".damaged");
+    if (check.isCurable() && setAsideDamagedSettings(path, aside, check)) {
+        storeUsable = true;
+        openStore(owner);
+        return check;
+    }
     QFile::remove(aside);
     if (QFile::rename(path, aside)) {
         tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the "
@@ -129,6 +138,30 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
         storeUsable = false;
     }
     return check;
+}
+
+// Keeps the original as aside and writes the file again without the settings that
+// cannot be read safely. False when either cannot be written (nothing is changed then).
+bool ConfigPrivate::setAsideDamagedSettings(const QString& path, const QString& aside,
+                                            const SettingsFileCheck& check)
+{
+    QFile::remove(aside);
+    if (!QFile::copy(path, aside))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(check.readableData()) != check.readableData().size()
+        || !file.commit()) {
+        tWarning() << "Cannot write the settings file" << path << qPrintable(file.errorString());
+        return false;
+    }
+    for (const SettingsFileCheck::SetAside& entry : check.setAside()) {
+        tError().noquote() << QStringLiteral("The settings file %1 held a value for %2 that cannot be read safely "
+                                             "(line %3: %4); it is set aside, the original file is kept as %5")
+                                  .arg(path, entry.key)
+                                  .arg(entry.line)
+                                  .arg(entry.detail, aside);
+    }
+    return true;
 }
 
 bool ConfigPrivate::firstReportOf(const SettingsFileCheck& check)

@@ -94,7 +94,7 @@ void handleSigSegv(int)
         // was opened, or after it was destroyed, that would open the database.
         Tavix::StoreLocker locker;
         if (Tavix::Pool::exists())
-            Tavix::Pool::instance()->synchronizeToDatabase();
+            Tavix::Pool::instance()->synchronizeToDatabase(Tavix::Pool::Wait::Full);
     }
 
     tInfo() << "Exiting...";

@@ -46,10 +46,30 @@ std::optional<FileId> socketFileId(const QString& path)
     return FileId{info.st_dev, info.st_ino};
 }
 
+// What kind of file other than a socket is at path ("a folder", "a plain file", ...);
+// empty for a socket or nothing.
+QString otherFileKind(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISSOCK(info.st_mode))
+        return QString();
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("a plain file");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a symbolic link");
+    return QStringLiteral("a device file");
+}
+
 } // namespace
 
 struct LocalServicePrivate {
     QLocalServer* server = nullptr;
+    LocalService::Commands commands = LocalService::Commands::Obey;
+    bool taken = false;
     QString name;
     QString path;
     // Listening was asked for and not stopped since: the watch brings the server back.
@@ -180,9 +200,15 @@ LocalService* LocalService::instance()
 }
 
 LocalService::LocalService(QObject* parent)
+    : LocalService(Commands::Obey, parent)
+{
+}
+
+LocalService::LocalService(Commands commands, QObject* parent)
     : QObject(parent)
     , d(new LocalServicePrivate)
 {
+    d->commands = commands;
     d->server = new QLocalServer(this);
     d->server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(d->server, &QLocalServer::newConnection, this, &LocalService::localServerConnection);
@@ -215,8 +241,15 @@ bool LocalService::start(const QString& name)
         else
             outcome = listen(&reason);
     }
+    d->taken = outcome == Listening::Taken;
     if (outcome != Listening::Started) {
         tWarning() << "Cannot start listening on" << name << qPrintable(reason);
+        if (outcome == Listening::Failed && !d->path.isEmpty()) {
+            // Whatever is in the way may go: the watch keeps trying, quietly.
+            d->wanted = true;
+            d->relistenReported = true;
+            d->watch->start();
+        }
         return false;
     }
     d->wanted = true;
@@ -229,7 +262,13 @@ bool LocalService::start(const QString& name)
 LocalService::Listening LocalService::listen(QString* reason)
 {
     // Listening replaces a socket file of the same name, so first make sure no live
-    // server holds it; a file nobody answers on was left by a server that died.
+    // server holds it; a file nobody answers on was left by a server that died. Any
+    // other kind of file there is not ours to delete.
+    const QString other = otherFileKind(d->path);
+    if (!other.isEmpty()) {
+        *reason = QStringLiteral("(%1 is in the way; it is left as it is)").arg(other);
+        return Listening::Failed;
+    }
     int error = 0;
     switch (probe(d->path, &error)) {
     case Probe::Alive:
@@ -241,7 +280,7 @@ LocalService::Listening LocalService::listen(QString* reason)
     case Probe::Dead:
         break;
     }
-    if (QFile::exists(d->path) && !QLocalServer::removeServer(d->path))
+    if (socketFileId(d->path) && !QLocalServer::removeServer(d->path))
         tWarning() << "Cannot remove previous service.";
     if (!d->server->listen(d->path)) {
         *reason = QStringLiteral("(%1)").arg(d->server->errorString());
@@ -262,6 +301,11 @@ void LocalService::stop()
 bool LocalService::isRunning() const
 {
     return !d->name.isEmpty() && d->serverListens();
+}
+
+bool LocalService::takenByAnother() const
+{
+    return d->taken;
 }
 
 QString LocalService::serviceName() const
@@ -370,6 +414,8 @@ void LocalService::finish(QLocalSocket* socket, bool closed, bool timedOut)
         reportSilent(socket);
         return;
     }
+    if (d->commands == Commands::Ignore)
+        return; // whatever came, the connection proved that the server runs
     switch (state) {
     case Line::Complete:
         obey(line);

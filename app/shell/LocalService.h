@@ -34,7 +34,13 @@ struct LocalServicePrivate;
 // MaxConnections are served at once; a new one beyond that drops the oldest silent one.
 // The socket lives in the user's runtime folder (Tavix::Paths::socketPath). When the
 // server stops listening on its own (for example, out of file descriptors) it is
-// noticed within WatchIntervalMs, logged, and listening starts again.
+// noticed within WatchIntervalMs, logged, and listening starts again. Only a socket file
+// is ever replaced there: a folder, a plain file or a FIFO in its place is left as it is,
+// logged, and listening is tried again every WatchIntervalMs until the path is free.
+//
+// A server made with Commands::Ignore (the background service's liveness socket) serves
+// its clients by the same rules but carries out nothing: a line only proves that the
+// server runs.
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -51,18 +57,24 @@ public:
     // Connections that bring no command are reported at most once in this many seconds.
     static const int SilentReportSeconds = 10;
 
+    enum class Commands { Obey, Ignore };
+
     static LocalService* instance();
 
     explicit LocalService(QObject* parent = nullptr);
+    explicit LocalService(Commands commands, QObject* parent = nullptr);
     ~LocalService() override;
 
     // Listens on name in the user's runtime folder, only for this user. A socket file
     // left by a dead server is replaced; a name that a live server holds, even one too
-    // busy to take another connection, is refused (false, logged).
+    // busy to take another connection, is refused (false, logged, takenByAnother()).
+    // Any other failure (false, logged) leaves the server trying again in the background.
     bool start(const QString& name);
     void stop();
     // Whether the server listens right now.
     bool isRunning() const;
+    // Whether the last start() found a live server on the name.
+    bool takenByAnother() const;
     QString serviceName() const;
 
     // The client side, for every program that talks to a service: connects to the

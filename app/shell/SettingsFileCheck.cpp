@@ -235,6 +235,42 @@ SettingsFileCheck::SettingsFileCheck(const QString& path)
     const QByteArray data = file.readAll();
     m_digest = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     examine(data);
+    if (isHostile())
+        cure(data);
+}
+
+// The file without the lines set aside, offered when a second look finds it sound.
+void SettingsFileCheck::cure(const QByteArray& data)
+{
+    if (m_hostileOutsideValues || m_setAside.isEmpty())
+        return;
+    QByteArray readable;
+    int from = 0;
+    for (const auto& range : m_setAsideBytes) {
+        readable += data.mid(from, range.first - from);
+        from = range.second;
+        // The line end goes with the line.
+        if (from < data.size() && data.at(from) == '\r')
+            ++from;
+        if (from < data.size() && data.at(from) == '\n')
+            ++from;
+    }
+    readable += data.mid(from);
+    SettingsFileCheck second;
+    second.m_state = State::Readable;
+    second.examine(readable);
+    if (second.isHostile())
+        return;
+    m_curable = true;
+    m_readable = readable;
+}
+
+QString SettingsFileCheck::setAsideSummary() const
+{
+    QStringList parts;
+    for (const SetAside& entry : m_setAside)
+        parts.append(QStringLiteral("%1 (line %2: %3)").arg(entry.key).arg(entry.line).arg(entry.detail));
+    return parts.join(QStringLiteral("; "));
 }
 
 bool SettingsFileCheck::isStorable(const QVariant& value)
@@ -271,6 +307,8 @@ void SettingsFileCheck::examine(const QByteArray& data)
             const int close = data.indexOf(']', line.start);
             if (close < 0 || close >= line.end || holdsControlBytes(data, line.start, line.end))
                 markStray(lineNumber);
+            else
+                m_section = QString::fromLatin1(data.mid(line.start + 1, close - line.start - 1)).trimmed();
         } else if (line.equals < 0) {
             markStray(lineNumber);
         } else {
@@ -283,26 +321,36 @@ void SettingsFileCheck::examine(const QByteArray& data)
     // Every serialised value the bytes can decode to must be one examined above; one that
     // hides in a key, a comment or a line split in some other way makes the file hostile too.
     const QString everything = decodeValue(data, textStart, data.size(), m_codec, false).join(QString());
-    if (serialisedMarks(everything) > m_serialisedMarks)
+    if (serialisedMarks(everything) > m_serialisedMarks) {
+        m_hostileOutsideValues = true;
         markHostile(0, QStringLiteral("a serialised value outside any value"));
+    }
 }
 
 void SettingsFileCheck::examineValue(const QByteArray& data, const Line& line, int lineNumber)
 {
     const QStringList elements = decodeValue(data, line.equals + 1, line.end, m_codec, true);
+    QString problem;
     for (const QString& element : elements) {
         const int marks = serialisedMarks(element);
         m_serialisedMarks += marks;
-        if (marks == 0)
+        if (marks == 0 || !problem.isEmpty())
             continue;
-        if (element.startsWith(VariantMark) || element.startsWith(DateTimeMark)) {
-            const QString problem = blobProblem(element);
-            if (!problem.isEmpty())
-                markHostile(lineNumber, problem);
-        } else {
-            markHostile(lineNumber, QStringLiteral("a serialised value in the middle of a text"));
-        }
+        if (element.startsWith(VariantMark) || element.startsWith(DateTimeMark))
+            problem = blobProblem(element);
+        else
+            problem = QStringLiteral("a serialised value in the middle of a text");
     }
+    if (problem.isEmpty())
+        return;
+    markHostile(lineNumber, problem);
+    QString key;
+    for (const char c : data.mid(line.start, line.equals - line.start).trimmed().left(80))
+        key += c >= 0x20 && c < 0x7f ? QLatin1Char(c) : QLatin1Char('?');
+    if (!m_section.isEmpty() && m_section != QLatin1String("General"))
+        key = m_section + QLatin1Char('/') + key;
+    m_setAside.append(SetAside{key, lineNumber, problem});
+    m_setAsideBytes.append(qMakePair(line.start, line.end));
 }
 
 void SettingsFileCheck::markStray(int lineNumber)

@@ -2,6 +2,8 @@
 #define TAVIX_SETTINGSFILECHECK_H
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QTextCodec;
@@ -16,6 +18,11 @@ class QVariant;
 // it holds one of the fixed-size types Qt itself writes that way (colours, dates, times,
 // geometry, plain numbers). A file with any other serialised value is hostile: it must
 // be moved aside before QSettings reads a value from it.
+//
+// A hostile value costs only its own line: setAside() names each such setting, and
+// readableData() is the file without those lines, offered only when what is left is
+// sound (isCurable()). A serialised value hidden outside a value line (in a key, a
+// comment) leaves the whole file hostile.
 //
 // Lines that are no settings at all (random bytes, control characters, a line without
 // "=", an unclosed section header) are counted as stray; QSettings skips them, and a
@@ -36,6 +43,19 @@ public:
     // A digest of the file's bytes, to tell whether it changed since it was last reported.
     QByteArray digest() const { return m_digest; }
 
+    // One setting whose value cannot be read safely.
+    struct SetAside {
+        QString key;    // "Group/Key" as written in the file, printable characters only
+        int line = 0;   // where it starts in the file, from 1
+        QString detail; // what it holds
+    };
+    QList<SetAside> setAside() const { return m_setAside; }
+    // Whether the file without the settings set aside is sound.
+    bool isCurable() const { return m_curable; }
+    QByteArray readableData() const { return m_readable; }
+    // "Key (line n: what it holds)" for each setting set aside, joined by "; ".
+    QString setAsideSummary() const;
+
     // Whether QSettings writes the value in a form this check accepts when read back.
     static bool isStorable(const QVariant& value);
 
@@ -46,10 +66,12 @@ private:
         int equals = -1;
     };
 
+    SettingsFileCheck() = default;
     void examine(const QByteArray& data);
     void examineValue(const QByteArray& data, const Line& line, int lineNumber);
     void markStray(int lineNumber);
     void markHostile(int lineNumber, const QString& what);
+    void cure(const QByteArray& data);
 
     static bool nextLine(const QByteArray& data, int& pos, Line& line);
     static bool holdsControlBytes(const QByteArray& data, int from, int to);
@@ -62,6 +84,13 @@ private:
     int m_firstStrayLine = 0;
     int m_serialisedMarks = 0;
     QByteArray m_digest;
+    // Per value line examined: whether it is set aside, with its key and bytes.
+    QString m_section;
+    QList<SetAside> m_setAside;
+    QList<QPair<int, int>> m_setAsideBytes; // [start, end) of each line set aside
+    bool m_hostileOutsideValues = false;
+    bool m_curable = false;
+    QByteArray m_readable;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "AttachmentEditors.h"
 #include "CalendarWidget.h"
 #include "CrashHandler.h"
+#include "Dialogs.h"
 #include "FormView.h"
 #include "LocalService.h"
 #include "NativeWindow.h"
@@ -15,6 +16,7 @@
 #include "UnixSignalWatcher.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSplashScreen>
 #include <QThreadPool>
 
@@ -23,8 +25,12 @@
 namespace {
 
 const int ExitStoreUnreadable = 1;
-// The longest wait for the background service to finish an instancing run of its own.
-const int StoreOwnerWaitMs = 30000;
+const int ExitStoreHeld = 2;
+// How long Tavix keeps trying to reach the program that holds the store (a Tavix too busy
+// to answer, or the background service in an instancing run of its own) before it tells
+// the user, and how long it waits for the lock between two tries.
+const int StoreOwnerWaitMs = 20000;
+const int StoreOwnerRetryMs = 500;
 
 // A Tavix that runs already is brought to the front instead: two programs on one store
 // would each write their own copy and lose the other's edits.
@@ -35,6 +41,39 @@ bool handedToRunningTavix()
         return false;
     tInfo() << "Tavix runs already; its window was brought to the front.";
     return true;
+}
+
+// The store's lock decides who opens the store: while a live process holds it, this Tavix
+// never does. It keeps trying to take the lock and to hand over to a Tavix that holds it;
+// Held (logged, and the user told) when neither works within StoreOwnerWaitMs.
+enum class StoreOwner { Taken, HandedOver, Held };
+
+StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool reported = false;
+    while (!storeOwner.tryLock(StoreOwnerRetryMs)) {
+        if (!storeOwner.heldByAnother()) {
+            // Nobody holds it: the lock file itself cannot be had (logged by the lock).
+            tWarning() << "The task store's lock file cannot be taken; Tavix starts without it.";
+            return StoreOwner::Taken;
+        }
+        if (!reported) {
+            tInfo() << "Another program holds the task store; Tavix waits for it.";
+            reported = true;
+        }
+        if (handedToRunningTavix())
+            return StoreOwner::HandedOver;
+        if (waited.elapsed() >= StoreOwnerWaitMs) {
+            tError() << "Another program holds the task store and does not answer; Tavix does not open the store.";
+            Dialogs::critical(nullptr, QStringLiteral("Tavix"),
+                              QObject::tr("Tavix is already running but does not answer. Close it and start Tavix "
+                                          "again."));
+            return StoreOwner::Held;
+        }
+    }
+    return StoreOwner::Taken;
 }
 
 bool storeFileMayOpen()
@@ -57,6 +96,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavix"));
+    Tavix::Paths::keepUserFilesPrivate();
     QCoreApplication::addLibraryPath(Tavix::Paths::pluginDir());
     Startup::startEventLogging(QCoreApplication::arguments());
 
@@ -66,8 +106,14 @@ int main(int argc, char** argv)
     // recurrences through a pool of its own only while nobody holds it, and Tavix waits here
     // for such a run to end instead of loading the store half-way through it.
     Tavix::PoolOwnerLock storeOwner;
-    if (!storeOwner.tryLock(StoreOwnerWaitMs))
-        tWarning() << "Another program holds the task store's lock; Tavix starts without it.";
+    switch (takeStoreOwner(storeOwner)) {
+    case StoreOwner::Taken:
+        break;
+    case StoreOwner::HandedOver:
+        return 0;
+    case StoreOwner::Held:
+        return ExitStoreHeld;
+    }
     if (!storeFileMayOpen())
         return ExitStoreUnreadable;
 

@@ -14,7 +14,7 @@ using namespace Tavix;
 namespace {
 
 // How a test sets up the runtime folder or the per-user fallback folder.
-enum class Folder { Private, OpenToOthers, OtherUsers, Missing, PlainFile, Link };
+enum class Folder { Private, OpenToOthers, SharedSticky, OtherUsers, Missing, PlainFile, Link };
 
 const uid_t NobodyId = 65534;
 
@@ -36,12 +36,14 @@ bool makeFolder(const QString& path, Folder kind)
     }
     case Folder::Private:
     case Folder::OpenToOthers:
+    case Folder::SharedSticky:
     case Folder::OtherUsers:
         break;
     }
     if (!QDir().mkpath(path))
         return false;
-    if (::chmod(bytes.constData(), kind == Folder::OpenToOthers ? 0777 : 0700) != 0)
+    const mode_t mode = kind == Folder::OpenToOthers ? 0777 : kind == Folder::SharedSticky ? 01777 : 0700;
+    if (::chmod(bytes.constData(), mode) != 0)
         return false;
     return kind != Folder::OtherUsers || ::chown(bytes.constData(), NobodyId, NobodyId) == 0;
 }
@@ -96,8 +98,10 @@ private slots:
         QTest::addColumn<QString>("logged");
 
         QTest::newRow("private runtime folder") << true << Folder::Private << Folder::Missing << "runtime" << "";
-        QTest::newRow("runtime folder open to others is made private")
-            << true << Folder::OpenToOthers << Folder::Missing << "runtime" << "was open to other users";
+        QTest::newRow("runtime folder open to others is passed over")
+            << true << Folder::OpenToOthers << Folder::Missing << "fallback" << "is open to other users (mode 777)";
+        QTest::newRow("shared sticky runtime folder is passed over")
+            << true << Folder::SharedSticky << Folder::Missing << "fallback" << "is open to other users (mode 1777)";
         QTest::newRow("runtime folder of another user")
             << true << Folder::OtherUsers << Folder::Missing << "fallback" << "belongs to another user";
         QTest::newRow("runtime folder missing") << true << Folder::Missing << Folder::Missing << "fallback"
@@ -125,12 +129,16 @@ private slots:
         QFETCH(QString, logged);
         SocketFolders folders;
         QDir().mkpath(folders.home + QStringLiteral("/.tavix"));
+        ::chmod(QFile::encodeName(folders.home + QStringLiteral("/.tavix")).constData(), 0700);
         if (!makeFolder(folders.runtime, runtimeKind) || !makeFolder(folders.fallback, fallbackKind))
             QSKIP("Needs root to give a folder to another user");
         qputenv("XDG_RUNTIME_DIR", runtimeSet ? QFile::encodeName(folders.runtime) : QByteArray());
+        const mode_t runtimeMode = modeOf(folders.runtime);
         LogCapture log;
 
         const QString path = Paths::socketPath(QStringLiteral("TavixLocalService"));
+        // A runtime folder the program did not make is never changed.
+        QCOMPARE(modeOf(folders.runtime), runtimeMode);
 
         const QString folder = expected == QLatin1String("runtime")    ? folders.runtime
                                : expected == QLatin1String("fallback") ? folders.fallback
@@ -156,6 +164,45 @@ private slots:
         QCOMPARE(Paths::socketPath(QStringLiteral("TavixLocalService")),
                  folders.fallback + QStringLiteral("/TavixLocalService"));
         QCOMPARE(modeOf(folders.runtime), mode_t(0777));
+    }
+
+    // Under a permissive umask the per-user folder and files are made private, and the
+    // existing ones the user owns are tightened once.
+    void shouldKeepTheUsersFilesPrivateWhateverTheUmask()
+    {
+        SocketFolders folders;
+        const mode_t saved = ::umask(022);
+        const QString data = folders.home + QStringLiteral("/.tavix");
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/attachments")));
+        ::chmod(QFile::encodeName(data).constData(), 0755);
+        QFile old(data + QStringLiteral("/tavix_db.sqlite"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QCOMPARE(modeOf(old.fileName()), mode_t(0644));
+        const QString link = data + QStringLiteral("/shared-link");
+        QVERIFY(QFile::link(folders.runtime, link));
+        QVERIFY(QDir().mkpath(folders.runtime));
+        ::chmod(QFile::encodeName(folders.runtime).constData(), 01777);
+        LogCapture log;
+
+        Paths::keepUserFilesPrivate();
+
+        QCOMPARE(modeOf(data), mode_t(0700));
+        QCOMPARE(modeOf(data + QStringLiteral("/attachments")), mode_t(0700));
+        QCOMPARE(modeOf(old.fileName()), mode_t(0600));
+        QCOMPARE(modeOf(folders.runtime), mode_t(01777)); // reached through a link: not ours
+        QVERIFY(log.contains(QStringLiteral("Made %1 private (mode 600, was 644)").arg(old.fileName())));
+        QFile fresh(data + QStringLiteral("/banner.log"));
+        QVERIFY(fresh.open(QIODevice::WriteOnly));
+        fresh.close();
+        QCOMPARE(modeOf(fresh.fileName()), mode_t(0600));
+        QVERIFY(QDir().mkpath(folders.home + QStringLiteral("/.config/Dravmoor")));
+        QCOMPARE(modeOf(folders.home + QStringLiteral("/.config/Dravmoor")), mode_t(0700));
+
+        const int lines = log.lines().size();
+        Paths::keepUserFilesPrivate();
+        QCOMPARE(log.lines().size(), lines); // nothing left to tighten, nothing logged
+        ::umask(saved);
     }
 };
 

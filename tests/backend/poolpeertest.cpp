@@ -221,8 +221,18 @@ private slots:
         qInfo("%d deletes, %d acknowledged edits", deleted, edits);
     }
 
+    // The GUI thread waits only briefly for another program's lock and the pool retries
+    // by itself; the way out waits the whole busy time-out. Nothing is lost either way.
+    void shouldKeepEditsPendingWhileAnotherProgramHoldsTheFileLocked_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("GUI thread: brief wait, retried later") << false;
+        QTest::newRow("way out: the whole busy time-out") << true;
+    }
+
     void shouldKeepEditsPendingWhileAnotherProgramHoldsTheFileLocked()
     {
+        QFETCH(bool, full);
         RecordDatabase db(QStringLiteral("locked"));
         fill(db, 20);
         std::unique_ptr<Pool> pool(new Pool(db.connector.databasePath(), QStringLiteral("waiting")));
@@ -238,9 +248,14 @@ private slots:
             LogCapture log;
             QElapsedTimer timer;
             timer.start();
-            QVERIFY(!pool->synchronizeToDatabase());
-            // One bounded wait for the whole attempt, not one per record.
-            QVERIFY2(timer.elapsed() < 3 * BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY(!pool->synchronizeToDatabase(full ? Pool::Wait::Full : Pool::Wait::Brief));
+            // One bounded wait for the whole attempt, not one per record; on the GUI
+            // thread far below the busy time-out.
+            if (full)
+                QVERIFY2(timer.elapsed() < 3 * BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
+            else
+                QVERIFY2(timer.elapsed() < BusyTimeoutMs / 2, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(pool->retryPending(), !full);
             QCOMPARE(pool->unsynchronized->size(), 20);
             QCOMPARE(log.plainLines().size(), 1);
             QVERIFY(log.contains(QStringLiteral("Synchronization failed! 20 entities remained unsynchronized: the database is busy")));
@@ -249,8 +264,12 @@ private slots:
         QVERIFY(locker.waitFor("released"));
         QVERIFY(locker.finish());
 
-        QVERIFY(pool->synchronizeToDatabase());
+        if (full)
+            QVERIFY(pool->synchronizeToDatabase());
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(pool->unsynchronized->isEmpty(), 4 * Pool::RetryFirstMs); // the pool's own retry
         QVERIFY(pool->unsynchronized->isEmpty());
+        QVERIFY(!pool->retryPending());
         QCOMPARE(db.count(QStringLiteral("TODO_PROJECT"), QStringLiteral("note='while locked'")), 20);
     }
 };

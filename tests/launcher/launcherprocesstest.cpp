@@ -6,8 +6,10 @@
 #include "InstalledPrograms.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
+#include "SocketCrowd.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSettings>
@@ -123,6 +125,40 @@ private slots:
         // The service outlives the launcher.
         QVERIFY(serviceAnswers(user));
         stopService(user);
+    }
+
+    // A service that is stopped with its socket's backlog full still holds its lock: the
+    // launcher leaves it running, starts no second one and does not wait long for it.
+    void shouldNeverStartASecondServiceBesideABusyOne()
+    {
+        ProgramUser user;
+        const QProcessEnvironment environment = launcherEnvironment(user, m_programs, true);
+        ProgramRun daemon(program("TavixDaemon"), environment);
+        QVERIFY2(daemon.waitFor(DaemonReadyLine), qPrintable(daemon.log()));
+        QVERIFY(daemon.signal(SIGSTOP));
+        SocketCrowd backlog;
+        QVERIFY(backlog.fill(user.runtime() + "/TavixDaemonService"));
+
+        QElapsedTimer probe;
+        probe.start();
+        ProgramRun launcher(program("TavixLoader"), environment);
+        QVERIFY2(launcher.waitFor("holds its lock but does not answer", StartTimeoutMs), qPrintable(launcher.log()));
+        QVERIFY2(probe.elapsed() < 20000, qPrintable(QString::number(probe.elapsed())));
+        QVERIFY(!launcher.log().contains("Firing it up..."));
+        QCOMPARE(servicePid(user), daemon.process.processId());
+
+        // The launcher started Tavix; ending it ends the launcher.
+        QVERIFY2(launcher.waitFor(ReadyLine), qPrintable(launcher.log()));
+        const QList<qint64> started = childProcesses(launcher);
+        QCOMPARE(started.size(), 1);
+        QVERIFY(::kill(pid_t(started.first()), SIGTERM) == 0);
+        QVERIFY2(endedNormally(launcher), qPrintable(launcher.log()));
+        QVERIFY(!launcher.log().contains("Firing it up..."));
+        backlog.clear();
+        QVERIFY(daemon.signal(SIGCONT));
+        QVERIFY(daemon.signal(SIGTERM));
+        QVERIFY(daemon.waitForEnd());
+        QCOMPARE(daemon.process.exitCode(), 0);
     }
 
     void shouldShowTheRunningTavixAndEndByItself_data()

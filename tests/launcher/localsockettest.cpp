@@ -130,9 +130,10 @@ private slots:
         QTest::newRow("enabled") << QByteArray("[General]\nEnableDaemon=true\n") << true;
         QTest::newRow("disabled") << QByteArray("[General]\nEnableDaemon=false\n") << false;
         QTest::newRow("not a flag") << QByteArray("[General]\nEnableDaemon=often\n") << true;
-        QTest::newRow("damaged file") << QByteArray("[General]\nEnableDaemon=false\nBroken=@Variant(\\0\\0\\0\\b\\xff\\xff"
-                                                    "\\xff\\xff)\n")
-                                      << true;
+        // A damaged setting costs only its own line: the user's "off" stands.
+        QTest::newRow("damaged setting") << QByteArray("[General]\nEnableDaemon=false\nBroken=@Variant(\\0\\0\\0\\b"
+                                                       "\\xff\\xff\\xff\\xff)\n")
+                                         << false;
     }
 
     void shouldReadWhetherTheServiceIsEnabled()
@@ -151,7 +152,8 @@ private slots:
         QCOMPARE(log.contains("Daemon detected as enabled"), enabled);
         QCOMPARE(log.contains("Connecting to Tavix Daemon..."), enabled);
         QTRY_COMPARE(daemon.received().size(), enabled ? 1 : 0);
-        QCOMPARE(log.contains("is damaged"), QTest::currentDataTag() == QByteArray("damaged file"));
+        QCOMPARE(log.contains("Broken (line 3: a serialised value of type 8)"),
+                 QTest::currentDataTag() == QByteArray("damaged setting"));
     }
 
     void shouldStartTheServiceOnceAndPassOnceMore()

@@ -1,13 +1,19 @@
 #include "FakeDBusService.h"
 #include "Paths.h"
 #include "ServiceFixture.h"
+#include "SocketCrowd.h"
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,29 +106,156 @@ private slots:
         QVERIFY(!serviceAnswers());
     }
 
-    void shouldRunOnTheDefaultsBesideADamagedSettingsFile()
+    // One line that cannot be read safely costs only that line: the user's "off" stands.
+    void shouldKeepEveryReadableSettingBesideADamagedOne_data()
     {
-        const QString path = QSettings(QSettings::NativeFormat, QSettings::UserScope, "Dravmoor", "Tavix").fileName();
+        QTest::addColumn<QByteArray>("enableDaemon");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("turned off") << QByteArray("false") << false;
+        QTest::newRow("turned on") << QByteArray("true") << true;
+    }
+
+    void shouldKeepEveryReadableSettingBesideADamagedOne()
+    {
+        QFETCH(QByteArray, enableDaemon);
+        QFETCH(bool, runs);
+        const QString path = Tavix::Paths::settingsFile();
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         // A serialised map that claims four billion entries.
-        file.write("[General]\nEnableDaemon=false\nBroken=@Variant(\\0\\0\\0\\b\\xff\\xff\\xff\\xff)\n");
+        file.write("[General]\nEnableDaemon=" + enableDaemon
+                   + "\nBroken=@Variant(\\0\\0\\0\\b\\xff\\xff\\xff\\xff)\nAlarmVolume=30\n");
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
         file.close();
         Daemon daemon;
         daemon.start();
-        QVERIFY2(daemon.waitFor(ReadyLine), qPrintable(daemon.output()));
-        QVERIFY(daemon.output().contains("is damaged"));
+        if (runs) {
+            QVERIFY2(daemon.waitFor(ReadyLine), qPrintable(daemon.output()));
+            daemon.signal(SIGTERM);
+        }
+        QVERIFY(daemon.waitForExit());
+        QCOMPARE(daemon.process.exitCode(), runs ? 0 : 1);
+        QVERIFY2(daemon.output().contains("Broken (line 3: a serialised value of type 8)"), qPrintable(daemon.output()));
+        QCOMPARE(daemon.output().contains("The background service is turned off."), !runs);
+        QCOMPARE(serviceAnswers(), false);
         // The file belongs to the main program: the service leaves it as it is.
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         file.close();
+        QFile::remove(path);
+    }
+
+    // What stands at the socket path: only a socket left by a dead service is replaced;
+    // with anything else the service rings alarms without its socket, and says so.
+    void shouldRunBesideWhateverStandsAtItsSocketPath_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<bool>("listens");
+        QTest::newRow("stale socket") << "socket" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("plain file") << "file" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("path too long") << "long" << false;
+    }
+
+    void shouldRunBesideWhateverStandsAtItsSocketPath()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(bool, listens);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QTemporaryDir scratch;
+        QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (obstacle == QLatin1String("long")) {
+            runtime = scratch.path() + QLatin1Char('/') + QString(150 - scratch.path().size(), QLatin1Char('r'));
+            QVERIFY(QDir().mkpath(runtime));
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        }
+        const QString path = runtime + QStringLiteral("/TavixDaemonService");
+        QFile::remove(path);
+        if (obstacle == QLatin1String("socket")) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof(address.sun_path));
+            QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+            ::close(fd); // bound and never listening: a socket file nobody answers on
+        } else if (obstacle == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (obstacle == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep me") == 7);
+        } else if (obstacle == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        struct stat before {};
+        const bool existed = ::lstat(QFile::encodeName(path).constData(), &before) == 0;
+
+        Daemon daemon(environment);
+        daemon.start();
+        QVERIFY2(daemon.waitFor(ReadyLine), qPrintable(daemon.output()));
+        QCOMPARE(daemon.output().contains("cannot listen on \"TavixDaemonService\""), !listens);
+        if (listens) {
+            QVERIFY(serviceAnswers());
+        } else {
+            struct stat after {};
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after) == 0, existed);
+            if (existed) {
+                QCOMPARE(after.st_ino, before.st_ino);
+                QCOMPARE(after.st_mode, before.st_mode);
+            }
+            if (obstacle == QLatin1String("long"))
+                QVERIFY2(daemon.output().contains("File name too long"), qPrintable(daemon.output()));
+            else
+                QVERIFY2(daemon.output().contains("is in the way; it is left as it is"), qPrintable(daemon.output()));
+            // It keeps its passes going all the same, and ends as usual.
+            QTest::qWait(1500);
+            QVERIFY(daemon.running());
+        }
         daemon.signal(SIGTERM);
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitCode(), 0);
-        QFile::remove(path);
+        if (obstacle == QLatin1String("folder"))
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
+    // A crowd of clients that never write, more than the process may hold open, does not
+    // cost the service its socket: an honest client is served afterwards.
+    void shouldServeAnHonestClientAfterACrowdOfSilentOnes()
+    {
+        SocketCrowd::raiseOpenFileLimit();
+        Daemon daemon;
+        daemon.process.setProgram(QStringLiteral("/bin/sh"));
+        daemon.process.setArguments({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
+                                     QStringLiteral(TAVIX_DAEMON)});
+        daemon.start();
+        QVERIFY2(daemon.waitFor(ReadyLine), qPrintable(daemon.output()));
+        const QString path = Tavix::Paths::socketPath(QStringLiteral("TavixDaemonService"));
+        SocketCrowd crowd;
+        QVERIFY(crowd.join(path, 1100) > 1000);
+
+        QLocalSocket honest;
+        QVERIFY(QTest::qWaitFor([&] {
+            honest.abort();
+            honest.connectToServer(path);
+            return honest.waitForConnected(500);
+        }, 10000));
+        honest.write("PING\r\n");
+        QVERIFY(honest.waitForBytesWritten(2000));
+        // Served: the service read the line and closed the connection.
+        QVERIFY(QTest::qWaitFor([&] { return honest.state() == QLocalSocket::UnconnectedState
+                                             || honest.waitForDisconnected(100); }, 5000));
+        crowd.clear();
+        QVERIFY(daemon.running());
+        QVERIFY(serviceAnswers());
+        daemon.signal(SIGTERM);
+        QVERIFY(daemon.waitForExit());
+        QCOMPARE(daemon.process.exitCode(), 0);
     }
 
     void shouldStepAsideForARunningInstance()
@@ -202,7 +335,8 @@ private slots:
                 return false;
             },
             30000));
-        QCOMPARE(silent.state(), QLocalSocket::ConnectedState);
+        // A client that says nothing is dropped long before; the alarm rings regardless.
+        QTRY_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
         daemon.signal(SIGTERM);
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitCode(), 0);

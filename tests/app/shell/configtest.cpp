@@ -184,40 +184,50 @@ private slots:
         QCOMPARE(c.listBatchSize, 50);
     }
 
-    void shouldStartWithDefaultsAndKeepAHostileFileAside_data()
+    void shouldSetAsideOnlyTheSettingThatCannotBeReadSafely_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("key"); // the setting set aside; empty: the whole file
         const QByteArray sound("[General]\nListBatchSize=25\n");
-        QTest::newRow("list of 2^31 values") << sound + "X=@Variant(" + HugeList + ")\n";
-        QTest::newRow("string list") << sound + "X=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n";
-        QTest::newRow("map") << sound + "X=@Variant(\\0\\0\\0\\b\\x7f\\xff\\xff\\xff)\n";
+        QTest::newRow("list of 2^31 values") << sound + "X=@Variant(" + HugeList + ")\n" << "X";
+        QTest::newRow("string list") << sound + "X=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n" << "X";
+        QTest::newRow("map") << sound + "X=@Variant(\\0\\0\\0\\b\\x7f\\xff\\xff\\xff)\n" << "X";
         QTest::newRow("list named as a user type")
-            << sound + "X=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\rQVariantList\\0\\x7f\\xff\\xff\\xff)\n";
-        QTest::newRow("date-time mark on a list") << sound + "X=@DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\n";
-        QTest::newRow("at sign escaped") << sound + "X=\\x40Variant(" + HugeList + ")\n";
-        QTest::newRow("quoted") << sound + "X=\"@Variant(" + HugeList + ")\"\n";
-        QTest::newRow("element of a list") << sound + "X=a, @Variant(" + HugeList + ")\n";
-        QTest::newRow("continued line") << sound + "X=@Vari\\\nant(" + HugeList + ")\n";
-        QTest::newRow("own key") << sound + "FirstStart=@Variant(" + HugeList + ")\n";
-        QTest::newRow("section never read") << sound + "[Elsewhere]\nX=@Variant(" + HugeList + ")\n";
+            << sound + "X=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\rQVariantList\\0\\x7f\\xff\\xff\\xff)\n" << "X";
+        QTest::newRow("date-time mark on a list") << sound + "X=@DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)\n" << "X";
+        QTest::newRow("at sign escaped") << sound + "X=\\x40Variant(" + HugeList + ")\n" << "X";
+        QTest::newRow("quoted") << sound + "X=\"@Variant(" + HugeList + ")\"\n" << "X";
+        QTest::newRow("element of a list") << sound + "X=a, @Variant(" + HugeList + ")\n" << "X";
+        QTest::newRow("continued line") << sound + "X=@Vari\\\nant(" + HugeList + ")\n" << "X";
+        QTest::newRow("own key") << sound + "FirstStart=@Variant(" + HugeList + ")\n" << "FirstStart";
+        QTest::newRow("section never read") << sound + "[Elsewhere]\nX=@Variant(" + HugeList + ")\n" << "Elsewhere/X";
         QTest::newRow("behind a byte-order mark")
-            << "\xef\xbb\xbf" + sound + "X=\xef\xbb\xbf@Variant(" + HugeList + ")\n";
+            << "\xef\xbb\xbf" + sound + "X=\xef\xbb\xbf@Variant(" + HugeList + ")\n" << "X";
+        // Hidden where no value is, it cannot be cut out: the whole file goes aside.
+        QTest::newRow("hidden in a key") << sound + "Y@Variant(" + HugeList + ")=1\n" << "";
     }
 
-    void shouldStartWithDefaultsAndKeepAHostileFileAside()
+    // A damaged setting costs only its own line: the file keeps every other value, and
+    // the original is kept as "<name>.damaged".
+    void shouldSetAsideOnlyTheSettingThatCannotBeReadSafely()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, key);
         const QString path = settingsPath();
         writeSettingsFile(content);
 
         LogCapture log;
         Config c;
         c.load();
-        QCOMPARE(c.listBatchSize, 50);
+        QCOMPARE(c.listBatchSize, key.isEmpty() ? 50 : 25);
         const QStringList errors = log.plainLines().filter("ERROR").filter(path).filter(path + ".damaged");
         QCOMPARE(errors.size(), 1);
+        if (!key.isEmpty())
+            QVERIFY2(errors.first().contains(QStringLiteral("held a value for %1 that cannot be read safely").arg(key)),
+                     qPrintable(errors.first()));
         QCOMPARE(fileBytes(path + ".damaged"), content);
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFile::exists(path), !key.isEmpty());
+        QVERIFY(!fileBytes(path).contains("Variant"));
 
         c.listBatchSize = 30;
         QVERIFY(c.save());

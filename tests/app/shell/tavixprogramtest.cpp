@@ -16,6 +16,7 @@
 #include "ProgramUser.h"
 #include "Recurrence.h"
 #include "Screenshots.h"
+#include "SocketCrowd.h"
 #include "StoreLocker.h"
 #include "StoreProbe.h"
 #include "TestPki.h"
@@ -35,6 +36,7 @@
 
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace Tavix;
 
@@ -177,6 +179,88 @@ private slots:
 
         m_notifications = FakeDBusService::notifications(this);
         QVERIFY(m_notifications->start());
+    }
+
+    // Under a permissive umask the user's folder and files end up private, the existing
+    // ones tightened and logged; a runtime folder open to everyone is left as it is.
+    void shouldKeepTheUsersFilesPrivate()
+    {
+        ProgramUser user;
+        fillStore(user.store());
+        QSettings(user.settingsFile(), QSettings::IniFormat).setValue("ListBatchSize", 40);
+        const QString data = user.home() + "/.tavix";
+        QFile::setPermissions(data, QFileDevice::Permissions(0x7755));
+        QFile::setPermissions(user.store(), QFileDevice::Permissions(0x6644));
+        const QString shared = user.home() + "/shared-runtime";
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QProcessEnvironment environment = programEnvironment(user, m_programs);
+        environment.insert("XDG_RUNTIME_DIR", shared);
+        const mode_t saved = ::umask(022);
+        ProgramRun tavix(m_program, environment);
+        ::umask(saved);
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+
+        const auto mode = [](const QString& path) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(data), 0700);
+        QCOMPARE(mode(user.store()), 0600);
+        QCOMPARE(mode(user.settingsFile()), 0600);
+        QVERIFY2(tavix.log().contains(QStringLiteral("Made %1 private (mode 600, was 644)").arg(user.store())),
+                 qPrintable(tavix.log()));
+        // The shared folder is passed over: the socket lives in the private fallback.
+        QCOMPARE(mode(shared), 01777);
+        QVERIFY(!QFile::exists(shared + "/TavixLocalService"));
+        QVERIFY(QFile::exists(data + "/run/TavixLocalService"));
+        QCOMPARE(mode(data + "/run"), 0700);
+
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitCode(), 0);
+        QCOMPARE(mode(user.store()), 0600);
+    }
+
+    // A first Tavix that is stopped (a blocked GUI thread) with its socket's backlog full
+    // still holds the store: a second one never opens it, keeps trying to reach the
+    // first, and says so when it cannot.
+    void shouldNeverOpenTheStoreBesideABusyTavix()
+    {
+        ProgramUser user;
+        fillStore(user.store());
+        const QProcessEnvironment environment = programEnvironment(user, m_programs);
+        ProgramRun first(m_program, environment);
+        QVERIFY2(first.waitFor(ReadyLine), qPrintable(first.log()));
+        QVERIFY(first.signal(SIGSTOP));
+        SocketCrowd backlog;
+        QVERIFY(backlog.fill(user.socket()));
+
+        ProgramRun second(m_program, environment);
+        const QString pid = QString::number(second.process.processId());
+        const QString store = QFileInfo(user.store()).canonicalFilePath();
+        bool opened = false;
+        const bool gaveUp = QTest::qWaitFor(
+            [&] {
+                const QFileInfoList fds = QDir("/proc/" + pid + "/fd").entryInfoList(QDir::AllEntries | QDir::System);
+                for (const QFileInfo& fd : fds)
+                    opened = opened || fd.symLinkTarget().startsWith(store);
+                return second.log().contains("Tavix does not open the store");
+            },
+            StartTimeoutMs);
+        QVERIFY2(gaveUp, qPrintable(second.log()));
+        QVERIFY(!opened);
+        QVERIFY(second.log().contains("Another program holds the task store; Tavix waits for it."));
+        QVERIFY(!second.log().contains(ReadyLine));
+        QVERIFY(!second.log().contains("starts without it"));
+        QVERIFY(second.signal(SIGKILL));
+        QVERIFY(second.waitForEnd());
+
+        backlog.clear();
+        QVERIFY(first.signal(SIGCONT));
+        QVERIFY(first.signal(SIGTERM));
+        QVERIFY(first.waitForEnd());
+        QCOMPARE(first.process.exitCode(), 0);
     }
 
     void shouldLoadAndListTheInstalledPluginsOnAFirstStart()
