@@ -124,7 +124,6 @@ private slots:
         QTest::addColumn<bool>("startRecording");
         QTest::addColumn<bool>("spontaneous");
         QTest::newRow("nothing recorded") << false << false;
-        QTest::newRow("left while recording") << true << false;
         QTest::newRow("minimised after recording") << true << true;
     }
 
@@ -151,10 +150,40 @@ private slots:
         QVERIFY(!recorder->todo());
         QCOMPARE(count("SELECT COUNT(*) FROM TODO_PROJECT"), todos);
         QCOMPARE(count("SELECT COUNT(*) FROM BINARY"), binaries);
-        if (startRecording && !spontaneous) {
-            QCOMPARE(recorder->state(), int(Recorder::Recording));
-            QVERIFY(QFile::exists(Tavix::Paths::recordingFile()));
-        }
+    }
+
+    void shouldKeepTheRecordingWhenLeftWhileRecording()
+    {
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Recording));
+        QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 8000);
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
+        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
+        const QList<QVariantMap> stored = binaryRows(todo);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value("type").toInt(), int(Tavix::VoiceRecording));
+        QVERIFY(stored.first().value("data").toByteArray().size() >= 44 + 8000);
+    }
+
+    void shouldStopTheCounterWhenTheMicrophoneRefuses()
+    {
+        const QString tone = sources.filePath("tone.wav");
+        QFile broken(tone);
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a sound");
+        broken.close();
+        showRecorder(storeTodo("Call the plumber"));
+        recorder->controlButton()->click();
+        QVERIFY(ToneFile::writeTone(tone, 440, 1000));
+        QCOMPARE(recorder->state(), int(Recorder::Idle));
+        QCOMPARE(caption(), QString("Record"));
+        QTest::qWait(1200);
+        QCOMPARE(recorder->counterLabel()->text(), QString("0:00"));
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"voiceSyncFinished"}));
     }
 
     void shouldMakeATaskForARecordingWithoutOne()
