@@ -439,17 +439,21 @@ void TimeChooser::selectDateTime(const QDateTime& dateTime)
     d->selected = withDate(d->selected, mondayOf(d->selected.date()));
     text = Tavix::Pool::localizedLongMonthName(date.month());
 
+    // The week row begins at the month the chooser was loaded in; a day of an earlier week
+    // still has its button in the day row, which shows the whole selected month.
     TavixButton* weekButton = d->weekButtonOf(date);
-    if (!weekButton) {
+    if (!weekButton && !d->button(dayName(date))) {
         stopWithDate(false);
         return;
     }
-    check(weekButton);
-    queueScrollAreaValue(ui->weekArea, weekButton);
+    if (weekButton) {
+        check(weekButton);
+        queueScrollAreaValue(ui->weekArea, weekButton);
+        text = QStringLiteral("%1. ").arg(d->year) + weekButton->objectName().section(QLatin1Char('/'), 2, 2);
+    }
     d->week = date.weekNumber();
     d->selected = withDate(d->selected, mondayOf(date));
     d->write(wall(mondayOf(date), dayStart));
-    text = QStringLiteral("%1. ").arg(d->year) + weekButton->objectName().section(QLatin1Char('/'), 2, 2);
 
     TavixButton* dayButton = d->button(dayName(date));
     if (!dayButton) {

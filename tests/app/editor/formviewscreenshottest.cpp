@@ -6,7 +6,10 @@
 #include "Screenshots.h"
 #include "TimeZoneDialog.h"
 
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace FormViewFixture;
 using QtMobility::QContact;
@@ -94,6 +97,38 @@ private slots:
         QVERIFY(save(editor, QStringLiteral("FormView-zone"), dialog));
         dialog->done(QDialog::Rejected);
         window->hide();
+    }
+
+    void shouldPictureTheDeleteQuestion()
+    {
+        Task task;
+        task.format = QStringLiteral("%0%");
+        task.fields = QStringList{QStringLiteral("0=Call")};
+        Tavix::Todo* todo = store(task);
+        addBinary(todo, QStringLiteral("Photo"));
+        addBinary(todo, QStringLiteral("Recording"));
+        pool()->synchronizeToDatabase();
+        Window* window = open(todo);
+        editor()->entry()->lineEditAt(0)->setText(QString());
+        Dialogs::setAnswerer(Dialogs::Answerer()); // the real box
+        bool saved = false;
+        QString asked;
+        // The real box runs modally: picture it from inside its loop, then answer No.
+        QTimer::singleShot(0, this, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !QTest::qWaitForWindowExposed(box))
+                return;
+            asked = box->text();
+            saved = save(editor(), QStringLiteral("FormView-delete-question"), box);
+            box->button(QMessageBox::No)->click();
+        });
+        click("saveButton");
+        QVERIFY(saved);
+        QVERIFY(asked.startsWith(QStringLiteral("Delete this task?")));
+        QVERIFY(editor()->isVisible());
+        QVERIFY(!todo->is_deleted);
+        window->forceClose();
+        QVERIFY(!todo->is_deleted);
     }
 };
 

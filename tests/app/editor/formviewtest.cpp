@@ -462,10 +462,12 @@ private slots:
         addBinary(todo, QStringLiteral("Photo"));
         Window* window = open(todo);
         FormView* editor = FormViewFixture::editor();
-        editor->entry()->selectLineEdit(1);
+        editor->entry()->nthLineEditClicked(1);
+        QApplication::processEvents();
         const int selected = editor->entry()->selectedIndex();
         const int pageBefore = page();
-        QVERIFY(selected == 1);
+        QCOMPARE(selected, 1);
+        QVERIFY(pageBefore != 0);
         QMetaObject::invokeMethod(editor, "browseAttachments");
         BinaryPlayer* player = editor->findChild<BinaryPlayer*>();
         if (!player) {
