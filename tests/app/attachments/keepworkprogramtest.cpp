@@ -28,6 +28,7 @@ const char* const Now = "2026-03-16T09:00:00Z";
 // Where the screens' controls are, in their window's coordinates on an 800 × 480 screen.
 const QPoint RecordButton(182, 300);
 const QPoint SaveButton(280, 413);
+const QPoint CancelButton(518, 413);
 const QPoint ThingsTile(445, 78);
 const QPoint FirstRowEditStrip(760, 97);
 const char* const TaskListTitle = "Tasks .*";
@@ -179,7 +180,11 @@ private slots:
         QVERIFY(!x.waitForWindow(QStringLiteral("Task Editor"), Timeout).isEmpty());
         QCOMPARE(liveTasks(), tasks);
         QCOMPARE(liveBinaries(), binaries);
+        // The back control keeps the edit too, so it asks again; No, then Cancel.
         QVERIFY(x.closeWindow(editor));
+        QVERIFY(x.answerBox(QStringLiteral("Delete task"), Timeout));
+        QVERIFY(!x.waitForWindow(QStringLiteral("Task Editor"), Timeout).isEmpty());
+        x.click(editor, CancelButton);
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
         QCOMPARE(liveTasks(), tasks);
         QCOMPARE(liveBinaries(), binaries);

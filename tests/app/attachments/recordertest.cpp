@@ -54,6 +54,19 @@ private:
         QCOMPARE(caption(), QString("Play"));
     }
 
+    // Leaves the recorder and reads the one recording that leaving attached to the task.
+    void leaveAndReadTheRecording(Tavix::Todo* todo, QVariantMap* stored)
+    {
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
+        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
+        const QList<QVariantMap> rows = binaryRows(todo);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("type").toInt(), int(Tavix::VoiceRecording));
+        QCOMPARE(rows.first().value("note").toString(), QString("Recording"));
+        *stored = rows.first();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -86,20 +99,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(caption(), QString("Play"), 15000);
         QCOMPARE(recorder->state(), int(Recorder::PlaybackStopped));
 
-        recorder->hide();
-        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
-        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
-        const QList<QVariantMap> stored = binaryRows(todo);
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().value("type").toInt(), int(Tavix::VoiceRecording));
-        QCOMPARE(stored.first().value("note").toString(), QString("Recording"));
-        QCOMPARE(stored.first().value("binary_id").toInt(), created->binary_id);
+        QVariantMap stored;
+        leaveAndReadTheRecording(todo, &stored);
+        QCOMPARE(stored.value("binary_id").toInt(), created->binary_id);
 
         QTemporaryDir dir;
         const QString copy = dir.filePath("copy.wav");
         QFile out(copy);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(stored.first().value("data").toByteArray());
+        out.write(stored.value("data").toByteArray());
         out.close();
         QString why;
         const QByteArray samples = WavFileMicrophone::readSamples(copy, &why);
@@ -159,13 +167,9 @@ private slots:
         recorder->controlButton()->click();
         QCOMPARE(recorder->state(), int(Recorder::Recording));
         QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 8000);
-        recorder->hide();
-        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
-        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
-        const QList<QVariantMap> stored = binaryRows(todo);
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().value("type").toInt(), int(Tavix::VoiceRecording));
-        QVERIFY(stored.first().value("data").toByteArray().size() >= 44 + 8000);
+        QVariantMap stored;
+        leaveAndReadTheRecording(todo, &stored);
+        QVERIFY(stored.value("data").toByteArray().size() >= 44 + 8000);
     }
 
     void shouldStopTheCounterWhenTheMicrophoneRefuses()

@@ -8,8 +8,6 @@
 
 #include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
-#include <QTimer>
 
 using namespace FormViewFixture;
 using QtMobility::QContact;
@@ -110,23 +108,21 @@ private slots:
         pool()->synchronizeToDatabase();
         Window* window = open(todo);
         editor()->entry()->lineEditAt(0)->setText(QString());
-        Dialogs::setAnswerer(Dialogs::Answerer()); // the real box
-        bool saved = false;
-        QString asked;
-        // The real box runs modally: picture it from inside its loop, then answer No.
-        QTimer::singleShot(0, this, [&]() {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !QTest::qWaitForWindowExposed(box))
-                return;
-            asked = box->text();
-            saved = save(editor(), QStringLiteral("FormView-delete-question"), box);
-            box->button(QMessageBox::No)->click();
-        });
+        answerWith(QMessageBox::No);
         click("saveButton");
-        QVERIFY(saved);
-        QVERIFY(asked.startsWith(QStringLiteral("Delete this task?")));
+        QCOMPARE(Dialogs::requests().size(), 1);
+        const Dialogs::Request asked = Dialogs::requests().first();
+        QVERIFY(asked.text.startsWith(QStringLiteral("Delete this task?")));
         QVERIFY(editor()->isVisible());
         QVERIFY(!todo->is_deleted);
+        // The box as the dialog helper builds it, shown over the editor without its loop.
+        QMessageBox box(QMessageBox::Question, asked.title, asked.text, asked.buttons, editor());
+        box.setStyleSheet(Dialogs::styleSheet());
+        box.setDefaultButton(QMessageBox::No);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(save(editor(), QStringLiteral("FormView-delete-question"), &box));
+        box.hide();
         window->forceClose();
         QVERIFY(!todo->is_deleted);
     }

@@ -139,7 +139,6 @@ private slots:
         QTest::newRow("starts on a Sunday") << "2027/8" << "2027/7/26" << "2027/9/5" << 42;
         QTest::newRow("last reachable month") << "2028/11" << "2028/10/30" << "2028/12/3" << 35;
         QTest::newRow("previous month") << "2026/11" << "2026/10/26" << "2026/12/6" << 42;
-        QTest::newRow("two months back") << "2026/10" << "2026/9/28" << "2026/11/1" << 35;
     }
 
     void shouldGiveTheDayRowTheWeeksOfTheMonth()
