@@ -429,20 +429,18 @@ void TimeChooser::selectDateTime(const QDateTime& dateTime)
             updateQuickButtons();
     };
 
-    // The month and week rows begin near today; a day before them still has its button in
-    // the day row, which shows the whole selected month.
     TavixButton* monthButton = d->button(monthName(date));
-    if (!monthButton && !d->button(dayName(date)))
+    if (!monthButton)
         return;
-    if (monthButton) {
-        check(monthButton);
-        queueScrollAreaValue(ui->monthArea, monthButton);
-    }
+    check(monthButton);
+    queueScrollAreaValue(ui->monthArea, monthButton);
     d->selected = wall(firstOfMonth(date), d->selected.isValid() ? d->selected.time() : QTime(0, 0));
     d->write(wall(firstOfMonth(date), dayStart));
     d->selected = withDate(d->selected, mondayOf(d->selected.date()));
     text = Tavix::Pool::localizedLongMonthName(date.month());
 
+    // The week row begins at the month the chooser was loaded in; a day of an earlier week
+    // still has its button in the day row, which shows the whole selected month.
     TavixButton* weekButton = d->weekButtonOf(date);
     if (!weekButton && !d->button(dayName(date))) {
         stopWithDate(false);
