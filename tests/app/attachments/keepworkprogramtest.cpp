@@ -2,7 +2,7 @@
 // the ways out of an editor that once lost the user's work. A voice memo left while it
 // records is kept; a sketch pad left untouched leaves nothing; a task whose only field was
 // emptied is deleted only after a question, and No keeps it with its attachment; a weekly
-// rule switched off from the home strip stays off and weekly when its editor is only looked at.
+// rule switched off from the home strip stays off and weekly.
 #include "Binary.h"
 #include "Field.h"
 #include "Pool.h"
@@ -32,6 +32,8 @@ const QPoint CancelButton(518, 413);
 const QPoint ThingsTile(445, 78);
 const QPoint FirstRowEditStrip(760, 97);
 const char* const TaskListTitle = "Tasks .*";
+const QPoint StripRecurrence(700, 100); // the home strip's first rule
+const QPoint DisableRecurrenceButton(316, 228);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
 
 int count(const QString& store, const QString& sql)
@@ -64,6 +66,33 @@ void storeTaskWithAttachment(const QString& path)
     binary->size = binary->data->size();
     todo->addBinary(binary);
     pool.synchronizeToDatabase();
+}
+
+// A task on Monday 16 March 2026 at 10:00, instance of a weekly rule for Monday and
+// Wednesday; returns the rule's id.
+int storeWeeklyTask(const QString& path)
+{
+    Pool pool(path, QStringLiteral("fixture"));
+    pool.start();
+    StoreLocker locker;
+    Todo* todo = pool.newTodo();
+    todo->format_string = QStringLiteral("Water the plants");
+    todo->note = todo->format_string;
+    todo->setTimeZone(QStringLiteral("+01:00"));
+    todo->setStartDate(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
+    todo->setEndDate(QDateTime(QDate(2026, 3, 16), QTime(11, 0)));
+    Recurrence* rule = pool.newRecurrence();
+    rule->repeats = Tavix::Weekly;
+    rule->repeats_on = QStringLiteral("1010000");
+    rule->repeats_every = 1;
+    rule->is_active = true;
+    rule->setSample(pool.makeSampleFromTodo(todo), Tavix::KeepInstant);
+    rule->range_start = QDateTime(QDate(2026, 3, 16), QTime(9, 0), Qt::UTC);
+    rule->range_end = QDateTime(QDate(2026, 12, 31), QTime(9, 0), Qt::UTC);
+    rule->addTodo(todo);
+    rule->modified();
+    pool.synchronizeToDatabase();
+    return rule->recurrence_id;
 }
 
 } // namespace
@@ -191,6 +220,32 @@ private slots:
         QVERIFY(x.closeWindow(list));
         QVERIFY2(x.waitForNoWindow(QLatin1String(TaskListTitle), Timeout), qPrintable(tavix.log()));
         QVERIFY(exitProgram(tavix));
+    }
+
+    void shouldKeepAWeeklyRuleSwitchedOffFromTheHomeStrip()
+    {
+        const int ruleId = storeWeeklyTask(user.store());
+        const QString ruleSql =
+            QStringLiteral("SELECT repeats, repeats_on, is_active FROM RECURRENCE WHERE recurrence_id = %1").arg(ruleId);
+        ProgramRun tavix;
+        QVERIFY2(startProgram(tavix), qPrintable(tavix.log()));
+        const XDriver& x = desktop.x();
+        const QString home = desktop.home();
+        auto stored = [&](const char* column) { return StoreProbe::rows(user.store(), ruleSql).value(0).value(column); };
+
+        // The strip's rule, then Disable Recurrence in its popup.
+        x.click(home, StripRecurrence);
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-popup-running.png")));
+        x.click(home, DisableRecurrenceButton);
+        QTRY_COMPARE_WITH_TIMEOUT(stored("is_active").toInt(), 0, Timeout);
+
+        // Switched off, the rule leaves the strip; the store keeps it weekly for Monday and
+        // Wednesday.
+        QVERIFY(exitProgram(tavix));
+        QCOMPARE(stored("is_active").toInt(), 0);
+        QCOMPARE(stored("repeats").toInt(), int(Tavix::Weekly));
+        QCOMPARE(stored("repeats_on").toString(), QStringLiteral("1010000"));
     }
 };
 
