@@ -42,18 +42,26 @@ int count(const QString& store, const QString& sql)
     return rows.isEmpty() ? -1 : rows.first().value(QStringLiteral("n")).toInt();
 }
 
+// A new task of the pool at +01:00, its note its format string.
+Todo* newTask(Pool& pool, const QString& format, const QDateTime& start, const QDateTime& end)
+{
+    Todo* todo = pool.newTodo();
+    todo->format_string = format;
+    todo->note = format;
+    todo->setTimeZone(QStringLiteral("+01:00"));
+    todo->setStartDate(start);
+    todo->setEndDate(end);
+    return todo;
+}
+
 // A stored task for tomorrow whose only field is its action, with a text attachment.
 void storeTaskWithAttachment(const QString& path)
 {
     Pool pool(path, QStringLiteral("fixture"));
     pool.start();
     StoreLocker locker;
-    Todo* todo = pool.newTodo();
-    todo->format_string = QStringLiteral("%0%");
-    todo->note = todo->format_string;
-    todo->setTimeZone(QStringLiteral("+01:00"));
-    todo->setStartDate(QDateTime(QDate(2026, 3, 17), QTime(0, 0)));
-    todo->setEndDate(QDateTime(QDate(2026, 3, 17), QTime(23, 59)));
+    Todo* todo = newTask(pool, QStringLiteral("%0%"), QDateTime(QDate(2026, 3, 17), QTime(0, 0)),
+                         QDateTime(QDate(2026, 3, 17), QTime(23, 59)));
     Field* field = pool.newField();
     field->setFieldType(pool.fieldTypeById(0));
     field->value = QStringLiteral("Call");
@@ -75,12 +83,8 @@ int storeWeeklyTask(const QString& path)
     Pool pool(path, QStringLiteral("fixture"));
     pool.start();
     StoreLocker locker;
-    Todo* todo = pool.newTodo();
-    todo->format_string = QStringLiteral("Water the plants");
-    todo->note = todo->format_string;
-    todo->setTimeZone(QStringLiteral("+01:00"));
-    todo->setStartDate(QDateTime(QDate(2026, 3, 16), QTime(10, 0)));
-    todo->setEndDate(QDateTime(QDate(2026, 3, 16), QTime(11, 0)));
+    Todo* todo = newTask(pool, QStringLiteral("Water the plants"), QDateTime(QDate(2026, 3, 16), QTime(10, 0)),
+                         QDateTime(QDate(2026, 3, 16), QTime(11, 0)));
     Recurrence* rule = pool.newRecurrence();
     rule->repeats = Tavix::Weekly;
     rule->repeats_on = QStringLiteral("1010000");
