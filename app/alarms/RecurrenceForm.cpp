@@ -130,6 +130,11 @@ bool RecurrenceForm::isNewRecurrence() const
     return d->newRecurrence;
 }
 
+bool RecurrenceForm::isSwitchedOn() const
+{
+    return d->enabled;
+}
+
 void RecurrenceForm::setTodo(Tavix::Todo* task)
 {
     if (!task)
@@ -169,7 +174,8 @@ void RecurrenceForm::loadRecurrence()
         d->ui.recurrenceButton->setCurrentIndex(0);
         d->ui.repeatEveryButton->setCurrentIndex(0);
     } else {
-        setRecurrenceEnabled(true);
+        // The switch shows the stored state: looking at a rule switched off leaves it off.
+        setRecurrenceEnabled(d->recurrence->is_active);
         d->newRecurrence = false;
         d->repeatsEvery = quint8(qBound(1, d->recurrence->repeats_every, 99));
         d->rangeStart = d->recurrence->rangeStart(Tavix::Stored);
@@ -293,9 +299,10 @@ void RecurrenceForm::closeEvent(QCloseEvent* event)
                 // Never linked to a sample, it could never be written: drop it.
                 Tavix::Pool::instance()->deleteRecurrence(d->recurrence);
                 d->recurrence = nullptr;
-            } else {
+            } else if (!d->enabled && d->recurrence->is_active) {
                 d->recurrence->setActive(false);
             }
+            // An incomplete pattern left switched on keeps the stored rule as it was.
         }
     } else if (d->recurrence) {
         saveRule();
@@ -381,12 +388,9 @@ void RecurrenceForm::recurrenceComboItemChanged(int index)
         tWarning() << "Houston! We have a problem here!";
         return;
     }
+    // The rule itself changes only when the form is left with a complete pattern.
     if (index < d->ui.recurrenceStacketWidget->count())
         d->ui.recurrenceStacketWidget->setCurrentIndex(index);
-    {
-        Tavix::StoreLocker locker;
-        d->recurrence->setRepeats(Tavix::Repeats(qBound(1, index + 1, 4)));
-    }
     switch (index) {
     case 0:
         setRecurrenceType(Day);

@@ -30,6 +30,8 @@ public:
     void setTodo(Tavix::Todo* task);
     // Whether the last load made a new rule because the task had none.
     bool isNewRecurrence() const;
+    // Whether the form's switch is on.
+    bool isSwitchedOn() const;
 
 private slots:
     void enableButtonClicked();

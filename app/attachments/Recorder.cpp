@@ -225,9 +225,10 @@ void Recorder::startRecording()
 {
     QFile::remove(Tavix::Paths::recordingFile());
     d->microphone->setOutputLocation(QUrl::fromLocalFile(Tavix::Paths::recordingFile()));
-    d->microphone->record();
     d->lastTick.start();
     d->updateTimer->start();
+    // A microphone may refuse at once; the failure has then stopped the counter already.
+    d->microphone->record();
 }
 
 void Recorder::recordingFailed()
@@ -354,8 +355,11 @@ void Recorder::hideEvent(QHideEvent* event)
     case Idle:
         break;
     case Recording:
+        // Leaving keeps what was recorded, as Stop would.
+        d->state = Recorded;
         stopRecording();
-        break;
+        save();
+        return;
     case Recorded:
     case Playing:
         stopPlaying();

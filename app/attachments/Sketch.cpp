@@ -242,8 +242,11 @@ void Sketch::hideEvent(QHideEvent* event)
         save();
 }
 
+// An untouched canvas is no picture: leaving it attaches nothing and makes no task.
 void Sketch::save()
 {
+    if (!ui->w_sketcharea->isDrawnOn())
+        return;
     showInfoprint(tr("Saving, please wait..."));
     Tavix::Binary* binary = nullptr;
     {

@@ -52,9 +52,15 @@ QLine SketchWidget::rubberLine() const
     return m_rubberLine;
 }
 
+bool SketchWidget::isDrawnOn() const
+{
+    return m_drawnOn;
+}
+
 void SketchWidget::clearImage()
 {
     m_image.fill(0xFFFFFFFF);
+    m_drawnOn = false;
     update();
 }
 
@@ -84,6 +90,7 @@ bool SketchWidget::openImage()
     QImage grown = loaded.convertToFormat(QImage::Format_RGB32);
     resizeImage(&grown, loaded.size().expandedTo(size()));
     m_image = grown;
+    m_drawnOn = true;
     update();
     return true;
 }
@@ -162,6 +169,7 @@ void SketchWidget::drawLineTo(const QPoint& end)
     QPainter painter(&m_image);
     painter.setPen(QPen(m_penColor, m_penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(lastPoint, end);
+    m_drawnOn = true;
     const int rad = m_penWidth / 2 + 2;
     update(QRect(lastPoint, end).normalized().adjusted(-rad, -rad, +rad, +rad));
     lastPoint = end;
@@ -171,6 +179,7 @@ void SketchWidget::drawShapeTo(const QPoint& end)
 {
     const int dx = end.x() - startPoint.x();
     const int dy = end.y() - startPoint.y();
+    m_drawnOn = true;
     QPainter painter(&m_image);
     QPen pen(m_penColor, m_penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     if (m_tool == Rectangle) {

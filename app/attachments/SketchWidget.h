@@ -28,6 +28,8 @@ public:
     int tool() const;
     QRect rubberRect() const;
     QLine rubberLine() const;
+    // Whether anything was drawn or loaded since the canvas was made or last cleared.
+    bool isDrawnOn() const;
 
 public slots:
     void clearImage();
@@ -61,6 +63,7 @@ private:
     QPoint lastPoint;
     QPoint startPoint;
     int m_tool = Pen;
+    bool m_drawnOn = false;
 };
 
 #endif

@@ -73,15 +73,15 @@ QStringList ActionEditor::fields() const
     return m_fields;
 }
 
-void ActionEditor::addField(const QString& name)
+bool ActionEditor::addField(const QString& name)
 {
     if (m_fields.size() > 3) {
         showInfoprint(tr("You can add only four field types to an action."));
-        return;
+        return false;
     }
     if (name == WhenName && m_fields.contains(WhenName)) {
         showInfoprint(tr("The action already has a field with this name."));
-        return;
+        return false;
     }
     m_fields.append(name);
     auto* label = new FieldLabel(this);
@@ -90,6 +90,7 @@ void ActionEditor::addField(const QString& name)
     connect(label, &FieldLabel::clicked, this, &ActionEditor::fieldClicked);
     label->setFont(QFont(QStringLiteral("Nokia Sans"), 24));
     ui->horizontalLayout->addWidget(label);
+    return true;
 }
 
 void ActionEditor::fieldClicked()
@@ -160,8 +161,9 @@ void ActionEditor::addFieldType()
         return;
     qDebug() << "Adding fieldType";
     const QString name = QLatin1Char('<') + text + QLatin1Char('>');
-    addField(name);
-    emit newFieldTypeCreated(name);
+    // A refused name makes no field type either.
+    if (addField(name))
+        emit newFieldTypeCreated(name);
 }
 
 bool ActionEditor::event(QEvent* event)

@@ -31,7 +31,8 @@ public:
     void setActionIndex(int index);
     int actionIndex() const;
     // Appends one field-type name ("<contact>") with its label, unless a rule refuses it.
-    void addField(const QString& name);
+    // Appends a field label; false, with a note, when the action may not take it.
+    bool addField(const QString& name);
     QStringList fields() const;
 
 signals:

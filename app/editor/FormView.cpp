@@ -50,20 +50,21 @@ QString buttonStyleSheet(const QString& image)
 const int FormWidth = 800;
 const int FormHeight = 424;
 
+// The window that carries the editor owns it; when a closed list takes that window with
+// it, the next opening makes a new editor.
+QPointer<FormView> sharedEditor;
+
 } // namespace
 
 FormView* FormView::get()
 {
-    // The window that carries the editor owns it; when a closed list takes that window
-    // with it, the next opening makes a new editor.
-    static QPointer<FormView> editor;
-    if (!editor) {
-        editor = new FormView;
-        return editor;
+    if (!sharedEditor) {
+        sharedEditor = new FormView;
+        return sharedEditor;
     }
-    editor->ui->stackedWidget->setCurrentIndex(0);
-    editor->ui->mfew->selectLineEdit(0);
-    return editor;
+    sharedEditor->ui->stackedWidget->setCurrentIndex(0);
+    sharedEditor->ui->mfew->selectLineEdit(0);
+    return sharedEditor;
 }
 
 Window* FormView::edit(Tavix::Todo* todo, QWidget* opener, const QList<Tavix::Binary*>& binaries)
@@ -111,7 +112,9 @@ FormView::FormView(QWidget* parent)
 
     connect(AttachmentPopup::instance(), &AttachmentPopup::browseAttachments, this, &FormView::browseAttachments,
             Qt::DirectConnection);
-    BinaryPlayer::setTitleSource([]() { return FormView::get()->entryText(); });
+    // Read from the editor as it stands: FormView::get() would take it back to its first
+    // field and page.
+    BinaryPlayer::setTitleSource([]() { return sharedEditor ? sharedEditor->entryText() : QString(); });
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, &FormView::pageChanged);
     TimeChooser* chooser = ui->timeChooserWidget;
     connect(chooser, &TimeChooser::timeStringChanged, this, &FormView::timeStringChanged);

@@ -114,6 +114,8 @@ private:
     void keepEdit();
     void revertEdit(bool discarded);
     bool shouldDiscard() const;
+    bool confirmDeletion();
+    bool needsDeletionQuestion() const;
     void discard();
     void finishHide();
 

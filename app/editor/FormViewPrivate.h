@@ -38,6 +38,8 @@ public:
     bool isNewTask = false;
     // The answer to "Recurring task", asked before the editor hides; No until asked.
     bool updateSeries = false;
+    // The user said Yes to deleting the stored task whose only field was emptied.
+    bool deletionConfirmed = false;
     QList<QPointer<Tavix::Binary>> binariesToAdd;
     QPointer<BinaryPlayer> player;   // the attachment player of the edited task
 };

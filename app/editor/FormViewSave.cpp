@@ -85,11 +85,14 @@ void FormView::setTodo(Todo* todo)
         AlarmForm::instance()->setTodo(todo, d->snapshot.alarmBeforeSeconds());
     d->saveOnHide = true;
     d->updateSeries = false;
+    d->deletionConfirmed = false;
 }
 
 void FormView::saveButtonClicked()
 {
     d->saveOnHide = true;
+    if (!confirmDeletion())
+        return;
     askAboutSeries();
     if (Window* window = Window::fromWidget(this))
         window->hide();
@@ -110,9 +113,39 @@ void FormView::closeEvent(QCloseEvent* event)
 {
     // The back control: the edit is kept, so the one question is asked now, before the
     // editor hides.
-    if (d->saveOnHide)
+    if (d->saveOnHide) {
+        if (!confirmDeletion()) {
+            event->ignore();
+            return;
+        }
         askAboutSeries();
+    }
     QWidget::closeEvent(event);
+}
+
+// Keeping a stored task whose only field was emptied deletes it with its attachments:
+// the user says so first. No leaves the editor open with nothing changed. A new task
+// that is still empty goes without a question.
+bool FormView::confirmDeletion()
+{
+    Todo* todo = d->todo;
+    if (!todo || todo->is_deleted || !needsDeletionQuestion())
+        return true;
+    QString text = tr("Delete this task?");
+    QStringList names;
+    for (const Tavix::Binary* binary : qAsConst(*todo->binaries))
+        names << (binary->note.isEmpty() ? tr("Untitled attachment") : binary->note);
+    if (!names.isEmpty())
+        text += QLatin1Char('\n') + tr("Its attachments go with it: %1.").arg(names.join(QStringLiteral(", ")));
+    d->deletionConfirmed = Dialogs::question(this, tr("Delete task"), text, QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No)
+        == QMessageBox::Yes;
+    return d->deletionConfirmed;
+}
+
+bool FormView::needsDeletionQuestion() const
+{
+    return d->saveOnHide && !d->isNewTask && shouldDiscard();
 }
 
 // Whether the kept task is to carry its series with it. Only a rule the task belonged to
@@ -196,7 +229,11 @@ void FormView::hideEvent(QHideEvent* event)
     Todo* todo = d->todo;
     tInfo() << "Task:" << todo;
     if (todo && !todo->is_deleted) {
-        if (shouldDiscard())
+        if (needsDeletionQuestion() && !d->deletionConfirmed) {
+            // Hidden without the user's Yes: put back as by Cancel, so the stored task stays whole.
+            d->saveOnHide = false;
+            d->snapshot.restore(todo);
+        } else if (shouldDiscard())
             discard(); // takes the task's alarms, fields and attachments with it
         else if (d->saveOnHide)
             keepEdit();
@@ -237,4 +274,5 @@ void FormView::finishHide()
     d->overlay->hide();
     d->binariesToAdd.clear();
     d->updateSeries = false;
+    d->deletionConfirmed = false;
 }

@@ -75,10 +75,12 @@ TimeChooser::TimeChooser(QWidget* parent)
         quick->setFont(large);
         quick->setCheckable(true);
     }
-    connect(ui->todayButton, &QPushButton::pressed, this, &TimeChooser::todayButtonClicked);
-    connect(ui->tomorrowButton, &QPushButton::pressed, this, &TimeChooser::tomorrowButtonClicked);
-    connect(ui->thisWeekButton, &QPushButton::pressed, this, &TimeChooser::thisWeekButtonClicked);
-    connect(ui->nextWeekButton, &QPushButton::pressed, this, &TimeChooser::nextWeekButtonClicked);
+    // On the whole tap: the release toggles a checkable button, and the slot then leaves
+    // the tapped one checked.
+    connect(ui->todayButton, &QPushButton::clicked, this, &TimeChooser::todayButtonClicked);
+    connect(ui->tomorrowButton, &QPushButton::clicked, this, &TimeChooser::tomorrowButtonClicked);
+    connect(ui->thisWeekButton, &QPushButton::clicked, this, &TimeChooser::thisWeekButtonClicked);
+    connect(ui->nextWeekButton, &QPushButton::clicked, this, &TimeChooser::nextWeekButtonClicked);
 
     const LoadTimes& load = loadTimes();
     d->mondayWeeks = Config::instance()->weekStartsWith;

@@ -159,15 +159,6 @@ public:
 
     QDate lastReachableDay() const { return TimeChooserDates::lastOfMonth(rangeEnd.date()); }
 
-    // The first day shown for a past month: its last day, back to the week's first day.
-    QDate backToWeekStart(QDate date) const
-    {
-        const int first = mondayWeeks ? 1 : 7;
-        while (date.dayOfWeek() != first)
-            date = date.addDays(-1);
-        return date;
-    }
-
     // A new animation of the object's property, without a parent; the caller starts it
     // (it then replaces the one still running on that property).
     QPropertyAnimation* animation(QObject* target, const QByteArray& property, int duration,

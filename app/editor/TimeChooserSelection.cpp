@@ -319,24 +319,14 @@ void TimeChooser::selectQuickWeek(int weeksFromThis, QPushButton* quick, const Q
 
 void TimeChooser::rebuildDayRow()
 {
-    const QDate today = Tavix::Clock::currentDate();
     const QDate selectedDate(d->year, d->month, qMin(d->day, QDate(d->year, d->month, 1).daysInMonth()));
-    const bool pastMonth = d->month < today.month() && d->year <= today.year();
-    QDate first;
-    QDate target;
+    // The row shows the weeks of the selected month, whether that month is past or not.
+    const QDate first = mondayOf(firstOfMonth(selectedDate));
+    QDate target = first;
     if (d->state == ToEditing) {
-        first = mondayOf(firstOfMonth(selectedDate));
-        if (pastMonth)
-            first = d->backToWeekStart(lastOfMonth(selectedDate));
         target = mondayOf(firstOfMonth(d->end.date()));
         if (d->start.date().year() == d->end.date().year() && d->start.date().month() == d->end.date().month())
             target = d->start.date();
-    } else {
-        if (pastMonth)
-            first = d->backToWeekStart(lastOfMonth(wallOf(Tavix::Clock::currentDateTime()).addMonths(-1).date()));
-        else
-            first = mondayOf(firstOfMonth(selectedDate));
-        target = first;
     }
     QDate last = sundayOf(firstOfMonth(selectedDate).addMonths(1));
     if (d->lastReachableDay() < last)
@@ -449,17 +439,21 @@ void TimeChooser::selectDateTime(const QDateTime& dateTime)
     d->selected = withDate(d->selected, mondayOf(d->selected.date()));
     text = Tavix::Pool::localizedLongMonthName(date.month());
 
+    // The week row begins at the month the chooser was loaded in; a day of an earlier week
+    // still has its button in the day row, which shows the whole selected month.
     TavixButton* weekButton = d->weekButtonOf(date);
-    if (!weekButton) {
+    if (!weekButton && !d->button(dayName(date))) {
         stopWithDate(false);
         return;
     }
-    check(weekButton);
-    queueScrollAreaValue(ui->weekArea, weekButton);
+    if (weekButton) {
+        check(weekButton);
+        queueScrollAreaValue(ui->weekArea, weekButton);
+        text = QStringLiteral("%1. ").arg(d->year) + weekButton->objectName().section(QLatin1Char('/'), 2, 2);
+    }
     d->week = date.weekNumber();
     d->selected = withDate(d->selected, mondayOf(date));
     d->write(wall(mondayOf(date), dayStart));
-    text = QStringLiteral("%1. ").arg(d->year) + weekButton->objectName().section(QLatin1Char('/'), 2, 2);
 
     TavixButton* dayButton = d->button(dayName(date));
     if (!dayButton) {

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -354,11 +355,10 @@ void TodoView::showBatch()
 
 void TodoView::renewTitle()
 {
+    // Only the list's own page suffix goes; brackets of the title itself stay.
+    static const QRegularExpression pageSuffix(QStringLiteral("  \\([0-9]+-[0-9]+\\)$"));
     QString title = windowTitle();
-    if (title.contains(QLatin1Char('(')) && title.contains(QLatin1Char(')'))) {
-        const int bracket = title.indexOf(QLatin1String(" ("));
-        title = bracket < 0 ? QString() : title.left(qMax(0, bracket - 1));
-    }
+    title.remove(pageSuffix);
     const int size = Config::instance()->listBatchSize;
     title += QStringLiteral("  (%1-%2)").arg(d->currentPage * size).arg((d->currentPage + 1) * size);
     setWindowTitle(title);

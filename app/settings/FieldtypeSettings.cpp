@@ -1,6 +1,7 @@
 #include "FieldtypeSettings.h"
 
 #include "ActionEditor.h"
+#include "ActionListItemWidget.h"
 #include "Config.h"
 #include "EventWatcher.h"
 #include "FieldType.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +30,7 @@ namespace {
 
 const int MaxRowLength = 44;
 const int CutRowLength = 42;
+const int RowHeight = 56;
 
 // Names of field types that are never shown or handed to the editor.
 const QString HiddenTypeName = QStringLiteral("0");
@@ -113,15 +116,28 @@ void FieldtypeSettings::loadActions()
     ui->actionsListWidget->clear();
     QStringList& fields = d->config->fieldsList;
     for (int i = 0; i < fields.size(); ++i) {
-        QString text = d->config->actionsList.value(i);
+        const QString action = d->config->actionsList.value(i);
+        QString text = action;
+        auto* row = new ActionListItemWidget;
+        row->setActionName(action);
         const FieldsListEntry::Reading reading = FieldsListEntry::read(fields.at(i), types);
         for (const Tavix::FieldType* type : reading.types) {
-            if (type->name != HiddenTypeName)
-                text += QLatin1Char(' ') + type->name;
+            if (type->name == HiddenTypeName)
+                continue;
+            text += QLatin1Char(' ') + type->name;
+            row->addFieldLabel(type->name);
         }
+        // The names sit together at the left, as the words of one line.
+        if (auto* layout = qobject_cast<QHBoxLayout*>(row->layout()))
+            layout->addStretch();
         if (text.size() > MaxRowLength)
             text = text.left(CutRowLength) + QStringLiteral("...");
-        ui->actionsListWidget->addItem(text);
+        // The row widget shows the action and its field types; the item keeps the words
+        // for screen readers.
+        auto* item = new QListWidgetItem(ui->actionsListWidget);
+        item->setData(Qt::AccessibleTextRole, text);
+        item->setSizeHint(QSize(row->sizeHint().width(), qMax(row->sizeHint().height(), RowHeight)));
+        ui->actionsListWidget->setItemWidget(item, row);
         if (reading.entry != fields.at(i))
             fields[i] = reading.entry;
     }

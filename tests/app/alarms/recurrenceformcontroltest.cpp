@@ -74,9 +74,9 @@ private slots:
         RecurrenceForm form;
         form.setTodo(todo);
         chooseKind(form, 1);
-        // Kind written at once; the month text does not fit a week.
-        QCOMPARE(todo->recurrence->repeats, Tavix::Weekly);
-        QVERIFY(todo->recurrence->repeats_on.isEmpty());
+        // Browsing writes nothing; the week's text replaces the month's only on leaving.
+        QCOMPARE(todo->recurrence->repeats, Tavix::Monthly);
+        QCOMPARE(todo->recurrence->repeats_on, QStringLiteral("10100000100000"));
         weekdayButtons(form).at(4)->click();
         QCOMPARE(savedText(form, todo), QStringLiteral("0000100"));
     }

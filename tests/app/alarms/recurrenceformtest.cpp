@@ -70,7 +70,8 @@ private slots:
         QCOMPARE(saved.value("repeats").toInt(), repeats);
         QCOMPARE(saved.value("repeats_on").toString(), text);
         QCOMPARE(saved.value("repeats_every").toInt(), savedEvery);
-        QCOMPARE(saved.value("is_active").toInt(), 1);
+        QCOMPARE(saved.value("is_active").toInt(), active ? 1 : 0);
+        QCOMPARE(form.isSwitchedOn(), active);
         QCOMPARE(rule->range_start, stored.rangeStart);
         QCOMPARE(rule->range_end, stored.rangeEnd);
         QCOMPARE(saved.value("sample_id").toInt(), rule->sample->todo_id);
@@ -120,9 +121,44 @@ private slots:
                  QStringList{"No pattern set|No pattern set for recurrence. The recurrence could not be saved."});
         QVERIFY(pool()->synchronizeToDatabase());
         const QVariantMap saved = storedRule(rule);
-        QCOMPARE(saved.value("is_active").toInt(), 0);
+        // Left switched on, the stored rule stays as it was; switched off, it only goes off.
+        QCOMPARE(saved.value("is_active").toInt(), switchOff ? 0 : 1);
         QCOMPARE(saved.value("repeats").toInt(), repeats);
         QCOMPARE(saved.value("repeats_on").toString(), text);
+    }
+
+    void shouldKeepTheStoredRuleWhenAnotherKindIsOnlyBrowsed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("month, active") << 2 << true;
+        QTest::newRow("month, switched off") << 2 << false;
+        QTest::newRow("day then week, active") << 0 << true;
+    }
+
+    void shouldKeepTheStoredRuleWhenAnotherKindIsOnlyBrowsed()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, active);
+        Tavix::Todo* todo = storeRecurringTodo(Tavix::Weekly, QStringLiteral("1010000"), 1, active);
+        Tavix::Recurrence* rule = todo->recurrence;
+        BoxAnswers answers;
+        RecurrenceForm form;
+        form.setTodo(todo);
+        QVERIFY(QMetaObject::invokeMethod(&form, "recurrenceComboItemChanged", Q_ARG(int, kind)));
+        QCOMPARE(int(rule->repeats), int(Tavix::Weekly));
+        QCOMPARE(rule->repeats_on, QStringLiteral("1010000"));
+        // Back on the week page the days chosen before are still there; the month page
+        // has no day, so leaving it is an incomplete pattern.
+        if (kind == 0)
+            QVERIFY(QMetaObject::invokeMethod(&form, "recurrenceComboItemChanged", Q_ARG(int, 1)));
+        form.close();
+        QCOMPARE(answers.titles().size(), kind == 0 ? 0 : 1);
+        QVERIFY(pool()->synchronizeToDatabase());
+        const QVariantMap saved = storedRule(rule);
+        QCOMPARE(saved.value("repeats").toInt(), int(Tavix::Weekly));
+        QCOMPARE(saved.value("repeats_on").toString(), QStringLiteral("1010000"));
+        QCOMPARE(saved.value("is_active").toInt(), kind == 0 || active ? 1 : 0);
     }
 
     void shouldKeepTheRangeOfAnotherZone()

@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "Recorder.h"
 #include "Sketch.h"
+#include "SketchWidget.h"
 #include "TextEditor.h"
 #include "ToneFile.h"
 
@@ -83,7 +84,9 @@ private slots:
         Tavix::Todo* todo = storeTodo("Garden");
         auto* sketch = new Sketch;
         QList<Tavix::Binary*> reported;
-        useAndLeave<Sketch>(sketch, todo, false, [](Sketch*) {}, &reported);
+        useAndLeave<Sketch>(
+            sketch, todo, false, [](Sketch* s) { QTest::mouseClick(s->canvas(), Qt::LeftButton, {}, QPoint(40, 40)); },
+            &reported);
         QCOMPARE(reported.size(), 1);
         QCOMPARE(*todo->binaries, reported);
         delete sketch;

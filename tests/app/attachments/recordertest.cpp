@@ -54,6 +54,19 @@ private:
         QCOMPARE(caption(), QString("Play"));
     }
 
+    // Leaves the recorder and reads the one recording that leaving attached to the task.
+    void leaveAndReadTheRecording(Tavix::Todo* todo, QVariantMap* stored)
+    {
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
+        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
+        const QList<QVariantMap> rows = binaryRows(todo);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("type").toInt(), int(Tavix::VoiceRecording));
+        QCOMPARE(rows.first().value("note").toString(), QString("Recording"));
+        *stored = rows.first();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -86,20 +99,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(caption(), QString("Play"), 15000);
         QCOMPARE(recorder->state(), int(Recorder::PlaybackStopped));
 
-        recorder->hide();
-        QCOMPARE(signalsSeen, QStringList({"binaryCreated", "voiceSave", "voiceSyncFinished"}));
-        QVERIFY(!QFile::exists(Tavix::Paths::recordingFile()));
-        const QList<QVariantMap> stored = binaryRows(todo);
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().value("type").toInt(), int(Tavix::VoiceRecording));
-        QCOMPARE(stored.first().value("note").toString(), QString("Recording"));
-        QCOMPARE(stored.first().value("binary_id").toInt(), created->binary_id);
+        QVariantMap stored;
+        leaveAndReadTheRecording(todo, &stored);
+        QCOMPARE(stored.value("binary_id").toInt(), created->binary_id);
 
         QTemporaryDir dir;
         const QString copy = dir.filePath("copy.wav");
         QFile out(copy);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(stored.first().value("data").toByteArray());
+        out.write(stored.value("data").toByteArray());
         out.close();
         QString why;
         const QByteArray samples = WavFileMicrophone::readSamples(copy, &why);
@@ -124,7 +132,6 @@ private slots:
         QTest::addColumn<bool>("startRecording");
         QTest::addColumn<bool>("spontaneous");
         QTest::newRow("nothing recorded") << false << false;
-        QTest::newRow("left while recording") << true << false;
         QTest::newRow("minimised after recording") << true << true;
     }
 
@@ -151,10 +158,36 @@ private slots:
         QVERIFY(!recorder->todo());
         QCOMPARE(count("SELECT COUNT(*) FROM TODO_PROJECT"), todos);
         QCOMPARE(count("SELECT COUNT(*) FROM BINARY"), binaries);
-        if (startRecording && !spontaneous) {
-            QCOMPARE(recorder->state(), int(Recorder::Recording));
-            QVERIFY(QFile::exists(Tavix::Paths::recordingFile()));
-        }
+    }
+
+    void shouldKeepTheRecordingWhenLeftWhileRecording()
+    {
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Recording));
+        QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 8000);
+        QVariantMap stored;
+        leaveAndReadTheRecording(todo, &stored);
+        QVERIFY(stored.value("data").toByteArray().size() >= 44 + 8000);
+    }
+
+    void shouldStopTheCounterWhenTheMicrophoneRefuses()
+    {
+        const QString tone = sources.filePath("tone.wav");
+        QFile broken(tone);
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a sound");
+        broken.close();
+        showRecorder(storeTodo("Call the plumber"));
+        recorder->controlButton()->click();
+        QVERIFY(ToneFile::writeTone(tone, 440, 1000));
+        QCOMPARE(recorder->state(), int(Recorder::Idle));
+        QCOMPARE(caption(), QString("Record"));
+        QTest::qWait(1200);
+        QCOMPARE(recorder->counterLabel()->text(), QString("0:00"));
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"voiceSyncFinished"}));
     }
 
     void shouldMakeATaskForARecordingWithoutOne()

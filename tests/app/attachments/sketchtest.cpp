@@ -189,10 +189,11 @@ private slots:
                                      "Rectangle tool", "Circle tool"}));
     }
 
-    void shouldStoreABlankSketchAsAWhitePng()
+    void shouldStoreADrawnSketchAsAPng()
     {
         Tavix::Todo* todo = storeTodo("Draw");
         showSketch(todo);
+        drag(sketch->canvas(), QPoint(50, 50), QPoint(200, 120));
         QSignalSpy created(sketch.get(), &Sketch::binaryCreated);
         sketch->hide();
         QCOMPARE(created.count(), 1);
@@ -206,7 +207,37 @@ private slots:
         QCOMPARE(stored.first().value("note").toString(), QString("Sketch"));
         const QImage image = QImage::fromData(stored.first().value("data").toByteArray(), "PNG");
         QCOMPARE(image.size(), QSize(1128, 1128));
-        QVERIFY(isWhite(image));
+        QVERIFY(!isWhite(image));
+    }
+
+    void shouldSaveNothingFromAnUntouchedCanvas_data()
+    {
+        QTest::addColumn<bool>("withTask");
+        QTest::addColumn<bool>("drawnThenCleared");
+        QTest::newRow("task, untouched") << true << false;
+        QTest::newRow("no task, untouched") << false << false;
+        QTest::newRow("task, drawn then cleared") << true << true;
+    }
+
+    void shouldSaveNothingFromAnUntouchedCanvas()
+    {
+        QFETCH(bool, withTask);
+        QFETCH(bool, drawnThenCleared);
+        Tavix::Todo* todo = withTask ? storeTodo("Draw") : nullptr;
+        const int todos = count("SELECT COUNT(*) FROM TODO_PROJECT");
+        showSketch(todo);
+        if (drawnThenCleared) {
+            drag(sketch->canvas(), QPoint(5, 5), QPoint(300, 300));
+            sketch->findChild<QAction*>("actionClear")->trigger();
+        }
+        QSignalSpy created(sketch.get(), &Sketch::binaryCreated);
+        sketch->hide();
+        QCOMPARE(created.count(), 0);
+        QCOMPARE(sketch->todo(), todo);
+        if (todo)
+            QVERIFY(todo->binaries->isEmpty());
+        pool()->synchronizeToDatabase();
+        QCOMPARE(count("SELECT COUNT(*) FROM TODO_PROJECT"), todos);
     }
 
     void shouldSaveOnlyWhenTheFrameworkHidesIt()
@@ -224,6 +255,7 @@ private slots:
         const QDateTime now(QDate(2011, 6, 15), QTime(9, 30));
         Tavix::Clock::setFixed(now);
         showSketch(nullptr);
+        drag(sketch->canvas(), QPoint(50, 50), QPoint(200, 120));
         QSignalSpy created(sketch.get(), &Sketch::binaryCreated);
         sketch->hide();
         QCOMPARE(created.count(), 1);

@@ -134,11 +134,9 @@ private slots:
         QTest::newRow("an offered name") << none << QVariant("place") << QStringList{"<place>"}
                                          << QStringList{"<place>"} << none;
         QTest::newRow("when a second time")
-            << QStringList{"<when>"} << QVariant("when") << QStringList{"<when>"} << QStringList{"<when>"}
-            << QStringList{TwiceNote};
+            << QStringList{"<when>"} << QVariant("when") << QStringList{"<when>"} << none << QStringList{TwiceNote};
         QTest::newRow("a fifth name") << QStringList{"<a>", "<b>", "<c>", "<d>"} << QVariant("room")
-                                      << QStringList{"<a>", "<b>", "<c>", "<d>"} << QStringList{"<room>"}
-                                      << QStringList{FourNote};
+                                      << QStringList{"<a>", "<b>", "<c>", "<d>"} << none << QStringList{FourNote};
         QTest::newRow("action in any case") << none << QVariant("AcTiOn") << none << none
                                             << QStringList{ActionNote};
         QTest::newRow("only blanks") << none << QVariant("   ") << none << none << none;

@@ -52,16 +52,28 @@ private slots:
     {
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<bool>("withAttachment");
+        QTest::addColumn<bool>("byBackControl");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("new, no attachment") << true << false << false;
-        QTest::newRow("new with an attachment") << true << true << true;
-        QTest::newRow("existing, even with an attachment") << false << true << false;
+        QTest::newRow("new, no attachment") << true << false << false << int(QMessageBox::No) << false << false;
+        QTest::newRow("new with an attachment") << true << true << false << int(QMessageBox::No) << false << true;
+        QTest::newRow("existing with an attachment, No") << false << true << false << int(QMessageBox::No) << true
+                                                         << true;
+        QTest::newRow("existing with an attachment, Yes") << false << true << false << int(QMessageBox::Yes) << true
+                                                          << false;
+        QTest::newRow("existing, back control, No") << false << false << true << int(QMessageBox::No) << true << true;
+        QTest::newRow("existing, back control, Yes") << false << false << true << int(QMessageBox::Yes) << true
+                                                     << false;
     }
 
     void shouldKeepOrDropTasksWithAnEmptyRow()
     {
         QFETCH(bool, isNew);
         QFETCH(bool, withAttachment);
+        QFETCH(bool, byBackControl);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
         QFETCH(bool, kept);
         Task task;
         task.format = QStringLiteral("%0%");
@@ -73,10 +85,30 @@ private slots:
         if (withAttachment)
             addBinary(todo, QStringLiteral("Photo"));
         pool()->synchronizeToDatabase();
-        open(todo);
+        answerWith(QMessageBox::StandardButton(answer));
+        Window* window = open(todo);
         emptyTheRow();
-        click("saveButton");
+        if (byBackControl)
+            QCOMPARE(window->close(), !asked || answer == QMessageBox::Yes);
+        else
+            click("saveButton");
         QCOMPARE(taskRows(todoId), kept ? 1 : 0);
+        const QStringList questions = askedTexts();
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (!asked)
+            return;
+        QVERIFY(questions.first().startsWith(QStringLiteral("Delete this task?")));
+        QCOMPARE(questions.first().contains(QStringLiteral("Photo")), withAttachment);
+        if (answer == QMessageBox::No) {
+            // Back in the editor with nothing changed: the field still empty, the task whole.
+            QVERIFY(editor()->isVisible());
+            QCOMPARE(editor()->todo(), todo);
+            QVERIFY(editor()->entry()->lineEditAt(0)->text().isEmpty());
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM BINARY WHERE todo_id = %1").arg(todoId)),
+                     withAttachment ? 1 : 0);
+            QCOMPARE(todo->fields->size(), 1);
+            window->forceClose();
+        }
     }
 
     void shouldLeaveNothingOfACancelledNewTask()
@@ -108,6 +140,7 @@ private slots:
         Tavix::Todo* todo = store(task);
         const int todoId = todo->todo_id;
         Tavix::Recurrence* rule = addRule(todo);
+        answerWith(QMessageBox::Yes);
         open(todo);
         emptyTheRow();
         click("saveButton");

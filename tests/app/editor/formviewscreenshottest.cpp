@@ -6,6 +6,7 @@
 #include "Screenshots.h"
 #include "TimeZoneDialog.h"
 
+#include <QMessageBox>
 #include <QPainter>
 
 using namespace FormViewFixture;
@@ -94,6 +95,36 @@ private slots:
         QVERIFY(save(editor, QStringLiteral("FormView-zone"), dialog));
         dialog->done(QDialog::Rejected);
         window->hide();
+    }
+
+    void shouldPictureTheDeleteQuestion()
+    {
+        Task task;
+        task.format = QStringLiteral("%0%");
+        task.fields = QStringList{QStringLiteral("0=Call")};
+        Tavix::Todo* todo = store(task);
+        addBinary(todo, QStringLiteral("Photo"));
+        addBinary(todo, QStringLiteral("Recording"));
+        pool()->synchronizeToDatabase();
+        Window* window = open(todo);
+        editor()->entry()->lineEditAt(0)->setText(QString());
+        answerWith(QMessageBox::No);
+        click("saveButton");
+        QCOMPARE(Dialogs::requests().size(), 1);
+        const Dialogs::Request asked = Dialogs::requests().first();
+        QVERIFY(asked.text.startsWith(QStringLiteral("Delete this task?")));
+        QVERIFY(editor()->isVisible());
+        QVERIFY(!todo->is_deleted);
+        // The box as the dialog helper builds it, shown over the editor without its loop.
+        QMessageBox box(QMessageBox::Question, asked.title, asked.text, asked.buttons, editor());
+        box.setStyleSheet(Dialogs::styleSheet());
+        box.setDefaultButton(QMessageBox::No);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(save(editor(), QStringLiteral("FormView-delete-question"), &box));
+        box.hide();
+        window->forceClose();
+        QVERIFY(!todo->is_deleted);
     }
 };
 

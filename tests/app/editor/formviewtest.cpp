@@ -1,6 +1,7 @@
 // The task editor window: its pages, the value tables, the dates and zone it writes into
 // the task, and the options it opens.
 #include "AlarmForm.h"
+#include "BinaryPlayer.h"
 #include "FieldValueSource.h"
 #include "FormViewFixture.h"
 #include "LogCapture.h"
@@ -452,6 +453,33 @@ private slots:
         answerWith(QMessageBox::Ok);
         QMetaObject::invokeMethod(FormViewFixture::editor(), "browseAttachments");
         QCOMPARE(askedTexts(), QStringList{"You have no attachments."});
+        closeEditor(window);
+    }
+
+    void shouldKeepTheFieldAndPageWhenThePlayerOpens()
+    {
+        Tavix::Todo* todo = store(Task());
+        addBinary(todo, QStringLiteral("Photo"));
+        Window* window = open(todo);
+        FormView* editor = FormViewFixture::editor();
+        editor->entry()->nthLineEditClicked(1);
+        QApplication::processEvents();
+        const int selected = editor->entry()->selectedIndex();
+        const int pageBefore = page();
+        QCOMPARE(selected, 1);
+        QVERIFY(pageBefore != 0);
+        QMetaObject::invokeMethod(editor, "browseAttachments");
+        BinaryPlayer* player = editor->findChild<BinaryPlayer*>();
+        if (!player) {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* candidate = qobject_cast<BinaryPlayer*>(widget))
+                    player = candidate;
+        }
+        QVERIFY(player);
+        QCOMPARE(player->windowTitle(), editor->entryText());
+        QCOMPARE(editor->entry()->selectedIndex(), selected);
+        QCOMPARE(page(), pageBefore);
+        Window::fromWidget(player)->hide();
         closeEditor(window);
     }
 

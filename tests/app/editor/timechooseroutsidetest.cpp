@@ -63,9 +63,11 @@ private slots:
                                   << at(2026, 12, 16, 10, 30) << at(2026, 12, 16, 10, 30);
         QTest::newRow("date only") << true << int(TimeChooser::FromEditing) << true << at(2026, 12, 16, 10, 30)
                                    << wednesday << "Dec 16" << at(2026, 12, 16) << before;
-        // The rows begin with the week of 30 November: earlier days of the month have none.
+        // A past month shows all its days, so the given one is checked too; the week row
+        // begins with this month's weeks.
         QTest::newRow("past month") << true << int(TimeChooser::FromEditing) << false << at(2026, 11, 10, 10, 30)
-                                    << QStringList{"2026/11"} << "November" << at(2026, 11, 10, 10, 30) << before;
+                                    << QStringList{"2026/11", "2026/11/10", "10h", "30m"}
+                                    << "Nov 10 10:30" << at(2026, 11, 10, 10, 30) << before;
         QTest::newRow("Sunday weeks over the year")
             << false << int(TimeChooser::FromEditing) << false << at(2026, 12, 30, 10, 30)
             << QStringList{"2026/12", "2027/1/w53", "2026/12/30", "10h", "30m"} << "Dec 30 10:30"

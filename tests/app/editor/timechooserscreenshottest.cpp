@@ -31,6 +31,19 @@ private slots:
         save(host, "TimeChooser-single");
     }
 
+    // A task two months back: its month's days show.
+    void shouldShowADateTwoMonthsBack()
+    {
+        Host host;
+        host.chooser->setStartDateTime(at(2026, 10, 14, 9, 0));
+        QVERIFY(host.showExposed());
+        host.chooser->selectDateTime(at(2026, 10, 14, 9, 0));
+        host.outer()->verticalScrollBar()->setValue(host.row("dayArea")->y());
+        QCOMPARE(host.shownNames("dayContents").size(), 35);
+        QCOMPARE(host.shownNames("dayContents").first(), QStringLiteral("2026/9/28"));
+        save(host, "TimeChooser-two-months-back");
+    }
+
     void shouldShowTheStartOfASpan()
     {
         Host host;

@@ -138,7 +138,7 @@ private slots:
         QTest::newRow("starts on a Monday") << "2027/2" << "2027/2/1" << "2027/3/7" << 35;
         QTest::newRow("starts on a Sunday") << "2027/8" << "2027/7/26" << "2027/9/5" << 42;
         QTest::newRow("last reachable month") << "2028/11" << "2028/10/30" << "2028/12/3" << 35;
-        QTest::newRow("previous month") << "2026/11" << "2026/11/30" << "2026/12/6" << 7;
+        QTest::newRow("previous month") << "2026/11" << "2026/10/26" << "2026/12/6" << 42;
     }
 
     void shouldGiveTheDayRowTheWeeksOfTheMonth()
@@ -165,6 +165,40 @@ private slots:
         QCOMPARE(host->chooser->endDateTime(), at(2028, 12, 31, 23, 59));
     }
 
+    void shouldShowTheDaysOfTheSelectedMonth_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QDateTime>("given");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        const int from = int(TimeChooser::FromEditing);
+        QTest::newRow("this month") << from << at(2026, 12, 16, 10) << "2026/11/30" << "2027/1/3";
+        QTest::newRow("a month back") << from << at(2026, 11, 10, 10) << "2026/10/26" << "2026/12/6";
+        QTest::newRow("two months back") << from << at(2026, 10, 14, 10) << "2026/9/28" << "2026/11/1";
+        QTest::newRow("three months back") << from << at(2026, 9, 3, 10) << "2026/8/31" << "2026/10/4";
+        QTest::newRow("end, two months back")
+            << int(TimeChooser::ToEditing) << at(2026, 10, 14, 10) << "2026/9/28" << "2026/11/1";
+    }
+
+    void shouldShowTheDaysOfTheSelectedMonth()
+    {
+        QFETCH(int, state);
+        QFETCH(QDateTime, given);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        host->chooser->setStartDateTime(given.addDays(-1));
+        host->chooser->setEndDateTime(given.addDays(-1));
+        host->chooser->setState(TimeChooser::State(state));
+        host->chooser->selectDateTime(given);
+        const QStringList shown = host->shownNames("dayContents");
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first(), first);
+        QCOMPARE(shown.last(), last);
+        QCOMPARE(shown.size() % 7, 0);
+        QVERIFY(shown.contains(QStringLiteral("%1/%2/%3").arg(given.date().year()).arg(given.date().month())
+                                   .arg(given.date().day())));
+    }
+
     void shouldPickTodayAfterTheRowWasBuiltForAnotherMonth()
     {
         // January's row, then December's: the names of January's days are gone.
@@ -174,9 +208,10 @@ private slots:
         tap(QStringLiteral("2027/1/2"));
         setToday(QDate(2027, 1, 20));
         QSignalSpy strings(host->chooser, &TimeChooser::timeStringChanged);
-        host->quick("todayButton")->pressed();
+        QTest::mouseClick(host->quick("todayButton"), Qt::LeftButton);
         QCOMPARE(host->chooser->startDateTime(), at(2027, 1, 20));
         QCOMPARE(textsOf(strings), (QStringList{"Jan 20", "Today"}));
+        QVERIFY(host->quick("todayButton")->isChecked());
         QVERIFY(button(QStringLiteral("2027/1/20"))->isChecked());
         QCOMPARE(button(QStringLiteral("2027/1/20"))->text(), QStringLiteral("20\nWed"));
     }
@@ -184,7 +219,7 @@ private slots:
     void shouldPickTomorrowOverTheTurnOfTheYear()
     {
         setToday(QDate(2026, 12, 31));
-        host->quick("tomorrowButton")->pressed();
+        QTest::mouseClick(host->quick("tomorrowButton"), Qt::LeftButton);
         QCOMPARE(host->chooser->startDateTime(), at(2027, 1, 1));
         QCOMPARE(host->shownNames("dayContents").first(), QStringLiteral("2026/12/28"));
         QVERIFY(button(QStringLiteral("2027/1/1"))->isChecked());
@@ -194,7 +229,7 @@ private slots:
     void shouldTellTheClockTimeAfterToday()
     {
         QSignalSpy strings(host->chooser, &TimeChooser::timeStringChanged);
-        host->quick("todayButton")->pressed();
+        QTest::mouseClick(host->quick("todayButton"), Qt::LeftButton);
         QVERIFY(host->quick("todayButton")->isChecked());
         tap(QStringLiteral("8h"));
         QCOMPARE(textsOf(strings), (QStringList{"Dec 16", "Today", "Today 8h"}));
@@ -233,7 +268,7 @@ private slots:
         QVERIFY(host->showExposed());
         host->chooser->resetEditing(false);
         QSignalSpy strings(host->chooser, &TimeChooser::timeStringChanged);
-        host->quick("thisWeekButton")->pressed();
+        QTest::mouseClick(host->quick("thisWeekButton"), Qt::LeftButton);
         QCOMPARE(textsOf(strings), (QStringList{text, "This week"}));
         QVERIFY(button(week)->isChecked());
         QVERIFY(host->quick("thisWeekButton")->isChecked());
@@ -244,8 +279,12 @@ private slots:
     void shouldPickNextWeek()
     {
         QSignalSpy strings(host->chooser, &TimeChooser::timeStringChanged);
-        host->quick("nextWeekButton")->pressed();
+        QTest::mouseClick(host->quick("nextWeekButton"), Qt::LeftButton);
         QCOMPARE(textsOf(strings), (QStringList{"2026. w52", "Next week"}));
+        QVERIFY(host->quick("nextWeekButton")->isChecked());
+        // A second tap keeps it checked.
+        QTest::mouseClick(host->quick("nextWeekButton"), Qt::LeftButton);
+        QVERIFY(host->quick("nextWeekButton")->isChecked());
         QCOMPARE(host->chooser->startDateTime(), at(2026, 12, 21));
         QCOMPARE(host->chooser->endDateTime(), at(2026, 12, 27, 23, 59));
     }

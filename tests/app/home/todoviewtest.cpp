@@ -156,8 +156,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << "Tasks" << "Tasks  (0-50)";
         QTest::newRow("earlier suffix") << "Tasks  (50-100)" << "Tasks  (0-50)";
-        QTest::newRow("brackets of its own") << "Work (office)" << "Wor  (0-50)";
-        QTest::newRow("brackets without blank") << "List(a)" << "  (0-50)";
+        QTest::newRow("brackets of its own") << "Work (office)" << "Work (office)  (0-50)";
+        QTest::newRow("brackets without blank") << "List(a)" << "List(a)  (0-50)";
+        QTest::newRow("brackets and an earlier suffix") << "Work (office)  (50-100)" << "Work (office)  (0-50)";
+        QTest::newRow("numbers of its own") << "Week (1-2)" << "Week (1-2)  (0-50)";
     }
 
     void shouldReplaceOnlyTheTitlesOwnSuffix()

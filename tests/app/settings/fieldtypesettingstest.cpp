@@ -1,4 +1,5 @@
 #include "ActionEditor.h"
+#include "ActionListItemWidget.h"
 #include "FakeDBusService.h"
 #include "FieldType.h"
 #include "FieldtypeSettings.h"
@@ -75,7 +76,9 @@ class FieldtypeSettingsTest : public QObject
     {
         QStringList texts;
         for (int i = 0; i < list()->count(); ++i)
-            texts << list()->item(i)->text();
+            texts << (qobject_cast<ActionListItemWidget*>(list()->itemWidget(list()->item(i)))
+                          ? list()->item(i)->data(Qt::AccessibleTextRole).toString()
+                          : QStringLiteral("a plain text row"));
         return texts;
     }
 
