@@ -16,6 +16,7 @@
 #include "TimeChooser.h"
 #include "Todo.h"
 #include "WindowStacking.h"
+#include "ThemeFont.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -101,7 +102,7 @@ RecurrenceForm::RecurrenceForm(QWidget* parent)
     Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
     buildPatternPages();
 
-    QFont fontA(QStringLiteral("Nokia Sans"));
+    QFont fontA(ThemeFont::family());
     fontA.setPointSize(20);
     for (QLabel* label : {d->ui.label, d->ui.label_2, d->ui.label_3}) {
         label->setFont(fontA);

@@ -7,6 +7,7 @@
 #include "TextureButton.h"
 #include "TextFit.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -18,7 +19,7 @@ namespace {
 
 QFont sizedFont(int points)
 {
-    QFont font(QStringLiteral("Nokia Sans"));
+    QFont font(ThemeFont::family());
     font.setPointSize(points);
     return font;
 }

@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "Pool.h"
 #include "ShadowedText.h"
+#include "ThemeFont.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -52,7 +53,7 @@ void CalendarHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("Nokia Sans"), 20);
+    QFont font = ThemeFont::font(20);
     font.setItalic(true);
     painter.setFont(font);
     const int w = width();

@@ -10,6 +10,7 @@
 #include "UiUtilities.h"
 
 #include "ui_ActionEditor.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>
@@ -38,7 +39,7 @@ ActionEditor::ActionEditor(QWidget* parent)
     , ui(new Ui::ActionEditor)
 {
     ui->setupUi(this);
-    ui->actionLabel->setFont(QFont(QStringLiteral("Nokia Sans"), 24));
+    ui->actionLabel->setFont(ThemeFont::font(24));
     connect(ui->leftButton, &QPushButton::clicked, this, &ActionEditor::fieldToLeft);
     connect(ui->rightButton, &QPushButton::clicked, this, &ActionEditor::fieldToRight);
     connect(ui->deleteButton, &QPushButton::clicked, this, &ActionEditor::deleteField);
@@ -88,7 +89,7 @@ void ActionEditor::addField(const QString& name)
     label->setText(name);
     label->setObjectName(name);
     connect(label, &FieldLabel::clicked, this, &ActionEditor::fieldClicked);
-    label->setFont(QFont(QStringLiteral("Nokia Sans"), 24));
+    label->setFont(ThemeFont::font(24));
     ui->horizontalLayout->addWidget(label);
 }
 

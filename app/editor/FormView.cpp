@@ -20,6 +20,7 @@
 #include "Todo.h"
 #include "TodoOptions.h"
 #include "ui_FormView.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -176,7 +177,7 @@ void FormView::setupTables()
 {
     qRegisterMetaType<QAbstractScrollArea*>("QAbstractScrollArea*");
     for (QTableView* table : {ui->actionsTableView, ui->whoTableView}) {
-        table->setFont(QFont(QStringLiteral("Nokia Sans"), 20));
+        table->setFont(ThemeFont::font(20));
         table->setStyle(new TableViewItemTransparentStyle);
         table->setStyleSheet(QLatin1String(TableStyleSheet));
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include "FieldType.h"
 #include "LineEditPrivate.h"
 #include "PulseAnimation.h"
+#include "ThemeFont.h"
 
 #include <QAction>
 #include <QPainter>
@@ -40,7 +41,7 @@ LineEdit::LineEdit(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     setInputMethodHints(Qt::ImhNoPredictiveText);
-    setFont(QFont(QStringLiteral("Nokia Sans"), 32));
+    setFont(ThemeFont::font(32));
 
     connect(this, &QLineEdit::textChanged, this, &LineEdit::adjustSize);
     // The row re-emits every change of its fields' texts.

@@ -21,6 +21,7 @@
 #include "TodoModel.h"
 #include "TodoPopupWindow.h"
 #include "Window.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -426,7 +427,7 @@ void TodoView::paintEvent(QPaintEvent* event)
         d->paintedHint = hint;
     if (!hint.isEmpty()) {
         painter.setPen(Qt::white);
-        painter.setFont(QFont(QStringLiteral("Nokia Sans"), HintPointSize, QFont::Normal, false));
+        painter.setFont(ThemeFont::font(HintPointSize, QFont::Normal, false));
         painter.drawText(rect(), Qt::AlignCenter, hint);
     }
     painter.end();

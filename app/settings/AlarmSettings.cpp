@@ -13,6 +13,7 @@
 #include "ThemeEngine.h"
 
 #include "ui_AlarmSettings.h"
+#include "ThemeFont.h"
 
 #include <QEvent>
 #include <QFile>
@@ -142,7 +143,7 @@ int AlarmSettings::previewStartTimeout()
 void AlarmSettings::setupLooks()
 {
     ThemeEngine* theme = ThemeEngine::instance();
-    const QFont font(QStringLiteral("Nokia Sans"), 20);
+    const QFont font = ThemeFont::font(20);
     const Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     auto images = [theme](TextureButton* button, const char* normal, const char* pressed) {

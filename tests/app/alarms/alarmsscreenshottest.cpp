@@ -2,6 +2,7 @@
 #include "AlarmForm.h"
 #include "RecurrenceFixture.h"
 #include "Screenshots.h"
+#include "Startup.h"
 #include "TimeChooser.h"
 
 #include <QApplication>
@@ -20,14 +21,6 @@ bool showAndSave(QWidget& screen, const QString& name)
     return screen.grab().save(Screenshots::path(name + QStringLiteral(".png")));
 }
 
-void useProgramPalette()
-{
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(235, 238, 242));
-    QApplication::setPalette(palette);
-}
-
 } // namespace
 
 class AlarmsScreenshotTest : public QObject
@@ -38,7 +31,7 @@ private slots:
     void initTestCase()
     {
         pool();
-        useProgramPalette();
+        Startup::prepareApplication();
     }
 
     void shouldPictureTheAlarmEditor_data()

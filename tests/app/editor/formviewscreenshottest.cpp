@@ -34,7 +34,6 @@ private slots:
     void initTestCase()
     {
         prepareProgram();
-        useProgramPalette();
         pool();
         home();
         FieldValueSource::setProvider([](int, const QString&) {

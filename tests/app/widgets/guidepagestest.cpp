@@ -91,7 +91,7 @@ private slots:
 
 void GuidePagesTest::initTestCase()
 {
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+    Startup::prepareApplication();
     GuideModule::initialise();
 }
 
@@ -252,4 +252,5 @@ void GuidePagesTest::shouldDropPendingGesturesWhenStopped()
 }
 
 QTEST_MAIN(GuidePagesTest)
+#include "Startup.h"
 #include "guidepagestest.moc"

@@ -5,6 +5,7 @@
 #include "HelpOverlay.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
+#include "Startup.h"
 #include "WindowGraphicsProxy.h"
 
 #include <QDir>
@@ -140,7 +141,7 @@ class HelpOverlayTest : public QObject
 private slots:
     void initTestCase()
     {
-        QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+        Startup::prepareApplication();
         HelpOverlay::instance();
     }
 

@@ -67,12 +67,8 @@ class WidgetKitScreenshotTest : public QObject
 private slots:
     void shouldSaveTheWidgetKit()
     {
-        // Light words on the dark theme, as the program's palette gives them.
+        Startup::prepareApplication();
         Backdrop screen;
-        QPalette palette = screen.palette();
-        palette.setColor(QPalette::WindowText, QColor(235, 238, 242));
-        palette.setColor(QPalette::Text, QColor(235, 238, 242));
-        screen.setPalette(palette);
         screen.resize(800, 480);
         auto* layout = new QVBoxLayout(&screen);
 
