@@ -32,6 +32,8 @@ namespace {
 
 constexpr int MarkerBit = 31;
 constexpr int LastWeekBit = 26;
+// How far ahead a new rule runs: as far as the date chooser reaches.
+constexpr int NewRuleYears = 2;
 
 // Characters of repeats_on that each kind of pattern uses.
 int textLength(RecurrenceForm::RecurrenceType type)
@@ -162,13 +164,19 @@ void RecurrenceForm::loadRecurrence()
         Tavix::StoreLocker locker;
         d->recurrence = Tavix::Pool::instance()->newRecurrence();
         d->recurrence->setRepeats(Tavix::NoRepeat);
-        d->repeatsEvery = quint8(d->recurrence->repeats_every);
+        // "Repeat every 1" is what the form shows, and so what a save keeps.
+        d->repeatsEvery = 1;
         d->ui.recurrenceStacketWidget->setCurrentIndex(0);
-        // The range is kept as wall time of the task's zone, like the rule's own.
+        // The range is kept as wall time of the task's zone, like the rule's own. A new
+        // rule runs from the task's start as far ahead as the date chooser reaches.
         d->rangeStart = d->task->startDate(Tavix::Stored);
-        d->rangeEnd = d->task->endDate(Tavix::Stored);
+        d->rangeEnd = d->rangeStart.addYears(NewRuleYears);
         d->ui.recurrenceButton->setCurrentIndex(0);
         d->ui.repeatEveryButton->setCurrentIndex(0);
+        // A weekly rule starts on the task's own weekday.
+        const int weekday = d->rangeStart.date().dayOfWeek();
+        if (weekday >= 1 && weekday <= d->weekdayButtons.size())
+            d->weekdayButtons.at(weekday - 1)->setChecked(true);
     } else {
         setRecurrenceEnabled(true);
         d->newRecurrence = false;

@@ -264,8 +264,9 @@ void AlarmSettings::alarmSoundSelectorActivated(int index)
     switch (index) {
     case 0:
         mediaObject->stop();
-        useBuiltInRingtone();
+        // The type first: the new source decides whether the play button shows by it.
         config->alarmSoundType = 0;
+        useBuiltInRingtone();
         break;
     case 1:
         mediaObject->stop();
@@ -275,9 +276,9 @@ void AlarmSettings::alarmSoundSelectorActivated(int index)
             ui->ringtoneButton->setCurrentIndex(config->alarmSoundType);
             return;
         }
-        setPreviewSource(fileSource(chosenFileName));
         config->alarmSoundFileName = chosenFileName;
         config->alarmSoundType = 1;
+        setPreviewSource(fileSource(chosenFileName));
         break;
     case 2:
         mediaObject->stop();

@@ -2,10 +2,13 @@
 #include "LogCapture.h"
 #include "SettingsFixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidgetItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <phonon/AudioOutput>
@@ -173,6 +176,50 @@ private slots:
         QCOMPARE(config->alarmSoundType, picked);
         QCOMPARE(config->alarmSoundFileName, file);
         QTRY_COMPARE(button("playControlButton")->isVisible(), playable);
+    }
+
+    void shouldShowThePlayButtonAgainWhenASoundFollowsSilence_data()
+    {
+        QTest::addColumn<int>("picked");
+        QTest::newRow("built-in") << 0;
+        QTest::newRow("file") << 1;
+    }
+
+    void shouldShowThePlayButtonAgainWhenASoundFollowsSilence()
+    {
+        QFETCH(int, picked);
+        answerWith(QMessageBox::Yes, writeFile(QStringLiteral("chime.ogg"), "OggS"));
+        config->alarmSoundType = 2;
+        showScreen();
+        QTRY_VERIFY(!button("playControlButton")->isVisible());
+        pickRow(button("ringtoneButton"), picked);
+        QCOMPARE(config->alarmSoundType, picked);
+        QTRY_VERIFY(button("playControlButton")->isVisible());
+    }
+
+    // Every point of the help tour lies on the widget it explains, not between them.
+    void shouldPointTheHelpTourAtTheWidgets()
+    {
+        QFile page(QStringLiteral(":/guide/screens/alarm_settings.qml"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        QVERIFY(text.contains(QStringLiteral("\"Volume of ringtone\"")));
+        showScreen();
+        screen->resize(800, 424);
+        QApplication::processEvents();
+        const QRegularExpression point(QStringLiteral("x: ([0-9]+); y: ([0-9]+)"));
+        int points = 0;
+        for (QRegularExpressionMatchIterator it = point.globalMatch(text); it.hasNext(); ++points) {
+            const QRegularExpressionMatch match = it.next();
+            const QPoint at(match.captured(1).toInt(), match.captured(2).toInt());
+            QWidget* hit = screen->childAt(at);
+            QVERIFY2(hit && (qobject_cast<QAbstractButton*>(hit) || qobject_cast<QAbstractItemView*>(hit->parentWidget())
+                             || qobject_cast<QAbstractItemView*>(hit)),
+                     qPrintable(QStringLiteral("%1,%2 lies on %3").arg(at.x()).arg(at.y())
+                                    .arg(hit ? QString::fromLatin1(hit->metaObject()->className()) + " " + hit->objectName()
+                                             : QStringLiteral("nothing"))));
+        }
+        QCOMPARE(points, 12);
     }
 
     void shouldKeepTheOldFileWhenTheFileChoiceIsCancelled()
