@@ -187,6 +187,7 @@ void RecurrenceForm::loadRecurrence()
     showRangeTexts();
     if (!d->newRecurrence)
         applyLoadedRule();
+    showKindNames();
 }
 
 void RecurrenceForm::applyLoadedRule()
@@ -356,6 +357,23 @@ void RecurrenceForm::enableButtonClicked()
 void RecurrenceForm::repeatsEverychanged(int index)
 {
     d->repeatsEvery = quint8(index + 1);
+    showKindNames();
+}
+
+void RecurrenceForm::showKindNames()
+{
+    static const char* const one[] = {QT_TR_NOOP("day"), QT_TR_NOOP("week"), QT_TR_NOOP("month"), QT_TR_NOOP("year")};
+    static const char* const many[] = {QT_TR_NOOP("days"), QT_TR_NOOP("weeks"), QT_TR_NOOP("months"), QT_TR_NOOP("years")};
+    const bool plural = d->repeatsEvery > 1;
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << tr(plural ? many[i] : one[i]);
+    TextureButton* kinds = d->ui.recurrenceButton;
+    if (kinds->items() == names)
+        return;
+    const int current = kinds->currentIndex();
+    kinds->setItems(names);
+    kinds->setCurrentIndex(qMax(0, current));
 }
 
 void RecurrenceForm::setRecurrenceType(RecurrenceForm::RecurrenceType type)

@@ -65,8 +65,7 @@ void RecurrenceForm::buildPatternPages()
         button->setNormalPixmap(theme->comboBoxPixmap(QSize(200, 56), 0));
         button->setPressedPixmap(theme->comboBoxPixmap(QSize(200, 56), 1));
     }
-    for (const char* kind : {QT_TR_NOOP("day"), QT_TR_NOOP("week"), QT_TR_NOOP("month"), QT_TR_NOOP("year")})
-        ui.recurrenceButton->addItem(tr(kind));
+    showKindNames();
     ui.recurrenceButton->setCurrentIndex(0);
 
     // The checked one of the two is the sub-page shown: it takes the highlighted image.

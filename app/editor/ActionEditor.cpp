@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "FieldLabel.h"
 #include "FieldType.h"
+#include "FieldTypeName.h"
 #include "HelpOverlay.h"
 #include "Pool.h"
 #include "SharedConstants.h"
@@ -23,14 +24,6 @@
 namespace {
 
 const QString WhenName = QStringLiteral("<when>");
-
-// "<place>" as the chooser offers it: "place".
-QString withoutBrackets(const QString& name)
-{
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('<')) && name.endsWith(QLatin1Char('>')))
-        return name.mid(1, name.size() - 2);
-    return name;
-}
 
 } // namespace
 
@@ -147,7 +140,7 @@ void ActionEditor::addFieldType()
             continue;
         if (type->name == WhenName && m_fields.contains(WhenName))
             continue;
-        offered.append(withoutBrackets(type->name));
+        offered.append(fieldTypeShownName(type->name));
     }
     qDebug() << "Field types offered:" << offered;
 

@@ -130,6 +130,9 @@ FormView::FormView(QWidget* parent)
 
     ui->saveButton->setStyleSheet(buttonStyleSheet(QStringLiteral("SaveButton")));
     ui->cancelButton->setStyleSheet(buttonStyleSheet(QStringLiteral("CancelButton")));
+    // Captions in the size of the editor's lists, readable next to the entry's words.
+    for (QPushButton* button : {ui->saveButton, ui->cancelButton})
+        button->setFont(ThemeFont::font(20));
     // A press hands the focus back to the field being edited: a button that took the
     // focus itself would lose it again at once, and with it the click.
     ui->saveButton->setFocusPolicy(Qt::NoFocus);

@@ -122,7 +122,7 @@ void PopupWindow::setSlotTime(const QDateTime& time)
 void PopupWindow::retranslateHeader()
 {
     if (d->slotMode)
-        ui->label->setText(tr("New task at: %1").arg(d->slotTime.toString(Qt::TextDate)));
+        ui->label->setText(tr("New task at: %1").arg(Tavix::Pool::localizedDateTime(d->slotTime)));
     else if (d->forToday)
         ui->label->setText(tr("New task for today:"));
     else

@@ -205,6 +205,21 @@ private slots:
         QCOMPARE(storedRule(todo->recurrence).value("repeats").toInt(), 1);
     }
 
+    void shouldNameTheKindsAsTheNumberNeeds()
+    {
+        Tavix::Todo* todo = storeTodo(QDateTime(QDate(2011, 6, 6), QTime(9, 0), Qt::UTC));
+        RecurrenceForm form;
+        form.setTodo(todo);
+        chooseKind(form, 1);
+        TextureButton* kinds = button(form, "recurrenceButton");
+        QCOMPARE(kinds->items(), QStringList({"day", "week", "month", "year"}));
+        QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 1)));
+        QCOMPARE(kinds->items(), QStringList({"days", "weeks", "months", "years"}));
+        QCOMPARE(kinds->text(), QStringLiteral("weeks"));
+        QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 0)));
+        QCOMPARE(kinds->text(), QStringLiteral("week"));
+    }
+
     void shouldStartANewWeeklyRuleOnTheTasksWeekday_data()
     {
         QTest::addColumn<QDate>("start");
