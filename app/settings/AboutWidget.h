@@ -1,7 +1,6 @@
 #ifndef TAVIX_ABOUTWIDGET_H
 #define TAVIX_ABOUTWIDGET_H
 
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -27,7 +26,6 @@ protected:
 
 private:
     QString m_text;
-    QPixmap m_picture;
 };
 
 #endif

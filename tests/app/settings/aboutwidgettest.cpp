@@ -1,6 +1,8 @@
 // The about page: its title and text, how it is drawn, and a press that closes it.
 #include "AboutWidget.h"
+#include "Contrast.h"
 #include "NativeWindow.h"
+#include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "ThemeEngine.h"
 
@@ -81,6 +83,22 @@ private slots:
         QVERIFY(home->isCurrent());
         window->show();
         QVERIFY(page->isVisible());
+    }
+
+    // The page as high as the window under the frame: the picture reaches its bottom, and
+    // a theme picked after the page was made shows at once.
+    void shouldCoverThePageWithTheCurrentThemesPicture()
+    {
+        ThemeEngine::instance()->setCurrentTheme(QStringLiteral("Bare"));
+        AboutWidget about;
+        about.resize(800, 449);
+        QCOMPARE(about.grab().toImage().pixelColor(400, 440), QApplication::palette().color(QPalette::Window));
+        ThemeEngine::instance()->setCurrentTheme(QStringLiteral("Default"));
+        const QImage shot = about.grab().toImage();
+        QVERIFY(shot.save(Screenshots::path(QStringLiteral("About.png"))));
+        for (int y : {430, 448})
+            QVERIFY(shot.pixelColor(400, y) != QApplication::palette().color(QPalette::Window));
+        QVERIFY2(Contrast::ofText(shot, QRect(20, 290, 500, 40)) >= 4.5, "the words stand out from the picture");
     }
 
     void shouldWriteTheTextWhiteOverItsShadow_data()
