@@ -12,6 +12,8 @@
 #include "TaskInstancer.h"
 #include "TavixLog.h"
 #include "TavixResources.h"
+#include "ThemeFont.h"
+#include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
 
 #include <QApplication>
@@ -53,6 +55,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
+    // The alarm window speaks in the main program's font and colours.
+    ThemeFont::install();
+    ThemePalette::install();
 
     {
         const ServiceSettings settings;
