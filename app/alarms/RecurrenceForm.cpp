@@ -371,9 +371,9 @@ void RecurrenceForm::showKindNames()
     TextureButton* kinds = d->ui.recurrenceButton;
     if (kinds->items() == names)
         return;
-    const int current = kinds->currentIndex();
+    // The page shown is the kind chosen.
     kinds->setItems(names);
-    kinds->setCurrentIndex(qMax(0, current));
+    kinds->setCurrentIndex(qBound(0, d->ui.recurrenceStacketWidget->currentIndex(), names.size() - 1));
 }
 
 void RecurrenceForm::setRecurrenceType(RecurrenceForm::RecurrenceType type)

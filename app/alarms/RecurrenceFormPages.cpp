@@ -17,6 +17,9 @@
 
 namespace {
 
+// Five weekday buttons and their row caption side by side fit the 800-pixel screen.
+const QSize WeekdayButtonSize(124, 129);
+
 QFont sizedFont(int points)
 {
     QFont font(ThemeFont::family());
@@ -62,8 +65,8 @@ void RecurrenceForm::buildPatternPages()
     }
     ThemeEngine* theme = ThemeEngine::instance();
     for (TextureButton* button : {ui.fromDateButton, ui.toDateButton}) {
-        button->setNormalPixmap(theme->comboBoxPixmap(QSize(200, 56), 0));
-        button->setPressedPixmap(theme->comboBoxPixmap(QSize(200, 56), 1));
+        button->setNormalPixmap(theme->comboBoxPixmap(QSize(192, 56), 0));
+        button->setPressedPixmap(theme->comboBoxPixmap(QSize(192, 56), 1));
     }
     showKindNames();
     ui.recurrenceButton->setCurrentIndex(0);
@@ -80,7 +83,7 @@ void RecurrenceForm::buildPatternPages()
     for (int i = 0; i < 7; ++i) {
         auto* button = new TextureButton(ui.weekPage);
         button->setText(Tavix::Pool::localizedShortWeekDay(i + 1));
-        button->setFixedSize(133, 129);
+        button->setFixedSize(WeekdayButtonSize);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setLook(button, "PatternTypeButtonDisabled", "RecurrencePatternHugeButtonPressed");
         styleToggle(button, fontA);

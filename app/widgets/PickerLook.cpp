@@ -22,8 +22,10 @@ public:
     }
 };
 
-const char* const ListStyleSheet = "QListWidget {border: none; }"
-                                   "QListWidget::item {padding: 0px 16px; border-bottom: 1px solid rgba(255, 255, 255, 40); }";
+const char* const ListStyleSheet =
+    "QListWidget {border: none; outline: none; }"
+    "QListWidget::item {padding: 0px 16px; border-bottom: 1px solid rgba(255, 255, 255, 40); }"
+    "QListWidget::item:selected {background-color: rgb(255, 168, 0); color: rgb(42, 22, 0); }";
 
 const char* const MenuStyleSheet = "QMenu {background-color: rgb(22, 28, 36); border: 1px solid rgb(140, 151, 167); }"
                                    "QMenu::item {color: rgb(235, 238, 242); padding: 22px 40px; min-width: 240px; }"

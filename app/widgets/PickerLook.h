@@ -11,9 +11,10 @@ namespace PickerLook {
 
 constexpr int RowHeight = 70;
 constexpr int PointSize = 20;
-// The widest a picker window grows, and the highest, on the 800 x 424 screen.
-constexpr int Width = 720;
-constexpr int MaxHeight = 408;
+// A picker window spans the screen and is as high as its rows need, up to the 424
+// pixels under the frame.
+constexpr int Width = 800;
+constexpr int MaxHeight = 424;
 
 void applyTo(QListWidget* list);
 void applyTo(QMenu* menu);

@@ -26,7 +26,7 @@ QStringList ScreenCheck::problems(QWidget* window)
 
 QStringList ScreenCheck::oversized(QWidget* window)
 {
-    const QSize size = window->frameGeometry().size();
+    const QSize size = window->size();
     const bool landscape = size.width() <= ScreenLong && size.height() <= ScreenShort;
     const bool portrait = size.width() <= ScreenShort && size.height() <= ScreenLong;
     if (landscape || portrait)

@@ -1,5 +1,6 @@
 // Saves the alarm editor and the recurrence editor as a user sees them.
 #include "AlarmForm.h"
+#include "Contrast.h"
 #include "RecurrenceFixture.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
@@ -48,6 +49,15 @@ void verifyFingerSized(QDialog* picker)
         QVERIFY(rect.width() <= list->viewport()->width());
     }
     QVERIFY(!list->horizontalScrollBar()->isVisible());
+    // Every row in sight reads well, the picked one too.
+    const QImage shot = picker->grab().toImage();
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row)) & list->viewport()->rect();
+        if (rect.height() < 40 || list->item(row)->isHidden())
+            continue;
+        const QRect onPicker(list->viewport()->mapTo(picker, rect.topLeft()), rect.size());
+        QVERIFY2(Contrast::ofText(shot, onPicker) >= 4.5, qPrintable(list->item(row)->text()));
+    }
     QVERIFY(picker->width() <= 800 && picker->height() <= 424);
     QVERIFY2(ScreenCheck::problems(picker).isEmpty(), qPrintable(ScreenCheck::problems(picker).join('\n')));
 }

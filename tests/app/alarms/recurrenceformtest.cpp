@@ -218,6 +218,8 @@ private slots:
         QCOMPARE(kinds->text(), QStringLiteral("weeks"));
         QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 0)));
         QCOMPARE(kinds->text(), QStringLiteral("week"));
+        form.close();
+        QVERIFY(pool()->synchronizeToDatabase());
     }
 
     void shouldStartANewWeeklyRuleOnTheTasksWeekday_data()

@@ -5,6 +5,7 @@
 #include "IconButton.h"
 #include "LabelWithBackground.h"
 #include "NiceSlider.h"
+#include "Startup.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "TimeZoneDialog.h"
