@@ -27,6 +27,7 @@ const int LargestLabelPixels = 28;
 const int SmallestLabelPixels = 11;
 const int LabelMargin = 16;
 const int CaptionPointSize = 18;
+const int RoundButtonSide = 200;
 
 } // namespace
 
@@ -75,6 +76,8 @@ void AlarmWidget::addCaptions()
         if (index < 0)
             continue;
         ui->horizontalLayout->removeWidget(button);
+        // Round images stay round: the caption takes height the buttons would stretch into.
+        button->setFixedSize(RoundButtonSide, RoundButtonSide);
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         column->addWidget(button, 1, Qt::AlignHCenter);
