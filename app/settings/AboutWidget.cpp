@@ -11,6 +11,9 @@ namespace {
 
 // The bar the phone drew above every page.
 const int TitleBarHeight = 56;
+// The band at the bottom of the page that holds the name and version.
+const int TextBandHeight = 90;
+const int TextMargin = 20;
 
 } // namespace
 
@@ -32,6 +35,12 @@ void AboutWidget::mousePressEvent(QMouseEvent*)
         window->close();
 }
 
+QRect AboutWidget::textRect() const
+{
+    // Below the picture's own words, however high the page is.
+    return QRect(TextMargin, height() - TextBandHeight, width() - 2 * TextMargin, TextBandHeight - TextMargin);
+}
+
 void AboutWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -43,8 +52,9 @@ void AboutWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap(QRect(0, -TitleBarHeight, width(), height() + TitleBarHeight), picture);
     }
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect words = textRect();
     painter.setPen(QColor(21, 21, 21, 145));
-    painter.drawText(QRect(21, 292, 500, 160), flags, m_text);
+    painter.drawText(words.translated(1, 2), flags, m_text);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(20, 290, 500, 160), flags, m_text);
+    painter.drawText(words, flags, m_text);
 }

@@ -15,6 +15,8 @@ public:
     ~AboutWidget() override;
 
     QString text() const { return m_text; }
+    // Where the name and version are written.
+    QRect textRect() const;
 
 signals:
     // Just before a press closes the page.

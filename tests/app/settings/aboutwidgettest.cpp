@@ -98,7 +98,7 @@ private slots:
         QVERIFY(shot.save(Screenshots::path(QStringLiteral("About.png"))));
         for (int y : {430, 448})
             QVERIFY(shot.pixelColor(400, y) != QApplication::palette().color(QPalette::Window));
-        QVERIFY2(Contrast::ofText(shot, QRect(20, 290, 500, 40)) >= 4.5, "the words stand out from the picture");
+        QVERIFY2(Contrast::ofText(shot, about.textRect()) >= 4.5, "the words stand out from the picture");
     }
 
     void shouldWriteTheTextWhiteOverItsShadow_data()
@@ -123,7 +123,7 @@ private slots:
         const QImage shot = about.grab().toImage();
 
         const QFontMetrics metrics(about.font());
-        const QRect text(20, 290, metrics.horizontalAdvance(Text), metrics.height());
+        const QRect text(about.textRect().topLeft(), QSize(qMin(metrics.horizontalAdvance(Text), about.textRect().width()), metrics.height()));
         QVERIFY(whitePixels(shot, text) > 30);
         // Away from the text: the picture, or nothing but the ground.
         QCOMPARE(shot.pixelColor(600, 400) != QColor(90, 90, 90), picture);
