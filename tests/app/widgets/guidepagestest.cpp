@@ -1,6 +1,7 @@
 #include "GestureSimulator.h"
 #include "GuideModule.h"
 #include "LogCapture.h"
+#include "Startup.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -252,5 +253,4 @@ void GuidePagesTest::shouldDropPendingGesturesWhenStopped()
 }
 
 QTEST_MAIN(GuidePagesTest)
-#include "Startup.h"
 #include "guidepagestest.moc"

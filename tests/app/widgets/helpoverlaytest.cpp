@@ -199,7 +199,7 @@ private slots:
 
         HelpOverlay::instance()->hide();
         QCOMPARE(float(pressDelay(screen->list)), 0.3f);
-        QCOMPARE(pressDelay(screen->plain), plainDelay);
+        QCOMPARE(float(pressDelay(screen->plain)), float(plainDelay));
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
     }
 
