@@ -5,6 +5,7 @@
 #include "BackgroundSettings.h"
 #include "BenchSupport.h"
 #include "Paths.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     ScratchHome home;
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+    Startup::prepareApplication();
     Tavix::Paths::setShareDirOverride(QDir(home.path()).filePath(QStringLiteral("share")));
 
     const QString folder = BackgroundSettings::userFolder();

@@ -3,6 +3,7 @@
 // holding as many plain push buttons with the same texts in five rows, the two taken in turn
 // in the same run. Median of 9 runs. Usage: QT_QPA_PLATFORM=offscreen timechooserbench [runs]
 #include "BenchSupport.h"
+#include "Startup.h"
 #include "TavixButton.h"
 #include "TimeChooser.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+    Startup::prepareApplication();
     const QList<QStringList> rows = chooserTexts();
     int buttons = 0;
     for (const QStringList& texts : rows)

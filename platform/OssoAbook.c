@@ -131,10 +131,16 @@ OssoABookContact* osso_abook_contact_new_from_vcard(const char* uid, const char*
 
 /* ---- the page ---- */
 
+/* The status line's light green on the dark page; a plain text would fall back to black. */
+#define STATUS_COLOUR "#8fd14f"
+
 static void show_status(GtkWidget* button, const char* text)
 {
     GtkLabel* status = GTK_LABEL(g_object_get_data(G_OBJECT(button), "status"));
-    gtk_label_set_text(status, text);
+    char* markup = g_markup_printf_escaped("<span foreground=\"%s\" size=\"%d\">%s</span>", STATUS_COLOUR,
+                                           18 * PANGO_SCALE, text);
+    gtk_label_set_markup(status, markup);
+    g_free(markup);
 }
 
 static void on_call(GtkWidget* button, gpointer unused)
@@ -215,7 +221,7 @@ GtkWidget* osso_abook_touch_contact_starter_new_with_contact(GtkWindow* parent, 
     const char* name = (const char*)g_object_get_data(G_OBJECT(contact), "name");
     gtk_box_pack_start(GTK_BOX(column), themed_label(name ? name : "", "#ffffff", 1.6), FALSE, FALSE, 0);
 
-    GtkWidget* status = themed_label("", "#8fd14f", 1.0);
+    GtkWidget* status = themed_label("", STATUS_COLOUR, 1.0);
     for (GList* n = (GList*)g_object_get_data(G_OBJECT(contact), "numbers"); n; n = n->next) {
         GtkWidget* row = gtk_hbox_new(FALSE, 12);
         gtk_box_pack_start(GTK_BOX(row), themed_label((const char*)n->data, "#ffffff", 1.2), TRUE, TRUE, 0);

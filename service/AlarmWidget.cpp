@@ -5,10 +5,14 @@
 #include "MceRequests.h"
 #include "ServiceSettings.h"
 #include "TavixLog.h"
+#include "TextureButton.h"
+#include "ThemeFont.h"
 #include "Todo.h"
 #include "ui_AlarmWidget.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QTimer>
 
 namespace {
@@ -22,6 +26,8 @@ const QString TypeKey = QLatin1String(SettingKeys[2]);
 const int LargestLabelPixels = 28;
 const int SmallestLabelPixels = 11;
 const int LabelMargin = 16;
+const int CaptionPointSize = 18;
+const int RoundButtonSide = 200;
 
 } // namespace
 
@@ -46,6 +52,7 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     ui->disableButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDisablePressed")));
     ui->laterButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmLaterNormal")));
     ui->laterButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmLaterPressed")));
+    addCaptions();
     connect(ui->laterButton, &QPushButton::clicked, this, &AlarmWidget::laterClicked);
     connect(ui->disableButton, &QPushButton::clicked, this, &AlarmWidget::disableClicked);
     connect(ui->doneButton, &QPushButton::clicked, this, &AlarmWidget::doneClicked);
@@ -55,6 +62,35 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     autoSnooze->setSingleShot(true);
     connect(autoSnooze, &QTimer::timeout, this, &AlarmWidget::alarmTimeout);
     setAlarmVibration(false);
+}
+
+void AlarmWidget::addCaptions()
+{
+    // Each round button says what it does, in a line of its own beneath it.
+    const QList<QPair<TextureButton*, QString>> buttons{{ui->laterButton, tr("Snooze")},
+                                                         {ui->disableButton, tr("Turn off")},
+                                                         {ui->doneButton, tr("Done")}};
+    for (const auto& entry : buttons) {
+        TextureButton* button = entry.first;
+        const int index = ui->horizontalLayout->indexOf(button);
+        if (index < 0)
+            continue;
+        ui->horizontalLayout->removeWidget(button);
+        // Round images stay round: the caption takes height the buttons would stretch into.
+        button->setFixedSize(RoundButtonSide, RoundButtonSide);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        column->addWidget(button, 1, Qt::AlignHCenter);
+        auto* caption = new QLabel(entry.second, this);
+        caption->setObjectName(button->objectName() + QStringLiteral("Caption"));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setFont(ThemeFont::font(CaptionPointSize, QFont::Bold));
+        QPalette colours = caption->palette();
+        colours.setColor(QPalette::WindowText, Qt::white);
+        caption->setPalette(colours);
+        column->addWidget(caption);
+        ui->horizontalLayout->insertLayout(index, column);
+    }
 }
 
 AlarmWidget::~AlarmWidget()

@@ -63,6 +63,7 @@ private:
     void playBySettings();
     void silence();
     void setLabel();
+    void addCaptions();
 
     Ui_AlarmWidget* ui;
     AlarmSound* alarmSound;

@@ -12,6 +12,8 @@
 #include "TaskInstancer.h"
 #include "TavixLog.h"
 #include "TavixResources.h"
+#include "ThemeFont.h"
+#include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
 
 #include <QApplication>
@@ -54,6 +56,9 @@ int main(int argc, char** argv)
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
     Tavix::Paths::keepUserFilesPrivate();
+    // The alarm window speaks in the main program's font and colours.
+    ThemeFont::install();
+    ThemePalette::install();
 
     {
         const ServiceSettings settings;

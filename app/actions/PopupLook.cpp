@@ -3,6 +3,7 @@
 #include "ButtonPanelWidget.h"
 #include "TextFit.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -19,7 +20,7 @@ const int CutLength = 5;
 
 QFont labelFont()
 {
-    QFont font(QStringLiteral("Nokia Sans"));
+    QFont font(ThemeFont::family());
     font.setPointSize(LabelPointSize);
     return font;
 }

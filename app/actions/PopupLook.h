@@ -15,7 +15,7 @@ class QLabel;
 // its caption, columns parted by thin separators) under a one-line title.
 namespace PopupLook {
 
-// "Nokia Sans" at 16 points: the font of the title and of every caption.
+// The theme's font at 16 points: the font of the title and of every caption.
 QFont labelFont();
 
 // A title: the label font in the popups' dark text colour.

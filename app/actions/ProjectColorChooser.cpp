@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -61,7 +62,7 @@ ProjectColorChooser::ProjectColorChooser(QWidget* parent)
     grid->setSpacing(15);
 
     auto* title = new QLabel(tr("Project color chooser:"), panel);
-    QFont titleFont(QStringLiteral("Nokia Sans"));
+    QFont titleFont(ThemeFont::family());
     titleFont.setPointSize(TitlePointSize);
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("background: transparent; color: black;"));

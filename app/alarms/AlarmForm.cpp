@@ -14,6 +14,7 @@
 #include "WindowStacking.h"
 
 #include "ui_AlarmForm.h"
+#include "ThemeFont.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,7 +35,7 @@ QList<int> toInts(const QList<QVariant>& values)
 
 QFont formFont()
 {
-    QFont font(QStringLiteral("Nokia Sans"));
+    QFont font(ThemeFont::family());
     font.setPointSize(20);
     return font;
 }

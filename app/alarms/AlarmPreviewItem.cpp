@@ -7,6 +7,7 @@
 #include "PreviewRow.h"
 #include "ScaledPixmap.h"
 #include "Todo.h"
+#include "ThemeFont.h"
 
 struct AlarmPreviewItemPrivate {
     Todo* todo = nullptr;
@@ -35,7 +36,7 @@ AlarmPreviewItem::AlarmPreviewItem(QWidget* parent)
     ui->setupUi(this);
     PreviewRow::setUp(this, d->background);
     connect(this, &QAbstractButton::clicked, this, &AlarmPreviewItem::slotClicked);
-    setStyleSheet(QString::fromLatin1(StyleSheetTemplate).arg(LabelPointSize).arg(QStringLiteral("Nokia Sans")));
+    setStyleSheet(QString::fromLatin1(StyleSheetTemplate).arg(LabelPointSize).arg(ThemeFont::family()));
 }
 
 AlarmPreviewItem::~AlarmPreviewItem() = default;

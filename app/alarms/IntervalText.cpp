@@ -1,10 +1,10 @@
 #include "IntervalText.h"
 
+#include "Pool.h"
 #include "Todo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
 
 QString IntervalText::text(int seconds)
 {
@@ -35,6 +35,5 @@ QString IntervalText::wallTimeText(const Tavix::Todo* task, const QDateTime& utc
 {
     const int offset = task ? Tavix::Entity::zoneOffset(task->time_zone) : 0;
     const QDateTime wall = utc.toUTC().addSecs(offset);
-    // Text form of a date and time without any zone suffix.
-    return QLocale::c().toString(wall, QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+    return Tavix::Pool::localizedDateTime(wall);
 }

@@ -2,6 +2,7 @@
 
 #include "ScaledPixmap.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -35,7 +36,7 @@ void setUp(QAbstractButton* row, ScaledPixmap& background)
     row->setFixedHeight(RowHeight);
     row->setMinimumWidth(RowMinimumWidth);
     row->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    row->setFont(QFont(QStringLiteral("Nokia Sans"), FontPointSize));
+    row->setFont(ThemeFont::font(FontPointSize));
     background.set(ThemeEngine::instance()->pixmap(QStringLiteral("AlarmWidgetBackground")), row->size());
 }
 

@@ -16,6 +16,7 @@
 #include "TimeChooser.h"
 #include "Todo.h"
 #include "WindowStacking.h"
+#include "ThemeFont.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int MarkerBit = 31;
 constexpr int LastWeekBit = 26;
+// How far ahead a new rule runs: as far as the date chooser reaches.
+constexpr int NewRuleYears = 2;
 
 // Characters of repeats_on that each kind of pattern uses.
 int textLength(RecurrenceForm::RecurrenceType type)
@@ -101,7 +104,7 @@ RecurrenceForm::RecurrenceForm(QWidget* parent)
     Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
     buildPatternPages();
 
-    QFont fontA(QStringLiteral("Nokia Sans"));
+    QFont fontA(ThemeFont::family());
     fontA.setPointSize(20);
     for (QLabel* label : {d->ui.label, d->ui.label_2, d->ui.label_3}) {
         label->setFont(fontA);
@@ -166,13 +169,19 @@ void RecurrenceForm::loadRecurrence()
         Tavix::StoreLocker locker;
         d->recurrence = Tavix::Pool::instance()->newRecurrence();
         d->recurrence->setRepeats(Tavix::NoRepeat);
-        d->repeatsEvery = quint8(d->recurrence->repeats_every);
+        // "Repeat every 1" is what the form shows, and so what a save keeps.
+        d->repeatsEvery = 1;
         d->ui.recurrenceStacketWidget->setCurrentIndex(0);
-        // The range is kept as wall time of the task's zone, like the rule's own.
+        // The range is kept as wall time of the task's zone, like the rule's own. A new
+        // rule runs from the task's start as far ahead as the date chooser reaches.
         d->rangeStart = d->task->startDate(Tavix::Stored);
-        d->rangeEnd = d->task->endDate(Tavix::Stored);
+        d->rangeEnd = d->rangeStart.addYears(NewRuleYears);
         d->ui.recurrenceButton->setCurrentIndex(0);
         d->ui.repeatEveryButton->setCurrentIndex(0);
+        // A weekly rule starts on the task's own weekday.
+        const int weekday = d->rangeStart.date().dayOfWeek();
+        if (weekday >= 1 && weekday <= d->weekdayButtons.size())
+            d->weekdayButtons.at(weekday - 1)->setChecked(true);
     } else {
         // The switch shows the stored state: looking at a rule switched off leaves it off.
         setRecurrenceEnabled(d->recurrence->is_active);
@@ -184,6 +193,7 @@ void RecurrenceForm::loadRecurrence()
     showRangeTexts();
     if (!d->newRecurrence)
         applyLoadedRule();
+    showKindNames();
 }
 
 void RecurrenceForm::applyLoadedRule()
@@ -354,6 +364,23 @@ void RecurrenceForm::enableButtonClicked()
 void RecurrenceForm::repeatsEverychanged(int index)
 {
     d->repeatsEvery = quint8(index + 1);
+    showKindNames();
+}
+
+void RecurrenceForm::showKindNames()
+{
+    static const char* const one[] = {QT_TR_NOOP("day"), QT_TR_NOOP("week"), QT_TR_NOOP("month"), QT_TR_NOOP("year")};
+    static const char* const many[] = {QT_TR_NOOP("days"), QT_TR_NOOP("weeks"), QT_TR_NOOP("months"), QT_TR_NOOP("years")};
+    const bool plural = d->repeatsEvery > 1;
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << tr(plural ? many[i] : one[i]);
+    TextureButton* kinds = d->ui.recurrenceButton;
+    if (kinds->items() == names)
+        return;
+    // The page shown is the kind chosen.
+    kinds->setItems(names);
+    kinds->setCurrentIndex(qBound(0, d->ui.recurrenceStacketWidget->currentIndex(), names.size() - 1));
 }
 
 void RecurrenceForm::setRecurrenceType(RecurrenceForm::RecurrenceType type)

@@ -60,6 +60,8 @@ private:
     void loadRecurrence();
     void applyLoadedRule();
     void showRangeTexts();
+    // The kinds singular after "Repeat every 1", plural after any other number.
+    void showKindNames();
     bool isPatternMissing() const;
     void saveRule();
     void selectMonthSubPage(bool byPattern);

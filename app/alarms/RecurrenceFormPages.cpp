@@ -7,6 +7,7 @@
 #include "TextureButton.h"
 #include "TextFit.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -16,9 +17,12 @@
 
 namespace {
 
+// Five weekday buttons and their row caption side by side fit the 800-pixel screen.
+const QSize WeekdayButtonSize(124, 129);
+
 QFont sizedFont(int points)
 {
-    QFont font(QStringLiteral("Nokia Sans"));
+    QFont font(ThemeFont::family());
     font.setPointSize(points);
     return font;
 }
@@ -61,11 +65,10 @@ void RecurrenceForm::buildPatternPages()
     }
     ThemeEngine* theme = ThemeEngine::instance();
     for (TextureButton* button : {ui.fromDateButton, ui.toDateButton}) {
-        button->setNormalPixmap(theme->comboBoxPixmap(QSize(200, 56), 0));
-        button->setPressedPixmap(theme->comboBoxPixmap(QSize(200, 56), 1));
+        button->setNormalPixmap(theme->comboBoxPixmap(QSize(192, 56), 0));
+        button->setPressedPixmap(theme->comboBoxPixmap(QSize(192, 56), 1));
     }
-    for (const char* kind : {QT_TR_NOOP("day"), QT_TR_NOOP("week"), QT_TR_NOOP("month"), QT_TR_NOOP("year")})
-        ui.recurrenceButton->addItem(tr(kind));
+    showKindNames();
     ui.recurrenceButton->setCurrentIndex(0);
 
     // The checked one of the two is the sub-page shown: it takes the highlighted image.
@@ -80,7 +83,7 @@ void RecurrenceForm::buildPatternPages()
     for (int i = 0; i < 7; ++i) {
         auto* button = new TextureButton(ui.weekPage);
         button->setText(Tavix::Pool::localizedShortWeekDay(i + 1));
-        button->setFixedSize(133, 129);
+        button->setFixedSize(WeekdayButtonSize);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setLook(button, "PatternTypeButtonDisabled", "RecurrencePatternHugeButtonPressed");
         styleToggle(button, fontA);

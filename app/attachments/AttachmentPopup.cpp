@@ -15,6 +15,7 @@
 #include "Todo.h"
 #include "UiUtilities.h"
 #include "Window.h"
+#include "ThemeFont.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ AttachmentPopup::AttachmentPopup(QWidget* parent) : QDialog(parent), d(new Priva
     content->setGeometry(-1, 9, 631, 231);
     auto* column = new QVBoxLayout(content);
     column->setObjectName(QStringLiteral("verticalLayout"));
-    const QFont font(QStringLiteral("Nokia Sans"), 16);
+    const QFont font = ThemeFont::font(16);
     const QString labelStyle = QStringLiteral("QLabel { color: #111111; }");
     auto* title = new QLabel(tr("Task attachments"), content);
     title->setObjectName(QStringLiteral("label"));

@@ -22,7 +22,7 @@ Tavix::Binary* create(Tavix::BinaryType type, const QString& note, const QByteAr
 
 QString noteAtNow(const QString& noteFormat)
 {
-    return noteFormat.arg(Tavix::Clock::currentDateTime().toString(Qt::TextDate));
+    return noteFormat.arg(Tavix::Pool::localizedDateTime(Tavix::Clock::currentDateTime()));
 }
 
 Tavix::Todo* createTodo(const QString& noteFormat)

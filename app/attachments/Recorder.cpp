@@ -19,6 +19,7 @@
 #include "ThemeEngine.h"
 #include "Todo.h"
 #include "UiUtilities.h"
+#include "ThemeFont.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -95,8 +96,8 @@ Recorder::Recorder(QWidget* parent)
     ui->counterLabel->setStyleSheet(QString::fromLatin1(LabelStyleSheet));
     ui->todoNameLabel->setStyleSheet(QString::fromLatin1(LabelStyleSheet));
     ui->todoNameLabel->setBackground(ThemeEngine::instance()->pixmap(QStringLiteral("InputBg")));
-    ui->todoNameLabel->setFont(QFont(QStringLiteral("Nokia Sans"), 32));
-    ui->counterLabel->setFont(QFont(QStringLiteral("Nokia Sans"), 72));
+    ui->todoNameLabel->setFont(ThemeFont::font(32));
+    ui->counterLabel->setFont(ThemeFont::font(72));
     // Room for the longest time the counter shows, so that no digit is cut.
     ui->counterLabel->setMinimumWidth(ui->counterLabel->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
     ui->todoNameLabel->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "Pool.h"
 #include "ShadowedText.h"
 #include "WeekStart.h"
+#include "ThemeFont.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -67,7 +68,7 @@ void CalendarHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("Nokia Sans"), 20);
+    QFont font = ThemeFont::font(20);
     font.setItalic(true);
     painter.setFont(font);
     const int w = width();

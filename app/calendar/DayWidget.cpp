@@ -10,6 +10,7 @@
 #include "TodoPlacement.h"
 #include "TodoWidget.h"
 #include "Window.h"
+#include "ThemeFont.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -37,7 +38,7 @@ const char* const TapSlot = "dayClickedGesture(DayWidget*,QPoint)";
 
 QFont deviceFont(int points, bool italic = false)
 {
-    QFont font(QStringLiteral("Nokia Sans"), points);
+    QFont font = ThemeFont::font(points);
     font.setItalic(italic);
     return font;
 }

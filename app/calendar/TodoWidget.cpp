@@ -1,6 +1,7 @@
 #include "TodoWidget.h"
 
 #include "Todo.h"
+#include "ThemeFont.h"
 
 #include <QCache>
 #include <QFontMetrics>
@@ -25,7 +26,7 @@ const int RenderedBlocksKilobytes = 16 * 1024;
 
 QFont blockFont(int mode)
 {
-    QFont font(QStringLiteral("Nokia Sans"), mode == 1 ? 12 : 16);
+    QFont font = ThemeFont::font(mode == 1 ? 12 : 16);
     font.setWeight(0);
     return font;
 }

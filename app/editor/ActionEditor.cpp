@@ -4,12 +4,14 @@
 #include "Dialogs.h"
 #include "FieldLabel.h"
 #include "FieldType.h"
+#include "FieldTypeName.h"
 #include "HelpOverlay.h"
 #include "Pool.h"
 #include "SharedConstants.h"
 #include "UiUtilities.h"
 
 #include "ui_ActionEditor.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>
@@ -23,14 +25,6 @@ namespace {
 
 const QString WhenName = QStringLiteral("<when>");
 
-// "<place>" as the chooser offers it: "place".
-QString withoutBrackets(const QString& name)
-{
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('<')) && name.endsWith(QLatin1Char('>')))
-        return name.mid(1, name.size() - 2);
-    return name;
-}
-
 } // namespace
 
 ActionEditor::ActionEditor(QWidget* parent)
@@ -38,7 +32,7 @@ ActionEditor::ActionEditor(QWidget* parent)
     , ui(new Ui::ActionEditor)
 {
     ui->setupUi(this);
-    ui->actionLabel->setFont(QFont(QStringLiteral("Nokia Sans"), 24));
+    ui->actionLabel->setFont(ThemeFont::font(24));
     connect(ui->leftButton, &QPushButton::clicked, this, &ActionEditor::fieldToLeft);
     connect(ui->rightButton, &QPushButton::clicked, this, &ActionEditor::fieldToRight);
     connect(ui->deleteButton, &QPushButton::clicked, this, &ActionEditor::deleteField);
@@ -88,7 +82,7 @@ bool ActionEditor::addField(const QString& name)
     label->setText(name);
     label->setObjectName(name);
     connect(label, &FieldLabel::clicked, this, &ActionEditor::fieldClicked);
-    label->setFont(QFont(QStringLiteral("Nokia Sans"), 24));
+    label->setFont(ThemeFont::font(24));
     ui->horizontalLayout->addWidget(label);
     return true;
 }
@@ -147,7 +141,7 @@ void ActionEditor::addFieldType()
             continue;
         if (type->name == WhenName && m_fields.contains(WhenName))
             continue;
-        offered.append(withoutBrackets(type->name));
+        offered.append(fieldTypeShownName(type->name));
     }
     qDebug() << "Field types offered:" << offered;
 

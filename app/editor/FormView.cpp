@@ -20,6 +20,7 @@
 #include "Todo.h"
 #include "TodoOptions.h"
 #include "ui_FormView.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -132,6 +133,9 @@ FormView::FormView(QWidget* parent)
 
     ui->saveButton->setStyleSheet(buttonStyleSheet(QStringLiteral("SaveButton")));
     ui->cancelButton->setStyleSheet(buttonStyleSheet(QStringLiteral("CancelButton")));
+    // Captions in the size of the editor's lists, readable next to the entry's words.
+    for (QPushButton* button : {ui->saveButton, ui->cancelButton})
+        button->setFont(ThemeFont::font(20));
     // A press hands the focus back to the field being edited: a button that took the
     // focus itself would lose it again at once, and with it the click.
     ui->saveButton->setFocusPolicy(Qt::NoFocus);
@@ -179,7 +183,7 @@ void FormView::setupTables()
 {
     qRegisterMetaType<QAbstractScrollArea*>("QAbstractScrollArea*");
     for (QTableView* table : {ui->actionsTableView, ui->whoTableView}) {
-        table->setFont(QFont(QStringLiteral("Nokia Sans"), 20));
+        table->setFont(ThemeFont::font(20));
         table->setStyle(new TableViewItemTransparentStyle);
         table->setStyleSheet(QLatin1String(TableStyleSheet));
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,8 +1,10 @@
 #include "LineEdit.h"
 
 #include "FieldType.h"
+#include "FieldTypeName.h"
 #include "LineEditPrivate.h"
 #include "PulseAnimation.h"
+#include "ThemeFont.h"
 
 #include <QAction>
 #include <QPainter>
@@ -19,10 +21,11 @@ QString styleSheetWith(const QString& color, const QString& selectionColor)
 {
     return QStringLiteral("#LineEdit {border: 0px solid gray; padding: 0px 0px 0px 0px; "
                           "background-color: rgba(255, 255, 255, 0);color: %1;selection-color: %2;"
-                          "selection-background-color: rgba(255, 255, 255, 0); }"
-                          "QMenu {background-color: black; }QMenu::item {background-color: black;color: white; }")
+                          "selection-background-color: rgba(255, 255, 255, 0); }")
         .arg(color, selectionColor);
 }
+
+const char* const TypeNameProperty = "fieldTypeName";
 
 QString whiteWithAlpha(int alpha)
 {
@@ -40,7 +43,7 @@ LineEdit::LineEdit(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     setInputMethodHints(Qt::ImhNoPredictiveText);
-    setFont(QFont(QStringLiteral("Nokia Sans"), 32));
+    setFont(ThemeFont::font(32));
 
     connect(this, &QLineEdit::textChanged, this, &LineEdit::adjustSize);
     // The row re-emits every change of its fields' texts.
@@ -131,8 +134,10 @@ void LineEdit::setFieldTypes(const QList<Tavix::FieldType*>& types)
     // actions go once control is back in the event loop.
     clearActions(true);
     for (const Tavix::FieldType* type : types) {
-        auto* action = new QAction(type->name, this);
+        // The menu names the type as the settings do ("place"); the field shows "<place>".
+        auto* action = new QAction(fieldTypeShownName(type->name), this);
         action->setData(type->field_type_id);
+        action->setProperty(TypeNameProperty, type->name);
         connect(action, &QAction::triggered, this, &LineEdit::actionTriggered);
         addAction(action);
     }
@@ -163,7 +168,7 @@ void LineEdit::actionTriggered()
         return;
     const int id = action->data().toInt();
     setText(QString());
-    d->label = action->text();
+    d->label = action->property(TypeNameProperty).toString();
     d->typeId = id;
     d->typed = id != WhenTypeId;
     // The old Field keeps the type its token names; saving gives this field a new one.

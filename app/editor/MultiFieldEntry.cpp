@@ -12,6 +12,7 @@
 #include "TavixLog.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "PickerLook.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -843,9 +844,7 @@ bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
         // The menu runs its own event loop: the row may be hidden or gone when it returns.
         QPointer<MultiFieldEntry> self(this);
         QMenu menu;
-        menu.setStyleSheet(QStringLiteral("QMenu {background-color: black; }"
-                                          "QMenu::item {background-color: black;color: white; }"
-                                          "QMenu::item:selected {background-color: rgb(60, 60, 60); }"));
+        PickerLook::applyTo(&menu);
         menu.addActions(d->selected->actions());
         menu.exec(event->globalPos());
         if (!self)

@@ -1,6 +1,7 @@
 #include "StateSwitcherButton.h"
 
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -15,7 +16,7 @@ const int parentWidth = 800;
 QLabel* makeLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(QFont(QStringLiteral("Nokia Sans"), 12));
+    label->setFont(ThemeFont::font(12));
     // Black words on the light face; inside a button a label draws in the button's role.
     label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();

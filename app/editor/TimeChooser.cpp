@@ -11,6 +11,7 @@
 #include "TimeChooserContentWidget.h"
 #include "TimeChooserPrivate.h"
 #include "ui_TimeChooser.h"
+#include "ThemeFont.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -69,7 +70,7 @@ TimeChooser::TimeChooser(QWidget* parent)
     ui->buttonWidgetHorizontalLayout->setContentsMargins(0, 0, 0, 0);
     ui->buttonWidget->setContentsMargins(0, 0, 0, 0);
 
-    const QFont large(QStringLiteral("Nokia Sans"), 20);
+    const QFont large = ThemeFont::font(20);
     ui->monthArea->setFont(large);
     for (QPushButton* quick : {ui->todayButton, ui->tomorrowButton, ui->thisWeekButton, ui->nextWeekButton}) {
         quick->setFont(large);
@@ -110,7 +111,7 @@ TimeChooser::TimeChooser(QWidget* parent)
     d->switcher->setState(StateSwitcherButton::RightSide);
     connect(d->switcher, &QPushButton::clicked, this, &TimeChooser::switchState);
     connect(d->switcher, &StateSwitcherButton::switched, this, &TimeChooser::stateSwitched);
-    d->switcher->setFont(QFont(QStringLiteral("Nokia Sans"), 16));
+    d->switcher->setFont(ThemeFont::font(16));
 
     QWidget* viewport = ui->scrollArea->viewport();
     QScroller::grabGesture(viewport, QScroller::LeftMouseButtonGesture);
@@ -160,7 +161,7 @@ void TimeChooser::buildRows()
                                                              : shortName,
                                            monthName(date), ui->monthContents, &TimeChooser::monthButtonClicked);
         if (date.month() == 1)
-            button->setFont(QFont(QStringLiteral("Nokia Sans"), 16));
+            button->setFont(ThemeFont::font(16));
         button->adjustSize();
         d->monthButtons.append(button);
     }

@@ -1,6 +1,7 @@
 #include "MenuPreviewLabel.h"
 
 #include "EffectedLabel.h"
+#include "ThemeFont.h"
 
 #include <QPainter>
 
@@ -45,7 +46,7 @@ void MenuPreviewLabel::paintEvent(QPaintEvent*)
     painter.setPen(color);
     // The line's font, made smaller only where the line is too low for it, and the text
     // elided where the font is wider than the one the texts were measured for.
-    QFont font(QStringLiteral("Nokia Sans"), FontPointSize, QFont::Normal, false);
+    QFont font = ThemeFont::font(FontPointSize, QFont::Normal, false);
     painter.setFont(font);
     const int lineRoom = height() - TextY;
     if (painter.fontMetrics().height() > lineRoom && lineRoom > 0) {

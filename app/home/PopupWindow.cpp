@@ -15,6 +15,7 @@
 #include "ThemeEngine.h"
 #include "Todo.h"
 #include "UnavailableScreen.h"
+#include "ThemeFont.h"
 
 #include <QMap>
 #include <QPointer>
@@ -87,7 +88,7 @@ PopupWindow::PopupWindow(QWidget* parent)
     ui->widget->setBackground(theme->pixmap(QStringLiteral("PopupWindowBackground")));
     for (QLabel* separator : {ui->spacerLabel1, ui->spacerLabel2, ui->spacerLabel3, ui->spacerLabel4})
         separator->setPixmap(theme->pixmap(QStringLiteral("PopupWindowSeparator")));
-    const QFont font(QStringLiteral("Nokia Sans"), CaptionPointSize);
+    const QFont font = ThemeFont::font(CaptionPointSize);
     for (QLabel* label : {ui->todoLabel, ui->photoLabel, ui->textLabel, ui->voiceLabel, ui->sketchLabel, ui->label}) {
         label->setFont(font);
         label->setStyleSheet(QString::fromLatin1(CaptionStyleSheet));

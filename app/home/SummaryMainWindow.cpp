@@ -39,6 +39,7 @@
 #include "UnifiedPluginManager.h"
 #include "Window.h"
 #include "WindowStacking.h"
+#include "ThemeFont.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -719,7 +720,7 @@ void SummaryMainWindow::aboutClicked()
 
 void SummaryMainWindow::styleTiles()
 {
-    QFont font(QStringLiteral("Nokia Sans"), ButtonFontPointSize);
+    QFont font = ThemeFont::font(ButtonFontPointSize);
     font.setItalic(true);
     for (TextureButton* button : qAsConst(d->tileButtons)) {
         button->setFont(font);
@@ -798,7 +799,7 @@ void SummaryMainWindow::setupLandscapeLayout()
 {
     d->alarmPreview->show();
     ui->scrollArea_2->show();
-    QFont font(QStringLiteral("Nokia Sans"), ButtonFontPointSize);
+    QFont font = ThemeFont::font(ButtonFontPointSize);
     font.setItalic(true);
     for (TextureButton* button : qAsConst(d->tileButtons)) {
         button->setFixedWidth(LandscapeButtonWidth);
@@ -813,7 +814,7 @@ void SummaryMainWindow::setupPortraitLayout()
     // the buttons' icons in a font that fits.
     d->alarmPreview->hide();
     ui->scrollArea_2->hide();
-    QFont font(QStringLiteral("Nokia Sans"), PortraitFontPointSize);
+    QFont font = ThemeFont::font(PortraitFontPointSize);
     font.setItalic(true);
     const int room = PortraitButtonWidth - 2 * PortraitTextMargin - PortraitNumberRoom;
     for (TextureButton* button : qAsConst(d->tileButtons)) {

@@ -9,6 +9,7 @@
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "ThemeFont.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -92,7 +93,7 @@ TodoItemWidget::TodoItemWidget(QWidget* parent) : QWidget(parent), d(new TodoIte
     d->editButton->setGeometry(width() - EditButtonRightRoom, height() / 2 - EditButtonHalfHeight, EditButtonSize,
                                EditButtonSize);
 
-    d->ui.label->setFont(QFont(QStringLiteral("Nokia Sans"), TitlePointSize));
+    d->ui.label->setFont(ThemeFont::font(TitlePointSize));
     // The title ends where the edit button begins.
     d->ui.gridLayout_2->setContentsMargins(0, 0, width() - d->editButton->x(), 0);
     d->dirty = true;

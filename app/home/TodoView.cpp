@@ -21,6 +21,8 @@
 #include "TodoModel.h"
 #include "TodoPopupWindow.h"
 #include "Window.h"
+#include "PickerLook.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -426,7 +428,7 @@ void TodoView::paintEvent(QPaintEvent* event)
         d->paintedHint = hint;
     if (!hint.isEmpty()) {
         painter.setPen(Qt::white);
-        painter.setFont(QFont(QStringLiteral("Nokia Sans"), HintPointSize, QFont::Normal, false));
+        painter.setFont(ThemeFont::font(HintPointSize, QFont::Normal, false));
         painter.drawText(rect(), Qt::AlignCenter, hint);
     }
     painter.end();
@@ -520,17 +522,13 @@ QWidget* TodoView::openOptionDialog(const QString& title, const QStringList& row
     list->setObjectName(QStringLiteral("optionList"));
     for (const QString& row : rows)
         list->addItem(row);
-    // Rows a finger can hit, every one of them in full view.
-    list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 14px; }"));
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows a finger can hit, as every picker of the program has them.
+    PickerLook::applyTo(list);
     list->setFocusPolicy(Qt::NoFocus);
-    list->ensurePolished();
-    const int frame = 2 * list->frameWidth();
-    list->setMinimumSize(list->sizeHintForColumn(0) + frame + 8, list->sizeHintForRow(0) * rows.size() + frame + 4);
     auto* layout = new QHBoxLayout;
     layout->addWidget(list);
     dialog->setLayout(layout);
+    PickerLook::fitWindow(dialog, list);
     connect(list, &QListWidget::clicked, this, slot, Qt::UniqueConnection);
     dialog->setVisible(true);
     return dialog;

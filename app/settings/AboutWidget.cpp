@@ -7,14 +7,23 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// The bar the phone drew above every page.
+const int TitleBarHeight = 56;
+// The band at the bottom of the page that holds the name and version.
+const int TextBandHeight = 90;
+const int TextMargin = 20;
+
+} // namespace
+
 AboutWidget::AboutWidget(QWidget* parent)
     : QWidget(parent)
     , m_text(QStringLiteral("Tavix todo Manager %1 for mobile devices").arg(QStringLiteral(TAVIX_VERSION)))
 {
     setWindowTitle(QStringLiteral("About Tavix..."));
-    const QPixmap splash = ThemeEngine::instance()->pixmap(QStringLiteral("SplashScreenLite"));
-    if (!splash.isNull())
-        m_picture = splash.scaled(QSize(800, 480), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The theme's dark ground wherever no picture lies.
+    setAutoFillBackground(true);
 }
 
 AboutWidget::~AboutWidget() = default;
@@ -26,14 +35,26 @@ void AboutWidget::mousePressEvent(QMouseEvent*)
         window->close();
 }
 
+QRect AboutWidget::textRect() const
+{
+    // Below the picture's own words, however high the page is.
+    return QRect(TextMargin, height() - TextBandHeight, width() - 2 * TextMargin, TextBandHeight - TextMargin);
+}
+
 void AboutWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // The picture's top rows lie under the title bar the phone drew over it.
-    if (!m_picture.isNull())
-        painter.drawPixmap(QRectF(0, -56, 800, 480), m_picture, QRectF());
+    // The current theme's picture over the whole page; its top rows lie under the title
+    // bar above the page.
+    const QPixmap picture = ThemeEngine::instance()->pixmap(QStringLiteral("SplashScreenLite"));
+    if (!picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(0, -TitleBarHeight, width(), height() + TitleBarHeight), picture);
+    }
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect words = textRect();
     painter.setPen(QColor(21, 21, 21, 145));
-    painter.drawText(QRect(21, 292, 500, 160), Qt::AlignLeft | Qt::AlignTop, m_text);
+    painter.drawText(words.translated(1, 2), flags, m_text);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(20, 290, 500, 160), Qt::AlignLeft | Qt::AlignTop, m_text);
+    painter.drawText(words, flags, m_text);
 }

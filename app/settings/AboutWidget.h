@@ -1,7 +1,6 @@
 #ifndef TAVIX_ABOUTWIDGET_H
 #define TAVIX_ABOUTWIDGET_H
 
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +15,8 @@ public:
     ~AboutWidget() override;
 
     QString text() const { return m_text; }
+    // Where the name and version are written.
+    QRect textRect() const;
 
 signals:
     // Just before a press closes the page.
@@ -27,7 +28,6 @@ protected:
 
 private:
     QString m_text;
-    QPixmap m_picture;
 };
 
 #endif

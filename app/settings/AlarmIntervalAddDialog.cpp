@@ -1,6 +1,7 @@
 #include "AlarmIntervalAddDialog.h"
 
 #include "Dialogs.h"
+#include "ThemeFont.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -39,7 +40,7 @@ AlarmIntervalAddDialog::AlarmIntervalAddDialog(QWidget* parent)
                           "desired time unit from the second list."));
 
     setStyleSheet(Dialogs::styleSheet());
-    setFont(QFont(QStringLiteral("Nokia Sans"), 18));
+    setFont(ThemeFont::font(18));
     setMinimumWidth(640);
 
     auto* layout = new QGridLayout(this);

@@ -13,6 +13,7 @@
 #include "ThemeEngine.h"
 
 #include "ui_AlarmSettings.h"
+#include "ThemeFont.h"
 
 #include <QEvent>
 #include <QFile>
@@ -142,7 +143,7 @@ int AlarmSettings::previewStartTimeout()
 void AlarmSettings::setupLooks()
 {
     ThemeEngine* theme = ThemeEngine::instance();
-    const QFont font(QStringLiteral("Nokia Sans"), 20);
+    const QFont font = ThemeFont::font(20);
     const Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     auto images = [theme](TextureButton* button, const char* normal, const char* pressed) {
@@ -263,8 +264,9 @@ void AlarmSettings::alarmSoundSelectorActivated(int index)
     switch (index) {
     case 0:
         mediaObject->stop();
-        useBuiltInRingtone();
+        // The type first: the new source decides whether the play button shows by it.
         config->alarmSoundType = 0;
+        useBuiltInRingtone();
         break;
     case 1:
         mediaObject->stop();
@@ -274,9 +276,9 @@ void AlarmSettings::alarmSoundSelectorActivated(int index)
             ui->ringtoneButton->setCurrentIndex(config->alarmSoundType);
             return;
         }
-        setPreviewSource(fileSource(chosenFileName));
         config->alarmSoundFileName = chosenFileName;
         config->alarmSoundType = 1;
+        setPreviewSource(fileSource(chosenFileName));
         break;
     case 2:
         mediaObject->stop();

@@ -8,6 +8,7 @@
 #include "Window.h"
 
 #include "ui_BackgroundSettings.h"
+#include "ThemeFont.h"
 
 #include <QDir>
 #include <QEvent>
@@ -120,7 +121,7 @@ void BackgroundSettings::loadBackgrounds(const QString& folder)
         item->setIcon(QIcon(QPixmap::fromImage(thumbnail(file, iconSize))));
         item->setBackground(QColor(0, 0, 0, 0));
         item->setData(Qt::UserRole, path);
-        item->setFont(QFont(QStringLiteral("Nokia Sans"), 24));
+        item->setFont(ThemeFont::font(24));
         QString text = name.left(name.lastIndexOf(QLatin1Char('.')));
         if (path == activePath) {
             text += ActiveMarker;
@@ -152,7 +153,7 @@ void BackgroundSettings::paintEvent(QPaintEvent* event)
         ScreenBackground::paint(painter, this);
         if (ui->bgImageList->count() == 0) {
             painter.setPen(Qt::white);
-            painter.setFont(QFont(QStringLiteral("Nokia Sans"), 32));
+            painter.setFont(ThemeFont::font(32));
             painter.drawText(QRectF(0, 0, width(), height()), QStringLiteral("No installed backgrounds found."),
                              QTextOption(Qt::AlignHCenter | Qt::AlignVCenter));
         }

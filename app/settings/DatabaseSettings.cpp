@@ -9,6 +9,7 @@
 #include "Window.h"
 
 #include "ui_DatabaseSettings.h"
+#include "ThemeFont.h"
 
 #include <QAction>
 #include <QEvent>
@@ -38,7 +39,7 @@ DatabaseSettings::DatabaseSettings(QWidget* parent)
 {
     ui->setupUi(this);
     connect(ui->sliderRefreshInterval, &QSlider::valueChanged, this, &DatabaseSettings::changeRefreshInterval);
-    const QFont font(QStringLiteral("Nokia Sans"), 20);
+    const QFont font = ThemeFont::font(20);
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->label, ui->dbFilePath, ui->label_2,
                                                            ui->refreshIntervalLabel})
         widget->setFont(font);

@@ -13,6 +13,7 @@
 #include "StoreLocker.h"
 
 #include "ui_FieldtypeSettings.h"
+#include "ThemeFont.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -88,7 +89,7 @@ FieldtypeSettings::FieldtypeSettings(QWidget* parent)
     d->config = Config::instance();
     d->mode = AddOrModifyMode;
 
-    const QFont font(QStringLiteral("Nokia Sans"), 20);
+    const QFont font = ThemeFont::font(20);
     for (QWidget* widget : {static_cast<QWidget*>(list), static_cast<QWidget*>(ui->newActionEdit),
                             static_cast<QWidget*>(ui->deleteActionsButton)})
         widget->setFont(font);

@@ -8,6 +8,7 @@
 #include "TimeZoneMenu.h"
 
 #include "ui_RegionalSettings.h"
+#include "ThemeFont.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -34,7 +35,7 @@ RegionalSettings::RegionalSettings(QWidget* parent)
     connect(ui->weekStartMondayButton, &QRadioButton::clicked, this, &RegionalSettings::weekStartMonday);
     connect(ui->weekStartSundayButton, &QRadioButton::clicked, this, &RegionalSettings::weekStartSunday);
 
-    const QFont font(QStringLiteral("Nokia Sans"), 20);
+    const QFont font = ThemeFont::font(20);
     for (QWidget* widget : std::initializer_list<QWidget*>{this, ui->label, ui->label_2, ui->label_3,
                                                            ui->languageSelector, ui->timeZoneMenu,
                                                            ui->weekStartMondayButton, ui->weekStartSundayButton})

@@ -16,6 +16,7 @@
 #include "UiUtilities.h"
 
 #include "ui_TavixSettings.h"
+#include "ThemeFont.h"
 
 #include <QAction>
 #include <QEvent>
@@ -89,7 +90,7 @@ TavixSettings::TavixSettings(QWidget* parent)
     connect(ui->settingsOtherButton, &QPushButton::clicked, this, &TavixSettings::showRegionalSettings);
     connect(ui->backgroundSettingsButton, &QPushButton::clicked, this, &TavixSettings::showBackgroundSettings);
 
-    const QFont font(QStringLiteral("Nokia Sans"), 24);
+    const QFont font = ThemeFont::font(24);
     const QList<QPair<IconButton*, QString>> buttons = {
         {ui->settingsAlarmButton, QStringLiteral("AlarmSettingsIcon")},
         {ui->settingsFieldtypeButton, QStringLiteral("FieldTypeSettingsIcon")},

@@ -7,18 +7,15 @@
 #include "TavixLog.h"
 #include "TavixResources.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
+#include "ThemePalette.h"
 #include "Window.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QPalette>
 #include <QScreen>
 
 namespace {
 
-// The family of fonts-dejavu-core, a package every installation has.
-const char* const InstalledFontFamily = "DejaVu Sans";
-const char* const DeviceFontFamily = "Nokia Sans";
 const char* const SplashResource = ":/Theme/SplashScreenLite";
 const QSize FallbackScreenSize(800, 480);
 
@@ -37,11 +34,8 @@ void Startup::prepareApplication()
 {
     installStartupScrollerProperties();
 
-    QFont::insertSubstitution(QString::fromLatin1(DeviceFontFamily), QString::fromLatin1(InstalledFontFamily));
-
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::WindowText, windowTextColor());
-    QApplication::setPalette(palette);
+    ThemeFont::install();
+    ThemePalette::install();
 
     // The theme engine reads its themes from the settings and fills in what is missing:
     // it must exist before anything saves them.
@@ -93,5 +87,5 @@ QSize Startup::primaryScreenSize()
 
 QColor Startup::windowTextColor()
 {
-    return QColor(235, 238, 242);
+    return ThemePalette::textColor();
 }

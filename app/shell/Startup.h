@@ -16,8 +16,8 @@ public:
     static void keepGtk3ThemeOut();
 
     // With the QApplication made and before any window exists: the start-up scrolling
-    // preset as every scroller's default, the installed free font in place of
-    // "Nokia Sans", light window text on the dark theme, the theme engine (before the
+    // preset as every scroller's default, the theme's font and the whole palette and
+    // style sheet of the dark theme, the theme engine (before the
     // first settings save), the help guides, and input unblocking once a new page or
     // popup has painted. Safe to call again.
     static void prepareApplication();

@@ -2,6 +2,7 @@
 
 #include "TavixLog.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -16,7 +17,7 @@ EditWithBackground::EditWithBackground(QWidget* parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     setInputMethodHints(Qt::ImhNoPredictiveText);
     setFocusPolicy(Qt::ClickFocus);
-    setFont(QFont(QStringLiteral("Nokia Sans"), 20));
+    setFont(ThemeFont::font(20));
 }
 
 void EditWithBackground::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include "ScaledPixmap.h"
 #include "ThemeEngine.h"
+#include "ThemeFont.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -205,7 +206,7 @@ void NiceSlider::paintEvent(QPaintEvent* event)
         }
     }
     if (d->labelsVisible && d->stepCount > 0) {
-        p.setFont(QFont(QStringLiteral("Nokia Sans"), 20));
+        p.setFont(ThemeFont::font(20));
         for (int i = 0; i < d->labels.size() && i < d->stepCount; ++i) {
             p.setPen(i == d->value ? trackOrange : textColour);
             const QPointF at = d->track.pointAtPercent(d->track.percentAtLength(int(double(w) * i / d->stepCount)));

@@ -1,7 +1,10 @@
 #include "TextureButtonComboBoxDialog.h"
 
+#include "PickerLook.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QShowEvent>
 
 TextureButtonComboBoxDialog::TextureButtonComboBoxDialog(QWidget* parent)
     : QDialog(parent)
@@ -10,6 +13,7 @@ TextureButtonComboBoxDialog::TextureButtonComboBoxDialog(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_list);
     setLayout(layout);
+    PickerLook::applyTo(m_list);
     connect(m_list, &QListWidget::clicked, this, &TextureButtonComboBoxDialog::itemClicked);
     setWindowTitle(tr("Select item"));
 }
@@ -42,4 +46,10 @@ void TextureButtonComboBoxDialog::itemClicked(const QModelIndex& index)
     hide();
     emit listItemClicked(index.row());
     m_list->clearSelection();
+}
+
+void TextureButtonComboBoxDialog::showEvent(QShowEvent* event)
+{
+    PickerLook::fitWindow(this, m_list);
+    QDialog::showEvent(event);
 }

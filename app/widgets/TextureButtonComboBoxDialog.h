@@ -6,6 +6,7 @@
 
 class QListWidget;
 class QModelIndex;
+class QShowEvent;
 
 // The list that a textured button in item mode opens on a tap. Picking a row hides
 // the dialog and reports the row; the row stays the list's current one.
@@ -20,6 +21,9 @@ public:
     void addItem(const QString& text);
     void setItems(const QStringList& items);
     void setFirstItemHidden(bool hidden);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void listItemClicked(int row);

@@ -1,6 +1,7 @@
 #include "TimeZoneDialog.h"
 
 #include "ui_TimeZoneDialog.h"
+#include "ThemeFont.h"
 
 #include <QFontMetrics>
 
@@ -11,7 +12,7 @@ TimeZoneDialog::TimeZoneDialog(QWidget* parent)
     ui->setupUi(this);
     ui->timeZoneMenu->setTextMargin(14);
     ui->timeZoneMenu->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui->timeZoneMenu->setFont(QFont(QStringLiteral("Nokia Sans"), 20));
+    ui->timeZoneMenu->setFont(ThemeFont::font(20));
     ui->timeZoneMenu->setTextColors(Qt::white, Qt::black);
 
     // Wide enough for the longest zone beside the chooser's arrow, so that no zone text

@@ -43,8 +43,8 @@ const QPoint FirstCallButton(660, 111); // left of its caption
 // The address book: the contacts' local ids follow the order of the cards from 1.
 const char* const AddressBook = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Sample;Pat\r\nFN:Pat Sample\r\n"
                                 "TEL:+49 30 1234567\r\nEND:VCARD\r\n"
-                                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Häkkinen;Mika\r\nFN:Mika Häkkinen\r\n"
-                                "EMAIL:mika.häkkinen@example.fi\r\nEND:VCARD\r\n";
+                                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kärnwald;Ilse\r\nFN:Ilse Kärnwald\r\n"
+                                "EMAIL:ilse.kärnwald@example.fi\r\nEND:VCARD\r\n";
 
 bool isLight(const QColor& colour)
 {
@@ -192,7 +192,7 @@ private slots:
             Pool pool(Paths::databaseFile(), QStringLiteral("fixture"));
             pool.start();
             StoreLocker locker;
-            Todo* mail = storeTask(pool, QStringLiteral("Mail to"), 2, QStringLiteral("Mika Häkkinen"), created);
+            Todo* mail = storeTask(pool, QStringLiteral("Mail to"), 2, QStringLiteral("Ilse Kärnwald"), created);
             Todo* call = storeTask(pool, QStringLiteral("Call"), 1, QStringLiteral("Pat Sample"), created.addSecs(60));
             pool.synchronizeToDatabase();
             mailTask = mail->todo_id;
@@ -264,13 +264,13 @@ private slots:
         QVERIFY(x.closeWindow(page));
         QVERIFY(x.waitForNoWindow(QStringLiteral("Contact"), Timeout));
 
-        // "Mail to Mika Häkkinen": the mail service gets the address, encoded.
+        // "Mail to Ilse Kärnwald": the mail service gets the address, encoded.
         QVERIFY2(executeRow(list, SecondRow, 2), log.constData());
         QVERIFY2(modest.waitForCalls(1, Timeout), log.constData());
         const FakeDBusService::Call mail = modest.calls().first();
         QCOMPARE(mail.interface, QStringLiteral("com.nokia.modest"));
         QCOMPARE(mail.member, QStringLiteral("MailTo"));
-        QCOMPARE(mail.arguments, QStringList{QStringLiteral("mailto:mika.h%C3%A4kkinen@example.fi")});
+        QCOMPARE(mail.arguments, QStringList{QStringLiteral("mailto:ilse.k%C3%A4rnwald@example.fi")});
 
         // The program ends on the signal and writes what changed.
         QVERIFY(::kill(pid_t(tavix.processId()), SIGTERM) == 0);

@@ -4,8 +4,11 @@
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
+#include "ScreenCheck.h"
 #include "ServiceFixture.h"
 #include "TavixResources.h"
+#include "ThemeFont.h"
+#include "ThemePalette.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +73,9 @@ private slots:
     void initTestCase()
     {
         Tavix::initResources();
+        // As the service's start-up does.
+        ThemeFont::install();
+        ThemePalette::install();
         mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
         QVERIFY(mce->start());
     }
@@ -306,6 +312,20 @@ private slots:
         QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(window.size(), QSize(800, 424));
         QCOMPARE(window.findChild<QLabel*>("label")->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // Each round button carries its word beneath it, clear of the button.
+        const QList<QPair<QString, QString>> captions{
+            {"laterButton", "Snooze"}, {"disableButton", "Turn off"}, {"doneButton", "Done"}};
+        for (const auto& entry : captions) {
+            auto* caption = window.findChild<QLabel*>(entry.first + "Caption");
+            QVERIFY(caption);
+            QCOMPARE(caption->text(), entry.second);
+            auto* button = window.findChild<QWidget*>(entry.first);
+            const QRect buttonRect(button->mapTo(&window, QPoint()), button->size());
+            const QRect captionRect(caption->mapTo(&window, QPoint()), caption->size());
+            QVERIFY(!buttonRect.intersects(captionRect));
+            QVERIFY(window.rect().contains(captionRect));
+        }
+        QVERIFY2(ScreenCheck::problems(&window).isEmpty(), qPrintable(ScreenCheck::problems(&window).join('\n')));
         const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
         QDir().mkpath(dir);
         QVERIFY(window.grab().save(dir + "/alarm-dialog.png"));

@@ -6,6 +6,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
+#include "Startup.h"
 #include "Todo.h"
 
 #include <QFont>
@@ -15,16 +16,16 @@
 #include <QWidget>
 #include <QtTest>
 
-// The store on the test's own per-user database, with the default settings and the font
-// the program puts in place of "Nokia Sans".
+// The store on the test's own per-user database, with the default settings, after the
+// program's own start-up.
 namespace AlarmsFixture {
 
 inline Tavix::Pool* pool()
 {
     Tavix::Pool* pool = Tavix::Pool::instance();
     if (!pool->started) {
-        QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
         Config::instance()->load();
+        Startup::prepareApplication();
         pool->start();
     }
     return pool;

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(button(form, "beforeSelector")->currentText(), QStringLiteral("1 minute"));
         QCOMPARE(button(form, "snoozeIntervalSelector")->currentText(), QStringLiteral("No repeat"));
         QVERIFY(!form.findChild<NiceSlider*>()->isKnobVisible());
-        QCOMPARE(dateText(form), QStringLiteral("Wed Jun 15 11:59:00 2011"));
+        QCOMPARE(dateText(form), QStringLiteral("Wed, Jun 15 11:59"));
 
         form.saveAlarm();
         QCOMPARE(todo->alarms->size(), 1);
@@ -190,7 +190,7 @@ private slots:
         storeAlarm(todo, 2700, 600);
         form.setTodo(todo, -1);
         QCOMPARE(button(form, "beforeSelector")->currentText(), QStringLiteral("Custom time"));
-        QCOMPARE(dateText(form), QStringLiteral("Wed Jun 15 11:15:00 2011"));
+        QCOMPARE(dateText(form), QStringLiteral("Wed, Jun 15 11:15"));
         form.saveAlarm();
         QVERIFY(storedAlarm(todo).value("alarm_time").toString().startsWith(storedTime(taskStart.addSecs(-2700))));
     }
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(form.selectedLevel(), -1);
 
         button(form, "alarmEnabled")->click();
-        QCOMPARE(dateText(form), QStringLiteral("Wed Jun 15 11:00:00 2011"));
+        QCOMPARE(dateText(form), QStringLiteral("Wed, Jun 15 11:00"));
         QVERIFY(button(form, "beforeSelector")->isEnabled());
         QCOMPARE(form.selectedLevel(), 2);
     }

@@ -24,7 +24,7 @@ private slots:
         form.setTodo(todo, -1);
         form.alarmSliderChanged(2);
         QCOMPARE(form.findChild<QLabel*>(QStringLiteral("alarmdate"))->text(),
-                 QStringLiteral("Sun Mar 27 02:30:00 2011"));
+                 QStringLiteral("Sun, Mar 27 02:30"));
         form.saveAlarm();
 
         const QVariantMap stored =

@@ -1,11 +1,17 @@
 // Saves the alarm editor and the recurrence editor as a user sees them.
 #include "AlarmForm.h"
+#include "Contrast.h"
 #include "RecurrenceFixture.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
+#include "TextureButtonComboBoxDialog.h"
+#include "Startup.h"
 #include "TimeChooser.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
+#include <QScrollBar>
 
 using namespace RecurrenceFixture;
 
@@ -20,12 +26,40 @@ bool showAndSave(QWidget& screen, const QString& name)
     return Screenshots::save(&screen, name + QStringLiteral(".png"));
 }
 
-void useProgramPalette()
+// The chooser's list as a tap on the chooser opens it, saved; null when it did not open.
+QDialog* openPicker(TextureButton* chooser, const QString& name)
 {
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(235, 238, 242));
-    QApplication::setPalette(palette);
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    auto* picker = chooser->findChild<TextureButtonComboBoxDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!picker || !QTest::qWaitForWindowExposed(picker))
+        return nullptr;
+    QApplication::processEvents();
+    return picker->grab().save(Screenshots::path(name + QStringLiteral(".png"))) ? picker : nullptr;
+}
+
+// Rows a finger can hit, every entry whole or elided, nothing to scroll sideways.
+void verifyFingerSized(QDialog* picker)
+{
+    auto* list = picker->findChild<QListWidget*>();
+    QVERIFY(list);
+    QVERIFY(list->count() > 0);
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QVERIFY2(list->item(row)->isHidden() || rect.height() >= 70, qPrintable(list->item(row)->text()));
+        QVERIFY(rect.width() <= list->viewport()->width());
+    }
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    // Every row in sight reads well, the picked one too.
+    const QImage shot = picker->grab().toImage();
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row)) & list->viewport()->rect();
+        if (rect.height() < 40 || list->item(row)->isHidden())
+            continue;
+        const QRect onPicker(list->viewport()->mapTo(picker, rect.topLeft()), rect.size());
+        QVERIFY2(Contrast::ofText(shot, onPicker) >= 4.5, qPrintable(list->item(row)->text()));
+    }
+    QVERIFY(picker->width() <= 800 && picker->height() <= 424);
+    QVERIFY2(ScreenCheck::problems(picker).isEmpty(), qPrintable(ScreenCheck::problems(picker).join('\n')));
 }
 
 } // namespace
@@ -38,7 +72,7 @@ private slots:
     void initTestCase()
     {
         pool();
-        useProgramPalette();
+        Startup::prepareApplication();
     }
 
     void shouldPictureTheAlarmEditor_data()
@@ -56,6 +90,13 @@ private slots:
         AlarmForm form;
         form.setTodo(todo, -1);
         QVERIFY(showAndSave(form, on ? QStringLiteral("AlarmForm-on") : QStringLiteral("AlarmForm-off")));
+        QVERIFY2(ScreenCheck::problems(&form).isEmpty(), qPrintable(ScreenCheck::problems(&form).join('\n')));
+        if (on) {
+            QDialog* picker = openPicker(button(form, "beforeSelector"), QStringLiteral("AlarmForm-picker"));
+            QVERIFY(picker);
+            verifyFingerSized(picker);
+            picker->hide();
+        }
     }
 
     void shouldPictureTheRecurrenceEditor_data()
@@ -77,6 +118,13 @@ private slots:
         RecurrenceForm form;
         form.setTodo(storeRecurringTodo(Tavix::Repeats(repeats), text, 2));
         QVERIFY(showAndSave(form, name));
+        QVERIFY2(ScreenCheck::problems(&form).isEmpty(), qPrintable(ScreenCheck::problems(&form).join('\n')));
+        if (repeats == 2) {
+            QDialog* picker = openPicker(button(form, "repeatEveryButton"), QStringLiteral("RecurrenceForm-picker"));
+            QVERIFY(picker);
+            verifyFingerSized(picker);
+            picker->hide();
+        }
     }
 
     void shouldPictureTheIntervalDialog()

@@ -113,7 +113,7 @@ private slots:
         form.setTodo(todo);
         chooseKind(form, index);
         if (index == 1)
-            weekdayButtons(form).at(0)->click();
+            QVERIFY(weekdayButtons(form).at(0)->isChecked()); // the task's Monday
         if (index == 2)
             dayButtons(form).at(0)->click();
         form.close();

@@ -227,7 +227,8 @@ private slots:
         QVERIFY(!todo->recurrence);
     }
 
-    void shouldKeepEveryZeroOfANewRule()
+    // What the form shows for a new rule is what it stores: "Repeat every 1".
+    void shouldStoreEveryOneOfANewRule()
     {
         Tavix::Todo* todo = storeTodo(QDateTime(QDate(2011, 6, 6), QTime(9, 0), Qt::UTC));
         RecurrenceForm form;
@@ -236,8 +237,56 @@ private slots:
         form.close();
         QVERIFY(pool()->synchronizeToDatabase());
         QVERIFY(todo->recurrence);
-        QCOMPARE(storedRule(todo->recurrence).value("repeats_every").toInt(), 0);
+        QCOMPARE(storedRule(todo->recurrence).value("repeats_every").toInt(), 1);
         QCOMPARE(storedRule(todo->recurrence).value("repeats").toInt(), 1);
+    }
+
+    void shouldNameTheKindsAsTheNumberNeeds()
+    {
+        Tavix::Todo* todo = storeTodo(QDateTime(QDate(2011, 6, 6), QTime(9, 0), Qt::UTC));
+        RecurrenceForm form;
+        form.setTodo(todo);
+        chooseKind(form, 1);
+        TextureButton* kinds = button(form, "recurrenceButton");
+        QCOMPARE(kinds->items(), QStringList({"day", "week", "month", "year"}));
+        QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 1)));
+        QCOMPARE(kinds->items(), QStringList({"days", "weeks", "months", "years"}));
+        QCOMPARE(kinds->text(), QStringLiteral("weeks"));
+        QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 0)));
+        QCOMPARE(kinds->text(), QStringLiteral("week"));
+        form.close();
+        QVERIFY(pool()->synchronizeToDatabase());
+    }
+
+    void shouldStartANewWeeklyRuleOnTheTasksWeekday_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QString>("weekdays");
+        QTest::newRow("Monday") << QDate(2011, 6, 6) << "1000000";
+        QTest::newRow("Saturday") << QDate(2011, 6, 11) << "0000010";
+        QTest::newRow("Sunday") << QDate(2011, 6, 12) << "0000001";
+    }
+
+    void shouldStartANewWeeklyRuleOnTheTasksWeekday()
+    {
+        QFETCH(QDate, start);
+        QFETCH(QString, weekdays);
+        Tavix::Todo* todo = storeTodo(QDateTime(start, QTime(9, 0), Qt::UTC));
+        RecurrenceForm form;
+        form.setTodo(todo);
+        chooseKind(form, 1);
+        form.close();
+        QVERIFY(pool()->synchronizeToDatabase());
+
+        Tavix::Recurrence* rule = todo->recurrence;
+        QVERIFY(rule);
+        const QVariantMap saved = storedRule(rule);
+        QCOMPARE(saved.value("repeats").toInt(), 2);
+        QCOMPARE(saved.value("repeats_on").toString(), weekdays);
+        QCOMPARE(saved.value("repeats_every").toInt(), 1);
+        QCOMPARE(saved.value("is_active").toInt(), 1);
+        // It does not end the day it starts: it runs as far as the date chooser reaches.
+        QCOMPARE(rule->rangeEnd(Tavix::Utc), rule->rangeStart(Tavix::Utc).addYears(2));
     }
 
     void shouldStoreAWeeklyRuleThatTheMonthQueryFollows()
@@ -247,8 +296,9 @@ private slots:
         RecurrenceForm form;
         form.setTodo(todo);
         chooseKind(form, 1);
+        // Monday, the task's own weekday, is on already.
         const QList<TextureButton*> weekdays = weekdayButtons(form);
-        weekdays.at(0)->click();
+        QVERIFY(weekdays.at(0)->isChecked());
         weekdays.at(2)->click();
         QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 1)));
         button(form, "toDateButton")->click();

@@ -6,6 +6,7 @@
 #include "NoteBanner.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
+#include "Startup.h"
 #include "Todo.h"
 
 #include <QApplication>
@@ -17,16 +18,16 @@
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
-// The store on the test's own per-user database, the default settings and the font the
-// program puts in place of "Nokia Sans"; rows read back straight from the file.
+// The store on the test's own per-user database, the default settings after the
+// program's own start-up; rows read back straight from the file.
 namespace AttachmentsFixture {
 
 inline Tavix::Pool* pool()
 {
     Tavix::Pool* pool = Tavix::Pool::instance();
     if (!pool->started) {
-        QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
         Config::instance()->load();
+        Startup::prepareApplication();
         pool->start();
     }
     return pool;

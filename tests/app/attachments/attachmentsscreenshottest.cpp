@@ -64,7 +64,8 @@ private slots:
     {
         TextEditor editor;
         editor.setTodo(storeTodo("Shopping list"));
-        editor.resize(800, 480);
+        // The window the program opens: it fits under the frame of an 800 x 480 screen.
+        QCOMPARE(editor.size(), QSize(800, 424));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTextEdit* text = editor.textEdit();
@@ -102,7 +103,7 @@ private slots:
     {
         Sketch sketch;
         sketch.setTodo(storeTodo("Garden plan"));
-        sketch.resize(800, 480);
+        QCOMPARE(sketch.size(), QSize(800, 424));
         sketch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sketch));
         SketchWidget* canvas = sketch.canvas();

@@ -195,7 +195,7 @@ private slots:
         const QDateTime now(QDate(2011, 6, 15), QTime(9, 30));
         Tavix::Clock::setFixed(now);
         showRecorder(nullptr);
-        const QString note = "Recording at " + now.toString(Qt::TextDate);
+        const QString note = "Recording at " + Tavix::Pool::localizedDateTime(now);
         QCOMPARE(recorder->taskName(), note);
         recordHalfASecond();
         recorder->hide();

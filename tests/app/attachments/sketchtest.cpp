@@ -260,7 +260,7 @@ private slots:
         sketch->hide();
         QCOMPARE(created.count(), 1);
         QVERIFY(sketch->todo());
-        QCOMPARE(sketch->todo()->note, "Sketch at " + now.toString(Qt::TextDate));
+        QCOMPARE(sketch->todo()->note, "Sketch at " + Tavix::Pool::localizedDateTime(now));
         QCOMPARE(created.first().first().value<Tavix::Binary*>()->todo, sketch->todo());
     }
 

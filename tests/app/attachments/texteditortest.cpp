@@ -96,7 +96,7 @@ private slots:
         } else {
             const QList<QVariantMap> tasks = rows(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id=%1").arg(todo->todo_id));
             QCOMPARE(tasks.size(), 1);
-            QCOMPARE(tasks.first().value("note").toString(), "Text at " + now.toString(Qt::TextDate));
+            QCOMPARE(tasks.first().value("note").toString(), "Text at " + Tavix::Pool::localizedDateTime(now));
         }
         const QList<QVariantMap> stored = binaryRows(todo);
         QCOMPARE(stored.size(), attachments);

@@ -148,7 +148,6 @@ class CalendarWidgetTest : public QObject
 private slots:
     void initTestCase()
     {
-        QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
         Startup::prepareApplication();
         Tavix::Clock::setFixed(at(Today, 9, 20));
         fillStore(fillMonth);

@@ -9,6 +9,7 @@
 #include "MultiFieldEntry.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
+#include "Startup.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
 
@@ -26,22 +27,13 @@
 #include <functional>
 
 // The program's store on the test's own per-user database, the default settings and the
-// font the program puts in place of "Nokia Sans".
+// program's own start-up.
 namespace EditorFixture {
 
 inline void prepareProgram()
 {
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
     Config::instance()->load();
-}
-
-// Light words on the dark theme, as the program's palette gives them.
-inline void useProgramPalette()
-{
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(235, 238, 242));
-    QApplication::setPalette(palette);
+    Startup::prepareApplication();
 }
 
 inline Tavix::Pool* pool()

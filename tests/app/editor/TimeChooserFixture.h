@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "Config.h"
+#include "Startup.h"
 #include "StateSwitcherButton.h"
 #include "TavixButton.h"
 #include "TavixScrollArea_TimeChooser.h"
@@ -34,14 +35,10 @@ inline void setToday(const QDate& date, const QTime& time = QTime(9, 41))
 // Run before the first chooser of the process: its rows are built from this "now".
 inline void prepareProgram()
 {
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
     Config::instance()->load();
+    Startup::prepareApplication();
     Config::instance()->weekStartsWith = true;
     Tavix::Clock::setFixed(buildDay());
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(235, 238, 242));
-    QApplication::setPalette(palette);
 }
 
 class Host : public QWidget

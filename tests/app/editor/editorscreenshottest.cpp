@@ -21,7 +21,6 @@ private slots:
     void initTestCase()
     {
         prepareProgram();
-        useProgramPalette();
         pool();
     }
 

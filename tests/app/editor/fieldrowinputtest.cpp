@@ -215,11 +215,13 @@ private slots:
         run("Right");
         QCOMPARE(row->selectedIndex(), 1);
         QStringList offered;
-        MenuWatcher picker([&offered](QMenu* menu) {
+        int rowHeight = 0;
+        MenuWatcher picker([&offered, &rowHeight](QMenu* menu) {
             QAction* chosen = nullptr;
+            rowHeight = menu->actionGeometry(menu->actions().value(0)).height();
             for (QAction* action : menu->actions()) {
                 offered << action->text();
-                if (action->text() == QLatin1String("<place>"))
+                if (action->text() == QLatin1String("place"))
                     chosen = action;
             }
             menu->close();
@@ -227,7 +229,9 @@ private slots:
                 chosen->trigger();
         });
         run("tap:1");
-        QCOMPARE(offered, (QStringList{"<contact>", "<when>", "<place>"}));
+        // The menu names the types as the settings do; the field shows the placeholder.
+        QCOMPARE(offered, (QStringList{"contact", "when", "place"}));
+        QVERIFY2(rowHeight >= 70, qPrintable(QString::number(rowHeight)));
         QCOMPARE(row->lineEditAt(1)->label(), QStringLiteral("<place>"));
         QCOMPARE(row->fieldTypeAt(1), 3);
         QCOMPARE(row->selectedIndex(), 1);

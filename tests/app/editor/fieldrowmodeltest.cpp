@@ -304,7 +304,7 @@ private slots:
             offered << type->field_type_id;
         QCOMPARE(offered, (QList<int>{1, 3, 10}));
         QCOMPARE(field(1)->actions().size(), 3);
-        QCOMPARE(field(1)->actions().first()->text(), QStringLiteral("<contact>"));
+        QCOMPARE(field(1)->actions().first()->text(), QStringLiteral("contact"));
     }
 
     void shouldAddAFreeFieldWhenNoTypeIsLeft()

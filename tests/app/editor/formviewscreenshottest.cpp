@@ -35,7 +35,6 @@ private slots:
     void initTestCase()
     {
         prepareProgram();
-        useProgramPalette();
         pool();
         home();
         FieldValueSource::setProvider([](int, const QString&) {

@@ -97,6 +97,12 @@ private slots:
         QCOMPARE(child<QWidget>("attachmentButton")->geometry(), QRect(0, 349, 76, 75));
         QCOMPARE(child<QWidget>("menuButton")->geometry(), QRect(724, 349, 76, 75));
         QCOMPARE(child<QPushButton>("saveButton")->text(), QStringLiteral("Save"));
+        // Captions as large as the lists' words, and whole within their buttons' padding.
+        for (const char* name : {"saveButton", "cancelButton"}) {
+            auto* button = child<QPushButton>(name);
+            QCOMPARE(button->font().pointSize(), 20);
+            QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) <= button->width() - 52);
+        }
 
         // The Help menu keeps clear of the field row.
         const QMenuBar* menuBar = editor->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);

@@ -125,11 +125,11 @@ private slots:
         chooser->setForToday(true);
         QCOMPARE(header(chooser), QStringLiteral("New task for today:"));
         chooser->setSlotTime(at(14, 35));
-        QCOMPARE(header(chooser), QStringLiteral("New task at: Tue, May 12 14:35"));
+        QCOMPARE(header(chooser), QStringLiteral("New task at: ") + Tavix::Pool::localizedDateTime(at(14, 35)));
         // A language change keeps the header of the mode.
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(chooser, &change);
-        QCOMPARE(header(chooser), QStringLiteral("New task at: Tue, May 12 14:35"));
+        QCOMPARE(header(chooser), QStringLiteral("New task at: ") + Tavix::Pool::localizedDateTime(at(14, 35)));
         chooser->setForToday(false);
         QCOMPARE(header(chooser), QStringLiteral("New task:"));
     }

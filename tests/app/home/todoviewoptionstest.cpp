@@ -95,6 +95,39 @@ private slots:
             delete Tavix::Pool::instance();
     }
 
+    void shouldOfferFingerSizedRows_data()
+    {
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sort") << "actionSort" << "Select sort type";
+        QTest::newRow("display") << "actionDisplay" << "Select display type";
+        QTest::newRow("page size") << "actionPageSize" << "Select batch size";
+        QTest::newRow("clean-up") << "actionCleanup" << "Select cleanup type";
+    }
+
+    // Every list a finger picks from: rows of 70 pixels or more, each entry whole or
+    // elided, nothing to scroll sideways, on the screen.
+    void shouldOfferFingerSizedRows()
+    {
+        QFETCH(QString, entryName);
+        QFETCH(QString, title);
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+        entry(view, entryName.toLatin1().constData())->trigger();
+        QDialog* dialog = dialogTitled(view, title);
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QListWidget*>();
+        QVERIFY(list && list->count() > 1);
+        QVERIFY(dialog->width() <= 800 && dialog->height() <= 424);
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            QVERIFY2(rect.height() >= 70, qPrintable(list->item(row)->text()));
+            QVERIFY(rect.width() <= list->viewport()->width());
+        }
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        dialog->close();
+    }
+
     void shouldSortByTheChosenOrderAndStoreIt()
     {
         fillStore([](Tavix::Pool* pool) {

@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "Dialogs.h"
 #include "EventWatcher.h"
+#include "Startup.h"
 #include "Window.h"
 #include "TextureButton.h"
 #include "TextureButtonComboBoxDialog.h"
@@ -16,8 +17,8 @@
 #include <QSettings>
 #include <QtTest>
 
-// The settings screens as the program shows them: its font, its light words on the dark
-// theme, fresh settings, and the user's answers to dialogs.
+// The settings screens as the program shows them after its own start-up, fresh settings,
+// and the user's answers to dialogs.
 namespace SettingsFixture {
 
 inline void prepareProgram()
@@ -28,11 +29,7 @@ inline void prepareProgram()
     // window has been drawn.
     QObject::connect(WindowNotifier::instance(), &WindowNotifier::fullyShown, EventWatcher::instance(),
                      [] { EventWatcher::unblockInputEvents(); });
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
-    QPalette palette = QApplication::palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor(235, 238, 242));
-    QApplication::setPalette(palette);
+    Startup::prepareApplication();
 }
 
 // Every setting back to its default, as after a first start.

@@ -1,6 +1,8 @@
 // The about page: its title and text, how it is drawn, and a press that closes it.
 #include "AboutWidget.h"
+#include "Contrast.h"
 #include "NativeWindow.h"
+#include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "ThemeEngine.h"
 
@@ -83,6 +85,22 @@ private slots:
         QVERIFY(page->isVisible());
     }
 
+    // The page as high as the window under the frame: the picture reaches its bottom, and
+    // a theme picked after the page was made shows at once.
+    void shouldCoverThePageWithTheCurrentThemesPicture()
+    {
+        ThemeEngine::instance()->setCurrentTheme(QStringLiteral("Bare"));
+        AboutWidget about;
+        about.resize(800, 449);
+        QCOMPARE(about.grab().toImage().pixelColor(400, 440), QApplication::palette().color(QPalette::Window));
+        ThemeEngine::instance()->setCurrentTheme(QStringLiteral("Default"));
+        const QImage shot = about.grab().toImage();
+        QVERIFY(shot.save(Screenshots::path(QStringLiteral("About.png"))));
+        for (int y : {430, 448})
+            QVERIFY(shot.pixelColor(400, y) != QApplication::palette().color(QPalette::Window));
+        QVERIFY2(Contrast::ofText(shot, about.textRect()) >= 4.5, "the words stand out from the picture");
+    }
+
     void shouldWriteTheTextWhiteOverItsShadow_data()
     {
         QTest::addColumn<QString>("theme");
@@ -105,7 +123,7 @@ private slots:
         const QImage shot = about.grab().toImage();
 
         const QFontMetrics metrics(about.font());
-        const QRect text(20, 290, metrics.horizontalAdvance(Text), metrics.height());
+        const QRect text(about.textRect().topLeft(), QSize(qMin(metrics.horizontalAdvance(Text), about.textRect().width()), metrics.height()));
         QVERIFY(whitePixels(shot, text) > 30);
         // Away from the text: the picture, or nothing but the ground.
         QCOMPARE(shot.pixelColor(600, 400) != QColor(90, 90, 90), picture);

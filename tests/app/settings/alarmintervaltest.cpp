@@ -16,15 +16,16 @@ private slots:
         QTest::addColumn<uint>("seconds");
         QTest::addColumn<QString>("text");
         QTest::newRow("nothing") << 0u << "0 secs";
+        QTest::newRow("a second") << 1u << "1 sec";
         QTest::newRow("under a minute") << 59u << "59 secs";
-        QTest::newRow("a minute") << 60u << "1 mins";
+        QTest::newRow("a minute") << 60u << "1 min";
         QTest::newRow("under an hour") << 3599u << "59 mins";
-        QTest::newRow("an hour") << 3600u << "1 hours";
+        QTest::newRow("an hour") << 3600u << "1 hour";
         QTest::newRow("under a day") << 86399u << "23 hours";
-        QTest::newRow("a day") << 86400u << "1 days";
+        QTest::newRow("a day") << 86400u << "1 day";
         QTest::newRow("under a week") << 604799u << "6 days";
-        QTest::newRow("a week") << 604800u << "1 weeks";
-        QTest::newRow("ten days") << 864000u << "1 weeks";
+        QTest::newRow("a week") << 604800u << "1 week";
+        QTest::newRow("ten days") << 864000u << "1 week";
         QTest::newRow("two weeks") << 1209600u << "2 weeks";
     }
 

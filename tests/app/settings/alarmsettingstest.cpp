@@ -2,10 +2,13 @@
 #include "LogCapture.h"
 #include "SettingsFixture.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidgetItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <phonon/AudioOutput>
@@ -175,6 +178,50 @@ private slots:
         QTRY_COMPARE(button("playControlButton")->isVisible(), playable);
     }
 
+    void shouldShowThePlayButtonAgainWhenASoundFollowsSilence_data()
+    {
+        QTest::addColumn<int>("picked");
+        QTest::newRow("built-in") << 0;
+        QTest::newRow("file") << 1;
+    }
+
+    void shouldShowThePlayButtonAgainWhenASoundFollowsSilence()
+    {
+        QFETCH(int, picked);
+        answerWith(QMessageBox::Yes, writeFile(QStringLiteral("chime.ogg"), "OggS"));
+        config->alarmSoundType = 2;
+        showScreen();
+        QTRY_VERIFY(!button("playControlButton")->isVisible());
+        pickRow(button("ringtoneButton"), picked);
+        QCOMPARE(config->alarmSoundType, picked);
+        QTRY_VERIFY(button("playControlButton")->isVisible());
+    }
+
+    // Every point of the help tour lies on the widget it explains, not between them.
+    void shouldPointTheHelpTourAtTheWidgets()
+    {
+        QFile page(QStringLiteral(":/guide/screens/alarm_settings.qml"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        QVERIFY(text.contains(QStringLiteral("\"Volume of ringtone\"")));
+        showScreen();
+        screen->resize(800, 424);
+        QApplication::processEvents();
+        const QRegularExpression point(QStringLiteral("x: ([0-9]+); y: ([0-9]+)"));
+        int points = 0;
+        for (QRegularExpressionMatchIterator it = point.globalMatch(text); it.hasNext(); ++points) {
+            const QRegularExpressionMatch match = it.next();
+            const QPoint at(match.captured(1).toInt(), match.captured(2).toInt());
+            QWidget* hit = screen->childAt(at);
+            QVERIFY2(hit && (qobject_cast<QAbstractButton*>(hit) || qobject_cast<QAbstractItemView*>(hit->parentWidget())
+                             || qobject_cast<QAbstractItemView*>(hit)),
+                     qPrintable(QStringLiteral("%1,%2 lies on %3").arg(at.x()).arg(at.y())
+                                    .arg(hit ? QString::fromLatin1(hit->metaObject()->className()) + " " + hit->objectName()
+                                             : QStringLiteral("nothing"))));
+        }
+        QCOMPARE(points, 12);
+    }
+
     void shouldKeepTheOldFileWhenTheFileChoiceIsCancelled()
     {
         config->alarmSoundType = 1;
@@ -252,8 +299,8 @@ private slots:
     {
         showScreen();
         QCOMPARE(button("intervalsButton")->items(),
-                 QStringList({"1 mins", "5 mins", "10 mins", "15 mins", "30 mins", "1 hours", "2 hours", "6 hours",
-                              "12 hours", "1 days", "2 days", "4 days", "1 weeks", "2 weeks"}));
+                 QStringList({"1 min", "5 mins", "10 mins", "15 mins", "30 mins", "1 hour", "2 hours", "6 hours",
+                              "12 hours", "1 day", "2 days", "4 days", "1 week", "2 weeks"}));
         QCOMPARE(button("intervalsButton")->currentIndex(), 0);
         // Level 0: first alarm 6 hours before, then every 30 minutes.
         QCOMPARE(profileShown(), QStringLiteral("6 hours (7) / 30 mins (4)"));
@@ -313,9 +360,9 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("shown");
         // Level 3 is 15 minutes first, then every minute.
-        QTest::newRow("15 minutes move to 30") << 3 << 3 << "30 mins (3) / 1 mins (0)";
+        QTest::newRow("15 minutes move to 30") << 3 << 3 << "30 mins (3) / 1 min (0)";
         // Level 0 set to two weeks first: the largest moves to the next shorter one.
-        QTest::newRow("the largest moves down") << 13 << 0 << "1 weeks (12) / 30 mins (4)";
+        QTest::newRow("the largest moves down") << 13 << 0 << "1 week (12) / 30 mins (4)";
     }
 
     void shouldMoveTheProfilesOfARemovedInterval()
@@ -341,13 +388,13 @@ private slots:
     void shouldWriteThePicksOfALevelBeforeShowingAnother()
     {
         showScreen();
-        pickRow(button("alarmBeforeStartButton"), 9); // 1 days
+        pickRow(button("alarmBeforeStartButton"), 9); // 1 day
         pickRow(button("repeatEveryButton"), 1);      // 5 mins
         QCOMPARE(config->alarmBeforeStartTimes.at(0).toInt(), 21600); // a pick alone writes nothing
         tap("thirdLevelButton");
         QCOMPARE(config->alarmBeforeStartTimes.at(0).toInt(), 86400);
         QCOMPARE(config->alarmRemindEveryTimes.at(0).toInt(), 300);
-        QCOMPARE(profileShown(), QStringLiteral("1 hours (5) / 10 mins (2)"));
+        QCOMPARE(profileShown(), QStringLiteral("1 hour (5) / 10 mins (2)"));
         QVERIFY(button("thirdLevelButton")->isChecked());
         QVERIFY(!button("firstLevelButton")->isChecked());
     }
@@ -369,7 +416,7 @@ private slots:
     {
         config->alarmBeforeStartTimes[0] = 5400;
         showScreen();
-        QCOMPARE(profileShown(), QStringLiteral("1 hours (-1) / 30 mins (4)"));
+        QCOMPARE(profileShown(), QStringLiteral("1 hour (-1) / 30 mins (4)"));
         screen->hide();
         QCOMPARE(config->alarmBeforeStartTimes.at(0).toInt(), 5400);
     }

@@ -8,6 +8,7 @@
 #include "Paths.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
+#include "ThemeFont.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -98,7 +99,7 @@ private slots:
 
         // The white words lie in the middle of the screen, over the background.
         const QImage shot = screen.grab().toImage();
-        const QFontMetrics metrics(QFont(QStringLiteral("Nokia Sans"), 32));
+        const QFontMetrics metrics(ThemeFont::font(32));
         const QRect words = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                                 metrics.size(0, QStringLiteral("No installed backgrounds found.")),
                                                 screen.rect());

@@ -1,8 +1,10 @@
+#include "Contrast.h"
 #include "EventWatcher.h"
 #include "LogCapture.h"
 #include "Screenshots.h"
 #include "PopupManager.h"
 #include "Startup.h"
+#include "ThemeFont.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScroller>
 #include <QScrollArea>
 #include <QSplashScreen>
@@ -70,11 +73,39 @@ private slots:
         QCOMPARE(scroller->scrollerProperties().scrollMetric(QScrollerProperties::MousePressEventDelay).toReal(), 0.05);
         QCOMPARE(scroller->scrollerProperties().scrollMetric(QScrollerProperties::DecelerationFactor).toReal(), 0.125);
 
-        // The device's font is drawn with the installed free one, and words are light.
-        QCOMPARE(QFontInfo(QFont(QStringLiteral("Nokia Sans"), 20)).family(), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(QApplication::palette().color(QPalette::WindowText), Startup::windowTextColor());
-        QVERIFY(Startup::windowTextColor().lightness() > 200);
+        // The theme's installed font for every word, light words on dark ground for every
+        // role a widget takes its colours from, and muted but readable ones when disabled.
+        QCOMPARE(QFontInfo(QApplication::font()).family(), ThemeFont::family());
+        QCOMPARE(QFontInfo(ThemeFont::font(20)).family(), ThemeFont::family());
+        const QPalette palette = QApplication::palette();
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            QCOMPARE(palette.color(QPalette::Active, role), Startup::windowTextColor());
+            QVERIFY(Contrast::ratio(palette.color(QPalette::Active, role), palette.color(QPalette::Window)) >= 4.5);
+            QVERIFY(Contrast::ratio(palette.color(QPalette::Active, role), palette.color(QPalette::Base)) >= 4.5);
+            QVERIFY(Contrast::ratio(palette.color(QPalette::Disabled, role), palette.color(QPalette::Base)) >= 4.5);
+        }
+        QVERIFY(Contrast::ratio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)) >= 4.5);
+        QVERIFY(!qApp->styleSheet().isEmpty());
         QVERIFY(QFile::exists(QStringLiteral(":/guide/screens/main-lite.qml")));
+    }
+
+    void shouldDrawEmojiInColourBehindTheThemeFont()
+    {
+        Startup::prepareApplication();
+        QImage picture(120, 60, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setFont(ThemeFont::font(24));
+        painter.setPen(Qt::black);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QString::fromUtf8("\xE2\x8F\xB0 \xF0\x9F\x93\x85")); // an alarm clock, a calendar
+        painter.end();
+
+        int coloured = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                coloured += QColor(picture.pixel(x, y)).hsvSaturation() > 80 ? 1 : 0;
+        }
+        QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
     }
 
     void shouldUnblockInputOnceTheNewPageHasPainted_data()

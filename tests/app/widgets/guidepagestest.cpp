@@ -1,6 +1,7 @@
 #include "GestureSimulator.h"
 #include "GuideModule.h"
 #include "LogCapture.h"
+#include "Startup.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -91,7 +92,7 @@ private slots:
 
 void GuidePagesTest::initTestCase()
 {
-    QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+    Startup::prepareApplication();
     GuideModule::initialise();
 }
 

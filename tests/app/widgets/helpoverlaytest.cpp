@@ -5,6 +5,7 @@
 #include "HelpOverlay.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
+#include "Startup.h"
 #include "WindowGraphicsProxy.h"
 
 #include <QDir>
@@ -140,7 +141,7 @@ class HelpOverlayTest : public QObject
 private slots:
     void initTestCase()
     {
-        QFont::insertSubstitution(QStringLiteral("Nokia Sans"), QStringLiteral("DejaVu Sans"));
+        Startup::prepareApplication();
         HelpOverlay::instance();
     }
 
@@ -198,7 +199,7 @@ private slots:
 
         HelpOverlay::instance()->hide();
         QCOMPARE(float(pressDelay(screen->list)), 0.3f);
-        QCOMPARE(pressDelay(screen->plain), plainDelay);
+        QCOMPARE(float(pressDelay(screen->plain)), float(plainDelay));
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
     }
 

@@ -5,6 +5,7 @@
 #include "IconButton.h"
 #include "LabelWithBackground.h"
 #include "NiceSlider.h"
+#include "Startup.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "TimeZoneDialog.h"
@@ -67,12 +68,8 @@ class WidgetKitScreenshotTest : public QObject
 private slots:
     void shouldSaveTheWidgetKit()
     {
-        // Light words on the dark theme, as the program's palette gives them.
+        Startup::prepareApplication();
         Backdrop screen;
-        QPalette palette = screen.palette();
-        palette.setColor(QPalette::WindowText, QColor(235, 238, 242));
-        palette.setColor(QPalette::Text, QColor(235, 238, 242));
-        screen.setPalette(palette);
         screen.resize(800, 480);
         auto* layout = new QVBoxLayout(&screen);
 

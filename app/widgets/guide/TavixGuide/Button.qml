@@ -26,7 +26,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         font.pixelSize: 27
-        font.family: "Nokia Sans"
+        font.family: Qt.application.font.family
         color: "#ffffff"
         style: Text.Raised
         styleColor: "#40000000"

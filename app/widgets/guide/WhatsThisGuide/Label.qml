@@ -31,7 +31,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         font.italic: true
         font.pixelSize: 40
-        font.family: "Nokia Sans"
+        font.family: Qt.application.font.family
         color: "#262626"
         clip: true
         smooth: label.smooth

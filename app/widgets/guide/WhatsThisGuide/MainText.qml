@@ -135,7 +135,7 @@ Item {
         anchors.margins: 10
         text: panel.text
         font.pixelSize: 27
-        font.family: "Nokia Sans"
+        font.family: Qt.application.font.family
         color: "#262626"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: panel.location === "top" ? Text.AlignTop : Text.AlignBottom

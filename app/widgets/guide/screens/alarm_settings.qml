@@ -1,75 +1,95 @@
 import QtQuick 2.15
 import TavixGuide 0.1
 
-// Alarm settings.
+// Alarm settings: each point lies on the widget it explains.
 TavixGuide {
     WhatsThisElement {
-        text: "Choose the ringtone of alarms."
+        text: "The ringtone to use"
         textLocation: "bottom"
-        x: 250; y: 40
+        x: 260; y: 60
+        action: "tap"
         actionTextLocation: "below"
     }
     WhatsThisElement {
-        text: "Listen to it."
+        text: "Preview the ringtone"
         textLocation: "bottom"
-        x: 560; y: 40
+        x: 535; y: 60
+        action: "tap"
         actionTextLocation: "below"
     }
     WhatsThisElement {
-        text: "Set the volume."
+        text: "Volume of ringtone"
         textLocation: "bottom"
-        x: 400; y: 120
+        x: 715; y: 60
+        action: "tap"
         actionTextLocation: "below"
     }
     WhatsThisElement {
-        text: "The intervals you can pick for alarms."
+        text: "These are the values you can select from for the First Alarm and Remind Every options when setting an alarm"
         textLocation: "bottom"
-        x: 200; y: 220
-        actionTextLocation: "right"
-    }
-    WhatsThisElement {
-        text: "Add an interval ..."
-        textLocation: "bottom"
-        x: 560; y: 200
-        actionTextLocation: "left"
-    }
-    WhatsThisElement {
-        text: "... or remove the selected one."
-        textLocation: "bottom"
-        x: 660; y: 200
+        x: 370; y: 170
+        action: "tap"
         actionTextLocation: "below"
+        duration: 4000
     }
     WhatsThisElement {
-        text: "Your four presets:"
+        text: "You can add and remove them here"
+        textLocation: "bottom"
+        x: 675; y: 170
+        action: "tap"
+        actionTextLocation: "below"
+        duration: 800
+    }
+    WhatsThisElement {
+        textLocation: "bottom"
+        x: 755; y: 170
+        action: "tap"
+        actionTextLocation: "below"
+        duration: 800
+    }
+    WhatsThisElement {
+        text: "Select a preset to edit it"
         textLocation: "top"
-        x: 100; y: 330
-        actionTextLocation: "above"
+        x: 110; y: 283
+        action: "tap"
+        actionTextLocation: "below"
+        duration: 300
     }
     WhatsThisElement {
         textLocation: "top"
-        x: 300; y: 330
-        actionTextLocation: "above"
+        x: 305; y: 283
+        action: "tap"
+        actionTextLocation: "below"
+        duration: 300
     }
     WhatsThisElement {
         textLocation: "top"
-        x: 500; y: 330
-        actionTextLocation: "above"
+        x: 500; y: 283
+        action: "tap"
+        actionTextLocation: "below"
+        duration: 300
     }
     WhatsThisElement {
         textLocation: "top"
-        x: 700; y: 330
-        actionTextLocation: "above"
+        x: 700; y: 283
+        action: "tap"
+        actionTextLocation: "below"
+        duration: 300
     }
     WhatsThisElement {
-        text: "The first alarm of a preset."
+        text: "The alarm will first go off this long before the deadline"
         textLocation: "top"
-        x: 250; y: 390
+        x: 325; y: 363
+        action: "tap"
         actionTextLocation: "above"
+        duration: 2500
     }
     WhatsThisElement {
-        text: "And how often it repeats."
+        text: "It will subsequently go off at the specified interval"
         textLocation: "top"
-        x: 550; y: 390
+        x: 715; y: 363
+        action: "tap"
         actionTextLocation: "above"
+        duration: 2500
     }
 }

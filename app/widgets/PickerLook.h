@@ -1,0 +1,28 @@
+#ifndef TAVIX_PICKERLOOK_H
+#define TAVIX_PICKERLOOK_H
+
+class QListWidget;
+class QMenu;
+class QWidget;
+
+// The look of every list a finger picks from: the theme's font, rows at least
+// RowHeight pixels high, long entries elided at the right, no horizontal scrolling.
+namespace PickerLook {
+
+constexpr int RowHeight = 70;
+constexpr int PointSize = 20;
+// A picker window spans the screen and is as high as its rows need, up to the 424
+// pixels under the frame.
+constexpr int Width = 800;
+constexpr int MaxHeight = 424;
+
+void applyTo(QListWidget* list);
+void applyTo(QMenu* menu);
+
+// Sizes the picker window around its list: Width wide, as high as its rows need up to
+// MaxHeight.
+void fitWindow(QWidget* window, QListWidget* list);
+
+} // namespace PickerLook
+
+#endif

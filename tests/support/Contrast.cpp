@@ -1,0 +1,74 @@
+#include "Contrast.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double channel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& colour)
+{
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+} // namespace
+
+double Contrast::ratio(const QColor& first, const QColor& second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double Contrast::ofText(const QImage& picture, const QRect& rect)
+{
+    const QRect area = rect & picture.rect();
+    if (area.isEmpty())
+        return 1.0;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[line[x] & 0xF8F8F8]; // near colours of a soft ground count as one
+    }
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, ratio(QColor(it.key()), QColor(ground)));
+    return best;
+}
+
+QStringList Contrast::poorLabels(QWidget* window, double least)
+{
+    QStringList poor;
+    const QImage picture = window->grab().toImage();
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty())
+            continue;
+        const QRect rect(label->mapTo(window, label->contentsRect().topLeft()), label->contentsRect().size());
+        const double measured = ofText(picture, rect);
+        if (measured < least) {
+            const QString name = label->objectName().isEmpty() ? QString::fromLatin1(label->metaObject()->className())
+                                                                : label->objectName();
+            poor << QStringLiteral("%1 \"%2\": %3").arg(name, label->text()).arg(measured, 0, 'f', 2);
+        }
+    }
+    return poor;
+}

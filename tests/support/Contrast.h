@@ -1,0 +1,32 @@
+#ifndef TAVIX_TEST_CONTRAST_H
+#define TAVIX_TEST_CONTRAST_H
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+
+class QWidget;
+
+// How well words stand out from their ground, as a reader judges it: the contrast ratio
+// of relative luminances (1 for equal colours, 21 for black on white; 4.5 is the least
+// for body text).
+//
+//     QVERIFY2(Contrast::poorLabels(&screen).isEmpty(), qPrintable(Contrast::poorLabels(&screen).join('\n')));
+class Contrast
+{
+public:
+    static double ratio(const QColor& first, const QColor& second);
+
+    // The contrast of the words drawn in a rectangle of a picture: the ground is the
+    // rectangle's commonest colour, the words the pixel that differs from it most.
+    // 1 for a rectangle without words.
+    static double ofText(const QImage& picture, const QRect& rect);
+
+    // Every visible label with words inside the window whose words, measured on the
+    // label's own rectangle of the window's picture, stand out by less than the least
+    // ratio: "<object name or class> "<text>": <ratio>".
+    static QStringList poorLabels(QWidget* window, double least = 4.5);
+};
+
+#endif

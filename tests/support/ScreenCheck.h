@@ -1,0 +1,22 @@
+#ifndef TAVIX_TEST_SCREENCHECK_H
+#define TAVIX_TEST_SCREENCHECK_H
+
+#include <QStringList>
+
+class QWidget;
+
+// What a person would call unfinished on a screen, in words a failing test can print:
+// a window larger than the phone's screen, a label's words wider than the label, words
+// that stand out from their ground by less than 4.5:1. Empty when the screen is sound.
+//
+//     QVERIFY2(ScreenCheck::problems(&screen).isEmpty(), qPrintable(ScreenCheck::problems(&screen).join('\n')));
+class ScreenCheck
+{
+public:
+    static QStringList problems(QWidget* window);
+
+    static QStringList oversized(QWidget* window);
+    static QStringList cutLabels(QWidget* window);
+};
+
+#endif
