@@ -13,6 +13,7 @@
 #include "TavixLog.h"
 #include "TavixResources.h"
 #include "UnixSignalWatcher.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         return 1;
 
     auto* checker = new AlarmChecker();
+    Tavix::Platform::WindowFrame::install();
     auto* window = new AlarmMainWindow();
     runningChecker = checker;
     alarmWindow = window;
