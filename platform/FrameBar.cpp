@@ -12,6 +12,11 @@ namespace {
 const int ArrowWidth = 72;
 const int TitleMargin = 16;
 const int MenuMarkWidth = 28;
+// The program's dark chrome, as its menus show it.
+const QColor Background(0x1f, 0x25, 0x2f);
+const QColor Ink(0xeb, 0xee, 0xf2);
+const QColor Pressed(0x34, 0x50, 0x6e);
+const QColor Rule(0x3a, 0x43, 0x52);
 
 } // namespace
 
@@ -73,15 +78,14 @@ void FrameBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.color(QPalette::Window));
-    painter.fillRect(QRect(0, height() - 2, width(), 2), colours.color(QPalette::Highlight));
-    const QColor ink = colours.color(QPalette::WindowText);
+    painter.fillRect(rect(), Background);
+    painter.fillRect(QRect(0, height() - 2, width(), 2), Pressed);
+    const QColor ink = Ink;
 
     if (m_pressed == Part::Back && m_backVisible)
-        painter.fillRect(backArea().adjusted(0, 0, 0, -2), colours.color(QPalette::Highlight));
+        painter.fillRect(backArea().adjusted(0, 0, 0, -2), Pressed);
     else if (m_pressed == Part::Title)
-        painter.fillRect(titleArea().adjusted(0, 0, 0, -2), colours.color(QPalette::Highlight));
+        painter.fillRect(titleArea().adjusted(0, 0, 0, -2), Pressed);
 
     if (m_backVisible) {
         const QRect area = backArea();
@@ -94,7 +98,7 @@ void FrameBar::paintEvent(QPaintEvent*)
         arrow.lineTo(tip + QPointF(30, 0));
         painter.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(arrow);
-        painter.fillRect(QRect(area.right(), 12, 1, height() - 24), colours.color(QPalette::Mid));
+        painter.fillRect(QRect(area.right(), 12, 1, height() - 24), Rule);
     }
 
     QRect textArea = titleArea().adjusted(TitleMargin, 0, -TitleMargin, -2);

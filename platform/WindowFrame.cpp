@@ -22,6 +22,12 @@ namespace {
 
 const char HomeProperty[] = "_tavix_frameHome";
 const int MenuMinimumWidth = 360;
+// The phone's window menu: one column of large entries in the program's dark chrome.
+const char MenuStyleSheet[] =
+    "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; font-size: 22px; }"
+    "QMenu::item { padding: 14px 32px; }"
+    "QMenu::item:selected { background-color: #34506e; }"
+    "QMenu::item:disabled { color: #8a93a1; }";
 
 WindowFrame* frame = nullptr;
 
@@ -195,6 +201,12 @@ void WindowFrame::activateTop()
         return;
     top->raise();
     top->activateWindow();
+    // A question asked in the meantime stays above the window: it waits for an answer.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != top && modal->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+    }
     if (m_bar->isVisible())
         m_bar->raise();
 }
@@ -243,6 +255,7 @@ void WindowFrame::showMenu()
     menu->setObjectName(QStringLiteral("windowFrameMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(MenuMinimumWidth);
+    menu->setStyleSheet(QString::fromLatin1(MenuStyleSheet));
     menu->addActions(entries);
     m_menu = menu;
     const QRect title = m_bar->titleArea();
