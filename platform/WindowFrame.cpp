@@ -104,10 +104,13 @@ WindowFrame* WindowFrame::instance()
     return frame;
 }
 
-void WindowFrame::setHomeWindow(QWidget* window)
+void WindowFrame::setHomeWindow(QWidget* window, bool home)
 {
-    if (window)
-        window->setProperty(HomeProperty, true);
+    if (!window)
+        return;
+    window->setProperty(HomeProperty, home);
+    if (frame)
+        frame->refresh();
 }
 
 bool WindowFrame::isHomeWindow(const QWidget* window)

@@ -31,8 +31,9 @@ public:
     // The frame of this program, made on first use; windows shown afterwards are framed.
     static WindowFrame* install();
     static WindowFrame* instance();
-    // The window the program starts with: no back arrow over it.
-    static void setHomeWindow(QWidget* window);
+    // The window the program starts with: no back arrow over it, unless the program says
+    // there is a way back within it (a popup over the home).
+    static void setHomeWindow(QWidget* window, bool home = true);
     static bool isHomeWindow(const QWidget* window);
     // The part of the screen below the bar that a framed window fills.
     static QRect contentArea(const QScreen* screen);

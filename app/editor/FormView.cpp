@@ -282,6 +282,10 @@ void FormView::showEvent(QShowEvent* event)
         ui->mfew->selectLineEdit(0);
     }
 
+    // A window frame that shows the menu in its title keeps the strip hidden: the form
+    // then fills the window.
+    ui->saveButton->parentWidget()->move(0, d->menuBar->isHidden() ? 0 : d->menuBar->height());
+
     d->actionNames = Config::instance()->actionsList;
     std::sort(d->actionNames.begin(), d->actionNames.end());
     fillActionsTable(d->actionNames);

@@ -1,13 +1,22 @@
 #include "ProgramFrame.h"
 
+#include "Window.h"
 #include "WindowFrame.h"
+
+#include <QPointer>
 
 namespace ProgramFrame {
 
-void install(QWidget* home)
+void install(Window* home)
 {
-    Tavix::Platform::WindowFrame::install();
-    Tavix::Platform::WindowFrame::setHomeWindow(home);
+    using Tavix::Platform::WindowFrame;
+    WindowFrame::install();
+    QPointer<QWidget> homeScreen = home->topLevelWidget();
+    WindowFrame::setHomeWindow(homeScreen);
+    QObject::connect(Window::Notifier::instance(), &Window::Notifier::shown, home, [home, homeScreen](Window* shown) {
+        if (homeScreen)
+            WindowFrame::setHomeWindow(homeScreen, shown == home);
+    });
 }
 
 } // namespace ProgramFrame

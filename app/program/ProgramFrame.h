@@ -1,13 +1,14 @@
 #ifndef TAVIX_PROGRAMFRAME_H
 #define TAVIX_PROGRAMFRAME_H
 
-class QWidget;
+class Window;
 
 // The phone's window frame around the program's windows: the title bar with its back
-// arrow and window menu over every window, none of which may leave the home.
+// arrow and window menu over every window. The arrow shows over the home only while a
+// popup is open on it, which the arrow then closes.
 namespace ProgramFrame {
 
-void install(QWidget* home);
+void install(Window* home);
 
 } // namespace ProgramFrame
 

@@ -98,8 +98,8 @@ int main(int argc, char** argv)
         home->shutdown(number);
     });
 
-    ProgramFrame::install(home);
     auto* window = new NativeWindow<SummaryMainWindow>(home, nullptr);
+    ProgramFrame::install(window);
     window->setDeleteOnClose();
     QObject::connect(window, &Window::closed, &app, &QApplication::quit);
     QObject::connect(window, &Window::aboutToShow, home, &SummaryMainWindow::reloadBanner);
