@@ -1,4 +1,5 @@
 #include "FormView.h"
+#include "PopupManager.h"
 
 #include "AlarmForm.h"
 #include "AttachmentPopup.h"
@@ -347,6 +348,10 @@ bool FormView::eventFilter(QObject* watched, QEvent* event)
 
 void FormView::refocus()
 {
+    // A popup up over the editor keeps the keyboard: taking the focus back would also let
+    // go of a button being pressed on it, and its click would never come.
+    if (PopupManager::currentPopup())
+        return;
     const int index = ui->mfew->selectedIndex();
     if (ui->mfew->lineEditCount() < 1)
         return;

@@ -31,6 +31,12 @@ const QPoint NewTaskTile(150, 50);
 const QPoint TodayTile(150, 155);
 const QPoint AsapTile(150, 260);
 const QPoint CalendarTile(100, 335);
+// The month's third week number (the week of "now"), Wednesday's block at 10:00 in that
+// week, and the task popup's Edit button and the editor's Save button.
+const QPoint ThirdWeekNumber(40, 254);
+const QPoint WednesdayBlock(330, 200);
+const QPoint EditButton(400, 300);
+const QPoint SaveButton(280, 388);
 
 void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes)
 {
@@ -195,6 +201,32 @@ private slots:
         QTest::qWait(800);
         save(QStringLiteral("new-task-chooser-back"));
         QCOMPARE(x().grab(homeWindow), before);
+    }
+
+    void shouldShowTheCalendarAgainAfterEditingFromIt()
+    {
+        const QString month = tapForWindow(homeWindow, CalendarTile);
+        QVERIFY2(!month.isEmpty(), qPrintable(launcher.log()));
+        const QString week = tapForWindow(month, ThirdWeekNumber);
+        QVERIFY2(!week.isEmpty(), qPrintable(launcher.log()));
+        save(QStringLiteral("calendar-week"));
+        x().click(week, WednesdayBlock);
+        QTest::qWait(1000);
+        save(QStringLiteral("calendar-task-popup"));
+        const QString editor = tapForWindow(week, EditButton);
+        QVERIFY2(!editor.isEmpty(), qPrintable(launcher.log()));
+        save(QStringLiteral("calendar-editor"));
+        x().click(editor, SaveButton);
+        QVERIFY(QTest::qWaitFor([&] { return !x().shownWindows().contains(editor); }, 10000));
+        QVERIFY2(QTest::qWaitFor([&] { return x().shownWindows().contains(week); }, 10000), "the week shows again");
+        QVERIFY(x().shownWindows().contains(month));
+        QVERIFY(x().shownWindows().contains(homeWindow));
+        save(QStringLiteral("calendar-after-save"));
+        for (const QString& window : {week, month}) {
+            desktop.tapBack();
+            QVERIFY(QTest::qWaitFor([&] { return !x().shownWindows().contains(window); }, 10000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(homeOnTop(), 10000);
     }
 
     void cleanupTestCase()
