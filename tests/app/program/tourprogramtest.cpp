@@ -1,7 +1,7 @@
 // The installed programs started by the launcher on a private X server of 800 × 480 with
 // no window manager, toured by taps as a newcomer would: every screen the home opens is
 // left again by the window frame's back arrow and by Escape, ending on the home each
-// time; the calendar's road into the editor and back. Every step is saved as
+// time; the calendar's pages and back. Every step is saved as
 // screenshots/running/NN-<screen>.png.
 #include "Clock.h"
 #include "Pool.h"
@@ -28,15 +28,10 @@ const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
 
 // Where the home's tiles are, in its window's coordinates below the frame.
 const QPoint NewTaskTile(150, 50);
-const QPoint TodayTile(150, 155);
 const QPoint AsapTile(150, 260);
 const QPoint CalendarTile(100, 335);
-// The month's third week number (the week of "now"), Wednesday's block at 10:00 in that
-// week, and the task popup's Edit button and the editor's Save button.
+// The month's third week number: the week of "now".
 const QPoint ThirdWeekNumber(40, 254);
-const QPoint WednesdayBlock(330, 200);
-const QPoint EditButton(400, 300);
-const QPoint SaveButton(280, 388);
 
 void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes)
 {
@@ -92,9 +87,9 @@ class TourProgramTest : public QObject
     QString tapForWindow(const QString& window, const QPoint& point)
     {
         const QStringList before = x().shownWindows();
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             x().click(window, point);
-            if (x().waitForAnotherWindow(before, 3000)) {
+            if (x().waitForAnotherWindow(before, 2000)) {
                 for (const QString& id : x().shownWindows()) {
                     if (!before.contains(id) && x().xdotool({"getwindowname", id}) != QLatin1String("Tavix window frame"))
                         return id;
@@ -151,7 +146,6 @@ private slots:
         QTest::addColumn<int>("way");
         for (const Way way : {Way::Arrow, Way::Escape}) {
             const char* by = way == Way::Arrow ? "arrow" : "escape";
-            QTest::addRow("today-%s", by) << TodayTile << int(way);
             QTest::addRow("asap-%s", by) << AsapTile << int(way);
             QTest::addRow("calendar-%s", by) << CalendarTile << int(way);
         }
@@ -166,7 +160,7 @@ private slots:
         const QString title = x().xdotool({"getwindowname", opened});
         const QString screen = QString::fromLatin1(QTest::currentDataTag());
         save(screen);
-        if (tile == TodayTile && Way(way) == Way::Arrow) {
+        if (tile == AsapTile && Way(way) == Way::Arrow) {
             desktop.tapTitle();
             QTest::qWait(500);
             QVERIFY(desktop.screenshot(QStringLiteral("Frame-list-menu.png")));
@@ -203,30 +197,23 @@ private slots:
         QCOMPARE(x().grab(homeWindow), before);
     }
 
-    void shouldShowTheCalendarAgainAfterEditingFromIt()
+    void shouldPageTheCalendarAndComeBackToTheHome()
     {
+        // The month, its weeks and days are pages of one window, each with its title.
         const QString month = tapForWindow(homeWindow, CalendarTile);
         QVERIFY2(!month.isEmpty(), qPrintable(launcher.log()));
-        const QString week = tapForWindow(month, ThirdWeekNumber);
-        QVERIFY2(!week.isEmpty(), qPrintable(launcher.log()));
+        QCOMPARE(x().xdotool({"getwindowname", month}), QStringLiteral("2026 May"));
+        for (int attempt = 0; attempt < 5 && x().waitForWindow(QStringLiteral("Week 20"), 2000).isEmpty(); ++attempt)
+            x().click(month, ThirdWeekNumber);
+        QVERIFY2(!x().waitForWindow(QStringLiteral("Week 20"), Timeout).isEmpty(), qPrintable(launcher.log()));
         save(QStringLiteral("calendar-week"));
-        x().click(week, WednesdayBlock);
-        QTest::qWait(1000);
-        save(QStringLiteral("calendar-task-popup"));
-        const QString editor = tapForWindow(week, EditButton);
-        QVERIFY2(!editor.isEmpty(), qPrintable(launcher.log()));
-        save(QStringLiteral("calendar-editor"));
-        x().click(editor, SaveButton);
-        QVERIFY(QTest::qWaitFor([&] { return !x().shownWindows().contains(editor); }, 10000));
-        QVERIFY2(QTest::qWaitFor([&] { return x().shownWindows().contains(week); }, 10000), "the week shows again");
-        QVERIFY(x().shownWindows().contains(month));
-        QVERIFY(x().shownWindows().contains(homeWindow));
-        save(QStringLiteral("calendar-after-save"));
-        for (const QString& window : {week, month}) {
-            desktop.tapBack();
-            QVERIFY(QTest::qWaitFor([&] { return !x().shownWindows().contains(window); }, 10000));
-        }
+        desktop.tapBack();
+        QVERIFY(!x().waitForWindow(QStringLiteral("2026 May"), Timeout).isEmpty());
+        save(QStringLiteral("calendar-week-back"));
+        x().xdotool({"key", "Escape"});
+        QVERIFY(QTest::qWaitFor([&] { return !x().shownWindows().contains(month); }, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(homeOnTop(), 10000);
+        save(QStringLiteral("calendar-escape-home"));
     }
 
     void cleanupTestCase()
