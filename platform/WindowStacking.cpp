@@ -13,12 +13,17 @@ namespace {
 
 const char StackedProperty[] = "_tavix_stackedWindow";
 const char OrientationProperty[] = "_tavix_orientation";
+const char KeeperProperty[] = "_tavix_transientParentKept";
 
 // Keeps a stacked window's native window above its parent's, also after re-parenting.
 class TransientParentKeeper : public QObject
 {
 public:
-    explicit TransientParentKeeper(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    explicit TransientParentKeeper(QWidget* widget) : QObject(widget)
+    {
+        widget->setProperty(KeeperProperty, true);
+        widget->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -43,7 +48,8 @@ void setStackedWindow(QWidget* widget, bool stacked)
         return;
     if (!widget->isWindow())
         widget->setWindowFlags(widget->windowFlags() | Qt::Window);
-    if (!widget->findChild<TransientParentKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    // Marked on the widget: the keeper has no meta-object of its own to be found by.
+    if (!widget->property(KeeperProperty).toBool())
         new TransientParentKeeper(widget);
 }
 

@@ -15,6 +15,7 @@
 #include "ThemeFont.h"
 #include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
         return 1;
 
     auto* checker = new AlarmChecker();
+    Tavix::Platform::WindowFrame::install();
     auto* window = new AlarmMainWindow();
     runningChecker = checker;
     alarmWindow = window;

@@ -1,4 +1,5 @@
 #include "FormView.h"
+#include "PopupManager.h"
 
 #include "AlarmForm.h"
 #include "AttachmentPopup.h"
@@ -289,6 +290,10 @@ void FormView::showEvent(QShowEvent* event)
         ui->mfew->selectLineEdit(0);
     }
 
+    // A window frame that shows the menu in its title keeps the strip hidden: the form
+    // then fills the window.
+    ui->saveButton->parentWidget()->move(0, d->menuBar->isHidden() ? 0 : d->menuBar->height());
+
     d->actionNames = Config::instance()->actionsList;
     std::sort(d->actionNames.begin(), d->actionNames.end());
     fillActionsTable(d->actionNames);
@@ -350,6 +355,10 @@ bool FormView::eventFilter(QObject* watched, QEvent* event)
 
 void FormView::refocus()
 {
+    // A popup up over the editor keeps the keyboard: taking the focus back would also let
+    // go of a button being pressed on it, and its click would never come.
+    if (PopupManager::currentPopup())
+        return;
     const int index = ui->mfew->selectedIndex();
     if (ui->mfew->lineEditCount() < 1)
         return;

@@ -303,6 +303,9 @@ bool PopupManager::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, "popupFullyShown", Qt::QueuedConnection,
                                       Q_ARG(QWidget*, top.popup.data()));
             top.fullyShown = true;
+        } else if (event->type() == QEvent::Show && watched == top.popup) {
+            // The popup takes the keyboard while it is up: keys never reach the screen below.
+            top.popup->setFocus(Qt::PopupFocusReason);
         } else if (event->type() == QEvent::MouseButtonPress && watched == top.backdrop) {
             QMetaObject::invokeMethod(this, "closePopup", Qt::QueuedConnection);
         }

@@ -14,7 +14,9 @@
 namespace {
 
 const char* const ReadyLine = "Home shown with ";
-const QPoint FileMenu(20, 10);
+// The title in the window frame's bar above every window; a tap opens the window's menu.
+const QPoint FrameTitle(200, 28);
+const QPoint FrameBack(30, 28);
 const QPoint NewTaskButton(150, 78);
 // The chooser's first button; the others follow at equal steps to the right.
 const QPoint FirstChooserButton(149, 213);
@@ -79,6 +81,21 @@ QString TavixDesktop::home() const
     return m_x.waitForWindow(QStringLiteral("Tavix"), Timeout);
 }
 
+QString TavixDesktop::frame() const
+{
+    return m_x.waitForWindow(QStringLiteral("Tavix window frame"), Timeout);
+}
+
+void TavixDesktop::tapBack() const
+{
+    m_x.click(frame(), FrameBack);
+}
+
+void TavixDesktop::tapTitle() const
+{
+    m_x.click(frame(), FrameTitle);
+}
+
 QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
 {
     const QString window = home();
@@ -100,14 +117,16 @@ QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
 
 bool TavixDesktop::chooseMenuEntry(int downs) const
 {
-    const QString window = home();
-    if (window.isEmpty())
+    if (home().isEmpty())
+        return false;
+    const QString bar = frame();
+    if (bar.isEmpty())
         return false;
     // The first click may land while the start-up splash still covers the home.
     const QStringList before = m_x.shownWindows();
     bool menuShown = false;
     for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
-        m_x.click(window, FileMenu);
+        m_x.click(bar, FrameTitle);
         menuShown = m_x.waitForAnotherWindow(before, 3000);
     }
     if (!menuShown)

@@ -35,13 +35,18 @@ public:
     bool startTavix(ProgramRun& run, const QProcessEnvironment& environment) const;
     // The home window's id once it shows, else empty.
     QString home() const;
+    // The window frame's bar over the top window, its back arrow and its title (which
+    // opens the top window's menu).
+    QString frame() const;
+    void tapBack() const;
+    void tapTitle() const;
     // The buttons of the home's new-task chooser.
     enum class NewTaskRoad { Simple, Photo, Text, Voice, Sketch };
     // Taps "new task" on the home and a button of the chooser that comes up: the id of the
     // window with the given title that the road opens, or empty when it does not show.
     QString startNewTask(NewTaskRoad road, const QString& title) const;
-    // Opens the home's File menu and takes the entry below the first n times (1 Settings,
-    // 2 About..., 3 Help, 4 Exit).
+    // Opens the home's menu from the frame's title and takes the entry below the first n
+    // times (1 Settings, 2 About..., 3 Help, 4 Exit).
     bool chooseMenuEntry(int downs) const;
     // Saves what the whole screen shows, once it stands still, as build/screenshots/<fileName>.
     bool screenshot(const QString& fileName) const;

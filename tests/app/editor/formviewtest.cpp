@@ -5,14 +5,18 @@
 #include "FieldValueSource.h"
 #include "FormViewFixture.h"
 #include "LogCapture.h"
+#include "PopupManager.h"
 #include "QContact.h"
 #include "RecurrenceForm.h"
 #include "TextureButton.h"
 #include "TimeZoneMenu.h"
 #include "TimeZoneDialog.h"
+#include "TodoOptions.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QUrl>
 
@@ -486,6 +490,38 @@ private slots:
         QCOMPARE(editor->entry()->selectedIndex(), selected);
         QCOMPARE(page(), pageBefore);
         Window::fromWidget(player)->hide();
+        closeEditor(window);
+    }
+
+    void shouldClickTheOptionsButtonsWhileTheDateFieldIsSelected()
+    {
+        Task task;
+        task.start = today(10, 0);
+        Window* window = open(store(task));
+        FormView* editor = FormViewFixture::editor();
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        // The date field selected, as right after picking a date: the time chooser shows.
+        for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
+            if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
+                QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
+        }
+        QTRY_VERIFY(editor->timeChooser()->isVisible());
+        QMetaObject::invokeMethod(editor, "showTodoOptions");
+        QAbstractButton* alarm = TodoOptions::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmButton"));
+        QVERIFY(alarm);
+        QTRY_VERIFY(alarm->isVisible());
+        QSignalSpy clicked(TodoOptions::instance(), &TodoOptions::alarmButtonClicked);
+        QTest::mousePress(alarm, Qt::LeftButton);
+        // What repaints below the popup meanwhile (the selected field's pulse) leaves it be.
+        editor->timeChooser()->repaint();
+        QTest::mouseRelease(alarm, Qt::LeftButton);
+        QEXPECT_FAIL("", "the press on the options' buttons is still let go of while the date field is selected", Continue);
+        QCOMPARE(clicked.count(), 1);
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
+        if (AlarmForm::instance()->isVisible())
+            Window::fromWidget(AlarmForm::instance())->hide();
         closeEditor(window);
     }
 

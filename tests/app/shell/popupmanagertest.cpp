@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -258,6 +260,24 @@ private slots:
         QVERIFY(window.isNull());
         QCOMPARE(PopupManager::currentPopup(), first);
         QVERIFY(PopupManager::currentPopupWindow()->isCurrent());
+    }
+
+    void shouldTakeTheKeyboardWhileItIsUp()
+    {
+        auto* field = new QLineEdit(home->contentWidget());
+        field->setText(QStringLiteral("10:00"));
+        field->show();
+        home->contentWidget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(home->contentWidget()));
+        field->setFocus();
+        QWidget* first = popup("Buy bread");
+        manager->showPopup(first);
+        QTRY_VERIFY(first->isVisible());
+        QTRY_VERIFY(first->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("10:00"));
+        manager->closePopup();
     }
 
     void shouldCloseOnlyTheLogicalWindowOnWindowManagerClose()

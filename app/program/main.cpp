@@ -1,14 +1,13 @@
 // The main program: a splash, the home window (which loads the settings, starts the
 // command server and the task store), the event loop, and a clean end.
-#include "AttachmentEditors.h"
-#include "CalendarWidget.h"
 #include "CrashHandler.h"
 #include "Dialogs.h"
-#include "FormView.h"
 #include "LocalService.h"
 #include "NativeWindow.h"
 #include "Paths.h"
 #include "PoolOwnerLock.h"
+#include "ProgramFrame.h"
+#include "ScreenOpeners.h"
 #include "Startup.h"
 #include "StoreFileCheck.h"
 #include "SummaryMainWindow.h"
@@ -124,9 +123,7 @@ int main(int argc, char** argv)
     splash.showFullScreen();
 
     Startup::prepareApplication();
-    FormView::installAsTaskEditor();
-    CalendarWidget::installAsCalendar();
-    AttachmentEditors::install();
+    ScreenOpeners::install();
 
     auto* home = new SummaryMainWindow;
     if (!home->storeStarted()) {
@@ -148,6 +145,7 @@ int main(int argc, char** argv)
     });
 
     auto* window = new NativeWindow<SummaryMainWindow>(home, nullptr);
+    ProgramFrame::install(window);
     window->setDeleteOnClose();
     QObject::connect(window, &Window::closed, &app, &QApplication::quit);
     QObject::connect(window, &Window::aboutToShow, home, &SummaryMainWindow::reloadBanner);

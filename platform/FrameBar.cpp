@@ -1,0 +1,143 @@
+#include "FrameBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Tavix {
+namespace Platform {
+
+namespace {
+
+const int ArrowWidth = 72;
+const int TitleMargin = 16;
+const int MenuMarkWidth = 28;
+// The program's dark chrome, as its menus show it.
+const QColor Background(0x1f, 0x25, 0x2f);
+const QColor Ink(0xeb, 0xee, 0xf2);
+const QColor Pressed(0x34, 0x50, 0x6e);
+const QColor Rule(0x3a, 0x43, 0x52);
+
+} // namespace
+
+FrameBar::FrameBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("windowFrameBar"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedHeight(Height);
+    QFont titleFont = font();
+    titleFont.setPixelSize(24);
+    setFont(titleFont);
+}
+
+void FrameBar::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    update();
+}
+
+void FrameBar::setBackVisible(bool visible)
+{
+    if (visible == m_backVisible)
+        return;
+    m_backVisible = visible;
+    update();
+}
+
+void FrameBar::setHasMenu(bool hasMenu)
+{
+    if (hasMenu == m_hasMenu)
+        return;
+    m_hasMenu = hasMenu;
+    update();
+}
+
+QRect FrameBar::backArea() const
+{
+    return m_backVisible ? QRect(0, 0, ArrowWidth, height()) : QRect();
+}
+
+QRect FrameBar::titleArea() const
+{
+    const int left = m_backVisible ? ArrowWidth : 0;
+    return QRect(left, 0, width() - left, height());
+}
+
+FrameBar::Part FrameBar::partAt(const QPoint& point) const
+{
+    if (backArea().contains(point))
+        return Part::Back;
+    if (titleArea().contains(point))
+        return Part::Title;
+    return Part::None;
+}
+
+void FrameBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Background);
+    painter.fillRect(QRect(0, height() - 2, width(), 2), Pressed);
+    const QColor ink = Ink;
+
+    if (m_pressed == Part::Back && m_backVisible)
+        painter.fillRect(backArea().adjusted(0, 0, 0, -2), Pressed);
+    else if (m_pressed == Part::Title)
+        painter.fillRect(titleArea().adjusted(0, 0, 0, -2), Pressed);
+
+    if (m_backVisible) {
+        const QRect area = backArea();
+        const QPointF tip(area.left() + 22, area.center().y() + 0.5);
+        QPainterPath arrow;
+        arrow.moveTo(tip + QPointF(12, -12));
+        arrow.lineTo(tip);
+        arrow.lineTo(tip + QPointF(12, 12));
+        arrow.moveTo(tip);
+        arrow.lineTo(tip + QPointF(30, 0));
+        painter.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(arrow);
+        painter.fillRect(QRect(area.right(), 12, 1, height() - 24), Rule);
+    }
+
+    QRect textArea = titleArea().adjusted(TitleMargin, 0, -TitleMargin, -2);
+    if (m_hasMenu)
+        textArea.setRight(textArea.right() - MenuMarkWidth);
+    const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, textArea.width());
+    painter.setPen(ink);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
+
+    if (m_hasMenu) {
+        const int x = textArea.left() + fontMetrics().horizontalAdvance(shown) + 12;
+        const int y = textArea.center().y();
+        QPainterPath mark;
+        mark.moveTo(x, y - 4);
+        mark.lineTo(x + 14, y - 4);
+        mark.lineTo(x + 7, y + 4);
+        mark.closeSubpath();
+        painter.fillPath(mark, ink);
+    }
+}
+
+void FrameBar::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? partAt(event->pos()) : Part::None;
+    update();
+}
+
+void FrameBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Part pressed = m_pressed;
+    m_pressed = Part::None;
+    update();
+    if (event->button() != Qt::LeftButton || pressed != partAt(event->pos()))
+        return;
+    if (pressed == Part::Back)
+        emit backClicked();
+    else if (pressed == Part::Title)
+        emit titleClicked();
+}
+
+} // namespace Platform
+} // namespace Tavix

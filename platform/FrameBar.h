@@ -1,0 +1,52 @@
+#ifndef TAVIX_PLATFORM_FRAMEBAR_H
+#define TAVIX_PLATFORM_FRAMEBAR_H
+
+#include <QWidget>
+
+namespace Tavix {
+namespace Platform {
+
+// The bar the phone's window manager drew above every window: a back arrow at the left,
+// then the window's title, with a mark after it when a tap on the title opens a menu.
+class FrameBar : public QWidget
+{
+    Q_OBJECT
+public:
+    static const int Height = 56;
+
+    explicit FrameBar(QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    bool isBackVisible() const { return m_backVisible; }
+    void setBackVisible(bool visible);
+    bool hasMenu() const { return m_hasMenu; }
+    void setHasMenu(bool hasMenu);
+
+    // Where the arrow and the title take taps, in the bar's coordinates.
+    QRect backArea() const;
+    QRect titleArea() const;
+
+signals:
+    void backClicked();
+    void titleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Part { None, Back, Title };
+    Part partAt(const QPoint& point) const;
+
+    QString m_title;
+    bool m_backVisible = false;
+    bool m_hasMenu = false;
+    Part m_pressed = Part::None;
+};
+
+} // namespace Platform
+} // namespace Tavix
+
+#endif

@@ -1,0 +1,221 @@
+#include "FrameBar.h"
+#include "WindowFrame.h"
+#include "WindowStacking.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using Tavix::Platform::FrameBar;
+using Tavix::Platform::WindowFrame;
+
+namespace {
+
+// A screen that records how it was asked to close and may refuse.
+class Screen : public QWidget
+{
+public:
+    explicit Screen(const QString& title, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        field = new QLineEdit(this);
+        layout->addWidget(field);
+        if (parent)
+            Tavix::Platform::setStackedWindow(this);
+    }
+
+    QLineEdit* field;
+    bool refuse = false;
+    int closes = 0;
+    bool spontaneous = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        spontaneous = event->spontaneous();
+        if (refuse)
+            event->ignore();
+    }
+};
+
+} // namespace
+
+class WindowFrameTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    WindowFrame* frame = nullptr;
+    QScopedPointer<Screen> home;
+
+    void tap(const QRect& area) { QTest::mouseClick(frame->bar(), Qt::LeftButton, {}, area.center()); }
+
+private slots:
+    void init()
+    {
+        frame = WindowFrame::install();
+        home.reset(new Screen(QStringLiteral("Tavix")));
+        WindowFrame::setHomeWindow(home.data());
+        home->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.data()));
+    }
+
+    void cleanup()
+    {
+        home.reset();
+        delete frame;
+    }
+
+    void shouldShowTheTopWindowsTitleAndItsChanges()
+    {
+        QCOMPARE(frame->topWindow(), home.data());
+        QVERIFY(frame->bar()->isVisible());
+        QCOMPARE(frame->bar()->title(), QStringLiteral("Tavix"));
+
+        Screen calendar(QStringLiteral("2026 December"), home.data());
+        calendar.show();
+        QCOMPARE(frame->topWindow(), &calendar);
+        QCOMPARE(frame->bar()->title(), QStringLiteral("2026 December"));
+        calendar.setWindowTitle(QStringLiteral("2027 January"));
+        QCOMPARE(frame->bar()->title(), QStringLiteral("2027 January"));
+
+        calendar.hide();
+        QCOMPARE(frame->bar()->title(), QStringLiteral("Tavix"));
+        home->hide();
+        QVERIFY(!frame->bar()->isVisible());
+    }
+
+    void shouldPlaceWindowsUndecoratedBelowTheBar()
+    {
+        Screen list(QStringLiteral("Today"), home.data());
+        list.resize(400, 200);
+        list.show();
+        const QRect area = WindowFrame::contentArea(list.screen());
+        QCOMPARE(list.geometry(), area);
+        QVERIFY(list.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(frame->bar()->geometry(), QRect(area.left(), area.top() - FrameBar::Height, area.width(), FrameBar::Height));
+        QCOMPARE(area.top() - FrameBar::Height, list.screen()->geometry().top());
+    }
+
+    void shouldShowTheBackArrowOnEveryWindowButTheHome()
+    {
+        QVERIFY(!frame->bar()->isBackVisible());
+        Screen list(QStringLiteral("Today"), home.data());
+        list.show();
+        QVERIFY(frame->bar()->isBackVisible());
+    }
+
+    void shouldCloseTheTopWindowAsTheWindowManagerDoes()
+    {
+        Screen list(QStringLiteral("Today"), home.data());
+        list.show();
+        tap(frame->bar()->backArea());
+        QCOMPARE(list.closes, 1);
+        QVERIFY(list.spontaneous);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(frame->topWindow(), home.data());
+    }
+
+    void shouldLeaveAWindowThatRefusesToClose()
+    {
+        Screen editor(QStringLiteral("Editor"), home.data());
+        editor.refuse = true;
+        editor.show();
+        frame->back();
+        QCOMPARE(editor.closes, 1);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(frame->topWindow(), &editor);
+    }
+
+    void shouldNeverCloseTheHome()
+    {
+        frame->back();
+        QTest::keyClick(home->field, Qt::Key_Escape);
+        QCOMPARE(home->closes, 0);
+        QVERIFY(home->isVisible());
+    }
+
+    void shouldTakeEscapeAsTheBackArrow()
+    {
+        Screen list(QStringLiteral("Today"), home.data());
+        list.show();
+        QTest::keyClick(list.field, Qt::Key_Escape);
+        QCOMPARE(list.closes, 1);
+        QVERIFY(!list.isVisible());
+    }
+
+    void shouldOpenTheWindowsMenuFromATapOnTheTitle()
+    {
+        QMainWindow list;
+        list.setWindowTitle(QStringLiteral("Today"));
+        list.setParent(home.data(), Qt::Window);
+        QMenu* file = list.menuBar()->addMenu(QStringLiteral("File"));
+        QAction* sort = file->addAction(QStringLiteral("Sort"));
+        file->addSeparator();
+        QAction* hidden = file->addAction(QStringLiteral("Hidden"));
+        hidden->setVisible(false);
+        QAction* next = list.menuBar()->addAction(QStringLiteral("Next page"));
+        list.show();
+
+        QVERIFY(!list.menuBar()->isVisible());
+        QVERIFY(frame->bar()->hasMenu());
+        tap(frame->bar()->titleArea());
+        QMenu* menu = frame->openMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions(), (QList<QAction*>{sort, next}));
+        QVERIFY(menu->geometry().top() >= frame->bar()->mapToGlobal(QPoint(0, FrameBar::Height)).y());
+
+        QSignalSpy sorted(sort, &QAction::triggered);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sort).center());
+        QCOMPARE(sorted.count(), 1);
+        QTRY_VERIFY(!frame->openMenu());
+    }
+
+    void shouldOpenNoMenuForAWindowWithout()
+    {
+        Screen list(QStringLiteral("Today"), home.data());
+        list.show();
+        QVERIFY(!frame->bar()->hasMenu());
+        tap(frame->bar()->titleArea());
+        QVERIFY(!frame->openMenu());
+    }
+
+    void shouldGiveANewlyShownWindowTheKeyboard()
+    {
+        QTRY_COMPARE(QApplication::activeWindow(), home.data());
+        Screen list(QStringLiteral("Today"), home.data());
+        list.show();
+        QTRY_COMPARE(QApplication::activeWindow(), &list);
+        list.field->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QCOMPARE(list.field->text(), QStringLiteral("abc"));
+        frame->back();
+        QTRY_COMPARE(QApplication::activeWindow(), home.data());
+    }
+
+    void shouldKeepAStackedWindowOverItsParentAlsoWhenItHasChildren()
+    {
+        QWidget stacked(home.data());
+        new QObject(&stacked); // a child made before the window is stacked
+        Tavix::Platform::setStackedWindow(&stacked);
+        Tavix::Platform::setStackedWindow(&stacked);
+        stacked.show();
+        QVERIFY(stacked.windowHandle());
+        QCOMPARE(stacked.windowHandle()->transientParent(), home->windowHandle());
+    }
+};
+
+QTEST_MAIN(WindowFrameTest)
+#include "windowframetest.moc"
