@@ -46,6 +46,11 @@ int ServiceSettings::number(const QString& key, int fallback) const
     return SettingsReader(usable ? settings : nullptr, false).number(key, fallback);
 }
 
+QList<QVariant> ServiceSettings::numbers(const QString& key, const QList<QVariant>& fallback) const
+{
+    return SettingsReader(usable ? settings : nullptr, false).numbers(key, fallback);
+}
+
 QString ServiceSettings::text(const QString& key, const QString& fallback) const
 {
     return SettingsReader(usable ? settings : nullptr, false).text(key, fallback);
