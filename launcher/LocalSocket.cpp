@@ -1,6 +1,7 @@
 #include "LocalSocket.h"
 
 #include "Paths.h"
+#include "ServiceProbe.h"
 #include "SettingsFileCheck.h"
 #include "SettingsReader.h"
 
@@ -14,7 +15,6 @@
 namespace {
 
 const char* const GuiServerName = "TavixLocalService";
-const char* const DaemonServerName = "TavixDaemonService";
 const QByteArray ShowCommand = QByteArrayLiteral("SHOW_MAIN_WINDOW");
 const QString EnableDaemonKey = QStringLiteral("EnableDaemon");
 
@@ -125,17 +125,14 @@ bool LocalSocket::dealWithDaemon()
         return false;
     qDebug() << "Daemon detected as enabled";
     qDebug() << "Connecting to Tavix Daemon...";
-    const QString path = Tavix::Paths::socketPath(QString::fromLatin1(DaemonServerName));
-    daemonSocket->abort();
-    if (!path.isEmpty()) {
-        daemonSocket->connectToServer(path, QIODevice::ReadWrite);
-        daemonSocket->waitForConnected(DaemonConnectTimeoutMs);
-    }
-    if (daemonSocket->state() == QLocalSocket::ConnectedState || daemonStarted)
+    if (ServiceProbe::connectWaiting(daemonSocket, DaemonConnectTimeoutMs) || daemonStarted)
         return false;
     qDebug() << "TavixDaemon is not running. Firing it up...";
-    if (!QProcess::startDetached(Tavix::Paths::daemonProgram(), QStringList()))
+    QString why;
+    if (!ServiceProbe::startService(&why)) {
+        qDebug().noquote() << QStringLiteral("Cannot start %1").arg(why);
         return false;
+    }
     qDebug() << "Daemon is up and running";
     daemonStarted = true;
     qDebug() << "Sending magic packet...";

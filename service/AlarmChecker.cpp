@@ -27,6 +27,18 @@ const QString AlarmChecker::LocalServiceName = QStringLiteral("TavixLocalService
 namespace {
 
 const int SendTimeoutMs = 2000;
+const int ShortestPassIntervalMs = 100;
+
+// End-to-end tests that kill and restart the service many times shorten the passes with
+// TAVIX_ALARM_PASS_MS; nothing else changes it.
+int passIntervalMs()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("TAVIX_ALARM_PASS_MS", &ok);
+    if (!ok || fromEnvironment < ShortestPassIntervalMs || fromEnvironment > AlarmChecker::PassIntervalMs)
+        return AlarmChecker::PassIntervalMs;
+    return fromEnvironment;
+}
 
 } // namespace
 
@@ -39,7 +51,7 @@ AlarmChecker::AlarmChecker()
     ledgerFound = ledger.load();
     openConnection();
     connect(timer, &QTimer::timeout, this, &AlarmChecker::connected_cb);
-    timer->start(PassIntervalMs);
+    timer->start(passIntervalMs());
 }
 
 AlarmChecker::~AlarmChecker()

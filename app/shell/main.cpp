@@ -8,6 +8,7 @@
 #include "NativeWindow.h"
 #include "Paths.h"
 #include "PoolOwnerLock.h"
+#include "ServiceKeeper.h"
 #include "Startup.h"
 #include "StoreFileCheck.h"
 #include "SummaryMainWindow.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
     }
     home->setSplashScreen(&splash);
     home->connectLocalService(LocalService::instance());
+    // Alarms ring only while the background service runs: Tavix keeps it running.
+    ServiceKeeper serviceKeeper;
+    serviceKeeper.start();
     // From here on SIGTERM and SIGINT end the program through the home, which writes the
     // store first. One may come while start-up still runs events (the splash waits for the
     // home to be on screen), before the event loop that shutdown() ends has begun.
