@@ -84,7 +84,7 @@ public:
             if (run->process.processId() == pid)
                 run->waitForEnd(StartTimeoutMs);
         }
-        return QTest::qWaitFor([&] { return !alive(pid); }, StartTimeoutMs);
+        return QTest::qWaitFor([&] { return !ProgramUser::isAlive(pid); }, StartTimeoutMs);
     }
 
     int kills() const { return m_kills; }
@@ -102,16 +102,6 @@ public:
                                 QString::number(Middles[button].x()), QString::number(Middles[button].y()),
                                 "click", "1"})
                        .contains("failed");
-    }
-
-    static bool alive(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = stat.readAll();
-        const int end = text.lastIndexOf(')');
-        return end > 0 && text.mid(end + 2, 1) != "Z";
     }
 
     // The texts of the notes that reached the desktop's notification service.

@@ -36,7 +36,18 @@ qint64 ProgramUser::servicePid() const
     QString application;
     if (!QLockFile(home() + QStringLiteral("/.tavix/TavixDaemon.lock")).getLockInfo(&pid, &host, &application))
         return 0;
-    return ::kill(pid_t(pid), 0) == 0 ? pid : 0;
+    return isAlive(pid) ? pid : 0;
+}
+
+bool ProgramUser::isAlive(qint64 pid)
+{
+    // A process that ended but was not reaped yet (a zombie) does not count.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')');
+    return end > 0 && text.mid(end + 2, 1) != "Z";
 }
 
 QString ProgramUser::home() const

@@ -20,6 +20,7 @@ public:
 
     // The pid of the service that holds the lock in this home, 0 when none.
     qint64 servicePid() const;
+    static bool isAlive(qint64 pid);
 
     QString home() const;
     QString settingsFile() const;   // <config>/Dravmoor/Tavix.conf
