@@ -42,6 +42,8 @@ public:
     }
 
     QDateTime now() const { return m_start.addMSecs(m_elapsed.elapsed() + m_skipMs); }
+    // Moves the clock forward to the instant, when it is not there yet.
+    void jumpTo(const QDateTime& instant) { m_skipMs += qMax<qint64>(0, now().msecsTo(instant)); }
     void jump(int seconds) { m_skipMs += qint64(seconds) * 1000; }
     const XDriver& x() const { return m_x; }
 
@@ -60,7 +62,15 @@ public:
         m_tavix = start("Tavix");
         return m_tavix;
     }
-    ProgramRun* startService() { return start("TavixDaemon"); }
+    ProgramRun* startService()
+    {
+        m_service = start("TavixDaemon");
+        return m_service;
+    }
+
+    // Whether the last started program of its kind is up (or gave way to another).
+    bool tavixReady() { return !m_tavix || ready(m_tavix, "Home shown with "); }
+    bool serviceReady() { return !m_service || ready(m_service, "TavixDaemon is running."); }
 
     void killTavix()
     {
@@ -89,6 +99,15 @@ public:
 
     int kills() const { return m_kills; }
 
+    // The output of every run so far, for failure messages.
+    QString logs()
+    {
+        QString text;
+        for (const auto& run : m_runs)
+            text += QStringLiteral("--- %1\n%2\n").arg(run->process.program(), run->log().right(1500));
+        return text;
+    }
+
     // The alarm window when it shows, else empty.
     QString alarmWindow() const { return m_x.waitForWindow("Tavix Alarm", 0); }
 
@@ -116,6 +135,11 @@ public:
     }
 
 private:
+    static bool ready(ProgramRun* run, const char* line)
+    {
+        return run->process.state() == QProcess::NotRunning || run->log().contains(QLatin1String(line));
+    }
+
     ProgramRun* start(const QString& name)
     {
         m_runs.push_back(std::make_unique<ProgramRun>(m_programs.program(name), environment()));
@@ -131,6 +155,7 @@ private:
     XDriver m_x;
     int m_kills = 0;
     ProgramRun* m_tavix = nullptr;
+    ProgramRun* m_service = nullptr;
     std::vector<std::unique_ptr<ProgramRun>> m_runs;
 };
 

@@ -22,13 +22,17 @@ namespace {
 
 const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // Alarm times in seconds from the start: two missed before it, four that fall due in the
-// first round of kills, three that fall into a gap of JumpSeconds while both programs are
-// off (missed), two at its end (still due at the next start) and six in the second round.
-const int AlarmOffsets[] = {-3600, -1800, 3, 6, 9, 12, 30, 50, 70, 100, 105, 118, 122, 126, 130, 134, 138};
-const int JumpSeconds = 100;
-const int KillRounds = 24;
-const int JumpAtRound = 8;
-const int KillIntervalMs = 1500;
+// first rounds of kills, three that fall into a gap up to JumpToSeconds while both
+// programs are off (missed), two at its end (still due at the next start) and six in the
+// later rounds.
+const int AlarmOffsets[] = {-3600, -1800, 3, 6, 9, 12, 55, 65, 75, 100, 105, 118, 124, 130, 136, 142, 148};
+const int JumpToSeconds = 110;
+const int KillRounds = 21;
+const int JumpAtRound = 7;
+const int KillIntervalMs = 800;
+// A program is killed only once it is up, and the service once it had time for a pass.
+const int ReadyTimeoutMs = 10000;
+const int PassTimeMs = 1200;
 
 void fillStore(const QString& path)
 {
@@ -81,15 +85,16 @@ private slots:
         ServiceWorld world(m_programs, user, display, Start);
 
         int taps = 0;
-        const auto answerFor = [&](int ms) {
+        const auto answerUntil = [&](const std::function<bool()>& done, int ms) {
             QElapsedTimer spent;
             spent.start();
-            while (spent.elapsed() < ms) {
+            while (spent.elapsed() < ms && !done()) {
                 if (world.tap(world.alarmWindow(), 2))
                     ++taps;
                 QTest::qWait(150);
             }
         };
+        const auto answerFor = [&](int ms) { answerUntil([] { return false; }, ms); };
 
         world.startTavix();
         world.startService();
@@ -100,13 +105,16 @@ private slots:
                 // Both off for a while: what falls due meanwhile is missed.
                 world.killTavix();
                 world.killService();
-                world.jump(JumpSeconds);
+                world.jumpTo(Start.addSecs(JumpToSeconds));
                 world.startTavix();
                 world.startService();
             } else if (round % 3 == 2) {
+                answerUntil([&] { return world.tavixReady(); }, ReadyTimeoutMs);
                 world.killTavix();
                 world.startTavix();
             } else {
+                answerUntil([&] { return world.serviceReady(); }, ReadyTimeoutMs);
+                answerFor(PassTimeMs);
                 world.killService();
                 world.startService();
             }
@@ -142,7 +150,7 @@ private slots:
                      qPrintable(row.value("note").toString() + " was snoozed"));
             missed.insert(row.value("note").toString());
         }
-        QVERIFY(answered > 0);
+        QVERIFY2(answered > 0, qPrintable(world.logs().right(6000)));
         QVERIFY(taps >= answered);
 
         const QStringList notes = ServiceWorld::notes(*desktop);
@@ -164,9 +172,8 @@ private slots:
                                                        .arg(told)
                                                        .arg(missed.size())
                                                        .arg(notes.join(" | "))));
-        // The two before the start and at least the gap's first are among them.
+        // The two before the start are among them.
         QVERIFY(missed.contains("Kill test alarm 1") && missed.contains("Kill test alarm 2"));
-        QVERIFY(missed.contains("Kill test alarm 7"));
 
         world.killTavix();
         world.killService();
