@@ -31,9 +31,9 @@ namespace {
 const int StartTimeoutMs = 60000;
 const QDateTime Now(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 const int SnoozeInterval = 300;
-// The daily series below started three days and an hour ago: its occurrences up to the
-// first one ahead.
-const int DueInstances = 5;
+// The daily series below started three days and an hour ago: its occurrences after the
+// sample's own day up to the first one ahead (two days ago, yesterday, today, tomorrow).
+const int DueInstances = 4;
 
 // A user on a display whose alarms ring without a sound, "now" fixed.
 QProcessEnvironment userEnvironment(const ProgramUser& user, const InstalledPrograms& programs, const QString& display)
