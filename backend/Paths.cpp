@@ -60,6 +60,11 @@ QString Paths::daemonLockFile()
     return QDir::toNativeSeparators(homeDir() + QStringLiteral("/.tavix/TavixDaemon.lock"));
 }
 
+QString Paths::daemonStateFile()
+{
+    return userDataDir() + QStringLiteral("/TavixDaemon.state");
+}
+
 QString Paths::databaseSetupScript()
 {
     return QDir::toNativeSeparators(shareDir() + QStringLiteral("/tavix-backend/db/")

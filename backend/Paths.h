@@ -21,6 +21,7 @@ public:
     // and the one of the running background service.
     static QString poolOwnerLockFile();     // ~/.tavix/tavix_db.owner.lock
     static QString daemonLockFile();        // ~/.tavix/TavixDaemon.lock
+    static QString daemonStateFile();       // ~/.tavix/TavixDaemon.state
     static QString databaseSetupScript(); // <share>/tavix-backend/db//tavix_lite_db.sql
     static QString pluginDir();         // <share>/tavix/plugins
     static QString addressBookFile();   // ~/.tavix/contacts.vcf, the user's address book

@@ -137,7 +137,11 @@ public:
 
     // Recurrence instancing.
     void instanceTodos(const QDateTime& end, Recurrence* recurrence);
+    // The next occurrence of each due series (null: every series) becomes a task; a series
+    // whose instancing date lies further back catches up to the first occurrence ahead in
+    // the same call, at most MaxInstancesPerCall instances per series.
     void instanceNextTodo(Recurrence* recurrence);
+    static const int MaxInstancesPerCall = 1000;
     void instanceChild(Todo* occurrence, Todo* unused);
     Todo* makeSampleFromTodo(Todo* task);
     Todo* makeSampleChild(Todo* task, Todo* unused);
@@ -164,6 +168,8 @@ signals:
     void poolDied();
 
 private:
+    // Makes the next occurrence of one series a task; false when there was none.
+    bool instanceOneNext(Recurrence* recurrence);
     friend class Entity;
 
     static std::atomic<Pool*> sm_instance;

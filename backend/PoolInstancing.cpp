@@ -102,8 +102,23 @@ void Pool::instanceNextTodo(Recurrence* recurrence)
             instanceNextTodo(rule);
         return;
     }
-    if (recurrence->instancing_date.isValid() && recurrence->instancing_date >= Clock::currentDateTimeUtc())
-        return;
+    // After a gap (the programs were off for days) one call catches up: every occurrence
+    // from the instancing date on is made, up to the first that lies ahead, each once.
+    const QDateTime now = Clock::currentDateTimeUtc();
+    for (int made = 0; made < MaxInstancesPerCall; ++made) {
+        if (recurrence->instancing_date.isValid() && recurrence->instancing_date >= now)
+            return;
+        const QDateTime before = recurrence->instancing_date;
+        if (!instanceOneNext(recurrence) || recurrence->instancing_date == before)
+            return;
+    }
+    tWarning() << "A series has more than" << MaxInstancesPerCall
+               << "occurrences to catch up; the rest follow at the next instancing.";
+}
+
+bool Pool::instanceOneNext(Recurrence* recurrence)
+{
+    bool made = false;
     Query* query = newQuery();
     query->active_from = recurrence->rangeStart(Utc);
     query->active_to = recurrence->rangeEnd(Utc);
@@ -121,8 +136,10 @@ void Pool::instanceNextTodo(Recurrence* recurrence)
         if (!recurrence->instancing_date.isValid() || next > recurrence->instancing_date)
             recurrence->instancing_date = next;
         recurrence->modified();
+        made = true;
     }
     deleteQuery(query);
+    return made;
 }
 
 void Pool::instanceChild(Todo* occurrence, Todo*)

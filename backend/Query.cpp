@@ -176,6 +176,7 @@ void Query::reset()
     alarm_active = -1;
     is_recurring = -1;
     todo_id = UnsetId;
+    contact_id.clear();
     recurrence = nullptr;
     with_recurring = false;
     recurring_only = false;
@@ -342,6 +343,15 @@ QList<Todo*> Query::batch(int index) const
 
 bool Query::checkFields(Todo* task)
 {
+    if (!contact_id.isEmpty()) {
+        bool linked = false;
+        for (int i = 0; i < task->fields->size() && !linked; ++i) {
+            const Field* field = task->fields->at(i);
+            linked = !field->is_deleted && field->contact_id == contact_id;
+        }
+        if (!linked)
+            return false;
+    }
     for (auto it = field_filters->cbegin(); it != field_filters->cend(); ++it) {
         if (!checkFieldType(it.key(), it.value(), task->fields))
             return false;

@@ -65,6 +65,7 @@ public:
     bool next_only = false;                           // at most the next occurrence per rule
     Recurrence* recurrence = nullptr;                 // only this rule's occurrences
     int is_recurring = -1;                            // -1 any, 1 instances, 0 no instances
+    QString contact_id;                               // set: a live field links the task to it
 
     // Every filter back to "any"; sort_order and batch_size stay. Frees the list of every
     // field filter, and the occurrences of an earlier run.

@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "ReadableSettings.h"
+#include "ServiceProbe.h"
 #include "SettingsReader.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 namespace {
 
 const char* const GuiServerName = "TavixLocalService";
-const char* const DaemonServerName = "TavixDaemonService";
 const QByteArray ShowCommand = QByteArrayLiteral("SHOW_MAIN_WINDOW");
 const QString EnableDaemonKey = QStringLiteral("EnableDaemon");
 
@@ -132,21 +132,18 @@ bool LocalSocket::dealWithDaemon()
         return false;
     qDebug() << "Daemon detected as enabled";
     qDebug() << "Connecting to Tavix Daemon...";
-    const QString path = Tavix::Paths::socketPath(QString::fromLatin1(DaemonServerName));
-    daemonSocket->abort();
-    if (!path.isEmpty()) {
-        daemonSocket->connectToServer(path, QIODevice::ReadWrite);
-        daemonSocket->waitForConnected(DaemonConnectTimeoutMs);
-    }
-    if (daemonSocket->state() == QLocalSocket::ConnectedState || daemonStarted)
+    if (ServiceProbe::connectWaiting(daemonSocket, DaemonConnectTimeoutMs) || daemonStarted)
         return false;
     if (daemonHoldsItsLock()) {
         qDebug() << "TavixDaemon holds its lock but does not answer; it is left running";
         return false;
     }
     qDebug() << "TavixDaemon is not running. Firing it up...";
-    if (!QProcess::startDetached(Tavix::Paths::daemonProgram(), QStringList()))
+    QString why;
+    if (!ServiceProbe::startService(&why)) {
+        qDebug().noquote() << QStringLiteral("Cannot start %1").arg(why);
         return false;
+    }
     qDebug() << "Daemon is up and running";
     daemonStarted = true;
     qDebug() << "Sending magic packet...";

@@ -5,10 +5,17 @@
 
 namespace Tavix {
 
-// Hands a short text to the system note service ("SystemNoteInfoprint" of
-// "org.freedesktop.Notifications" on the system bus) and waits at most timeoutMs for its
-// answer. True when the service answered without an error.
+// Notes to the user outside the program's windows. Each goes first to the phone's note
+// service ("SystemNoteInfoprint" or "SystemNoteDialog" of "org.freedesktop.Notifications"
+// on the system bus); when that is not answered, the same text goes to the desktop's
+// notification service ("Notify" of "org.freedesktop.Notifications" on the session bus).
+// Each call waits at most timeoutMs. True when one of them took the note; when neither
+// did, a line is logged (without the text) and the caller may show it itself.
+
+// A short note that goes away by itself.
 bool sendSystemNote(const QString& text, int timeoutMs);
+// A note that stays until the user confirms it with "OK".
+bool sendSystemNoteDialog(const QString& text, int timeoutMs);
 
 } // namespace Tavix
 

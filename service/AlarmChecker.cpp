@@ -20,11 +20,25 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <algorithm>
+
 const QString AlarmChecker::LocalServiceName = QStringLiteral("TavixLocalService");
 
 namespace {
 
 const int SendTimeoutMs = 2000;
+const int ShortestPassIntervalMs = 100;
+
+// End-to-end tests that kill and restart the service many times shorten the passes with
+// TAVIX_ALARM_PASS_MS; nothing else changes it.
+int passIntervalMs()
+{
+    bool ok = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("TAVIX_ALARM_PASS_MS", &ok);
+    if (!ok || fromEnvironment < ShortestPassIntervalMs || fromEnvironment > AlarmChecker::PassIntervalMs)
+        return AlarmChecker::PassIntervalMs;
+    return fromEnvironment;
+}
 
 } // namespace
 
@@ -32,10 +46,12 @@ AlarmChecker::AlarmChecker()
     : QThread(nullptr)
     , timer(new QTimer(this))
     , settings(new ServiceSettings(this))
+    , ledger(Tavix::Paths::daemonStateFile())
 {
+    ledgerFound = ledger.load();
     openConnection();
     connect(timer, &QTimer::timeout, this, &AlarmChecker::connected_cb);
-    timer->start(PassIntervalMs);
+    timer->start(passIntervalMs());
 }
 
 AlarmChecker::~AlarmChecker()
@@ -98,26 +114,68 @@ void AlarmChecker::scanTasks()
     if (firstPass)
         firstPassTime = now;
     const QDateTime windowStart = firstPassTime.addSecs(-DueWindowSecs);
+    // What the last run had queued or shown, and what an answer left due, rings whatever
+    // its time; so does everything from the window on.
+    const QVector<int> ringAgain = firstPass && ledgerFound ? ledger.pendingTodoIds() + dueAgain : dueAgain;
+    const QDateTime handledBefore = firstPass && ledgerFound ? ledger.handledUntil() : QDateTime();
 
     QList<DueAlarms::Entry> due;
-    if (!DueAlarms(query).select(firstPass ? QDateTime() : windowStart, now, &due))
+    const bool unbounded = firstPass || !ringAgain.isEmpty();
+    if (!DueAlarms(query).select(unbounded ? QDateTime() : windowStart, now, &due))
         return;
+    for (int todoId : ringAgain) {
+        const bool stillDue = std::any_of(due.cbegin(), due.cend(),
+                                          [todoId](const DueAlarms::Entry& entry) { return entry.todoId == todoId; });
+        if (stillDue && !queue.contains(todoId))
+            queue.append(todoId);
+    }
+    dueAgain.clear();
     int firstMissed = 0;
     for (const DueAlarms::Entry& entry : qAsConst(due)) {
+        if (queue.contains(entry.todoId))
+            continue;
         if (entry.alarmTime >= windowStart) {
-            if (!queue.contains(entry.todoId))
-                queue.append(entry.todoId);
-        } else if (firstPass) {
+            queue.append(entry.todoId);
+        } else if (firstPass && (!handledBefore.isValid() || entry.alarmTime > handledBefore)) {
             if (++missedCount == 1)
                 firstMissed = entry.todoId;
         }
     }
+    lastPassTime = now;
+    // The ledger first: a kill between the two loses the note rather than telling it twice.
+    saveLedger();
     if (firstPass) {
         reportMissed(missedCount, firstMissed);
         firstPassDone = true;
     }
     if (!queue.isEmpty() && !alarmShowing)
         nextActiveAlarm(false);
+    tellWaiting();
+}
+
+QVector<int> AlarmChecker::pendingTodoIds() const
+{
+    QVector<int> pending = queue;
+    for (int todoId : dueAgain) {
+        if (!pending.contains(todoId))
+            pending.append(todoId);
+    }
+    return pending;
+}
+
+void AlarmChecker::saveLedger()
+{
+    if (lastPassTime.isValid())
+        ledger.save(lastPassTime, pendingTodoIds());
+}
+
+void AlarmChecker::tellWaiting()
+{
+    const int waiting = alarmShowing ? qMax(0, queue.size() - 1) : 0;
+    if (waiting == waitingTold)
+        return;
+    waitingTold = waiting;
+    emit waitingChanged(waiting);
 }
 
 void AlarmChecker::reportMissed(int count, int firstMissedTodoId)
@@ -159,6 +217,7 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
             queue.removeFirst();
         alarmShowing = false;
         releaseShown();
+        saveLedger();
     }
     while (!queue.isEmpty() && !alarmShowing) {
         if (!query)
@@ -192,6 +251,7 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
         alarmShowing = true;
         emit openAlarm(todo, alarm, queue.size() == 1);
     }
+    tellWaiting();
 }
 
 void AlarmChecker::dropHead(const char* reason)
@@ -234,6 +294,10 @@ void AlarmChecker::updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm)
     if (!storeTodoState(todo))
         tWarning() << "Error occured while updating the todo!";
     connector->endTransaction();
+    // A snooze that lands in the past rings again at the next pass, or after a restart.
+    if (alarm->is_active && alarm->alarmTime(Tavix::Utc) <= Tavix::Clock::currentDateTimeUtc()
+        && !dueAgain.contains(todo->todo_id))
+        dueAgain.append(todo->todo_id);
     bool done = todo->is_done;
     readDoneFlag(todo->todo_id, &done);
     sendUpdate(todo, alarm, done);

@@ -2,6 +2,7 @@
 #define TAVIX_ALARMCHECKER_H
 
 #include "Alarm.h"
+#include "AlarmLedger.h"
 #include "Todo.h"
 
 #include <QDateTime>
@@ -27,6 +28,12 @@ class SqliteConnector;
 // left in the past still rings. At the first pass the older ones were missed while the
 // service was off; they are told in one system note.
 //
+// Across runs the checker keeps its ledger (AlarmLedger): after each pass and each answer
+// it records the last pass's instant and the tasks whose alarm is shown or waits. At the
+// first pass of the next run only the alarms that fell due after that instant count as
+// missed, so none is told twice, and an alarm that was showing or waiting when the service
+// died rings again. Without a readable ledger every alarm older than the window counts.
+//
 // The object, its timer and its connection live on the main thread; the thread itself only
 // runs an empty event loop.
 class AlarmChecker : public QThread
@@ -46,6 +53,8 @@ public:
 
 signals:
     void openAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm, bool isLast);
+    // How many alarms wait behind the one shown; emitted when that number changes.
+    void waitingChanged(int waiting);
 
 public slots:
     void nextActiveAlarm(bool dropHead);
@@ -71,6 +80,11 @@ private:
     // Stops the passes and closes the connection.
     void stop();
     void scanTasks();
+    // The queued tasks and those whose answer left their alarm due: what must ring again
+    // after a restart.
+    QVector<int> pendingTodoIds() const;
+    void saveLedger();
+    void tellWaiting();
     void reportMissed(int count, int firstMissedTodoId);
     QString titleOf(int todoId);
     void dropHead(const char* reason);
@@ -93,6 +107,13 @@ private:
     int missedCount = 0;
     QString missedNote;
     bool connectionReported = false;
+    AlarmLedger ledger;
+    bool ledgerFound = false;
+    QDateTime lastPassTime;
+    // Tasks whose answer kept their alarm active at a time already past (a short snooze):
+    // the next pass queues them whatever their time.
+    QVector<int> dueAgain;
+    int waitingTold = -1;
 
     // The copies handed to the window and what their rows held when they were read.
     Tavix::Todo* shownTodo = nullptr;

@@ -39,6 +39,11 @@ void AlarmMainWindow::alarmWidgetClosing()
     emit nextAlarm(true);
 }
 
+void AlarmMainWindow::waitingChanged(int waiting)
+{
+    widget->setWaiting(waiting);
+}
+
 void AlarmMainWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();

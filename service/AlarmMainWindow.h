@@ -28,6 +28,8 @@ signals:
 public slots:
     void alarmSignalReceived(Tavix::Todo* todo, Tavix::Alarm* alarm, bool last);
     void alarmWidgetClosing();
+    // How many alarms wait behind the one shown.
+    void waitingChanged(int waiting);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "Alarm.h"
 #include "AlarmSound.h"
+#include "Config.h"
 #include "MceRequests.h"
 #include "ServiceSettings.h"
 #include "TavixLog.h"
@@ -28,6 +29,10 @@ const int SmallestLabelPixels = 11;
 const int LabelMargin = 16;
 const int CaptionPointSize = 18;
 const int RoundButtonSide = 200;
+// The line that tells the alarms waiting behind this one, at the dialog's foot.
+const int WaitingLineHeight = 30;
+const int WaitingLinePixels = 18;
+const QString IntervalsKey = QStringLiteral("AlarmIntervals");
 
 } // namespace
 
@@ -37,6 +42,7 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     , alarmSound(nullptr)
     , settings(nullptr)
     , autoSnooze(new QTimer(this))
+    , waitingLabel(new QLabel(this))
     , background(QStringLiteral(":/Theme/AlarmRedBackground"))
 {
     ui->setupUi(this);
@@ -45,6 +51,14 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     QPalette labelColours = ui->label->palette();
     labelColours.setColor(QPalette::WindowText, Qt::white);
     ui->label->setPalette(labelColours);
+    waitingLabel->setObjectName(QStringLiteral("waitingLabel"));
+    waitingLabel->setAlignment(Qt::AlignCenter);
+    waitingLabel->setPalette(labelColours);
+    QFont waitingFont = waitingLabel->font();
+    waitingFont.setPixelSize(WaitingLinePixels);
+    waitingFont.setBold(true);
+    waitingLabel->setFont(waitingFont);
+    waitingLabel->hide();
     settings = new ServiceSettings(this);
     ui->doneButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDoneNormal")));
     ui->doneButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDonePressed")));
@@ -217,8 +231,8 @@ void AlarmWidget::laterClicked()
 {
     if (!canAnswer())
         return;
-    const int interval = alarm->snooze_interval;
-    if (interval == 0) {
+    const int interval = alarm->snooze_interval != 0 ? alarm->snooze_interval : defaultSnoozeSecs();
+    if (interval <= 0) {
         disableClicked();
         return;
     }
@@ -228,6 +242,24 @@ void AlarmWidget::laterClicked()
     emit updateRequired(todo, alarm);
     silence();
     emit hiding();
+}
+
+int AlarmWidget::defaultSnoozeSecs() const
+{
+    settings->sync();
+    const QList<QVariant> intervals = settings->numbers(IntervalsKey, Config::defaultAlarmIntervals());
+    int shortest = 0;
+    for (const QVariant& interval : intervals) {
+        if (interval.toInt() > 0 && (shortest == 0 || interval.toInt() < shortest))
+            shortest = interval.toInt();
+    }
+    return shortest;
+}
+
+void AlarmWidget::setWaiting(int waiting)
+{
+    waitingLabel->setText(waiting == 1 ? tr("1 more alarm waiting") : tr("%1 more alarms waiting").arg(waiting));
+    waitingLabel->setVisible(waiting > 0);
 }
 
 void AlarmWidget::snoozeAlarm()
@@ -265,6 +297,7 @@ void AlarmWidget::paintEvent(QPaintEvent* event)
 void AlarmWidget::resizeEvent(QResizeEvent* event)
 {
     scaledBackground = background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    waitingLabel->setGeometry(0, height() - WaitingLineHeight - 4, width(), WaitingLineHeight);
     QWidget::resizeEvent(event);
 }
 

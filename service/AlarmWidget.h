@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AlarmSound;
+class QLabel;
 class QTimer;
 class ServiceSettings;
 class Ui_AlarmWidget;
@@ -15,7 +16,9 @@ class Ui_AlarmWidget;
 // The alarm dialog: the task's note on a banner, the Later, Disable and Done buttons, the
 // sound, the vibration and the unlocked screen. An answer changes the alarm (and for Done
 // the task) in memory, reports it with updateRequired() and ends with hiding(). Without an
-// answer the alarm snoozes by itself after AutoSnoozeMs.
+// answer the alarm snoozes by itself after AutoSnoozeMs. Later snoozes by the alarm's own
+// interval or, for an alarm set to "No repeat", by the first of the alarm settings'
+// intervals. A line at the foot tells how many more alarms wait.
 class AlarmWidget : public QWidget
 {
     Q_OBJECT
@@ -36,6 +39,9 @@ public:
     void stopRinging(int waitMs);
 
     bool isRinging() const;
+    void setWaiting(int waiting);
+    // The interval Later adds for an alarm without one of its own (seconds, 0 for none).
+    int defaultSnoozeSecs() const;
     AlarmSound* sound() const { return alarmSound; }
 
 signals:
@@ -73,6 +79,7 @@ private:
     bool repeatSound = false;
     bool ringing = false;
     QTimer* autoSnooze;
+    QLabel* waitingLabel;
     QPixmap background;
     QPixmap scaledBackground;
 };

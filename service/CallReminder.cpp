@@ -18,11 +18,13 @@ const QString CallReminder::NotePrefix = QStringLiteral("Tavix: Related task for
 
 namespace {
 
-// The notes of the live tasks that one of their live fields links to the contact.
+// The notes of the open tasks (live and not done) that one of their live fields links to
+// the contact.
 const char* const RelatedNotesStatement =
     "SELECT TODO_PROJECT.note AS note FROM TODO_PROJECT, FIELD "
     "WHERE FIELD.todo_id = TODO_PROJECT.todo_id AND FIELD.contact_id = :contact_id_string "
-    "AND IFNULL(TODO_PROJECT.is_deleted, 0) = 0 AND IFNULL(FIELD.is_deleted, 0) = 0";
+    "AND IFNULL(TODO_PROJECT.is_deleted, 0) = 0 AND IFNULL(TODO_PROJECT.is_done, 0) = 0 "
+    "AND IFNULL(FIELD.is_deleted, 0) = 0";
 
 } // namespace
 

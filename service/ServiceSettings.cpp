@@ -39,6 +39,11 @@ int ServiceSettings::number(const QString& key, int fallback) const
     return SettingsReader(settings->settings(), false).number(key, fallback);
 }
 
+QList<QVariant> ServiceSettings::numbers(const QString& key, const QList<QVariant>& fallback) const
+{
+    return SettingsReader(usable ? settings : nullptr, false).numbers(key, fallback);
+}
+
 QString ServiceSettings::text(const QString& key, const QString& fallback) const
 {
     return SettingsReader(settings->settings(), false).text(key, fallback);

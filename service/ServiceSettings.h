@@ -2,6 +2,8 @@
 #define TAVIX_SERVICESETTINGS_H
 
 #include <QByteArray>
+#include <QList>
+#include <QVariant>
 #include <QObject>
 #include <QString>
 
@@ -29,6 +31,7 @@ public:
     bool flag(const QString& key, bool fallback) const;
     int number(const QString& key, int fallback) const;
     QString text(const QString& key, const QString& fallback) const;
+    QList<QVariant> numbers(const QString& key, const QList<QVariant>& fallback) const;
 
     static const QString EnableDaemonKey;
 

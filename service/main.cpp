@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     QObject::connect(checker, &AlarmChecker::openAlarm, window, &AlarmMainWindow::alarmSignalReceived);
     QObject::connect(window, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
     QObject::connect(window, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
+    QObject::connect(checker, &AlarmChecker::waitingChanged, window, &AlarmMainWindow::waitingChanged);
     window->setVisible(false);
     checker->start();
 

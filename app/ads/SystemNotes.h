@@ -3,7 +3,7 @@
 
 #include <QString>
 
-// The framework's notes to the user, through the system note service on the system bus.
+// The framework's notes to the user, through the platform's note services (SystemNote).
 // Each call waits for the service at most a second; without an answer the note shows as
 // a banner in the active window.
 namespace BannerAdFramework {

@@ -116,6 +116,8 @@ struct SummaryMainWindowPrivate {
     QAction* helpAction = nullptr;
     QPointer<TavixSettings> settingsHub;
     QPointer<TodoView> taskList;
+    // The list of a caller's tasks; the pool frees it.
+    QPointer<Tavix::Query> contactQuery;
     QPointer<AboutWidget> aboutPage;
     QPointer<Window> calendar;
 
@@ -258,6 +260,8 @@ void SummaryMainWindow::connectLocalService(LocalService* service)
             Qt::UniqueConnection);
     connect(service, &LocalService::startTaskInstancingCommand, this,
             &SummaryMainWindow::taskInstancingDone, Qt::UniqueConnection);
+    connect(service, &LocalService::openSmartPageForContact, this, &SummaryMainWindow::showContactTasks,
+            Qt::UniqueConnection);
 }
 
 void SummaryMainWindow::startLocalServer()
@@ -609,7 +613,39 @@ void SummaryMainWindow::buttonClicked()
         showTaskList(tr("Tasks"), Projects);
 }
 
+void SummaryMainWindow::showContactTasks(uint contactId)
+{
+    if (!d->storeStarted || !d->pool || d->closing) {
+        tWarning() << "The tasks of a caller cannot be shown before the store is loaded.";
+        return;
+    }
+    if (!d->contactQuery)
+        d->contactQuery = d->pool->newQuery();
+    Tavix::Query* query = d->contactQuery;
+    query->reset();
+    query->contact_id = QStringLiteral("QCONTACTLOCALID:%1").arg(contactId);
+    query->is_done = 0;
+    query->sort_order = Config::instance()->taskListSortBy;
+    query->batch_size = Config::instance()->listBatchSize;
+    showMainWindowCommand();
+    TodoView* list = taskListWindow();
+    list->setWindowTitle(tr("Caller's tasks"));
+    list->setQuery(query);
+    if (Window* window = Window::fromWidget(list))
+        window->show();
+    list->window()->raise();
+}
+
 void SummaryMainWindow::showTaskList(const QString& title, int kind)
+{
+    TodoView* list = taskListWindow();
+    if (Window* window = Window::fromWidget(list))
+        window->show();
+    list->setWindowTitle(title);
+    list->setDataset(kind);
+}
+
+TodoView* SummaryMainWindow::taskListWindow()
 {
     EventWatcher::blockInputEvents();
     if (!d->taskList) {
@@ -621,10 +657,7 @@ void SummaryMainWindow::showTaskList(const QString& title, int kind)
         else if (d->orientation == Landscape)
             d->taskList->switchToLandscapeMode();
     }
-    if (Window* window = Window::fromWidget(d->taskList))
-        window->show();
-    d->taskList->setWindowTitle(title);
-    d->taskList->setDataset(kind);
+    return d->taskList;
 }
 
 void SummaryMainWindow::longPressed_slot_for_previews(int kind)

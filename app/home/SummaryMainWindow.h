@@ -8,6 +8,7 @@
 class AlarmPreview;
 class LocalService;
 class QSplashScreen;
+class TodoView;
 struct SummaryMainWindowPrivate;
 
 namespace Tavix {
@@ -85,6 +86,8 @@ public slots:
     void shutdownCommand();
     void todoAlarmUpdated(int todoId, int alarmId, int done, int active, uint alarmTime);
     void taskInstancingDone();
+    // The open tasks linked to a contact, in the task list (after a call from it).
+    void showContactTasks(uint contactId);
 
     void poolCreated();
     void poolDied();
@@ -126,6 +129,7 @@ protected:
 
 private:
     void showTaskList(const QString& title, int kind);
+    TodoView* taskListWindow();
     void showCalendar();
     void loadPlugins();
     void styleTiles();

@@ -225,8 +225,9 @@ void TodoView::setQuery(Tavix::Query* query)
         return;
     }
     d->pickAPageHint = false;
-    if (d->kind != TodoViewDataset::Custom)
-        freeOwnQuery();
+    freeOwnQuery();
+    d->kind = TodoViewDataset::Custom;
+    setObjectName(QStringLiteral("TodoView CUSTOM"));
     d->query = query;
     d->ownQuery = false;
     getTodos();

@@ -8,6 +8,7 @@
 #include "PoolOwnerLock.h"
 #include "ProgramFrame.h"
 #include "ScreenOpeners.h"
+#include "ServiceKeeper.h"
 #include "Startup.h"
 #include "StoreFileCheck.h"
 #include "SummaryMainWindow.h"
@@ -134,6 +135,9 @@ int main(int argc, char** argv)
     }
     home->setSplashScreen(&splash);
     home->connectLocalService(LocalService::instance());
+    // Alarms ring only while the background service runs: Tavix keeps it running.
+    ServiceKeeper serviceKeeper;
+    serviceKeeper.start();
     // From here on SIGTERM and SIGINT end the program through the home, which writes the
     // store first. One may come while start-up still runs events (the splash waits for the
     // home to be on screen), before the event loop that shutdown() ends has begun.

@@ -500,6 +500,14 @@ void LocalService::obey(const QByteArray& bytes)
     if (line == QLatin1String("SHUTDOWN")) {
         reportObeyed(line);
         emit shutdownCommand();
+        return;
+    }
+    static const QRegularExpression contactPage(
+        QRegularExpression::anchoredPattern(QStringLiteral("OPEN_PAGE_QCONTACTLOCALID:([1-9][0-9]{0,8})")));
+    const QRegularExpressionMatch contact = contactPage.match(line);
+    if (contact.hasMatch()) {
+        reportObeyed(line);
+        emit openSmartPageForContact(contact.captured(1).toUInt());
     }
 }
 

@@ -23,6 +23,9 @@ struct LocalServicePrivate;
 //   START_TASK_INSTANCING       Pool::instanceNextTodo(nullptr), written at once, then
 //                               startTaskInstancingCommand()
 //   SHUTDOWN                    shutdownCommand()
+//   OPEN_PAGE_QCONTACTLOCALID:<id>
+//                               openSmartPageForContact(id): the service asks for the
+//                               caller's tasks after a call
 //
 // A first line holding any byte other than printable ASCII is malformed and dropped,
 // logged. The store commands act on the process's pool, under the store lock, only when
@@ -84,7 +87,7 @@ public:
 
 signals:
     void showMainWindowCommand();
-    void openSmartPageForContact(uint contactId); // reserved; never emitted
+    void openSmartPageForContact(uint contactId);
     void shutdownCommand();
     // An alarm's state changed elsewhere and the pool took it: its task, the alarm, the
     // task's done flag, the alarm's active flag and its time in seconds since 1970 (UTC).

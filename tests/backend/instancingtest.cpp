@@ -67,7 +67,7 @@ class InstancingTest : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldInstanceOneNextOccurrenceUntilItLiesAhead_data()
+    void shouldCatchUpToTheFirstOccurrenceAheadInOneCall_data()
     {
         QTest::addColumn<QByteArray>("device");
         QTest::addColumn<QString>("zone");
@@ -81,7 +81,7 @@ private slots:
                                                      << QDateTime(QDate(2011, 3, 28), QTime(1, 30), Qt::UTC);
     }
 
-    void shouldInstanceOneNextOccurrenceUntilItLiesAhead()
+    void shouldCatchUpToTheFirstOccurrenceAheadInOneCall()
     {
         QFETCH(QByteArray, device);
         QFETCH(QString, zone);
@@ -92,15 +92,15 @@ private slots:
         // Started three days ago, at two hours before now.
         const QDateTime start = now.addDays(-3).addSecs(-2 * 3600);
         Recurrence* rule = store.series(zone, start);
+        // One call catches up: two days ago, yesterday, today (past) and tomorrow, the first
+        // one that lies ahead.
+        store.pool->instanceNextTodo(nullptr);
         QList<QDateTime> expected;
-        for (int day = 1; day <= 3; ++day) { // two days ago, yesterday, today (past), tomorrow
-            store.pool->instanceNextTodo(nullptr);
+        for (int day = 1; day <= 4; ++day)
             expected.append(start.addDays(day));
-            QCOMPARE(store.instanceStarts(rule), expected);
-            QCOMPARE(rule->instancing_date, expected.last().addSecs(1));
-        }
+        QCOMPARE(store.instanceStarts(rule), expected);
+        QCOMPARE(rule->instancing_date, expected.last().addSecs(1));
         store.pool->instanceNextTodo(rule);
-        expected.append(start.addDays(4)); // the first one that lies ahead
         QCOMPARE(store.instanceStarts(rule), expected);
         for (int call = 0; call < 5; ++call)
             store.pool->instanceNextTodo(nullptr);

@@ -201,7 +201,10 @@ private slots:
         Clock::setFixed(QDateTime());
         QCOMPARE(storeCell(QStringLiteral("SELECT COUNT(*) FROM FIELD WHERE contact_id LIKE 'QCONTACTLOCALID:%'")).toInt(), 2);
 
-        QSettings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix")).setValue(QStringLiteral("FirstStart"), false);
+        QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+        settings.setValue(QStringLiteral("FirstStart"), false);
+        // Tavix would start the background service, which outlives the test.
+        settings.setValue(QStringLiteral("EnableDaemon"), false);
     }
 
     void cleanupTestCase()

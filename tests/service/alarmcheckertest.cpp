@@ -61,6 +61,7 @@ private slots:
 
     void init()
     {
+        QFile::remove(Tavix::Paths::daemonStateFile());
         store->clear();
         setSetting(QStringLiteral("EnableDaemon"), QVariant());
     }
@@ -245,6 +246,139 @@ private slots:
         QCOMPARE(notes.calls().first().member, QString("SystemNoteInfoprint"));
         QCOMPARE(notes.calls().first().arguments, QStringList{note});
         QVERIFY(checker.queuedTodoIds().isEmpty());
+    }
+
+    // Each run of the service is one checker; the one before ends as a kill would end it,
+    // with nothing written on the way out.
+    void shouldTellEachMissedAlarmOnceAcrossRuns()
+    {
+        FakeDBusService notes(FakeDBusService::Bus::System, "org.freedesktop.Notifications",
+                              "/org/freedesktop/Notifications");
+        QVERIFY(notes.start());
+        store->addAlarm(store->addTask("Pay the rent"), FirstPass.addSecs(-3600));
+        store->addAlarm(store->addTask("Feed the cat"), FirstPass.addSecs(-1800));
+        {
+            AlarmChecker checker;
+            pass(checker, 0);
+            pass(checker, 20);
+        }
+        QVERIFY(notes.waitForCalls(1));
+        QCOMPARE(notes.calls().first().arguments,
+                 QStringList{"2 Tavix alarms were triggered while Tavix's background service was off."});
+        // Off again from +20 s: an alarm at +100 s is missed, the two older ones were told.
+        const int plants = store->addTask("Water the plants", "+05:00", false, "%0%");
+        store->addField(plants, 0, "Water the plants");
+        store->addAlarm(plants, FirstPass.addSecs(100));
+        for (int start : {40, 300, 900}) {
+            AlarmChecker checker;
+            pass(checker, start);
+        }
+        QVERIFY(notes.waitForCalls(2));
+        QTest::qWait(200);
+        QCOMPARE(notes.calls().size(), 2);
+        QCOMPARE(notes.calls().last().arguments,
+                 QStringList{"A reminder was triggered while Tavix's background service was off: \nWater the plants"});
+    }
+
+    void shouldRingAgainWhatWasShowingOrWaitingWhenTheServiceDied_data()
+    {
+        QTest::addColumn<int>("restartAfter"); // seconds after the first pass
+        QTest::newRow("at once") << 5;
+        QTest::newRow("an hour later") << 3600;
+    }
+
+    void shouldRingAgainWhatWasShowingOrWaitingWhenTheServiceDied()
+    {
+        QFETCH(int, restartAfter);
+        FakeDBusService notes(FakeDBusService::Bus::System, "org.freedesktop.Notifications",
+                              "/org/freedesktop/Notifications");
+        QVERIFY(notes.start());
+        CommandSink sink;
+        const int answered = store->addTask("Answered");
+        store->addAlarm(answered, FirstPass);
+        const int showing = store->addTask("Showing");
+        store->addAlarm(showing, FirstPass);
+        const int waiting = store->addTask("Waiting");
+        store->addAlarm(waiting, FirstPass);
+        {
+            AlarmChecker checker;
+            QList<Shown> shown;
+            record(checker, &shown);
+            pass(checker, 0);
+            link(shown.first());
+            shown.first().alarm->is_active = false;
+            checker.updateTodoAlarm(shown.first().todo, shown.first().alarm);
+            checker.nextActiveAlarm(true);
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(checker.queuedTodoIds(), (QVector<int>{showing, waiting}));
+        }
+        AlarmChecker checker;
+        QList<Shown> shown;
+        record(checker, &shown);
+        QSignalSpy waitingCounts(&checker, &AlarmChecker::waitingChanged);
+        pass(checker, restartAfter);
+        QCOMPARE(checker.queuedTodoIds(), (QVector<int>{showing, waiting}));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().todoId, showing);
+        QCOMPARE(waitingCounts.last().first().toInt(), 1);
+        checker.nextActiveAlarm(true);
+        QCOMPARE(waitingCounts.last().first().toInt(), 0);
+        QTest::qWait(200);
+        QVERIFY(notes.calls().isEmpty());
+    }
+
+    void shouldRingASnoozeLeftInThePastAfterARestart()
+    {
+        CommandSink sink;
+        const int task = store->addTask("Short snooze");
+        store->addAlarm(task, FirstPass, true, 5);
+        {
+            AlarmChecker checker;
+            QList<Shown> shown;
+            record(checker, &shown);
+            pass(checker, 0);
+            Tavix::Clock::setFixed(FirstPass.addSecs(15));
+            link(shown.first());
+            shown.first().alarm->setAlarmTime(FirstPass.addSecs(5));
+            checker.updateTodoAlarm(shown.first().todo, shown.first().alarm);
+            checker.nextActiveAlarm(true);
+        }
+        AlarmChecker checker;
+        QList<Shown> shown;
+        record(checker, &shown);
+        pass(checker, 600);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().todoId, task);
+    }
+
+    void shouldCountAfreshBesideADamagedLedger_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("\x01\x02garbage");
+        QTest::newRow("no instant") << QByteArray("{\"version\":1,\"pending\":[]}");
+        QTest::newRow("bad id") << QByteArray("{\"version\":1,\"handledUntil\":\"2026-12-14 09:00:00.000\",\"pending\":[\"x\"]}");
+    }
+
+    void shouldCountAfreshBesideADamagedLedger()
+    {
+        QFETCH(QByteArray, content);
+        FakeDBusService notes(FakeDBusService::Bus::System, "org.freedesktop.Notifications",
+                              "/org/freedesktop/Notifications");
+        QVERIFY(notes.start());
+        store->addAlarm(store->addTask("Pay the rent"), FirstPass.addSecs(-3600));
+        QFile file(Tavix::Paths::daemonStateFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        LogCapture log;
+        AlarmChecker checker;
+        QVERIFY(!log.plainLines().filter("The alarm state file").filter("is damaged").isEmpty());
+        pass(checker, 0);
+        QVERIFY(notes.waitForCalls(1));
+        // The ledger is whole again, for the owner only.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"handledUntil\":\"2026-12-14 09:00:00.000\""));
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     }
 
     void shouldWriteTheAnswerAndTellTheMainProgram_data()

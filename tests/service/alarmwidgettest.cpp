@@ -219,10 +219,14 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("done");
         QTest::addColumn<QTime>("wallTime");
-        QTest::newRow("Done") << "doneButton" << 300 << false << true << QTime(10, 0);
-        QTest::newRow("Disable") << "disableButton" << 300 << false << false << QTime(10, 0);
-        QTest::newRow("Later") << "laterButton" << 300 << true << false << QTime(10, 5);
-        QTest::newRow("Later without interval") << "laterButton" << 0 << false << false << QTime(10, 0);
+        QTest::addColumn<QVariant>("settingsIntervals"); // "AlarmIntervals"; invalid: not stored
+        QTest::newRow("Done") << "doneButton" << 300 << false << true << QTime(10, 0) << QVariant();
+        QTest::newRow("Disable") << "disableButton" << 300 << false << false << QTime(10, 0) << QVariant();
+        QTest::newRow("Later") << "laterButton" << 300 << true << false << QTime(10, 5) << QVariant();
+        // "No repeat": Later snoozes by the first of the alarm settings' intervals.
+        QTest::newRow("Later, no repeat") << "laterButton" << 0 << true << false << QTime(10, 1) << QVariant();
+        QTest::newRow("Later, no repeat, own intervals")
+            << "laterButton" << 0 << true << false << QTime(10, 2) << QVariant(QVariantList{120, 600});
     }
 
     void shouldAnswerDoneDisableAndLater()
@@ -232,6 +236,8 @@ private slots:
         QFETCH(bool, active);
         QFETCH(bool, done);
         QFETCH(QTime, wallTime);
+        QFETCH(QVariant, settingsIntervals);
+        setSetting("AlarmIntervals", settingsIntervals);
         AlarmMainWindow window;
         Ringing ringing("Answer", interval);
         QStringList order;
@@ -259,6 +265,36 @@ private slots:
         QVERIFY(!window.isVisible());
         QVERIFY(!window.alarmWidget()->isRinging());
         QVERIFY(!autoSnooze(window.alarmWidget())->isActive());
+        setSetting("AlarmIntervals", QVariant());
+    }
+
+    void shouldTellHowManyAlarmsWaitBehind_data()
+    {
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << "1 more alarm waiting";
+        QTest::newRow("three") << 3 << "3 more alarms waiting";
+    }
+
+    void shouldTellHowManyAlarmsWaitBehind()
+    {
+        QFETCH(int, waiting);
+        QFETCH(QString, text);
+        AlarmMainWindow window;
+        Ringing ringing("Waiting line", 300);
+        window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, waiting == 0);
+        window.waitingChanged(waiting);
+        QLabel* line = window.findChild<QLabel*>("waitingLabel");
+        QVERIFY(line);
+        QCOMPARE(line->isVisible(), waiting > 0);
+        if (waiting > 0) {
+            QCOMPARE(line->text(), text);
+            QVERIFY(line->fontMetrics().horizontalAdvance(text) < line->width());
+            QVERIFY(line->geometry().bottom() < window.height());
+            QVERIFY(!line->geometry().intersects(window.findChild<QPushButton*>("doneButton")->geometry()));
+        }
+        window.alarmWidget()->disableClicked();
     }
 
     void shouldSnoozeByItselfOnlyWhileShown()
@@ -307,6 +343,7 @@ private slots:
         AlarmMainWindow window;
         Ringing ringing("Call Anna Berg about the tickets for Saturday's concert", 300);
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
+        window.waitingChanged(2);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString("Tavix Alarm"));
         QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);

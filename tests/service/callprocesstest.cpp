@@ -1,7 +1,8 @@
 // The installed service during a phone call, end to end: in the test's own home, whose
 // address book file holds the caller and whose store holds a task linked to her, a call
 // announced by the phone double brings the task's note up at once and again in turn, and
-// the end of the call asks the listening main program for the caller's page.
+// the end of the call asks the listening main program for the caller's page. The notes
+// reach the phone's note service or, on a desktop without it, the desktop's.
 #include "FakeDBusService.h"
 #include "FakePhone.h"
 #include "InstalledPrograms.h"
@@ -33,8 +34,16 @@ private:
 private slots:
     void initTestCase() { QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText())); }
 
+    void shouldShowTheCallersTaskAndAskForHerPage_data()
+    {
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("phone's note service") << false;
+        QTest::newRow("desktop's notification service") << true;
+    }
+
     void shouldShowTheCallersTaskAndAskForHerPage()
     {
+        QFETCH(bool, desktop);
         QDir().mkpath(Tavix::Paths::userDataDir());
         QFile book(Tavix::Paths::addressBookFile());
         QVERIFY(book.open(QIODevice::WriteOnly));
@@ -45,9 +54,21 @@ private slots:
         const int task = store.addTask(QLatin1String(Note));
         QVERIFY(store.addContactField(task, QStringLiteral("QCONTACTLOCALID:1")));
 
-        FakeDBusService notes(FakeDBusService::Bus::System, QStringLiteral("org.freedesktop.Notifications"),
-                              QStringLiteral("/org/freedesktop/Notifications"));
+        QScopedPointer<FakeDBusService> service(desktop ? FakeDBusService::desktopNotifications()
+                                                        : FakeDBusService::notifications());
+        FakeDBusService& notes = *service;
         QVERIFY(notes.start());
+        // The texts that reached the service as notes.
+        const auto noteTexts = [&notes, desktop] {
+            QStringList texts;
+            for (const FakeDBusService::Call& call : notes.calls()) {
+                if (!desktop && call.member == "SystemNoteInfoprint")
+                    texts << call.arguments.value(0);
+                else if (desktop && call.member == "Notify")
+                    texts << call.arguments.value(4);
+            }
+            return texts;
+        };
         CommandSink tavix;
         FakePhone phone;
         QVERIFY(phone.start());
@@ -70,10 +91,10 @@ private slots:
                  log.constData());
 
         QVERIFY(phone.call(QLatin1String(ChannelPath), QStringLiteral("+358401234567")));
-        QVERIFY2(notes.waitForCalls(2, 15000), log.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return noteTexts().size() >= 2; }, 15000), log.constData());
         const QString shown = QStringLiteral("Tavix: Related task for caller:\n") + QLatin1String(Note);
-        for (const FakeDBusService::Call& call : notes.calls())
-            QCOMPARE(call.arguments, QStringList{shown});
+        for (const QString& text : noteTexts())
+            QCOMPARE(text, shown);
 
         QVERIFY(phone.callEnded({QLatin1String(ChannelPath)}));
         // The service also asks Tavix for the day's instancing at start.

@@ -107,7 +107,7 @@ private slots:
         QTest::newRow("empty note") << QStringList{"<null>"} << QStringList{"", "", "", ""};
         QTest::newRow("two fields name the caller")
             << QStringList{"A|twice", "B"} << QStringList{"A", "A", "B", "A"};
-        QTest::newRow("done task") << QStringList{"A|done", "B"} << QStringList{"A", "B", "A", "B"};
+        QTest::newRow("done task") << QStringList{"A|done", "B"} << QStringList{"B", "B", "B", "B"};
         QTest::newRow("deleted task") << QStringList{"A|deleted", "B"} << QStringList{"B", "B", "B", "B"};
         QTest::newRow("deleted link") << QStringList{"A|unlinked", "B"} << QStringList{"B", "B", "B", "B"};
         QTest::newRow("another caller's task") << QStringList{"A|other", "B"} << QStringList{"B", "B", "B", "B"};

@@ -132,7 +132,8 @@ private slots:
         holder.reset();
         Tavix::Clock::setFixed(Start.addSecs(10));
         QTRY_COMPARE_WITH_TIMEOUT(instancer.lastRunTime(), Start.addSecs(10), TaskInstancer::RetryDelayMs + 5000);
-        QCOMPARE(liveTasks(store), before + 1);
+        // Today's occurrence, passed by now, and tomorrow's, the first one ahead.
+        QCOMPARE(liveTasks(store), before + 2);
     }
 };
 

@@ -31,11 +31,15 @@ namespace {
 const int StartTimeoutMs = 60000;
 const QDateTime Now(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC);
 const int SnoozeInterval = 300;
+// The daily series below started three days and an hour ago: its occurrences after the
+// sample's own day up to the first one ahead (two days ago, yesterday, today, tomorrow).
+const int DueInstances = 4;
 
 // A user on a display whose alarms ring without a sound, "now" fixed.
 QProcessEnvironment userEnvironment(const ProgramUser& user, const InstalledPrograms& programs, const QString& display)
 {
     QSettings(user.settingsFile(), QSettings::IniFormat).setValue("AlarmSoundType", 0);
+    QSettings(user.settingsFile(), QSettings::IniFormat).setValue("EnableDaemon", true);
     QProcessEnvironment environment = user.environment(programs);
     environment.insert("TAVIX_CLOCK_START", Now.toString(Qt::ISODate));
     environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -178,12 +182,14 @@ private slots:
         const StoreContent content = fillStore(user.store());
         const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
 
+        // The service is started here, before Tavix would start one of its own.
         ProgramRun tavix(m_tavix, environment);
-        QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
         ProgramRun daemon(m_daemon, environment);
+        QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
-        // The service's start asks the running program to instance, once.
-        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), 1, 10000);
+        // Whichever instances first, the series catches up once: three days ago up to the
+        // first occurrence ahead.
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, 10000);
 
         // The first pass comes 20 s after the service's start.
         QString window;
@@ -224,7 +230,7 @@ private slots:
         QVERIFY(terminate(tavix));
         QCOMPARE(tavix.process.exitCode(), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
-        QCOMPARE(instancesOf(user.store(), content.series), 1);
+        QCOMPARE(instancesOf(user.store(), content.series), DueInstances);
     }
 
     void shouldInstanceOnceWhenTheProgramStartsDuringTheServicesOwnRun()
@@ -239,11 +245,11 @@ private slots:
         ProgramRun tavix(m_tavix, environment);
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
-        // Whichever took the store first, the series gets its instance once, and only once.
-        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), 1, 30000);
+        // Whichever took the store first, each due occurrence is instanced once, and only once.
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, 30000);
         QVERIFY(terminate(daemon));
         QVERIFY(terminate(tavix));
-        QCOMPARE(instancesOf(user.store(), content.series), 1);
+        QCOMPARE(instancesOf(user.store(), content.series), DueInstances);
         QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
     }
 };

@@ -43,6 +43,22 @@ FakeDBusService* FakeDBusService::notifications(QObject* parent)
                                QStringLiteral("/org/freedesktop/Notifications"), parent);
 }
 
+FakeDBusService* FakeDBusService::desktopNotifications(QObject* parent)
+{
+    auto* service = new FakeDBusService(Bus::Session, QStringLiteral("org.freedesktop.Notifications"),
+                                        QStringLiteral("/org/freedesktop/Notifications"), parent);
+    service->setAnsweredMembers({QStringLiteral("Notify")});
+    return service;
+}
+
+void FakeDBusService::setAnsweredMembers(const QStringList& members)
+{
+    for (int i = m_arguments.indexOf(QStringLiteral("--answer")); i >= 0; i = m_arguments.indexOf(QStringLiteral("--answer")))
+        m_arguments.erase(m_arguments.begin() + i, m_arguments.begin() + i + 2);
+    for (const QString& member : members)
+        m_arguments << QStringLiteral("--answer") << member;
+}
+
 void FakeDBusService::setSilent(bool silent)
 {
     m_arguments.removeAll(QStringLiteral("--silent"));

@@ -26,6 +26,8 @@ public:
 
     // The service never answers, like a hung peer.
     void setSilent(bool silent);
+    // The service answers only these members; others get the bus's "unknown method" error.
+    void setAnsweredMembers(const QStringList& members);
     // Starts the process and waits until it holds its name; false on failure.
     bool start();
     void stop();
@@ -36,6 +38,8 @@ public:
 
     // The system note service that the program speaks to.
     static FakeDBusService* notifications(QObject* parent = nullptr);
+    // A desktop's notification service: "Notify" on the session bus, no phone methods.
+    static FakeDBusService* desktopNotifications(QObject* parent = nullptr);
 
 private:
     void readOutput();

@@ -3,7 +3,10 @@
 #include "InstalledPrograms.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QSettings>
+
+#include <csignal>
 
 ProgramUser::ProgramUser()
 {
@@ -14,6 +17,37 @@ ProgramUser::ProgramUser()
     QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("FirstStart"), false);
+    settings.setValue(QStringLiteral("EnableDaemon"), false);
+}
+
+ProgramUser::~ProgramUser()
+{
+    // A service started detached (by the launcher or the main program) would outlive its
+    // home and run on with default settings.
+    const qint64 pid = servicePid();
+    if (pid > 0 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).contains(QLatin1String("/TavixDaemon")))
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+qint64 ProgramUser::servicePid() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!QLockFile(home() + QStringLiteral("/.tavix/TavixDaemon.lock")).getLockInfo(&pid, &host, &application))
+        return 0;
+    return isAlive(pid) ? pid : 0;
+}
+
+bool ProgramUser::isAlive(qint64 pid)
+{
+    // A process that ended but was not reaped yet (a zombie) does not count.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')');
+    return end > 0 && text.mid(end + 2, 1) != "Z";
 }
 
 QString ProgramUser::home() const

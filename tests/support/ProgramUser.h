@@ -8,12 +8,19 @@
 class InstalledPrograms;
 
 // A user of the installed programs: a home of its own with the program's data folder,
-// a settings file in which the first-start question is already answered, and a private
-// runtime folder (mode 0700) for the program's socket. All of it goes with the object.
+// a settings file in which the first-start question is already answered and the
+// background service is off (the main program would otherwise start it: a test that
+// wants it sets "EnableDaemon" to true), and a private runtime folder (mode 0700) for the
+// program's socket. All of it goes with the object, a service still running in it too.
 class ProgramUser
 {
 public:
     ProgramUser();
+    ~ProgramUser();
+
+    // The pid of the service that holds the lock in this home, 0 when none.
+    qint64 servicePid() const;
+    static bool isAlive(qint64 pid);
 
     QString home() const;
     QString settingsFile() const;   // <config>/Dravmoor/Tavix.conf

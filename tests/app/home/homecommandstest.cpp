@@ -1,9 +1,13 @@
 // What the home window does with the commands that reach it over the real local socket.
+#include "Field.h"
 #include "HomeFixture.h"
 #include "LocalService.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
+#include "Query.h"
 #include "StoreLocker.h"
+#include "TodoView.h"
+#include "TodoViewDataset.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -76,8 +80,10 @@ private slots:
         QTest::newRow("shutdown in lower case") << QByteArray("shutdown") << false << false << false;
         QTest::newRow("only the first line counts")
             << QByteArray("SHOW_MAIN_WINDOW\r\nSHUTDOWN\r\n") << false << true << false;
-        QTest::newRow("contact page is not known")
-            << QByteArray("OPEN_PAGE_QCONTACTLOCALID:17\r\n") << false << false << false;
+        QTest::newRow("a caller's tasks bring Tavix up")
+            << QByteArray("OPEN_PAGE_QCONTACTLOCALID:17\r\n") << false << true << false;
+        QTest::newRow("contact page without an id")
+            << QByteArray("OPEN_PAGE_QCONTACTLOCALID:\r\n") << false << false << false;
         QTest::newRow("shutdown while hidden") << QByteArray("SHUTDOWN") << false << false << true;
     }
 
@@ -144,6 +150,45 @@ private slots:
         QTRY_VERIFY(pageWidget->isActiveWindow());
         QVERIFY(!pageWidget->isMinimized());
         delete window;
+    }
+
+    void shouldOpenTheCallersOpenTasksAfterACall()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            const auto link = [pool](Tavix::Todo* task, const QString& contact) {
+                Tavix::Field* field = pool->newField();
+                field->setFieldType(pool->fieldTypeById(1));
+                field->value = QStringLiteral("Anna Berg");
+                field->contact_id = contact;
+                task->addField(field);
+            };
+            link(addTask(pool, "Ask Anna about the concert tickets"), "QCONTACTLOCALID:17");
+            Tavix::Todo* done = addTask(pool, "Thank Anna for the book");
+            done->is_done = true;
+            link(done, "QCONTACTLOCALID:17");
+            link(addTask(pool, "Return the drill to Ben"), "QCONTACTLOCALID:4");
+            addTask(pool, "Buy bread");
+        });
+        SummaryMainWindow home;
+        home.connectLocalService(LocalService::instance());
+        QVERIFY(waitForCounts(&home));
+        LogCapture log;
+        QVERIFY(sendAndSettle("OPEN_PAGE_QCONTACTLOCALID:17\r\n"));
+        QVERIFY(log.contains("Applied the command \"OPEN_PAGE_QCONTACTLOCALID:17\""));
+        TodoView* list = nullptr;
+        const auto findList = [&list] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if ((list = qobject_cast<TodoView*>(widget)) && list->isVisible())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(findList());
+        QVERIFY2(list->windowTitle().startsWith("Caller's tasks"), qPrintable(list->windowTitle()));
+        QCOMPARE(list->dataset(), int(TodoViewDataset::Custom));
+        QTRY_COMPARE(list->query()->results->size(), 1);
+        QCOMPARE(list->query()->results->first()->note, QString("Ask Anna about the concert tickets"));
+        QVERIFY(home.isVisible());
     }
 
     void shouldRefreshTheCountsAfterStoreCommands_data()

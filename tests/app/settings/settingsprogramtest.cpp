@@ -47,7 +47,12 @@ class SettingsProgramTest : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(desktop.start(), qPrintable(desktop.errorText())); }
+    void initTestCase()
+    {
+        // The services are on until the user switches them off here.
+        QSettings(user.settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("EnableDaemon"), true);
+        QVERIFY2(desktop.start(), qPrintable(desktop.errorText()));
+    }
 
     void shouldSwitchTheServicesOffFromTheHomeScreen()
     {

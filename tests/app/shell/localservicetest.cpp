@@ -408,7 +408,9 @@ private slots:
         QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
 
         QCOMPARE(instancing.count(), 1);
-        QCOMPARE(rule->todos->size(), 1);
+        // The series catches up at once: three days back up to the first occurrence ahead.
+        const QDateTime ahead = rule->range_start.addDays(4);
+        QCOMPARE(rule->todos->size(), 4);
         Tavix::Todo* instance = rule->todos->first();
         QCOMPARE(instance->start_date, next);
         QVERIFY(instance->todo_id > 0);
@@ -417,10 +419,10 @@ private slots:
         QCOMPARE(rows.row(QStringLiteral("SELECT COUNT(*), MIN(start_date) FROM TODO_PROJECT"
                                          " WHERE recurrence_id = %1 AND is_sample = 0")
                               .arg(rule->recurrence_id)),
-                 (QVariantList{1, Tavix::DateText::format(next)}));
+                 (QVariantList{4, Tavix::DateText::format(next)}));
         QCOMPARE(rows.row(QStringLiteral("SELECT instancing_date FROM RECURRENCE WHERE recurrence_id = %1")
                               .arg(rule->recurrence_id)),
-                 QVariantList{Tavix::DateText::format(next.addSecs(1))});
+                 QVariantList{Tavix::DateText::format(ahead.addSecs(1))});
     }
 
     void shouldLeaveStoreCommandsWithoutALoadedStore_data()

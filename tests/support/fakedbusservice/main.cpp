@@ -2,9 +2,11 @@
 // from the program under test get their answers.
 //
 //   tavix-fake-dbus-service --bus session|system --service NAME --path PATH [--silent]
+//                           [--answer MEMBER]...
 //
 // It takes NAME on the bus, answers every method call on PATH with an empty reply
-// (or, with --silent, never answers) and prints each call as one line on standard
+// (or, with --silent, never answers; with --answer, only the members named and the others
+// with the bus's "unknown method" error) and prints each call as one line on standard
 // output: "CALL", the interface, the member and each argument (a dictionary as
 // "{key=value, …}"), separated by tabs,
 // with tabs, newlines and backslashes in texts escaped as \t, \n and \\.
@@ -48,9 +50,10 @@ QString printable(const QVariant& argument)
 class Recorder : public QDBusVirtualObject
 {
 public:
-    Recorder(QDBusConnection bus, bool silent)
+    Recorder(QDBusConnection bus, bool silent, const QStringList& answered)
         : m_bus(bus)
         , m_silent(silent)
+        , m_answered(answered)
     {
     }
 
@@ -66,7 +69,11 @@ public:
         QTextStream out(stdout);
         out << fields.join(QLatin1Char('\t')) << '\n';
         out.flush();
-        if (!m_silent)
+        if (m_silent)
+            return true;
+        if (!m_answered.isEmpty() && !m_answered.contains(message.member()))
+            m_bus.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+        else
             m_bus.send(message.createReply());
         return true;
     }
@@ -74,6 +81,7 @@ public:
 private:
     QDBusConnection m_bus;
     bool m_silent;
+    QStringList m_answered;
 };
 
 } // namespace
@@ -86,7 +94,8 @@ int main(int argc, char** argv)
     const QCommandLineOption serviceOption("service", "bus name to take", "name");
     const QCommandLineOption pathOption("path", "object path to serve", "path", "/");
     const QCommandLineOption silentOption("silent", "never answer calls");
-    parser.addOptions({busOption, serviceOption, pathOption, silentOption});
+    const QCommandLineOption answerOption("answer", "answer only this member (repeatable)", "member");
+    parser.addOptions({busOption, serviceOption, pathOption, silentOption, answerOption});
     parser.process(app);
 
     QDBusConnection bus = parser.value(busOption) == QLatin1String("system") ? QDBusConnection::systemBus()
@@ -95,7 +104,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no bus: %s\n", qPrintable(bus.lastError().message()));
         return 1;
     }
-    Recorder recorder(bus, parser.isSet(silentOption));
+    Recorder recorder(bus, parser.isSet(silentOption), parser.values(answerOption));
     if (!bus.registerVirtualObject(parser.value(pathOption), &recorder, QDBusConnection::SubPath)
         || !bus.registerService(parser.value(serviceOption))) {
         std::fprintf(stderr, "cannot serve: %s\n", qPrintable(bus.lastError().message()));

@@ -1,0 +1,35 @@
+#ifndef TAVIX_ALARMLEDGER_H
+#define TAVIX_ALARMLEDGER_H
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+// What the service has done with the alarms, kept across its runs in a small file of its
+// own (Paths::daemonStateFile()): the instant up to which every due alarm was rung,
+// answered or reported, and the tasks whose alarm was showing or waiting and not yet
+// answered. The file is replaced whole (write to a temporary file, then rename), so a kill
+// leaves either the old or the new state, never half of one.
+class AlarmLedger
+{
+public:
+    explicit AlarmLedger(const QString& path);
+
+    // Reads the file. False when there is none; false after logging when it is damaged.
+    // Either way the ledger is then empty (handledUntil() invalid).
+    bool load();
+    // Writes the state; false after logging when it cannot.
+    bool save(const QDateTime& handledUntil, const QVector<int>& pendingTodoIds);
+
+    QDateTime handledUntil() const { return m_handledUntil; } // UTC
+    QVector<int> pendingTodoIds() const { return m_pending; }
+
+private:
+    QString m_path;
+    QDateTime m_handledUntil;
+    QVector<int> m_pending;
+    QByteArray m_lastSaved;
+    bool m_saveFailureReported = false;
+};
+
+#endif

@@ -1,0 +1,109 @@
+#include "Config.h"
+#include "LogCapture.h"
+#include "Paths.h"
+#include "ServiceKeeper.h"
+#include "ServiceProbe.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const char* const CannotStart = "The background service cannot be started";
+
+qint64 servicePid()
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    QLockFile(Tavix::Paths::daemonLockFile()).getLockInfo(&pid, &host, &application);
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0 ? pid : 0;
+}
+
+bool serviceAnswers()
+{
+    QLocalSocket socket;
+    return ServiceProbe::connectWaiting(&socket, 1000);
+}
+
+} // namespace
+
+// The keeper against the built service, started as Tavix starts it (detached, from the
+// program folder), and against a folder without it. Checks are driven by hand.
+class ServiceKeeperTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void check(ServiceKeeper& keeper) { QMetaObject::invokeMethod(&keeper, "check"); }
+
+private slots:
+    void init()
+    {
+        Config::instance()->enableDaemon = true;
+    }
+
+    void cleanup()
+    {
+        if (const qint64 pid = servicePid()) {
+            ::kill(pid_t(pid), SIGKILL);
+            QTRY_VERIFY(servicePid() == 0);
+        }
+    }
+
+    void shouldStartTheServiceWhenNobodyAnswersAndAgainAfterItDied()
+    {
+        qputenv("TAVIX_BIN_DIR", QFileInfo(QStringLiteral(TAVIX_DAEMON)).absolutePath().toLocal8Bit());
+        ServiceKeeper keeper;
+        LogCapture log;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(!serviceAnswers());
+            check(keeper);
+            QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+            QVERIFY(log.contains("The background service does not run; Tavix starts it."));
+            // The second look, RecheckDelayMs later, finds it running: nothing is reported.
+            QTest::qWait(ServiceKeeper::RecheckDelayMs + 1000);
+            QVERIFY(log.plainLines().filter(CannotStart).isEmpty());
+            QVERIFY(log.plainLines().filter("does not run and could not be started").isEmpty());
+            // Killed: the next look starts it again.
+            const qint64 pid = servicePid();
+            QVERIFY(pid > 0);
+            ::kill(pid_t(pid), SIGKILL);
+            QTRY_VERIFY(servicePid() == 0);
+        }
+    }
+
+    void shouldStartNothingWhileTheServiceIsOff()
+    {
+        qputenv("TAVIX_BIN_DIR", QFileInfo(QStringLiteral(TAVIX_DAEMON)).absolutePath().toLocal8Bit());
+        Config::instance()->enableDaemon = false;
+        ServiceKeeper keeper;
+        check(keeper);
+        QTest::qWait(3000);
+        QVERIFY(!serviceAnswers());
+        QCOMPARE(servicePid(), qint64(0));
+    }
+
+    void shouldReportAServiceThatCannotStartOnce()
+    {
+        QTemporaryDir empty;
+        qputenv("TAVIX_BIN_DIR", empty.path().toLocal8Bit());
+        ServiceKeeper keeper;
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            check(keeper);
+            QTest::qWait(300);
+        }
+        QCOMPARE(log.plainLines().filter(CannotStart).size(), 1);
+        QVERIFY(log.plainLines().filter(CannotStart).first().contains(empty.path() + "/TavixDaemon"));
+    }
+};
+
+QTEST_MAIN(ServiceKeeperTest)
+#include "servicekeepertest.moc"

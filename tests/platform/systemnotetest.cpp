@@ -1,0 +1,66 @@
+#include "FakeDBusService.h"
+#include "LogCapture.h"
+#include "SystemNote.h"
+
+#include <QtTest>
+
+// The private bus serves as both system and session bus: a phone's note service takes the
+// name on one, a desktop's notification service (which knows only "Notify") on the other.
+class SystemNoteTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldReachThePhoneOrElseTheDesktop_data()
+    {
+        QTest::addColumn<QString>("service"); // "phone", "desktop", "hung" or "none"
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("phone") << "phone" << false << QStringList{"SystemNoteInfoprint"} << true;
+        QTest::newRow("phone, dialog") << "phone" << true << QStringList{"SystemNoteDialog"} << true;
+        QTest::newRow("desktop") << "desktop" << false << QStringList{"SystemNoteInfoprint", "Notify"} << true;
+        QTest::newRow("desktop, dialog") << "desktop" << true << QStringList{"SystemNoteDialog", "Notify"} << true;
+        QTest::newRow("hung service") << "hung" << false << QStringList{"SystemNoteInfoprint", "Notify"} << false;
+        QTest::newRow("no service") << "none" << false << QStringList{} << false;
+    }
+
+    void shouldReachThePhoneOrElseTheDesktop()
+    {
+        QFETCH(QString, service);
+        QFETCH(bool, dialog);
+        QFETCH(QStringList, members);
+        QFETCH(bool, shown);
+        QScopedPointer<FakeDBusService> fake(service == "desktop" ? FakeDBusService::desktopNotifications()
+                                                                  : FakeDBusService::notifications());
+        fake->setSilent(service == "hung");
+        if (service != "none")
+            QVERIFY(fake->start());
+        const QString text = "3 Tavix alarms were triggered while Tavix's background service was off.";
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        const bool sent = dialog ? Tavix::sendSystemNoteDialog(text, 300) : Tavix::sendSystemNote(text, 300);
+        QCOMPARE(sent, shown);
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(fake->waitForCalls(members.size(), 2000));
+        QStringList received;
+        for (const FakeDBusService::Call& call : fake->calls())
+            received << call.member;
+        QCOMPARE(received, members);
+        if (members.contains("Notify")) {
+            // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+            const QStringList arguments = fake->calls().last().arguments;
+            QCOMPARE(arguments.size(), 8);
+            QCOMPARE(arguments.at(3), QString("Tavix"));
+            QCOMPARE(arguments.at(4), text);
+            QCOMPARE(arguments.at(7), QString(dialog ? "0" : "-1"));
+        }
+        const QStringList complaints = log.plainLines().filter("Neither the phone's note service nor the desktop's");
+        QCOMPARE(complaints.size(), shown ? 0 : 1);
+        QVERIFY(!complaints.join(' ').contains(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(SystemNoteTest)
+#include "systemnotetest.moc"

@@ -1,0 +1,185 @@
+// No alarm is lost when the programs die: the installed main program and service, on a
+// private X server and bus with the desktop's notification service, are killed with
+// SIGKILL again and again while alarms ring, wait in the queue or fall due, and once both
+// stay off for a while. Every alarm is then either rung and answered (by a tap on Done)
+// or told as missed in a note, exactly once, and the store is whole.
+#include "Alarm.h"
+#include "Clock.h"
+#include "DateText.h"
+#include "Pool.h"
+#include "ServiceWorld.h"
+#include "StoreLocker.h"
+#include "StoreProbe.h"
+#include "Todo.h"
+#include "XServer.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+
+using namespace Tavix;
+
+namespace {
+
+const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
+// Alarm times in seconds from the start: two missed before it, four that fall due in the
+// first rounds of kills, three that fall into a gap up to JumpToSeconds while both
+// programs are off (missed), two at its end (still due at the next start) and six in the
+// later rounds.
+const int AlarmOffsets[] = {-3600, -1800, 3, 6, 9, 12, 55, 65, 75, 100, 105, 118, 124, 130, 136, 142, 148};
+const int JumpToSeconds = 110;
+const int KillRounds = 21;
+const int JumpAtRound = 7;
+const int KillIntervalMs = 800;
+// A program is killed only once it is up, and the service once it had time for a pass.
+const int ReadyTimeoutMs = 10000;
+const int PassTimeMs = 1200;
+
+void fillStore(const QString& path)
+{
+    Clock::setFixed(Start);
+    {
+        Pool pool(path, QStringLiteral("fixture"));
+        pool.start();
+        StoreLocker locker;
+        int number = 0;
+        for (int offset : AlarmOffsets) {
+            Todo* task = pool.newTodo();
+            task->note = task->format_string = QStringLiteral("Kill test alarm %1").arg(++number);
+            task->setTimeZone(QStringLiteral("+00:00"));
+            task->setStartDate(Start.addSecs(offset + 3600));
+            task->setEndDate(Start.addSecs(offset + 7200));
+            Alarm* alarm = pool.newAlarm();
+            alarm->setTodo(task);
+            alarm->setAlarmTime(Start.addSecs(offset));
+            alarm->is_active = true;
+            alarm->snooze_interval = 0;
+        }
+        pool.synchronizeToDatabase();
+    }
+    Clock::setFixed(QDateTime());
+}
+
+} // namespace
+
+class AlarmKillTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    InstalledPrograms m_programs;
+
+private slots:
+    void initTestCase() { QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText())); }
+
+    void shouldRingOrTellEveryAlarmOnceThroughKills()
+    {
+        XServer xvfb;
+        const QString display = xvfb.start(ServiceWorld::StartTimeoutMs);
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
+        QVERIFY(desktop->start());
+        FakeDBusService mce(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request");
+        QVERIFY(mce.start());
+        ProgramUser user;
+        fillStore(user.store());
+        ServiceWorld world(m_programs, user, display, Start);
+
+        int taps = 0;
+        const auto answerUntil = [&](const std::function<bool()>& done, int ms) {
+            QElapsedTimer spent;
+            spent.start();
+            while (spent.elapsed() < ms && !done()) {
+                if (world.tap(world.alarmWindow(), 2))
+                    ++taps;
+                QTest::qWait(150);
+            }
+        };
+        const auto answerFor = [&](int ms) { answerUntil([] { return false; }, ms); };
+
+        world.startTavix();
+        world.startService();
+        QRandomGenerator random(44);
+        for (int round = 0; round < KillRounds; ++round) {
+            answerFor(KillIntervalMs + int(random.bounded(600)));
+            if (round == JumpAtRound) {
+                // Both off for a while: what falls due meanwhile is missed.
+                world.killTavix();
+                world.killService();
+                world.jumpTo(Start.addSecs(JumpToSeconds));
+                world.startTavix();
+                world.startService();
+            } else if (round % 3 == 2) {
+                answerUntil([&] { return world.tavixReady(); }, ReadyTimeoutMs);
+                world.killTavix();
+                world.startTavix();
+            } else {
+                answerUntil([&] { return world.serviceReady(); }, ReadyTimeoutMs);
+                answerFor(PassTimeMs);
+                world.killService();
+                world.startService();
+            }
+        }
+        QVERIFY2(world.kills() >= 20, qPrintable(QString::number(world.kills())));
+
+        // Quiet now: the last alarms ring and are answered.
+        const QDateTime last = Start.addSecs(AlarmOffsets[std::size(AlarmOffsets) - 1]);
+        QElapsedTimer settling;
+        settling.start();
+        while (world.now() < last.addSecs(5) && settling.elapsed() < 60000)
+            answerFor(500);
+        answerFor(4000);
+        QVERIFY2(world.alarmWindow().isEmpty(), "an alarm still rings");
+
+        // Every alarm: answered (its task done) or still active in the past and told.
+        const QList<QVariantMap> rows = StoreProbe::rows(
+            user.store(), "SELECT t.note AS note, t.is_done AS done, a.is_active AS active, a.alarm_time AS time "
+                          "FROM ALARM a JOIN TODO_PROJECT t ON t.todo_id = a.todo_id");
+        QCOMPARE(rows.size(), int(std::size(AlarmOffsets)));
+        QSet<QString> missed;
+        int answered = 0;
+        for (const QVariantMap& row : rows) {
+            if (row.value("done").toBool()) {
+                ++answered;
+                continue;
+            }
+            QVERIFY2(row.value("active").toBool(), qPrintable(row.value("note").toString() + " was switched off"));
+            QVERIFY2(row.value("time").toString() == Tavix::DateText::format(
+                                                          Start.addSecs(AlarmOffsets[row.value("note").toString()
+                                                                                         .section(' ', -1)
+                                                                                         .toInt() - 1])),
+                     qPrintable(row.value("note").toString() + " was snoozed"));
+            missed.insert(row.value("note").toString());
+        }
+        QVERIFY2(answered > 0, qPrintable(world.logs().right(6000)));
+        QVERIFY(taps >= answered);
+
+        const QStringList notes = ServiceWorld::notes(*desktop);
+        const QRegularExpression counted("^([0-9]+) Tavix alarms were triggered while Tavix's background service was off\\.$");
+        const QString single = "A reminder was triggered while Tavix's background service was off: \n";
+        int told = 0;
+        for (const QString& note : notes) {
+            QCOMPARE(notes.count(note), 1);
+            const QRegularExpressionMatch match = counted.match(note);
+            if (match.hasMatch()) {
+                told += match.captured(1).toInt();
+            } else {
+                QVERIFY2(note.startsWith(single), qPrintable(note));
+                QVERIFY2(missed.contains(note.mid(single.size())), qPrintable(note));
+                ++told;
+            }
+        }
+        QVERIFY2(told == missed.size(), qPrintable(QStringLiteral("%1 told, %2 missed: %3")
+                                                       .arg(told)
+                                                       .arg(missed.size())
+                                                       .arg(notes.join(" | "))));
+        // The two before the start are among them.
+        QVERIFY(missed.contains("Kill test alarm 1") && missed.contains("Kill test alarm 2"));
+
+        world.killTavix();
+        world.killService();
+        QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AlarmKillTest)
+#include "alarmkilltest.moc"

@@ -1,0 +1,186 @@
+// The service comes back: with Tavix open, a killed service runs again within seconds and
+// the next alarm rings; a week without instancing gives every daily series its task for
+// today in one pass; an alarm that was ringing when the service died rings again after
+// the restart, however late, and is not told as missed.
+#include "Alarm.h"
+#include "Clock.h"
+#include "DateText.h"
+#include "Pool.h"
+#include "Recurrence.h"
+#include "ServiceWorld.h"
+#include "StoreLocker.h"
+#include "StoreProbe.h"
+#include "Todo.h"
+#include "XServer.h"
+
+#include <QDir>
+
+#include <functional>
+
+using namespace Tavix;
+
+namespace {
+
+const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
+// A daily series at 08:00, instanced last a week ago.
+const QDateTime SeriesTime = Start.addSecs(-3600);
+
+Todo* addAlarmTask(Pool& pool, const QString& note, int alarmOffset)
+{
+    Todo* task = pool.newTodo();
+    task->note = task->format_string = note;
+    task->setTimeZone(QStringLiteral("+00:00"));
+    task->setStartDate(Start.addSecs(3600));
+    task->setEndDate(Start.addSecs(7200));
+    Alarm* alarm = pool.newAlarm();
+    alarm->setTodo(task);
+    alarm->setAlarmTime(Start.addSecs(alarmOffset));
+    alarm->is_active = true;
+    alarm->snooze_interval = 300;
+    return task;
+}
+
+int fillStore(const QString& path, const std::function<void(Pool&)>& fill)
+{
+    Clock::setFixed(Start);
+    int series = 0;
+    {
+        Pool pool(path, QStringLiteral("fixture"));
+        pool.start();
+        StoreLocker locker;
+        fill(pool);
+        const QDateTime first = SeriesTime.addDays(-30);
+        Todo* sample = pool.newSample();
+        sample->note = QStringLiteral("Water the plants");
+        sample->setTimeZone(QStringLiteral("+00:00"));
+        sample->setStartDate(first);
+        sample->setEndDate(first.addSecs(1800));
+        Recurrence* rule = pool.newRecurrence();
+        rule->is_active = true;
+        rule->repeats = Daily;
+        rule->repeats_every = 1;
+        rule->setSample(sample);
+        rule->range_start = first;
+        rule->range_end = first.addYears(1);
+        rule->instancing_date = SeriesTime.addDays(-7).addSecs(1);
+        pool.synchronizeToDatabase();
+        series = rule->recurrence_id;
+    }
+    Clock::setFixed(QDateTime());
+    return series;
+}
+
+int instancesAt(const QString& store, int series, const QDateTime& start)
+{
+    return StoreProbe::cell(store, QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample = 0 AND "
+                                                  "is_deleted = 0 AND recurrence_id = %1 AND start_date = '%2'")
+                                       .arg(series)
+                                       .arg(DateText::format(start)))
+        .toInt();
+}
+
+} // namespace
+
+class ServiceRecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    InstalledPrograms m_programs;
+    XServer m_xvfb;
+    QString m_display;
+    FakeDBusService* m_desktop = nullptr;
+    FakeDBusService* m_mce = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText()));
+        m_display = m_xvfb.start(ServiceWorld::StartTimeoutMs);
+        QVERIFY2(!m_display.isEmpty(), "Xvfb did not start");
+        m_desktop = FakeDBusService::desktopNotifications(this);
+        QVERIFY(m_desktop->start());
+        m_mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
+        QVERIFY(m_mce->start());
+    }
+
+    void shouldRunTheServiceAgainWhileTavixIsOpenAndCatchUpAfterAWeek()
+    {
+        ProgramUser user;
+        const int series = fillStore(user.store(), [](Pool& pool) { addAlarmTask(pool, "Call the garage", 60); });
+        ServiceWorld world(m_programs, user, m_display, Start);
+        ProgramRun* tavix = world.startTavix();
+        QVERIFY2(tavix->waitFor("Home shown with "), qPrintable(tavix->log()));
+
+        // Nobody started the service: Tavix does.
+        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, 20000), qPrintable(tavix->log()));
+        QVERIFY(tavix->waitFor("The background service does not run; Tavix starts it.", 1000));
+        // The service's start has the week caught up: today's task once, and tomorrow's.
+        QTRY_COMPARE_WITH_TIMEOUT(instancesAt(user.store(), series, SeriesTime), 1, 15000);
+        QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(1)), 1);
+        QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(-7)), 0);
+        for (int day = -6; day <= 1; ++day)
+            QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(day)), 1);
+
+        // Killed, it runs again within seconds, and the next alarm rings.
+        const qint64 first = user.servicePid();
+        QVERIFY(world.killService());
+        QElapsedTimer back;
+        back.start();
+        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, 15000), qPrintable(tavix->log()));
+        QVERIFY2(back.elapsed() < ServiceKeeperWindowMs, qPrintable(QString::number(back.elapsed())));
+        QVERIFY(user.servicePid() != first);
+        QVERIFY(world.now() < Start.addSecs(60));
+        const QString window = world.x().waitForWindow("Tavix Alarm", 60000);
+        QVERIFY2(!window.isEmpty(), qPrintable(tavix->log()));
+        QVERIFY(world.now() >= Start.addSecs(60));
+        QVERIFY(world.tap(window, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT WHERE note = 'Call the garage'").toInt(), 1,
+            10000);
+        world.killTavix();
+        world.killService();
+        QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    void shouldRingAnInterruptedAlarmAgainAfterARestart()
+    {
+        ProgramUser user;
+        fillStore(user.store(), [](Pool& pool) {
+            addAlarmTask(pool, "Call Anna Berg about the tickets for Saturday's concert", 2);
+        });
+        const int notesBefore = ServiceWorld::notes(*m_desktop).size();
+        ServiceWorld world(m_programs, user, m_display, Start);
+        world.startService();
+        QVERIFY(!world.x().waitForWindow("Tavix Alarm", 20000).isEmpty());
+        QVERIFY(world.killService());
+        QVERIFY(world.x().waitForNoWindow("Tavix Alarm", 10000));
+
+        // Back two minutes later: far out of the due window, the alarm rings again.
+        world.jump(120);
+        ProgramRun* service = world.startService();
+        QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
+        const QString window = world.x().waitForWindow("Tavix Alarm", 20000);
+        QVERIFY2(!window.isEmpty(), qPrintable(service->log()));
+        QTest::qWait(500);
+        const QImage shot = world.x().grab(window);
+        QCOMPARE(shot.size(), QSize(800, 424));
+        const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/alarm-dialog-missed.png"));
+
+        QVERIFY(world.tap(window, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, 10000);
+        // Rung, so not told as missed.
+        QTest::qWait(1500);
+        QCOMPARE(ServiceWorld::notes(*m_desktop).size(), notesBefore);
+        world.killService();
+    }
+
+private:
+    // The keeper's look (every 5 s) and its second look after starting, with room.
+    static const int ServiceKeeperWindowMs = 10000;
+};
+
+QTEST_GUILESS_MAIN(ServiceRecoveryTest)
+#include "servicerecoverytest.moc"
