@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "Field.h"
 #include "FieldType.h"
+#include "FormatWords.h"
 #include "LineEdit.h"
 #include "MultiFieldEntryPrivate.h"
 #include "Pool.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -69,16 +69,23 @@ bool editsText(const QKeyEvent* event)
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-// The field type id a word names ("%3%", "x%12%y"), or -1 for a word that names none.
-int tokenTypeId(const QString& word)
+// What a word of a format string names: a field type (the id, 0 and up), the when
+// field ("%-1%"), another placeholder (no field can fill it) or typed text.
+enum class WordKind { Typed, When, OtherPlaceholder, Text };
+
+WordKind wordKind(const QString& word, int* typeId)
 {
-    static const QRegularExpression token(QStringLiteral("%([0-9]+)%"));
-    const QRegularExpressionMatch match = token.match(word);
-    if (!match.hasMatch())
-        return -1;
+    QStringRef number;
+    if (!Tavix::FormatWords::findPlaceholder(QStringRef(&word), &number))
+        return WordKind::Text;
     bool ok = false;
-    const int id = match.captured(1).toInt(&ok);
-    return ok ? id : -1;
+    const int id = number.toInt(&ok);
+    if (ok && id == -1)
+        return WordKind::When;
+    if (!ok || id < 0)
+        return WordKind::OtherPlaceholder;
+    *typeId = id;
+    return WordKind::Typed;
 }
 
 QDateTime noDate()
@@ -181,6 +188,7 @@ void MultiFieldEntry::loadFormatString(const QString& format)
         int typeId;
         Field* field;
         QString text;
+        QString token; // an unmatched token, kept as it was
     };
     QList<Word> words;
     {
@@ -188,22 +196,26 @@ void MultiFieldEntry::loadFormatString(const QString& format)
         Pool* pool = Pool::instance();
         QHash<int, int> used;
         for (const QString& word : format.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const int id = tokenTypeId(word);
-            if (id >= 0) {
+            int id = -1;
+            const WordKind kind = wordKind(word, &id);
+            if (kind == WordKind::Typed) {
                 // The k-th token of a type stands for the k-th Field of that type. A token of
-                // a type the store lacks, or with no Field left for it, shows the word itself.
+                // a type the store lacks, or with no Field left for it, shows the word itself
+                // and is written back as it was while nobody changes it.
                 const int k = used.value(id);
                 used.insert(id, k + 1);
                 FieldType* type = pool->fieldTypeById(id);
                 const QList<Field*> fields = (type && d->todo) ? d->todo->fieldByType(type) : QList<Field*>();
                 if (k < fields.size())
-                    words.append({id, fields.at(k), fields.at(k)->value});
+                    words.append({id, fields.at(k), fields.at(k)->value, QString()});
                 else
-                    words.append({LineEdit::NoType, nullptr, word});
-            } else if (word.contains(WhenToken)) {
-                words.append({WhenType, nullptr, d->todo ? d->todo->readableDate() : QString()});
+                    words.append({LineEdit::NoType, nullptr, word, word});
+            } else if (kind == WordKind::When) {
+                words.append({WhenType, nullptr, d->todo ? d->todo->readableDate() : QString(), QString()});
+            } else if (kind == WordKind::OtherPlaceholder) {
+                words.append({LineEdit::NoType, nullptr, word, word});
             } else {
-                words.append({LineEdit::NoType, nullptr, word});
+                words.append({LineEdit::NoType, nullptr, Tavix::FormatWords::text(QStringRef(&word)), QString()});
             }
         }
     }
@@ -211,6 +223,8 @@ void MultiFieldEntry::loadFormatString(const QString& format)
     for (const Word& word : qAsConst(words)) {
         LineEdit* e = addField(word.typeId);
         e->setText(word.text);
+        if (!word.token.isEmpty())
+            d->unmatchedTokens.insert(e, word.token);
         if (word.field) {
             e->setField(word.field);
             e->setTyped(true);
@@ -236,8 +250,13 @@ QString MultiFieldEntry::formatString() const
             else
                 format += QStringLiteral("%%1% ").arg(e->typeId());
         } else {
-            // Free words, and the text of a type the store does not know.
-            format += e->text() + QLatin1Char(' ');
+            // Free text, and the text of a type the store does not know: escaped, so that
+            // it reads back as typed and as one field.
+            const QString token = d->unmatchedTokens.value(const_cast<LineEdit*>(e));
+            if (!token.isEmpty() && token == e->text())
+                format += token + QLatin1Char(' ');
+            else
+                format += Tavix::FormatWords::escape(e->text()) + QLatin1Char(' ');
         }
     }
     return format;
@@ -530,6 +549,7 @@ void MultiFieldEntry::removeLineEdit(LineEdit* e)
     d->lineEdits.removeAt(i);
     d->values.remove(e);
     d->contactDropped.remove(e);
+    d->unmatchedTokens.remove(e);
     d->lineEditLayout->removeWidget(e);
     d->lineEditLayout->update();
     e->removeEventFilter(this);
@@ -553,6 +573,7 @@ void MultiFieldEntry::deleteAllFields()
     d->lineEdits.clear();
     d->values.clear();
     d->contactDropped.clear();
+    d->unmatchedTokens.clear();
     d->selected = nullptr;
     qDeleteAll(fields);
 }

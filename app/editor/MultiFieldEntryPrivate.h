@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QSet>
+#include <QString>
 #include <QVariant>
 
 class Config;
@@ -38,6 +39,8 @@ struct MultiFieldEntryPrivate
     // Fields whose text is no longer the contact their Field names: edited by hand, or
     // given a value that is not a contact.
     QSet<LineEdit*> contactDropped;
+    // Fields showing a token that names no Field of the task, with that token.
+    QHash<LineEdit*, QString> unmatchedTokens;
 };
 
 #endif
