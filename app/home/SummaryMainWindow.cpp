@@ -445,7 +445,7 @@ void SummaryMainWindow::launchWarnings()
     Config* config = Config::instance();
     if (config->firstStart) {
         hideSplashScreen();
-        const QString text = tr("Tavix's notification and alarm services need to run a backround service "
+        const QString text = tr("Tavix's notification and alarm services need to run a background service "
                                 "program at the device's startup. Do you want to enable the background services? ")
             + QLatin1Char('\n') + tr("You can change this later in the top bar of the Settings menu");
         const QMessageBox::StandardButton answer = Dialogs::question(
