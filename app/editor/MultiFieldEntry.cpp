@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 
 using Tavix::Field;
 using Tavix::FieldType;
@@ -130,6 +131,15 @@ MultiFieldEntry::MultiFieldEntry(QWidget* parent)
     d->scrollAreaWidgetContents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     d->scrollAreaWidgetContents->setStyleSheet(QStringLiteral("background: transparent;"));
     d->scrollArea->setWidget(d->scrollAreaWidgetContents);
+    // The row scrolls by dragging, as every list does; a drag never selects a field.
+    QScroller::grabGesture(d->scrollArea->viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(d->scrollArea->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(properties);
 
     d->lineEditLayout = new QHBoxLayout(d->scrollAreaWidgetContents);
     d->lineEditLayout->setObjectName(QStringLiteral("d->lineEditLayout"));
@@ -525,6 +535,10 @@ void MultiFieldEntry::ensureSelectedVisible()
             break;
         left += e->width() + FieldSpacing;
     }
+    // A scroll still running towards an earlier selection (each field of a task being
+    // opened is selected in turn) gives way to this one.
+    if (d->scrollAnimation)
+        d->scrollAnimation->stop();
     QScrollBar* bar = d->scrollArea->horizontalScrollBar();
     const int c = left + d->selected->width() - d->scrollArea->viewport()->width();
     const int v = bar->value();
@@ -538,6 +552,7 @@ void MultiFieldEntry::ensureSelectedVisible()
     animation->setEndValue(target);
     animation->setDuration(qAbs(target - v));
     animation->setEasingCurve(QEasingCurve::OutQuad);
+    d->scrollAnimation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -708,7 +723,10 @@ bool MultiFieldEntry::eventFilter(QObject* watched, QEvent* event)
         return !host->isActiveWindow();
     }
     case QEvent::Resize:
-        followResize(field);
+        // Only the field being typed in keeps its end in sight; the others resize as
+        // the row is laid out, which must not scroll it.
+        if (field == d->selected && field->hasFocus())
+            followResize(field);
         return false;
     default:
         return QWidget::eventFilter(watched, event);
@@ -727,7 +745,7 @@ bool MultiFieldEntry::keyPress(LineEdit* field, QKeyEvent* event)
     case Qt::Key_Enter:
     case Qt::Key_Return:
         field->end(false);
-        return rightRule(field);
+        return rightRule(field, true);
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Shift:
@@ -782,15 +800,16 @@ bool MultiFieldEntry::leftRule(LineEdit* field)
     return true;
 }
 
-bool MultiFieldEntry::rightRule(LineEdit* field)
+bool MultiFieldEntry::rightRule(LineEdit* field, bool moveOn)
 {
     const bool atEnd = (isWhen(field) && !field->text().isEmpty())
         || field->cursorPosition() == field->text().length();
     if (!atEnd)
         return false;
     if (d->selected == d->lineEdits.last()) {
+        // Return moves on from an empty field, but only once: the new field is empty too.
         for (const LineEdit* e : qAsConst(d->lineEdits)) {
-            if (e->text().isEmpty())
+            if (e->text().isEmpty() && !(moveOn && e == field && !isEmptyFreeText(e)))
                 return false;
         }
         addNextField();
@@ -848,10 +867,15 @@ bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
             d->selected->deselect();
     }
     emit nthLineEditClicked(d->lineEdits.indexOf(field));
-    if (isWhen(d->selected))
+    if (isWhen(d->selected)) {
         emit repeatedlyWhenLineEditSelected(p);
-    else if (d->selected)
+    } else if (d->selected == field && !field->text().isEmpty()) {
+        // The cursor goes where the user tapped, so that typing goes in there.
+        field->deselect();
+        field->setCursorPosition(p);
+    } else if (d->selected) {
         d->selected->selectAll();
+    }
     return true;
 }
 
@@ -859,6 +883,11 @@ bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
 {
     if (!d->pressedOnSelected)
         return false;
+    if (!field->rect().contains(event->pos())) {
+        // The finger left the field (a drag scrolled the row): no menu.
+        d->pressedOnSelected = false;
+        return true;
+    }
     const int p = field->cursorPositionAt(event->pos());
     if (d->selected) {
         // The menu runs its own event loop: the row may be hidden or gone when it returns.

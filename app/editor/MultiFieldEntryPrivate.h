@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -30,6 +32,7 @@ struct MultiFieldEntryPrivate
     QLabel* marker = nullptr;
     QPixmap background;
     bool pressedOnSelected = false;
+    QPointer<QPropertyAnimation> scrollAnimation; // the scroll to the selected field
     QList<LineEdit*> lineEdits;   // display order; owned by the row
     Config* config = nullptr;
     Tavix::Todo* todo = nullptr;  // not owned
