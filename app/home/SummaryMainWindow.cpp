@@ -51,6 +51,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const int ContentWidth = 800;
@@ -566,13 +568,19 @@ void SummaryMainWindow::alarmQueryFinished()
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
-    const QList<Tavix::Todo*> results = *d->alarmQuery->results;
-    for (Tavix::Todo* task : results) {
+    QList<Tavix::Todo*> ringing;
+    for (Tavix::Todo* task : qAsConst(*d->alarmQuery->results)) {
         if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
             || !task->alarms->first()->is_active)
             continue;
-        strip->addAlarm(task);
+        ringing.append(task);
     }
+    // The alarm that rings soonest comes first.
+    std::stable_sort(ringing.begin(), ringing.end(), [](const Tavix::Todo* a, const Tavix::Todo* b) {
+        return a->alarms->first()->alarmTime(Tavix::Utc) < b->alarms->first()->alarmTime(Tavix::Utc);
+    });
+    for (Tavix::Todo* task : qAsConst(ringing))
+        strip->addAlarm(task);
     const QList<Tavix::Todo*> samples = *d->pool->samples;
     for (Tavix::Todo* sample : samples) {
         if (sample->recurrence && sample->recurrence->is_active)
