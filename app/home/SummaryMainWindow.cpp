@@ -757,11 +757,13 @@ void SummaryMainWindow::placeScrollArrows()
 {
     if (!d->scrollDownArrow)
         return;
-    // Over the tile area: the up arrow at its top, the down arrow right above the banner.
+    // The up arrow at the top of the tile area; the down arrow hangs from the bottom edge
+    // of the tile area over the banner's top, so that it covers no tile's text.
     const int top = ui->scrollArea->mapTo(this, QPoint(0, 0)).y();
+    const QWidget* viewport = ui->scrollArea->viewport();
+    const int bottom = viewport->mapTo(this, QPoint(0, viewport->height())).y();
     d->scrollUpArrow->setGeometry(ArrowX, top, ArrowWidth, ArrowHeight);
-    d->scrollDownArrow->setGeometry(ArrowX, height() - ui->BannerAdWidget->height() - ArrowHeight, ArrowWidth,
-                                    ArrowHeight);
+    d->scrollDownArrow->setGeometry(ArrowX, qMin(bottom, height() - ArrowHeight), ArrowWidth, ArrowHeight);
 }
 
 void SummaryMainWindow::scrollAreaScrolled(int value)
@@ -775,6 +777,8 @@ void SummaryMainWindow::scrollAreaScrolled(int value)
 
 void SummaryMainWindow::updateScrollArrows()
 {
+    // The range follows the tile area's size, and so does the down arrow's place.
+    placeScrollArrows();
     scrollAreaScrolled(ui->scrollArea->verticalScrollBar()->value());
 }
 

@@ -306,6 +306,12 @@ private slots:
         bar->setValue(fromMaximum < 0 ? value : bar->maximum() - fromMaximum);
         QCOMPARE(up->isVisible(), upVisible);
         QCOMPARE(down->isVisible(), downVisible);
+
+        // The down arrow covers no tile: it hangs below the tile area, inside the window.
+        const QWidget* viewport = home->findChild<QScrollArea*>("scrollArea")->viewport();
+        const QRect tiles(viewport->mapTo(home, QPoint(0, 0)), viewport->size());
+        QVERIFY2(!down->geometry().intersects(tiles), qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 %7x%8").arg(down->x()).arg(down->y()).arg(down->width()).arg(down->height()).arg(tiles.x()).arg(tiles.y()).arg(tiles.width()).arg(tiles.height())));
+        QVERIFY(home->rect().contains(down->geometry()));
     }
 };
 
