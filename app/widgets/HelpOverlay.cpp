@@ -33,6 +33,8 @@ struct OverlayState
     int savedHorizontal = 0;
     int savedVertical = 0;
     bool dialogOpen = false;
+    // A tap that put the guide away: its moves and release go nowhere either.
+    bool swallowingTap = false;
 };
 
 OverlayState& state()
@@ -246,13 +248,30 @@ void HelpOverlay::viewLost()
 bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
 {
     Q_UNUSED(receiver)
-    QQuickWidget* view = state().view;
+    OverlayState& s = state();
+    if (s.swallowingTap && !GestureSimulator::isSimulatedEvent(event)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            s.swallowingTap = false;
+            return true;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
+    QQuickWidget* view = s.view;
     if (!view || !view->isVisible() || GestureSimulator::isSimulatedEvent(event))
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (!state().dialogOpen)
+        if (!s.dialogOpen) {
+            // The tap is the guide's: it puts the guide away and activates nothing below.
             hideOverlay();
+            s.swallowingTap = true;
+            return true;
+        }
         break;
     case QEvent::KeyPress:
     case QEvent::NonClientAreaMouseButtonPress:
