@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QVariantMap>
 
 
 namespace {
@@ -47,6 +48,31 @@ QHash<QScroller*, qreal>& savedPressDelays()
 {
     static QHash<QScroller*, qreal> delays;
     return delays;
+}
+
+// The part of each named widget of the screen that shows with every scroll area at its
+// start (where the guide scrolls them), in the screen's coordinates, by object name.
+QVariantMap namedRects(QWidget* content)
+{
+    QVariantMap rects;
+    const QRect screen = content->rect();
+    for (QWidget* widget : content->findChildren<QWidget*>()) {
+        if (widget->objectName().isEmpty() || !widget->isVisibleTo(content))
+            continue;
+        QRect r(widget->mapTo(content, QPoint(0, 0)), widget->size());
+        QRect shown = screen;
+        for (QWidget* up = widget->parentWidget(); up && up != content; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            if (!area || !area->viewport()->isAncestorOf(widget))
+                continue;
+            r.translate(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+            shown &= QRect(area->viewport()->mapTo(content, QPoint(0, 0)), area->viewport()->size());
+        }
+        r &= shown;
+        if (!r.isEmpty())
+            rects.insert(widget->objectName(), r);
+    }
+    return rects;
 }
 
 QQuickItem* rootOf(QQuickWidget* view)
@@ -205,6 +231,10 @@ void HelpOverlay::showOverlay()
     s.target = target;
     view->setGeometry(0, 0, content->width(), content->height());
     root->setProperty("targetWidget", QVariant::fromValue<QObject*>(content));
+    // Where the screen's named widgets are, so that a page points at them wherever the
+    // layout put them.
+    if (root->metaObject()->indexOfProperty("targetRects") >= 0)
+        root->setProperty("targetRects", namedRects(content));
 
     if (QAbstractScrollArea* area = targetScrollArea()) {
         s.savedHorizontal = area->horizontalScrollBar()->value();
