@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Field.h"
 #include "FieldType.h"
+#include "FormatWords.h"
 #include "Pool.h"
 #include "Recurrence.h"
 #include "StoredColumns.h"
@@ -395,29 +396,6 @@ namespace Tavix {
 
 namespace {
 
-// The number of the first placeholder ("%n%" or "%-n%", ASCII digits) anywhere in the
-// word; false when it holds none. Titles are built for every task a list sorts, so this
-// reads the word in place instead of running a pattern.
-bool firstPlaceholder(const QStringRef& word, QStringRef* number)
-{
-    const int size = word.size();
-    for (int i = 0; i + 2 < size; ++i) {
-        if (word.at(i) != QLatin1Char('%'))
-            continue;
-        int j = i + 1;
-        if (word.at(j) == QLatin1Char('-'))
-            ++j;
-        const int digits = j;
-        while (j < size && word.at(j) >= QLatin1Char('0') && word.at(j) <= QLatin1Char('9'))
-            ++j;
-        if (j > digits && j < size && word.at(j) == QLatin1Char('%')) {
-            *number = word.mid(i + 1, j - i - 1);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The field type a placeholder's number names; a number too long for an int counts as
 // type 0, as a failed conversion gives.
 int placeholderType(const QStringRef& number)
@@ -453,8 +431,8 @@ QString Todo::readableFormatString() const
         const int blank = format_string.indexOf(QLatin1Char(' '), from);
         const QStringRef word = format_string.midRef(from, blank < 0 ? -1 : blank - from);
         QStringRef number;
-        if (!firstPlaceholder(word, &number)) {
-            title += word;
+        if (!FormatWords::findPlaceholder(word, &number)) {
+            FormatWords::appendText(title, word);
         } else {
             const int type = placeholderType(number);
             if (type == -1) {

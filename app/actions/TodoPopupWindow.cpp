@@ -198,7 +198,7 @@ void TodoPopupWindow::execute()
         setDone(true);
         return;
     }
-    const QString text = Tavix::UnifiedPluginManager::resultText(result);
+    const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, d->todo);
     Dialogs::warning(this, tr("Error while executing task \n"), text);
     tWarning() << text;
     hide();

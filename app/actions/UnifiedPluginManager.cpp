@@ -3,13 +3,16 @@
 #include "Config.h"
 #include "Dialogs.h"
 #include "Field.h"
+#include "FieldType.h"
 #include "Paths.h"
 #include "PluginDialogHost.h"
+#include "Pool.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPluginLoader>
 #include <QRegularExpression>
 
@@ -93,6 +96,44 @@ QString UnifiedPluginManager::resultText(int result)
     case StarterFailed: return QStringLiteral("Plugin failed to execute.");
     }
     return QStringLiteral("Unknown");
+}
+
+QString UnifiedPluginManager::resultText(int result, Todo* task) const
+{
+    if (result != MissingArgument || !task || !task->fields)
+        return resultText(result);
+    const QString action = actionOf(task);
+    const StarterPluginInterface* chosen = nullptr;
+    for (const StarterPluginInterface* starter : starters) {
+        if (QString::compare(starter->identity.action, action, Qt::CaseInsensitive) == 0)
+            chosen = starter;
+    }
+    if (!chosen)
+        return resultText(result);
+    // The first required type with fewer values than the starter asks for.
+    QHash<int, int> needed;
+    for (int type : chosen->identity.requiredFieldTypes)
+        ++needed[type];
+    for (int type : chosen->identity.requiredFieldTypes) {
+        int given = 0;
+        for (const Field* field : *task->fields) {
+            if (field->field_type_id == type && (type != FieldType::ContactId || !field->contact_id.isEmpty()))
+                ++given;
+        }
+        if (given >= needed.value(type))
+            continue;
+        if (type == FieldType::ContactId) {
+            if (QString::compare(action, QLatin1String("call"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("This task has no phone number to call.");
+            if (QString::compare(action, QLatin1String("mail to"), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("This task has no e-mail address to write to.");
+        }
+        const FieldType* fieldType = Pool::instance()->fieldTypeById(type);
+        QString name = fieldType ? fieldType->name : QString::number(type);
+        name.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        return QStringLiteral("This task has no %1 for the action \"%2\".").arg(name, action);
+    }
+    return resultText(result);
 }
 
 bool UnifiedPluginManager::isPluginFileName(const QString& fileName)

@@ -48,6 +48,9 @@ public:
 
     // The popup text of a result code: "Unknown" outside 1..7, empty for 0.
     static QString resultText(int result);
+    // What the user is told of a result for the task: a missing argument names the value
+    // the task lacks; every other result reads as resultText() gives it.
+    QString resultText(int result, Tavix::Todo* task) const;
 
     // Whether a file name is one the host loads: "*.so" or "*.so.<digits>[.<digits>...]".
     static bool isPluginFileName(const QString& fileName);

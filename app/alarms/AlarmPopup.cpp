@@ -217,7 +217,7 @@ void AlarmPopup::execute()
         finish();
         return;
     }
-    const QString text = Tavix::UnifiedPluginManager::resultText(result);
+    const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, d->todo);
     Dialogs::warning(this, tr("Error while executing task \n"), tr("Error: %1").arg(text));
     tWarning() << text;
     d->busy = false;

@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "Field.h"
 #include "FieldType.h"
+#include "FormatWords.h"
 #include "LineEdit.h"
 #include "MultiFieldEntryPrivate.h"
 #include "Pool.h"
@@ -25,9 +26,9 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 
 using Tavix::Field;
 using Tavix::FieldType;
@@ -70,16 +71,23 @@ bool editsText(const QKeyEvent* event)
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-// The field type id a word names ("%3%", "x%12%y"), or -1 for a word that names none.
-int tokenTypeId(const QString& word)
+// What a word of a format string names: a field type (the id, 0 and up), the when
+// field ("%-1%"), another placeholder (no field can fill it) or typed text.
+enum class WordKind { Typed, When, OtherPlaceholder, Text };
+
+WordKind wordKind(const QString& word, int* typeId)
 {
-    static const QRegularExpression token(QStringLiteral("%([0-9]+)%"));
-    const QRegularExpressionMatch match = token.match(word);
-    if (!match.hasMatch())
-        return -1;
+    QStringRef number;
+    if (!Tavix::FormatWords::findPlaceholder(QStringRef(&word), &number))
+        return WordKind::Text;
     bool ok = false;
-    const int id = match.captured(1).toInt(&ok);
-    return ok ? id : -1;
+    const int id = number.toInt(&ok);
+    if (ok && id == -1)
+        return WordKind::When;
+    if (!ok || id < 0)
+        return WordKind::OtherPlaceholder;
+    *typeId = id;
+    return WordKind::Typed;
 }
 
 QDateTime noDate()
@@ -124,6 +132,15 @@ MultiFieldEntry::MultiFieldEntry(QWidget* parent)
     d->scrollAreaWidgetContents->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     d->scrollAreaWidgetContents->setStyleSheet(QStringLiteral("background: transparent;"));
     d->scrollArea->setWidget(d->scrollAreaWidgetContents);
+    // The row scrolls by dragging, as every list does; a drag never selects a field.
+    QScroller::grabGesture(d->scrollArea->viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(d->scrollArea->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(properties);
 
     d->lineEditLayout = new QHBoxLayout(d->scrollAreaWidgetContents);
     d->lineEditLayout->setObjectName(QStringLiteral("d->lineEditLayout"));
@@ -182,6 +199,7 @@ void MultiFieldEntry::loadFormatString(const QString& format)
         int typeId;
         Field* field;
         QString text;
+        QString token; // an unmatched token, kept as it was
     };
     QList<Word> words;
     {
@@ -189,22 +207,26 @@ void MultiFieldEntry::loadFormatString(const QString& format)
         Pool* pool = Pool::instance();
         QHash<int, int> used;
         for (const QString& word : format.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const int id = tokenTypeId(word);
-            if (id >= 0) {
+            int id = -1;
+            const WordKind kind = wordKind(word, &id);
+            if (kind == WordKind::Typed) {
                 // The k-th token of a type stands for the k-th Field of that type. A token of
-                // a type the store lacks, or with no Field left for it, shows the word itself.
+                // a type the store lacks, or with no Field left for it, shows the word itself
+                // and is written back as it was while nobody changes it.
                 const int k = used.value(id);
                 used.insert(id, k + 1);
                 FieldType* type = pool->fieldTypeById(id);
                 const QList<Field*> fields = (type && d->todo) ? d->todo->fieldByType(type) : QList<Field*>();
                 if (k < fields.size())
-                    words.append({id, fields.at(k), fields.at(k)->value});
+                    words.append({id, fields.at(k), fields.at(k)->value, QString()});
                 else
-                    words.append({LineEdit::NoType, nullptr, word});
-            } else if (word.contains(WhenToken)) {
-                words.append({WhenType, nullptr, d->todo ? d->todo->readableDate() : QString()});
+                    words.append({LineEdit::NoType, nullptr, word, word});
+            } else if (kind == WordKind::When) {
+                words.append({WhenType, nullptr, d->todo ? d->todo->readableDate() : QString(), QString()});
+            } else if (kind == WordKind::OtherPlaceholder) {
+                words.append({LineEdit::NoType, nullptr, word, word});
             } else {
-                words.append({LineEdit::NoType, nullptr, word});
+                words.append({LineEdit::NoType, nullptr, Tavix::FormatWords::text(QStringRef(&word)), QString()});
             }
         }
     }
@@ -212,6 +234,8 @@ void MultiFieldEntry::loadFormatString(const QString& format)
     for (const Word& word : qAsConst(words)) {
         LineEdit* e = addField(word.typeId);
         e->setText(word.text);
+        if (!word.token.isEmpty())
+            d->unmatchedTokens.insert(e, word.token);
         if (word.field) {
             e->setField(word.field);
             e->setTyped(true);
@@ -237,8 +261,13 @@ QString MultiFieldEntry::formatString() const
             else
                 format += QStringLiteral("%%1% ").arg(e->typeId());
         } else {
-            // Free words, and the text of a type the store does not know.
-            format += e->text() + QLatin1Char(' ');
+            // Free text, and the text of a type the store does not know: escaped, so that
+            // it reads back as typed and as one field.
+            const QString token = d->unmatchedTokens.value(const_cast<LineEdit*>(e));
+            if (!token.isEmpty() && token == e->text())
+                format += token + QLatin1Char(' ');
+            else
+                format += Tavix::FormatWords::escape(e->text()) + QLatin1Char(' ');
         }
     }
     return format;
@@ -507,6 +536,10 @@ void MultiFieldEntry::ensureSelectedVisible()
             break;
         left += e->width() + FieldSpacing;
     }
+    // A scroll still running towards an earlier selection (each field of a task being
+    // opened is selected in turn) gives way to this one.
+    if (d->scrollAnimation)
+        d->scrollAnimation->stop();
     QScrollBar* bar = d->scrollArea->horizontalScrollBar();
     const int c = left + d->selected->width() - d->scrollArea->viewport()->width();
     const int v = bar->value();
@@ -520,6 +553,7 @@ void MultiFieldEntry::ensureSelectedVisible()
     animation->setEndValue(target);
     animation->setDuration(qAbs(target - v));
     animation->setEasingCurve(QEasingCurve::OutQuad);
+    d->scrollAnimation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -531,6 +565,7 @@ void MultiFieldEntry::removeLineEdit(LineEdit* e)
     d->lineEdits.removeAt(i);
     d->values.remove(e);
     d->contactDropped.remove(e);
+    d->unmatchedTokens.remove(e);
     d->lineEditLayout->removeWidget(e);
     d->lineEditLayout->update();
     e->removeEventFilter(this);
@@ -554,6 +589,7 @@ void MultiFieldEntry::deleteAllFields()
     d->lineEdits.clear();
     d->values.clear();
     d->contactDropped.clear();
+    d->unmatchedTokens.clear();
     d->selected = nullptr;
     qDeleteAll(fields);
 }
@@ -688,7 +724,10 @@ bool MultiFieldEntry::eventFilter(QObject* watched, QEvent* event)
         return !host->isActiveWindow();
     }
     case QEvent::Resize:
-        followResize(field);
+        // Only the field being typed in keeps its end in sight; the others resize as
+        // the row is laid out, which must not scroll it.
+        if (field == d->selected && field->hasFocus())
+            followResize(field);
         return false;
     default:
         return QWidget::eventFilter(watched, event);
@@ -707,7 +746,7 @@ bool MultiFieldEntry::keyPress(LineEdit* field, QKeyEvent* event)
     case Qt::Key_Enter:
     case Qt::Key_Return:
         field->end(false);
-        return rightRule(field);
+        return rightRule(field, true);
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Shift:
@@ -762,15 +801,16 @@ bool MultiFieldEntry::leftRule(LineEdit* field)
     return true;
 }
 
-bool MultiFieldEntry::rightRule(LineEdit* field)
+bool MultiFieldEntry::rightRule(LineEdit* field, bool moveOn)
 {
     const bool atEnd = (isWhen(field) && !field->text().isEmpty())
         || field->cursorPosition() == field->text().length();
     if (!atEnd)
         return false;
     if (d->selected == d->lineEdits.last()) {
+        // Return moves on from an empty field, but only once: the new field is empty too.
         for (const LineEdit* e : qAsConst(d->lineEdits)) {
-            if (e->text().isEmpty())
+            if (e->text().isEmpty() && !(moveOn && e == field && !isEmptyFreeText(e)))
                 return false;
         }
         addNextField();
@@ -828,10 +868,15 @@ bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
             d->selected->deselect();
     }
     emit nthLineEditClicked(d->lineEdits.indexOf(field));
-    if (isWhen(d->selected))
+    if (isWhen(d->selected)) {
         emit repeatedlyWhenLineEditSelected(p);
-    else if (d->selected)
+    } else if (d->selected == field && !field->text().isEmpty()) {
+        // The cursor goes where the user tapped, so that typing goes in there.
+        field->deselect();
+        field->setCursorPosition(p);
+    } else if (d->selected) {
         d->selected->selectAll();
+    }
     return true;
 }
 
@@ -839,6 +884,11 @@ bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
 {
     if (!d->pressedOnSelected)
         return false;
+    if (!field->rect().contains(event->pos())) {
+        // The finger left the field (a drag scrolled the row): no menu.
+        d->pressedOnSelected = false;
+        return true;
+    }
     const int p = field->cursorPositionAt(event->pos());
     if (d->selected) {
         // The menu runs its own event loop: the row may be hidden or gone when it returns.

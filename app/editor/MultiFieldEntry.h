@@ -90,7 +90,7 @@ private:
     bool keyPress(LineEdit* field, QKeyEvent* event);
     bool backspaceRule(LineEdit* field);
     bool leftRule(LineEdit* field);
-    bool rightRule(LineEdit* field);
+    bool rightRule(LineEdit* field, bool moveOn = false);
     void typeOverDate(LineEdit* field);
     bool mousePress(LineEdit* field, QMouseEvent* event);
     bool mouseRelease(LineEdit* field, QMouseEvent* event);

@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QSet>
+#include <QString>
 #include <QVariant>
 
 class Config;
@@ -29,6 +32,7 @@ struct MultiFieldEntryPrivate
     QLabel* marker = nullptr;
     QPixmap background;
     bool pressedOnSelected = false;
+    QPointer<QPropertyAnimation> scrollAnimation; // the scroll to the selected field
     QList<LineEdit*> lineEdits;   // display order; owned by the row
     Config* config = nullptr;
     Tavix::Todo* todo = nullptr;  // not owned
@@ -38,6 +42,8 @@ struct MultiFieldEntryPrivate
     // Fields whose text is no longer the contact their Field names: edited by hand, or
     // given a value that is not a contact.
     QSet<LineEdit*> contactDropped;
+    // Fields showing a token that names no Field of the task, with that token.
+    QHash<LineEdit*, QString> unmatchedTokens;
 };
 
 #endif

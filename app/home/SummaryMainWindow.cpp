@@ -52,6 +52,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const int ContentWidth = 800;
@@ -451,7 +453,7 @@ void SummaryMainWindow::launchWarnings()
     Config* config = Config::instance();
     if (config->firstStart) {
         hideSplashScreen();
-        const QString text = tr("Tavix's notification and alarm services need to run a backround service "
+        const QString text = tr("Tavix's notification and alarm services need to run a background service "
                                 "program at the device's startup. Do you want to enable the background services? ")
             + QLatin1Char('\n') + tr("You can change this later in the top bar of the Settings menu");
         const QMessageBox::StandardButton answer = Dialogs::question(
@@ -572,13 +574,19 @@ void SummaryMainWindow::alarmQueryFinished()
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
-    const QList<Tavix::Todo*> results = *d->alarmQuery->results;
-    for (Tavix::Todo* task : results) {
+    QList<Tavix::Todo*> ringing;
+    for (Tavix::Todo* task : qAsConst(*d->alarmQuery->results)) {
         if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
             || !task->alarms->first()->is_active)
             continue;
-        strip->addAlarm(task);
+        ringing.append(task);
     }
+    // The alarm that rings soonest comes first.
+    std::stable_sort(ringing.begin(), ringing.end(), [](const Tavix::Todo* a, const Tavix::Todo* b) {
+        return a->alarms->first()->alarmTime(Tavix::Utc) < b->alarms->first()->alarmTime(Tavix::Utc);
+    });
+    for (Tavix::Todo* task : qAsConst(ringing))
+        strip->addAlarm(task);
     const QList<Tavix::Todo*> samples = *d->pool->samples;
     for (Tavix::Todo* sample : samples) {
         if (sample->recurrence && sample->recurrence->is_active)
@@ -784,11 +792,13 @@ void SummaryMainWindow::placeScrollArrows()
 {
     if (!d->scrollDownArrow)
         return;
-    // Over the tile area: the up arrow at its top, the down arrow right above the banner.
+    // The up arrow at the top of the tile area; the down arrow hangs from the bottom edge
+    // of the tile area over the banner's top, so that it covers no tile's text.
     const int top = ui->scrollArea->mapTo(this, QPoint(0, 0)).y();
+    const QWidget* viewport = ui->scrollArea->viewport();
+    const int bottom = viewport->mapTo(this, QPoint(0, viewport->height())).y();
     d->scrollUpArrow->setGeometry(ArrowX, top, ArrowWidth, ArrowHeight);
-    d->scrollDownArrow->setGeometry(ArrowX, height() - ui->BannerAdWidget->height() - ArrowHeight, ArrowWidth,
-                                    ArrowHeight);
+    d->scrollDownArrow->setGeometry(ArrowX, qMin(bottom, height() - ArrowHeight), ArrowWidth, ArrowHeight);
 }
 
 void SummaryMainWindow::scrollAreaScrolled(int value)
@@ -802,6 +812,8 @@ void SummaryMainWindow::scrollAreaScrolled(int value)
 
 void SummaryMainWindow::updateScrollArrows()
 {
+    // The range follows the tile area's size, and so does the down arrow's place.
+    placeScrollArrows();
     scrollAreaScrolled(ui->scrollArea->verticalScrollBar()->value());
 }
 

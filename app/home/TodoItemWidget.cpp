@@ -37,6 +37,27 @@ const char* const Backgrounds[] = {
 
 const char* const DoneMark = "ListIsDone";
 
+// The row's title in the room: a long title gives way in the words before the task's
+// date text, so the time stays whole; a title without a date is cut at its end.
+QString fitTitle(const Tavix::Todo* task, int maxLength, const QFontMetrics& metrics, int room)
+{
+    const QString title = todoDisplayText(task, maxLength);
+    const QString full = task->readableFormatString();
+    const QString date = task->readableDate();
+    const int at = date.isEmpty() ? -1 : full.lastIndexOf(date);
+    if (at > 0 && (full.size() > maxLength || metrics.horizontalAdvance(full) > room)) {
+        const QString tail = QLatin1Char(' ') + full.mid(at).trimmed();
+        QString words = full.left(at).trimmed();
+        const int wordsLength = qMax(2, maxLength - tail.size());
+        if (words.size() > wordsLength)
+            words = words.left(wordsLength - 1) + QStringLiteral(" ...");
+        const int left = room - metrics.horizontalAdvance(tail);
+        if (left > metrics.horizontalAdvance(QStringLiteral("W\u2026")))
+            return metrics.elidedText(words, Qt::ElideRight, left) + tail;
+    }
+    return room > 0 ? metrics.elidedText(title, Qt::ElideRight, room) : title;
+}
+
 // Shows the pixmap on the label unless it shows it already; true when it changed.
 bool showPixmap(QLabel* label, const QPixmap& pixmap)
 {
@@ -108,11 +129,14 @@ void TodoItemWidget::setTodo(Tavix::Todo* task)
     d->todo = task;
     // A title wider than its room (the font in use may run wider than the one the row was
     // drawn for) ends in an ellipsis instead of under the edit button.
+    // The done mark's column takes room only in the row of a done task: a row of an open
+    // task starts its title right after the status icon.
+    d->ui.ProjectIcons->setVisible(task->is_done);
     layout()->activate();
     d->ui.gridLayout_2->activate();
-    const QString title = todoDisplayText(task, d->portrait ? PortraitTitleLength : LandscapeTitleLength);
     const int room = d->ui.label->contentsRect().width() - 2 * d->ui.label->margin();
-    const QString shown = room > 0 ? d->ui.label->fontMetrics().elidedText(title, Qt::ElideRight, room) : title;
+    const QString shown = fitTitle(task, d->portrait ? PortraitTitleLength : LandscapeTitleLength,
+                                   d->ui.label->fontMetrics(), room);
     // Only a change of look asks for a new picture: a list that reads its tasks again
     // keeps the pictures of the rows that stayed the same.
     bool changed = false;

@@ -69,7 +69,7 @@ const char* const MenuBarStyleSheet =
 
 const char* const SortEntryTexts[] = {
     QT_TRANSLATE_NOOP("TodoView", "Sort by: creation (desc)"), QT_TRANSLATE_NOOP("TodoView", "Sort by: creation (asc)"),
-    QT_TRANSLATE_NOOP("TodoView", "Sort by: start (desc)"),    QT_TRANSLATE_NOOP("TodoView", "Sort by: start (asd)"),
+    QT_TRANSLATE_NOOP("TodoView", "Sort by: start (desc)"),    QT_TRANSLATE_NOOP("TodoView", "Sort by: start (asc)"),
     QT_TRANSLATE_NOOP("TodoView", "Sort by: abc (desc)"),      QT_TRANSLATE_NOOP("TodoView", "Sort by: abc (asc)")};
 const int SortTypeCount = 6;
 
@@ -531,6 +531,8 @@ QWidget* TodoView::openOptionDialog(const QString& title, const QStringList& row
     dialog->setLayout(layout);
     PickerLook::fitWindow(dialog, list);
     connect(list, &QListWidget::clicked, this, slot, Qt::UniqueConnection);
+    // Leaving the list without a choice (Escape, the back arrow) changes nothing.
+    connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
     dialog->setVisible(true);
     return dialog;
 }
@@ -641,8 +643,14 @@ void TodoView::cleanupOptionClicked(const QModelIndex& index)
     const QMessageBox::StandardButton answer =
         Dialogs::question(this, tr("Task cleanup confirmation"), tr(CleanupConfirmations[rule]),
                           QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::No)
+    if (answer == QMessageBox::No) {
+        // The list stays for another choice, with no row marked as chosen.
+        if (auto* list = qobject_cast<QListWidget*>(sender())) {
+            list->clearSelection();
+            list->setCurrentRow(-1, QItemSelectionModel::Clear);
+        }
         return;
+    }
     cleanUp(rule);
     d->currentPage = 0;
     getTodos();

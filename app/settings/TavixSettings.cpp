@@ -136,10 +136,10 @@ void TavixSettings::daemonSettings()
 {
     Config* config = Config::instance();
     const QString text = config->enableDaemon
-        ? tr("Tavix's notification and alarm services need to run a backround service program at the device's "
+        ? tr("Tavix's notification and alarm services need to run a background service program at the device's "
              "startup.\nThese services are currently enabled. Do you want to disable them? \nAny changes will take "
              "effect only when Tavix is restarted.")
-        : tr("Tavix's notification and alarm services need to run a backround service program at the device's "
+        : tr("Tavix's notification and alarm services need to run a background service program at the device's "
              "startup.\nThese services are currently disabled. Do you want to enable them? \nAny changes will take "
              "effect only when Tavix is restarted.");
     const QMessageBox::StandardButton answer = Dialogs::question(

@@ -2,11 +2,16 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMutex>
 #include <QMutexLocker>
 
 namespace {
+
+// The room either side of a box's title: the height of the frame's title bar.
+const int TitleMargin = 56;
 
 struct AnswererState
 {
@@ -47,6 +52,20 @@ QMessageBox::StandardButton fallbackButton(const Dialogs::Request& request)
     return QMessageBox::NoButton;
 }
 
+// Widens a box to its whole title in a bold title font, with room for the frame's back
+// arrow: a short text alone would make the box narrower than its title.
+void keepTitleInView(QMessageBox* box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid)
+        return;
+    QFont font = box->font();
+    font.setBold(true);
+    const int room = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + 2 * TitleMargin;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 } // namespace
 
 QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& request)
@@ -66,8 +85,10 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
     case Question: icon = QMessageBox::Question; break;
     default: break;
     }
-    QMessageBox box(icon, request.title, request.text, request.buttons, parent);
+    // A title is one line: a trailing blank or line break would only cut it.
+    QMessageBox box(icon, request.title.simplified(), request.text, request.buttons, parent);
     box.setStyleSheet(styleSheet());
+    keepTitleInView(&box);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     const int result = box.exec();

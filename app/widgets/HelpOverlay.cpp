@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QVariantMap>
 
 
 namespace {
@@ -33,6 +34,8 @@ struct OverlayState
     int savedHorizontal = 0;
     int savedVertical = 0;
     bool dialogOpen = false;
+    // A tap that put the guide away: its moves and release go nowhere either.
+    bool swallowingTap = false;
 };
 
 OverlayState& state()
@@ -45,6 +48,31 @@ QHash<QScroller*, qreal>& savedPressDelays()
 {
     static QHash<QScroller*, qreal> delays;
     return delays;
+}
+
+// The part of each named widget of the screen that shows with every scroll area at its
+// start (where the guide scrolls them), in the screen's coordinates, by object name.
+QVariantMap namedRects(QWidget* content)
+{
+    QVariantMap rects;
+    const QRect screen = content->rect();
+    for (QWidget* widget : content->findChildren<QWidget*>()) {
+        if (widget->objectName().isEmpty() || !widget->isVisibleTo(content))
+            continue;
+        QRect r(widget->mapTo(content, QPoint(0, 0)), widget->size());
+        QRect shown = screen;
+        for (QWidget* up = widget->parentWidget(); up && up != content; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            if (!area || !area->viewport()->isAncestorOf(widget))
+                continue;
+            r.translate(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+            shown &= QRect(area->viewport()->mapTo(content, QPoint(0, 0)), area->viewport()->size());
+        }
+        r &= shown;
+        if (!r.isEmpty())
+            rects.insert(widget->objectName(), r);
+    }
+    return rects;
 }
 
 QQuickItem* rootOf(QQuickWidget* view)
@@ -203,6 +231,10 @@ void HelpOverlay::showOverlay()
     s.target = target;
     view->setGeometry(0, 0, content->width(), content->height());
     root->setProperty("targetWidget", QVariant::fromValue<QObject*>(content));
+    // Where the screen's named widgets are, so that a page points at them wherever the
+    // layout put them.
+    if (root->metaObject()->indexOfProperty("targetRects") >= 0)
+        root->setProperty("targetRects", namedRects(content));
 
     if (QAbstractScrollArea* area = targetScrollArea()) {
         s.savedHorizontal = area->horizontalScrollBar()->value();
@@ -246,13 +278,30 @@ void HelpOverlay::viewLost()
 bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
 {
     Q_UNUSED(receiver)
-    QQuickWidget* view = state().view;
+    OverlayState& s = state();
+    if (s.swallowingTap && !GestureSimulator::isSimulatedEvent(event)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            s.swallowingTap = false;
+            return true;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
+    QQuickWidget* view = s.view;
     if (!view || !view->isVisible() || GestureSimulator::isSimulatedEvent(event))
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (!state().dialogOpen)
+        if (!s.dialogOpen) {
+            // The tap is the guide's: it puts the guide away and activates nothing below.
             hideOverlay();
+            s.swallowingTap = true;
+            return true;
+        }
         break;
     case QEvent::KeyPress:
     case QEvent::NonClientAreaMouseButtonPress:

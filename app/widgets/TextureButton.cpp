@@ -8,6 +8,15 @@
 #include <QListWidget>
 #include <QPainter>
 
+namespace {
+
+// The room between a label and the number beside it, and the smallest type a label
+// shrinks to before it is elided.
+const int NumberGap = 12;
+const int MinimumLabelPoints = 12;
+
+} // namespace
+
 struct TextureButtonPrivate {
     ScaledPixmap normal;
     ScaledPixmap pressed;
@@ -286,9 +295,25 @@ void TextureButton::paintEvent(QPaintEvent*)
     p.setFont(font);
     const int left = d->textMargin + 2;
     const QRect labelRect(left, 0, w - left, h);
-    if (d->number >= 0 && p.fontMetrics().horizontalAdvance(label) > (labelRect.width() / 4) * 3) {
-        font.setPointSize(20);
-        p.setFont(font);
+    QFont numberFont = font;
+    numberFont.setPointSize(24);
+    const QString digits = QString::number(d->number);
+    QRect labelRoom = labelRect;
+    QString shown = label;
+    if (d->number >= 0) {
+        if (p.fontMetrics().horizontalAdvance(label) > (labelRect.width() / 4) * 3) {
+            font.setPointSize(20);
+            p.setFont(font);
+        }
+        // The label ends a gap before the number, whatever the number's length: smaller
+        // type first, then an elided label.
+        const int numberLeft = w - 21 - QFontMetrics(numberFont).horizontalAdvance(digits);
+        labelRoom.setRight(qMax(left, numberLeft - NumberGap));
+        while (p.fontMetrics().horizontalAdvance(label) > labelRoom.width() && font.pointSize() > MinimumLabelPoints) {
+            font.setPointSize(font.pointSize() - 1);
+            p.setFont(font);
+        }
+        shown = p.fontMetrics().elidedText(label, Qt::ElideRight, labelRoom.width());
     }
     auto dimmed = [this](QColor colour) {
         if (!isEnabled())
@@ -297,15 +322,13 @@ void TextureButton::paintEvent(QPaintEvent*)
     };
     if (d->shadowEnabled) {
         p.setPen(dimmed(d->shadowColor));
-        p.drawText(labelRect.adjusted(1, 1, 0, 0), int(d->textAlignment), label);
+        p.drawText(labelRoom.adjusted(1, 1, 0, 0), int(d->textAlignment), shown);
     }
     p.setPen(dimmed(d->textColor));
-    p.drawText(labelRect, int(d->textAlignment), label);
+    p.drawText(labelRoom, int(d->textAlignment), shown);
 
     if (d->number >= 0) {
-        font.setPointSize(24);
-        p.setFont(font);
-        const QString digits = QString::number(d->number);
+        p.setFont(numberFont);
         const QRect numberRect = labelRect.adjusted(0, 0, -20, 0);
         if (d->shadowEnabled) {
             p.setPen(d->shadowColor);

@@ -160,6 +160,9 @@ private slots:
         QTest::newRow("a dash without digits is text") << "%-%1%" << "John";
         QTest::newRow("only ASCII digits number a type") << QString::fromUtf8("%\uFF11% \u00FC") << QString::fromUtf8("%\uFF11% \u00FC");
         QTest::newRow("first placeholder of a word") << QString::fromUtf8("\u00E4%2%\u00F6%1%") << "A";
+        QTest::newRow("escaped percent signs are text") << "100%% %%1%% %%-1%% %%%0%" << "100% %1% %-1% Call";
+        QTest::newRow("escaped blanks join a field's words") << "%0% Buy%_cake%_" << "Call Buy cake ";
+        QTest::newRow("a lone percent reads as itself") << "100% %_x %y" << "100%  x %y";
         QTest::newRow("date twice") << "%-1% %-1%" << "Today 10:00 - 12:00 Today 10:00 - 12:00";
     }
 

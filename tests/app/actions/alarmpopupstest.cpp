@@ -206,7 +206,7 @@ private slots:
         popup->setTodo(task);
         QVERIFY(show(stage, popup));
         tap(popup, "executeButton");
-        QVERIFY(answers.asked().join('\n').contains("Error: Missing argument"));
+        QVERIFY(answers.asked().join('\n').contains("Error: This task has no phone number to call."));
         QVERIFY(popup->isVisible());
         QVERIFY(!task->is_done);
         tap(popup, "disableButton");

@@ -300,6 +300,30 @@ private slots:
             QCOMPARE(UnifiedPluginManager::resultText(executed), QStringLiteral("Plugin failed to execute."));
     }
 
+    void shouldNameTheValueATaskLacks_data()
+    {
+        QTest::addColumn<Fields>("fields");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no contact field") << Fields{{0, "Call"}} << false << "This task has no phone number to call.";
+        QTest::newRow("name typed by hand")
+            << Fields{{0, "Call"}, {1, "Anna"}} << false << "This task has no phone number to call.";
+        QTest::newRow("done") << Fields{{0, "Call"}} << true << "Task is already done.";
+        QTest::newRow("executable") << Fields{{0, "Call"}, {1, "@QCONTACTLOCALID:42"}} << false << "";
+    }
+
+    void shouldNameTheValueATaskLacks()
+    {
+        QFETCH(Fields, fields);
+        QFETCH(bool, done);
+        QFETCH(QString, text);
+        QVERIFY(folder->install("StarterFixture", "libCall.so"));
+        makeHost();
+        host->loadPlugins();
+        auto task = taskWith(fields, done);
+        QCOMPARE(host->resultText(host->validate(task.get()), task.get()), text);
+    }
+
     void shouldRunTheStarterLoadedLast()
     {
         const QStringList names{"libCall1.so", "libCall2.so", "libCall3.so", "libCall4.so", "libCall5.so"};

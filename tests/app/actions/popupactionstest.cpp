@@ -90,7 +90,7 @@ private slots:
         QVERIFY(stage.open(task, false));
         stage.tap("executeButton");
         QVERIFY(stage.closed());
-        QCOMPARE(answers.asked(), QStringList("Error while executing task \n|Missing argument"));
+        QCOMPARE(answers.asked(), QStringList("Error while executing task \n|This task has no phone number to call."));
         QVERIFY(!task->is_done);
     }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -54,6 +55,9 @@ class FieldRowInputTest : public QObject
         if (step.startsWith(QLatin1String("type:"))) {
             for (const QChar c : step.mid(5))
                 QTest::keyClick(window(), c.toLatin1());
+        } else if (step.startsWith(QLatin1String("tapStart:"))) {
+            const LineEdit* field = row->lineEditAt(step.mid(9).toInt());
+            tap(field->mapTo(host, QPoint(1, field->height() / 2)));
         } else if (step.startsWith(QLatin1String("tap:"))) {
             tap(host->centreOf(step.mid(4).toInt()));
         } else if (step == QLatin1String("tapRightOfLast")) {
@@ -140,6 +144,12 @@ private slots:
             << false;
         QTest::newRow("return at the end of the last field adds the next")
             << call << 0 << QStringList{"Return"} << QStringList{"Call", ""} << QList<int>{0, 1} << 1 << none << false;
+        QTest::newRow("return moves past an empty contact")
+            << call << 0 << QStringList{"Return", "Return"} << QStringList{"Call", "", ""} << QList<int>{0, 1, 2} << 2
+            << QStringList{"whenLineEditSelected"} << false;
+        QTest::newRow("return adds no second empty field")
+            << call << 0 << QStringList{"Return", "Return", "Return"} << QStringList{"Call", "", ""}
+            << QList<int>{0, 1, 2} << 2 << QStringList{"whenLineEditSelected"} << false;
         QTest::newRow("keypad enter moves to the end first")
             << callWord << 0 << QStringList{"Home", "Enter"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 1
             << none << false;
@@ -164,6 +174,12 @@ private slots:
         QTest::newRow("tapping a field selects it")
             << callWord << 0 << QStringList{"tap:1"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 1 << none
             << false;
+        QTest::newRow("tapping the selected field puts the cursor there")
+            << QStringLiteral("%0% the") << 1 << QStringList{"tapStart:1", "type:new "}
+            << QStringList{"Call", "new the"} << QList<int>{0, -2} << 1 << none << false;
+        QTest::newRow("tapping another field puts the cursor there")
+            << QStringLiteral("%0% the") << 0 << QStringList{"tapStart:1", "type:new "}
+            << QStringList{"Call", "new the"} << QList<int>{0, -2} << 1 << none << false;
         QTest::newRow("tapping the when field")
             << callWhen << 0 << QStringList{"tap:1"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1
             << QStringList{"repeatedlyWhenLineEditSelected"} << false;
@@ -278,6 +294,56 @@ private slots:
         QCOMPARE(moved.last().first().toInt(), bar->value());
         QVERIFY(moved.contains(QVariantList{need + 4}));
         QVERIFY2(bar->value() >= need, qPrintable(QStringLiteral("%1 %2 %3").arg(bar->value()).arg(need).arg(bar->maximum())));
+    }
+
+    // A task of many words, opened as the editor opens it: the row, then the first field.
+    QScrollBar* openLongTask()
+    {
+        row->setTodo(pool()->todoById(storeTodo(
+            QStringLiteral("%0% %1% and then the long walk along the harbour to the old lighthouse %-1%"),
+            {"0=Call", "1=Annabelle Bergstrom"})));
+        row->selectLineEdit(0);
+        if (!host->showActive())
+            return nullptr;
+        QScrollBar* bar = row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->horizontalScrollBar();
+        const bool settled = QTest::qWaitFor([this] { return row->findChildren<QPropertyAnimation*>().isEmpty(); }, 10000);
+        return settled ? bar : nullptr;
+    }
+
+    void shouldShowTheStartOfAReopenedRow()
+    {
+        QScrollBar* bar = openLongTask();
+        QVERIFY(bar);
+        QCOMPARE(row->selectedIndex(), 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 200); // the row is longer than the screen
+        const QWidget* viewport = row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport();
+        QVERIFY(viewport->rect().contains(row->lineEditAt(0)->mapTo(viewport, QPoint(0, 0))));
+    }
+
+    void shouldScrollByDraggingWithoutSelecting()
+    {
+        QScrollBar* bar = openLongTask();
+        QVERIFY(bar);
+        const int y = host->centreOf(0).y();
+        QWindow* w = window();
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(600, y));
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(w, QPoint(600 - i * 35, y), 16);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(180, y), 16);
+        QTRY_VERIFY(bar->value() > 100);
+        QTRY_COMPARE(QScroller::scroller(row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport())->state(),
+                     QScroller::Inactive);
+        QCOMPARE(row->selectedIndex(), 0);
+        QCOMPARE(row->lineEditAt(0)->text(), QStringLiteral("Call"));
+
+        // Dragged back, the start shows again.
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(180, y));
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(w, QPoint(180 + i * 45, y), 16);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(720, y), 16);
+        QTRY_COMPARE(bar->value(), 0);
+        QCOMPARE(row->selectedIndex(), 0);
     }
 
     void shouldMarkOnlyASelectedField()

@@ -73,6 +73,15 @@ private slots:
         QTest::newRow("a second token with no field left")
             << "%1% %1%" << QStringList{"1=Anna"} << QStringList{"Anna", "%1%"} << QList<int>{1, -2}
             << "%1% %1% " << QStringList{"1=Anna"};
+        QTest::newRow("a placeholder no field fills")
+            << "%-2% ok" << QStringList() << QStringList{"%-2%", "ok"} << QList<int>{-2, -2} << "%-2% ok "
+            << QStringList();
+        QTest::newRow("text written escaped")
+            << "%0% 5%%%_off" << QStringList{"0=Call"} << QStringList{"Call", "5% off"} << QList<int>{0, -2}
+            << "%0% 5%%%_off " << QStringList{"0=Call"};
+        QTest::newRow("a lone percent of an older string")
+            << "%0% 100%" << QStringList{"0=Call"} << QStringList{"Call", "100%"} << QList<int>{0, -2}
+            << "%0% 100%% " << QStringList{"0=Call"};
         QTest::newRow("two when tokens") << "%-1% x%-1%" << QStringList() << QStringList{"@", "@"}
                                          << QList<int>{2, 2} << "%-1% %-1% " << QStringList();
         QTest::newRow("two action tokens")
@@ -105,6 +114,43 @@ private slots:
         // Opened again, the row shows the same.
         open(id);
         QCOMPARE(textsOf(*row), texts);
+        QCOMPARE(typesOf(*row), types);
+    }
+
+    void shouldKeepTypedTextAsTyped_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // one free-text field each
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("placeholders typed as words")
+            << QStringList{"Buy", "cake", "100%", "%1%", "%-1%"} << "%0% Buy cake 100%% %%1%% %%-1%% ";
+        QTest::newRow("one field of several words")
+            << QStringList{"Buy cake 100% %1% %-1%"} << "%0% Buy%_cake%_100%%%_%%1%%%_%%-1%% ";
+        QTest::newRow("escapes typed as words") << QStringList{"%%", "%_", "a%"} << "%0% %%%% %%_ a%% ";
+        QTest::newRow("blanks around a word") << QStringList{" x "} << "%0% %_x%_ ";
+    }
+
+    void shouldKeepTypedTextAsTyped()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, saved);
+        const int id = storeTodo(QStringLiteral("%0%"), {"0=Call"});
+        Todo* todo = open(id);
+        const QDateTime start = todo->start_date;
+        for (const QString& text : typed)
+            row->addField(LineEdit::NoType)->setText(text);
+        row->writeFields();
+
+        todo = reload(id);
+        QCOMPARE(todo->format_string, saved);
+        QCOMPARE(todo->note, QStringLiteral("Call ") + typed.join(QLatin1Char(' ')) + QLatin1Char(' '));
+        QCOMPARE(todo->start_date, start);
+        QCOMPARE(fieldsOf(todo), QStringList{"0=Call"});
+
+        open(id);
+        QCOMPARE(textsOf(*row), QStringList{"Call"} + typed);
+        QList<int> types{0};
+        for (int i = 0; i < typed.size(); ++i)
+            types << -2;
         QCOMPARE(typesOf(*row), types);
     }
 

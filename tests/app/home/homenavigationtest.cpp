@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QQmlListReference>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -227,6 +229,24 @@ private slots:
         QVERIFY(HelpOverlay::view());
         QVERIFY(HelpOverlay::view()->isVisible());
         QCOMPARE(HelpOverlay::view()->source(), QUrl("qrc:/guide/screens/main-lite.qml"));
+
+        // Each pointer lands on its tile, in view, and the guide covers only the window.
+        QQuickItem* root = HelpOverlay::view()->rootObject();
+        QQmlListReference steps(root, "elements");
+        const char* const targets[] = {"thingsButton", "thingsWidget", "todayButton",
+                                       "todayWidget", "calendarPreview", "scrollArea_2"};
+        QCOMPARE(steps.count(), 6);
+        const QWidget* covered = HelpOverlay::view()->parentWidget();
+        QVERIFY(covered);
+        QCOMPARE(HelpOverlay::view()->geometry(), covered->rect());
+        for (int i = 0; i < steps.count(); ++i) {
+            const QPoint at(steps.at(i)->property("x").toInt(), steps.at(i)->property("y").toInt());
+            const QWidget* tile = home->findChild<QWidget*>(targets[i]);
+            QVERIFY2(tile, targets[i]);
+            const QRect rect(tile->mapTo(covered, QPoint(0, 0)), tile->size());
+            QVERIFY2(rect.contains(at), qPrintable(QStringLiteral("%1 at %2,%3").arg(targets[i]).arg(at.x()).arg(at.y())));
+            QVERIFY2(covered->rect().adjusted(10, 10, -10, -10).contains(at), targets[i]);
+        }
         HelpOverlay::instance()->hide();
         QTRY_VERIFY(!HelpOverlay::view() || !HelpOverlay::view()->isVisible());
     }
@@ -306,6 +326,12 @@ private slots:
         bar->setValue(fromMaximum < 0 ? value : bar->maximum() - fromMaximum);
         QCOMPARE(up->isVisible(), upVisible);
         QCOMPARE(down->isVisible(), downVisible);
+
+        // The down arrow covers no tile: it hangs below the tile area, inside the window.
+        const QWidget* viewport = home->findChild<QScrollArea*>("scrollArea")->viewport();
+        const QRect tiles(viewport->mapTo(home, QPoint(0, 0)), viewport->size());
+        QVERIFY2(!down->geometry().intersects(tiles), qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 %7x%8").arg(down->x()).arg(down->y()).arg(down->width()).arg(down->height()).arg(tiles.x()).arg(tiles.y()).arg(tiles.width()).arg(tiles.height())));
+        QVERIFY(home->rect().contains(down->geometry()));
     }
 };
 

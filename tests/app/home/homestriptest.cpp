@@ -93,6 +93,12 @@ private slots:
             << "series" << QStringList{"RECURRENCES", "recurrence:Gym", "recurrence:Stand-up"};
         QTest::newRow("first alarm inactive, second active") << "second alarm" << QStringList{};
         QTest::newRow("inactive recurrence") << "inactive series" << QStringList{"RECURRENCES", "recurrence:Gym"};
+        // The editor gives a rule a new sample when its task is saved again: the new sample
+        // carries the rule's id.
+        QTest::newRow("series saved again")
+            << "series saved again" << QStringList{"RECURRENCES", "recurrence:Gym", "recurrence:Stand-up"};
+        QTest::newRow("soonest alarm first")
+            << "alarms out of order" << QStringList{"ALARMS", "alarm:Dec 19", "alarm:Dec 22", "alarm:Dec 26"};
         QTest::newRow("alarms before recurrences")
             << "mixed"
             << QStringList{"ALARMS", "alarm:Call Anna", "alarm:Pay rent", "RECURRENCES", "recurrence:Gym"};
@@ -107,12 +113,33 @@ private slots:
                 addSeries(pool, "Gym", Now.addDays(1));
             if (store == "series")
                 addSeries(pool, "Stand-up", Now.addDays(2));
+            if (store == "series saved again") {
+                for (const char* title : {"Gym", "Stand-up"}) {
+                    Tavix::Recurrence* rule = addSeries(pool, title, Now.addDays(1));
+                    QVERIFY(pool->synchronizeToDatabase());
+                    Tavix::Todo* old = rule->sample;
+                    rule->setSample(pool->makeSampleFromTodo(old));
+                    pool->deleteSample(old);
+                    QVERIFY(pool->synchronizeToDatabase());
+                    QVERIFY(rule->sample->recurrence_id > 0);
+                }
+            }
             if (store == "inactive series")
                 addSeries(pool, "Stand-up", Now.addDays(2), false);
             if (store == "second alarm") {
                 Tavix::Todo* task = addTitled(pool, "Water the plants");
                 addAlarm(pool, task, Now.addDays(1), false);
                 addAlarm(pool, task, Now.addDays(2), true);
+            }
+            if (store == "alarms out of order") {
+                // Made in this order, so the newest (the query's order) rings last.
+                const char* titles[] = {"Dec 19", "Dec 26", "Dec 22"};
+                const int offsets[] = {4, 11, 7};
+                for (int i = 0; i < 3; ++i) {
+                    Tavix::Todo* task = addTitled(pool, titles[i]);
+                    task->creation_date = Now.addDays(-10 + i);
+                    addAlarm(pool, task, Now.addDays(offsets[i]));
+                }
             }
             if (store == "mixed") {
                 // Newest first: the query's default order.

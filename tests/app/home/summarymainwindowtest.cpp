@@ -43,7 +43,7 @@ void makePendingEdit(const QString& note)
 }
 
 const char* const FirstStartText =
-    "Tavix's notification and alarm services need to run a backround service program at the device's "
+    "Tavix's notification and alarm services need to run a background service program at the device's "
     "startup. Do you want to enable the background services? \nYou can change this later in the top bar "
     "of the Settings menu";
 

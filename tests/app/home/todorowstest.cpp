@@ -210,6 +210,46 @@ private slots:
         QVERIFY(end.x() + row.titleLabel()->fontMetrics().horizontalAdvance(shown) <= row.editButton()->x());
     }
 
+    void shouldKeepTheTimeOfALongDatedTitle_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::newRow("long words") << "Call Annabelle Bergstrom about the weekend plans and the boat";
+        QTest::newRow("wide words") << "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    }
+
+    void shouldKeepTheTimeOfALongDatedTitle()
+    {
+        QFETCH(QString, words);
+        Todo* todo = task(words + " %-1%");
+        const QDateTime start = QDateTime(QDate::currentDate().addDays(3), QTime(10, 0));
+        todo->setStartDate(start.toUTC());
+        todo->setEndDate(start.addSecs(3600).toUTC());
+        const QString date = todo->readableDate();
+        QVERIFY(date.contains("10:00"));
+
+        TodoItemWidget row;
+        row.setTodo(todo);
+        const QString shown = row.titleLabel()->text();
+        QVERIFY2(shown.endsWith(" " + date), qPrintable(shown));
+        QVERIFY2(shown.size() < words.size() + date.size() + 1, qPrintable(shown));
+        const QPoint begin = row.titleLabel()->mapTo(&row, QPoint(row.titleLabel()->margin(), 0));
+        QVERIFY(begin.x() + row.titleLabel()->fontMetrics().horizontalAdvance(shown) <= row.editButton()->x());
+    }
+
+    void shouldStartTheTitleNearTheStatusIconUnlessDone()
+    {
+        TodoItemWidget row;
+        row.setTodo(task("Water the plants"));
+        const int open = row.titleLabel()->mapTo(&row, QPoint(0, 0)).x();
+        QVERIFY2(open < 60, qPrintable(QString::number(open)));
+        Todo* done = task("Water the plants");
+        done->is_done = true;
+        row.setTodo(done);
+        const QLabel* mark = row.findChild<QLabel*>("ProjectIcons");
+        QVERIFY(!mark->isHidden());
+        QVERIFY(row.titleLabel()->mapTo(&row, QPoint(0, 0)).x() >= mark->mapTo(&row, QPoint(mark->width(), 0)).x());
+    }
+
     void shouldKeepTheRowForADeletedTask()
     {
         TodoItemWidget row;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QPointer>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -140,7 +141,7 @@ private slots:
 
         QVERIFY(whenShown(view, [this] { QVERIFY(choose(view, "actionSort", "Select sort type", 3)); }));
 
-        QCOMPARE(entry(view, "actionSort")->text(), QStringLiteral("Sort by: start (asd)"));
+        QCOMPARE(entry(view, "actionSort")->text(), QStringLiteral("Sort by: start (asc)"));
         QCOMPARE(Config::instance()->taskListSortBy, 3);
         QCOMPARE(shownNotes(view), QStringList({"first", "second", "third"}));
         QVERIFY(!dialogTitled(view, "Select sort type"));
@@ -263,6 +264,17 @@ private slots:
         QCOMPARE(storedNotes(), kept);
         // The dialog stays for another choice only after a No.
         QCOMPARE(dialog->isVisible(), answer == QMessageBox::No);
+        if (answer == QMessageBox::No) {
+            // No row stays marked, and the list can still be left without a choice.
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("optionList"));
+            QVERIFY(list->selectedItems().isEmpty());
+            QCOMPARE(list->currentRow(), -1);
+            QPointer<QDialog> left(dialog);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+            QTRY_VERIFY(!left);
+            QCOMPARE(storedNotes(), kept);
+        }
         Tavix::Pool* pool = Tavix::Pool::instance();
         QCOMPARE(pool->recurrences->isEmpty(), rule == 4);
         QCOMPARE(pool->samples->isEmpty(), rule == 4);

@@ -202,7 +202,7 @@ private slots:
         const Dialogs::Request question = Dialogs::requests().value(0);
         QCOMPARE(question.title, QStringLiteral("Tavix background services"));
         QVERIFY(question.text.contains(QStringLiteral("These services are currently %1.").arg(asked)));
-        QVERIFY(question.text.contains(QStringLiteral("a backround service program")));
+        QVERIFY(question.text.contains(QStringLiteral("a background service program")));
         QCOMPARE(config->enableDaemon, after);
         QCOMPARE(serviceAction()->text(), menu);
         QCOMPARE(stored("EnableDaemon").toBool(), enabled);

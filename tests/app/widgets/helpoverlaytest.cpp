@@ -203,11 +203,15 @@ private slots:
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
     }
 
-    void shouldHideOnARealTapThatStillReachesTheButton()
+    void shouldHideOnARealTapThatActivatesNothingBelow()
     {
         QSignalSpy clicked(screen->button, &QPushButton::clicked);
         HelpOverlay::instance()->show();
         QPointer<QQuickWidget> view = HelpOverlay::view();
+        clickThroughWindow(screen->button);
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(!screen->button->isDown());
+        // The next tap is the user's again.
         clickThroughWindow(screen->button);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(HelpOverlay::view(), nullptr);

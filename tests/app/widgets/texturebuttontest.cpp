@@ -78,6 +78,8 @@ private slots:
     void shouldPickTheImageOfItsState();
     void shouldDrawLabelAfterMarginAndNumberAtTheRight();
     void shouldShrinkWideLabelOnlyBesideANumber();
+    void shouldKeepTheLabelClearOfTheNumber_data();
+    void shouldKeepTheLabelClearOfTheNumber();
     void shouldDimLabelButNotNumberWhenDisabled();
     void shouldDrawNothingWithoutText();
     void shouldSetTextSilentlyFromCode();
@@ -159,6 +161,35 @@ void TextureButtonTest::shouldShrinkWideLabelOnlyBesideANumber()
     const int plain = letterHeight(wide, -1);
     QVERIFY(letterHeight(wide, 3) < plain * 3 / 4);
     QCOMPARE(letterHeight(QStringLiteral("HH"), 3), letterHeight(QStringLiteral("HH"), -1));
+}
+
+void TextureButtonTest::shouldKeepTheLabelClearOfTheNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("one digit") << 7;
+    QTest::newRow("three digits") << 121;
+    QTest::newRow("five digits") << 12345;
+}
+
+void TextureButtonTest::shouldKeepTheLabelClearOfTheNumber()
+{
+    QFETCH(int, number);
+    // The home's count button: its caption at the start-up font's size.
+    TextureButton button;
+    button.resize(260, 105);
+    QFont font = button.font();
+    font.setPointSize(28);
+    button.setFont(font);
+    prepareLabelButton(button, QStringLiteral("new task"), number);
+    const QImage picture = button.grab().toImage();
+    QFont numberFont = font;
+    numberFont.setPointSize(24);
+    const int numberLeft = 260 - 21 - QFontMetrics(numberFont).horizontalAdvance(QString::number(number));
+    // A clear gap between the caption's ink and the number's.
+    const Ink gap = inkIn(picture, numberLeft - 8, numberLeft - 1);
+    QVERIFY2(gap.left < 0, qPrintable(QStringLiteral("ink at x=%1").arg(gap.left)));
+    QVERIFY(inkIn(picture, 0, numberLeft - 9).left >= 0);
+    QVERIFY(inkIn(picture, numberLeft, 259).left >= 0);
 }
 
 void TextureButtonTest::shouldDimLabelButNotNumberWhenDisabled()

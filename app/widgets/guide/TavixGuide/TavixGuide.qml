@@ -20,6 +20,19 @@ WhatsThisGuide {
     width: 800
     height: 425
 
+    // The screen's named widgets (their shown part, by object name), set by the help
+    // overlay before the guide starts.
+    property var targetRects: ({})
+
+    // A point inside the named widget's shown part, at the fractions fx, fy of its size;
+    // the fallback when the screen has no such widget.
+    function pointIn(name, fx, fy, fallbackX, fallbackY) {
+        var r = targetRects[name];
+        if (!r)
+            return Qt.point(fallbackX, fallbackY);
+        return Qt.point(Math.round(r.x + r.width * fx), Math.round(r.y + r.height * fy));
+    }
+
     onFinished: dialogOpened()
     onDialogOpened: dialogLayer.opacity = 1.0
     onDialogClosed: dialogLayer.opacity = 0.0
