@@ -1,6 +1,10 @@
 #include "QVersitContactExporter.h"
 #include "QVersitWriter.h"
 
+#include <QIODevice>
+
+#include <cstring>
+
 namespace QtMobility {
 
 namespace {
@@ -106,51 +110,169 @@ bool QVersitWriter::waitForFinished(int)
     return m_written;
 }
 
-QList<QVersitDocument> QVersitReader::read(const QByteArray& text, QStringList* errors)
+namespace {
+
+// Reads cards from vCard text that arrives in pieces: splits lines, joins folded ones,
+// and hands every complete card on as soon as its END line is read. Only the line being
+// read is held, however large the text. A line that is damaged (a NUL byte, no colon)
+// costs only the card that holds it.
+class CardParser
 {
-    QString unfolded = QString::fromUtf8(text);
-    unfolded.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    unfolded.replace(QRegExp(QStringLiteral("\n[ \t]")), QString());
-    QList<QVersitDocument> documents;
-    QVersitDocument current;
-    bool inside = false;
-    bool broken = false;
-    int cardNumber = 0;
-    const auto fail = [&](const QString& why) {
-        if (errors)
-            errors->append(QStringLiteral("card %1: %2").arg(cardNumber).arg(why));
-    };
-    for (const QString& line : unfolded.split(QLatin1Char('\n'))) {
+public:
+    CardParser(const std::function<void(const QVersitDocument&)>& onCard, QStringList* errors)
+        : m_onCard(onCard)
+        , m_errors(errors)
+    {
+    }
+
+    void feed(const char* data, qint64 size)
+    {
+        const char* end = data + size;
+        while (data < end) {
+            const char* newline = static_cast<const char*>(memchr(data, '\n', size_t(end - data)));
+            if (!newline) {
+                m_partial.append(data, int(end - data));
+                return;
+            }
+            if (m_partial.isEmpty()) {
+                physicalLine(data, int(newline - data));
+            } else {
+                m_partial.append(data, int(newline - data));
+                physicalLine(m_partial.constData(), m_partial.size());
+                m_partial.clear();
+            }
+            data = newline + 1;
+        }
+    }
+
+    void finish()
+    {
+        if (!m_partial.isEmpty())
+            physicalLine(m_partial.constData(), m_partial.size());
+        m_partial.clear();
+        logicalLine();
+        if (m_inside)
+            fail(m_cardLine, QStringLiteral("no END:VCARD"));
+        m_inside = false;
+    }
+
+private:
+    void physicalLine(const char* data, int size)
+    {
+        ++m_lineNumber;
+        if (size > 0 && data[size - 1] == '\r')
+            --size;
+        if (size > 0 && (data[0] == ' ' || data[0] == '\t') && m_hasLogical) {
+            m_logical.append(data + 1, size - 1);
+            return;
+        }
+        logicalLine();
+        m_logical = QByteArray(data, size);
+        m_logicalNumber = m_lineNumber;
+        m_hasLogical = true;
+    }
+
+    void logicalLine()
+    {
+        if (!m_hasLogical)
+            return;
+        m_hasLogical = false;
+        bool damaged = false;
+        if (m_logical.contains('\0')) {
+            m_logical.replace('\0', QByteArray());
+            damaged = true;
+        }
+        const QString line = QString::fromUtf8(m_logical);
+        m_logical.clear();
         if (line.trimmed().isEmpty())
-            continue;
+            return;
         const int colon = line.indexOf(QLatin1Char(':'));
         const QString name = line.left(colon).section(QLatin1Char(';'), 0, 0).trimmed().toUpper();
         const QString value = line.mid(colon + 1);
         if (name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
-            if (inside)
-                fail(QStringLiteral("no END:VCARD"));
-            ++cardNumber;
-            current = QVersitDocument(QVersitDocument::VCard30Type);
-            inside = true;
-            broken = false;
-        } else if (!inside) {
-            continue;
+            if (m_inside)
+                fail(m_cardLine, QStringLiteral("no END:VCARD"));
+            ++m_cardNumber;
+            m_cardLine = m_logicalNumber;
+            m_current = QVersitDocument(QVersitDocument::VCard30Type);
+            m_inside = true;
+            m_broken.clear();
+            if (damaged)
+                m_broken = QStringLiteral("a NUL byte on line %1").arg(m_logicalNumber);
+        } else if (!m_inside) {
+            return;
+        } else if (damaged) {
+            if (m_broken.isEmpty())
+                m_broken = QStringLiteral("a NUL byte on line %1").arg(m_logicalNumber);
+            if (name == QLatin1String("END"))
+                end();
         } else if (colon < 0) {
-            broken = true;
+            if (m_broken.isEmpty())
+                m_broken = QStringLiteral("a line without a value on line %1").arg(m_logicalNumber);
         } else if (name == QLatin1String("END")) {
-            if (broken)
-                fail(QStringLiteral("a line without a value"));
-            else
-                documents.append(current);
-            inside = false;
-        } else if (name != QLatin1String("VERSION")) {
+            end();
+        } else if (m_broken.isEmpty() && name != QLatin1String("VERSION")) {
             const QChar separator = name == QLatin1String("N") ? QChar(';') : QChar(0);
-            current.addProperty({name, separator.isNull() ? unescapedParts(value, QChar(0)) : unescapedParts(value, separator)});
+            m_current.addProperty({name, unescapedParts(value, separator)});
         }
     }
-    if (inside)
-        fail(QStringLiteral("no END:VCARD"));
+
+    void end()
+    {
+        if (m_broken.isEmpty())
+            m_onCard(m_current);
+        else
+            fail(m_cardLine, m_broken);
+        m_current = QVersitDocument();
+        m_inside = false;
+    }
+
+    void fail(int line, const QString& why)
+    {
+        if (m_errors)
+            m_errors->append(QStringLiteral("card %1 (from line %2): %3").arg(m_cardNumber).arg(line).arg(why));
+    }
+
+    std::function<void(const QVersitDocument&)> m_onCard;
+    QStringList* m_errors;
+    QByteArray m_partial;  // a physical line not yet ended
+    QByteArray m_logical;  // the logical line being unfolded
+    bool m_hasLogical = false;
+    int m_lineNumber = 0;
+    int m_logicalNumber = 0;
+    QVersitDocument m_current;
+    bool m_inside = false;
+    QString m_broken;  // why the current card cannot be read; empty while it can
+    int m_cardNumber = 0;
+    int m_cardLine = 0;
+};
+
+} // namespace
+
+QList<QVersitDocument> QVersitReader::read(const QByteArray& text, QStringList* errors)
+{
+    QList<QVersitDocument> documents;
+    CardParser parser([&](const QVersitDocument& card) { documents.append(card); }, errors);
+    parser.feed(text.constData(), text.size());
+    parser.finish();
     return documents;
+}
+
+bool QVersitReader::read(QIODevice* device, const std::function<void(const QVersitDocument&)>& onCard,
+                         QStringList* errors)
+{
+    CardParser parser(onCard, errors);
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = device->read(block.data(), block.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        parser.feed(block.constData(), got);
+    }
+    parser.finish();
+    return true;
 }
 
 QContact QVersitReader::toContact(const QVersitDocument& document)
