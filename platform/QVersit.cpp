@@ -1,6 +1,7 @@
 #include "QVersitContactExporter.h"
 #include "QVersitWriter.h"
 
+#include <QHash>
 #include <QIODevice>
 
 #include <cstring>
@@ -35,6 +36,8 @@ QStringList unescapedParts(const QString& value, QChar separator)
             parts.last().append(c);
         }
     }
+    for (QString& part : parts)
+        part.squeeze(); // built a character at a time; an address book keeps many
     return parts;
 }
 
@@ -123,6 +126,7 @@ public:
         : m_onCard(onCard)
         , m_errors(errors)
     {
+        m_logical.reserve(1024);
     }
 
     void feed(const char* data, qint64 size)
@@ -167,7 +171,8 @@ private:
             return;
         }
         logicalLine();
-        m_logical = QByteArray(data, size);
+        m_logical.resize(0); // keeps the reserved block
+        m_logical.append(data, size);
         m_logicalNumber = m_lineNumber;
         m_hasLogical = true;
     }
@@ -177,19 +182,24 @@ private:
         if (!m_hasLogical)
             return;
         m_hasLogical = false;
+        QByteArray& line = m_logical;
         bool damaged = false;
-        if (m_logical.contains('\0')) {
-            m_logical.replace('\0', QByteArray());
+        if (line.contains('\0')) {
+            line.replace('\0', QByteArray());
             damaged = true;
         }
-        const QString line = QString::fromUtf8(m_logical);
-        m_logical.clear();
-        if (line.trimmed().isEmpty())
+        if (isBlank(line))
             return;
-        const int colon = line.indexOf(QLatin1Char(':'));
-        const QString name = line.left(colon).section(QLatin1Char(';'), 0, 0).trimmed().toUpper();
-        const QString value = line.mid(colon + 1);
-        if (name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
+        // The name is read as bytes; only a value that is kept is decoded.
+        const int colon = line.indexOf(':');
+        int nameEnd = colon < 0 ? line.size() : colon;
+        const int semicolon = line.indexOf(';');
+        if (semicolon >= 0 && semicolon < nameEnd)
+            nameEnd = semicolon;
+        const QByteArray name = line.left(nameEnd).trimmed().toUpper();
+        const char* value = line.constData() + colon + 1;
+        const int valueSize = colon < 0 ? 0 : line.size() - colon - 1;
+        if (name == "BEGIN" && colon >= 0 && QByteArray(value, valueSize).trimmed().toUpper() == "VCARD") {
             if (m_inside)
                 fail(m_cardLine, QStringLiteral("no END:VCARD"));
             ++m_cardNumber;
@@ -200,21 +210,40 @@ private:
             if (damaged)
                 m_broken = QStringLiteral("a NUL byte on line %1").arg(m_logicalNumber);
         } else if (!m_inside) {
-            return;
+            // Text between cards is no card's.
         } else if (damaged) {
             if (m_broken.isEmpty())
                 m_broken = QStringLiteral("a NUL byte on line %1").arg(m_logicalNumber);
-            if (name == QLatin1String("END"))
+            if (name == "END")
                 end();
         } else if (colon < 0) {
             if (m_broken.isEmpty())
                 m_broken = QStringLiteral("a line without a value on line %1").arg(m_logicalNumber);
-        } else if (name == QLatin1String("END")) {
+        } else if (name == "END") {
             end();
-        } else if (m_broken.isEmpty() && name != QLatin1String("VERSION")) {
-            const QChar separator = name == QLatin1String("N") ? QChar(';') : QChar(0);
-            m_current.addProperty({name, unescapedParts(value, separator)});
+        } else if (m_broken.isEmpty() && name != "VERSION") {
+            QString& propertyName = m_names[name];
+            if (propertyName.isNull())
+                propertyName = QString::fromUtf8(name);
+            m_current.addProperty({propertyName, values(value, valueSize, name == "N" ? ';' : '\0')});
         }
+    }
+
+    static bool isBlank(const QByteArray& line)
+    {
+        for (char c : line) {
+            if (c != ' ' && c != '\t' && c != '\r')
+                return false;
+        }
+        return true;
+    }
+
+    // The value's components: decoded at once when nothing is escaped or separated.
+    static QStringList values(const char* value, int size, char separator)
+    {
+        if (!memchr(value, '\\', size_t(size)) && (separator == '\0' || !memchr(value, separator, size_t(size))))
+            return {QString::fromUtf8(value, size)};
+        return unescapedParts(QString::fromUtf8(value, size), QChar(separator));
     }
 
     void end()
@@ -243,6 +272,7 @@ private:
     QVersitDocument m_current;
     bool m_inside = false;
     QString m_broken;  // why the current card cannot be read; empty while it can
+    QHash<QByteArray, QString> m_names; // one string per property name, shared by every card
     int m_cardNumber = 0;
     int m_cardLine = 0;
 };
@@ -278,6 +308,7 @@ bool QVersitReader::read(QIODevice* device, const std::function<void(const QVers
 QContact QVersitReader::toContact(const QVersitDocument& document)
 {
     QContact contact;
+    QString label;
     for (const QVersitProperty& p : document.properties()) {
         const QString value = p.values.value(0);
         if (p.name == QLatin1String("N")) {
@@ -286,7 +317,7 @@ QContact QVersitReader::toContact(const QVersitDocument& document)
             name.setFirstName(p.values.value(1));
             contact.saveDetail(name);
         } else if (p.name == QLatin1String("FN")) {
-            contact.setDisplayLabel(value);
+            label = value;
         } else if (p.name == QLatin1String("TEL")) {
             QContactPhoneNumber number;
             number.setNumber(value);
@@ -297,6 +328,9 @@ QContact QVersitReader::toContact(const QVersitDocument& document)
             contact.saveDetail(address);
         }
     }
+    // The label that the name gives is not kept twice: a book holds many thousands.
+    if (label != contact.displayLabel())
+        contact.setDisplayLabel(label);
     return contact;
 }
 
