@@ -46,26 +46,6 @@ int plainLoop(const QList<QContact>& contacts, const QString& prefix)
 const int fileContacts = 100000;
 const int fileRuns = 5;
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// Starts the peak resident memory over from what is resident now; false where the
-// system cannot.
-bool resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 bool writeBookFile(const QString& path)
 {
     QFile file(path);
