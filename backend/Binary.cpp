@@ -95,6 +95,12 @@ void Binary::recreateReferences()
 bool Binary::save()
 {
     error_text.clear();
+    if (data && data->size() > MaximumDataBytes) {
+        error_text = QStringLiteral("the attachment holds %1 bytes, more than the store takes").arg(data->size());
+        tError() << "Attachment" << binary_id << "cannot be written:" << error_text;
+        write_failure = Unwritable;
+        return false;
+    }
     if (!checkParentId(todo_id, todo, todo ? todo->todo_id : UnsetId, "todo_id"))
         return false;
     return persistNow();

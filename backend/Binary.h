@@ -15,6 +15,10 @@ class Binary : public Entity
     Q_OBJECT
 
 public:
+    // The most bytes an attachment may hold: the store's limit on one value (SQLite's
+    // default of 1,000,000,000 bytes), less room for the rest of the row.
+    static constexpr qint64 MaximumDataBytes = 1000000000 - 1024 * 1024;
+
     explicit Binary(DatabaseConnector* connector);
     // Takes ownership of data (a new empty buffer when null).
     Binary(DatabaseConnector* connector, int binary_id, int todo_id, QDateTime last_mod_date, QString note,

@@ -26,6 +26,10 @@ public:
     // Prepares a record's statement on the shared query, unless it is the one the query
     // holds prepared already (records of a kind write one after another with the same
     // statement). False with the driver's error on the query when it does not prepare.
+    // Forgets the statement prepared last, so that the next use prepares it afresh: a
+    // statement that failed may have been finalized by the driver (a value that could not
+    // be bound leaves it unusable for every later record).
+    void forgetRecordStatement() { prepared_query = nullptr; }
     bool prepareRecordStatement(const QString& statement);
     QSqlDatabase* getQSqlDatabase() const { return database; }
 

@@ -211,6 +211,9 @@ bool Entity::checkDbCommand()
         write_failure = DatabaseBusy;
         return false;
     }
+    // SQLITE_TOOBIG: a value beyond the store's length limit fails the same way every time.
+    if (error.nativeErrorCode() == QLatin1String("18"))
+        write_failure = Unwritable;
     tError() << "Error occured while modifying the database: ";
     tError() << error.text();
     tError() << (query->executedQuery().isEmpty() ? query->lastQuery() : query->executedQuery());
@@ -259,7 +262,10 @@ bool Entity::prepareAndRun(const QString& statement, const Binder& bind)
             bind(*query);
         query->exec();
     }
-    return checkDbCommand();
+    const bool ok = checkDbCommand();
+    if (!ok)
+        connector->forgetRecordStatement();
+    return ok;
 }
 
 namespace {

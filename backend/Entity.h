@@ -35,8 +35,10 @@ public:
 
     // Why the last statement of this record failed, where the writer must act on it
     // apart from other errors: RowMissing, an UPDATE found no row (another program deleted
-    // it); DatabaseBusy, another connection holds the database and the attempt should end.
-    enum WriteFailure : quint8 { NoWriteFailure, RowMissing, DatabaseBusy };
+    // it); DatabaseBusy, another connection holds the database and the attempt should end;
+    // Unwritable, the record can never be written as it is (a value larger than the store
+    // holds) and must not stay queued.
+    enum WriteFailure : quint8 { NoWriteFailure, RowMissing, DatabaseBusy, Unwritable };
 
     // The small members first, side by side: a store holds hundreds of thousands of
     // records, and every padding byte counts as often.

@@ -582,7 +582,11 @@ bool Pool::writePending()
                 busy = entity;
                 break;
             }
-            if (entity->write_failure == Entity::RowMissing) {
+            if (entity->write_failure == Entity::Unwritable) {
+                // Tried again it would fail again, and every later write with it.
+                tError() << "A record that the store cannot take is dropped:" << entity->error_text;
+            }
+            if (entity->write_failure == Entity::RowMissing || entity->write_failure == Entity::Unwritable) {
                 i -= int(std::count(unsynchronized->cbegin(), unsynchronized->cbegin() + i, entity));
                 forgetLostRow(entity);
                 lost.insert(entity);

@@ -24,7 +24,7 @@ QVariant StoredColumns::boundValue(int column, const QVariant& value) const
     if (m_kinds.at(column) == Date)
         return DateText::format(value.toDateTime());
     if (value.type() == QVariant::String)
-        return withoutUnpairedSurrogates(value.toString());
+        return withBomKept(withoutUnpairedSurrogates(value.toString()));
     return value;
 }
 
@@ -42,6 +42,16 @@ QString StoredColumns::updateStatement(quint32 columnMask) const
     statement += QStringLiteral("last_mod_date=:last_mod_date WHERE ") + m_idColumn + QLatin1Char('=')
         + m_idPlaceholder + QLatin1Char(';');
     return statement;
+}
+
+QString StoredColumns::withBomKept(const QString& text)
+{
+    // The database takes a leading U+FEFF or U+FFFE of bound text for the byte order
+    // mark of its UTF-16: it drops the first and reads the whole text byte-swapped after
+    // the second. A mark of our own in front is the one it takes away.
+    if (!text.isEmpty() && (text.at(0).unicode() == 0xFEFF || text.at(0).unicode() == 0xFFFE))
+        return QChar(0xFEFF) + text;
+    return text;
 }
 
 QString StoredColumns::withoutUnpairedSurrogates(const QString& text)

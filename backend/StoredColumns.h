@@ -19,7 +19,7 @@ class StoredColumns
 {
 public:
     enum Kind {
-        Plain, // bound as it is (texts with unpaired surrogates replaced)
+        Plain, // bound as it is (texts with unpaired surrogates replaced, a leading mark kept)
         Date,  // a QDateTime, bound in the stored text form
         Blob,  // bytes that are written only while held: empty bytes are never an update
     };
@@ -59,6 +59,9 @@ public:
     // Text safe to bind: each UTF-16 surrogate without its partner becomes U+FFFD, which
     // the database's UTF-8 conversion would otherwise pair with the next character.
     static QString withoutUnpairedSurrogates(const QString& text);
+    // Text whose leading character the database would take for a byte order mark, with
+    // one in front that it drops, so that the text is stored as it is.
+    static QString withBomKept(const QString& text);
 
 private:
     QString m_table;

@@ -221,16 +221,37 @@ QByteArray storedDate(const QDateTime& dateTime)
     return Tavix::DateText::format(dateTime).toUtf8();
 }
 
-long peakResidentKiB()
+namespace {
+
+// A memory figure of this process from /proc/self/status, in KiB (0 where it cannot be read).
+long statusKiB(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+} // namespace
+
+long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 bool executeSql(sqlite3* db, const char* sql)

@@ -43,6 +43,11 @@ QByteArray storedDate(const QDateTime& dateTime);
 
 // The peak resident memory of this process so far, in KiB (0 where it cannot be read).
 long peakResidentKiB();
+// The resident memory of this process now, in KiB (0 where it cannot be read).
+long residentKiB();
+// Starts the peak resident memory over from what is resident now; false where the
+// system cannot.
+bool resetPeakResident();
 
 // A home of the benchmark's own, made before the application: HOME and XDG_CONFIG_HOME in a
 // temporary folder and the offscreen platform, so that no run touches the user's store.

@@ -51,20 +51,54 @@ void AddressBook::clear()
     book().lastId = 0;
 }
 
-int AddressBook::loadVCardFile(const QString& path)
+QList<QContact> AddressBook::readVCardFile(const QString& path)
 {
+    QList<QContact> contacts;
     QFile file(path);
     if (!file.exists())
-        return 0;
+        return contacts;
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical("Address book %s cannot be read: %s", qPrintable(path), qPrintable(file.errorString()));
-        return 0;
+        return contacts;
+    }
+    if (file.size() > MaximumFileBytes) {
+        qCritical("Address book %s is refused: %lld bytes, more than the %lld an address book may have",
+                  qPrintable(path), qint64(file.size()), MaximumFileBytes);
+        return contacts;
     }
     QStringList errors;
-    const QList<QtMobility::QVersitDocument> cards = QtMobility::QVersitReader::read(file.readAll(), &errors);
-    for (const QString& error : errors)
+    const bool complete = QtMobility::QVersitReader::read(
+        &file,
+        [&](const QtMobility::QVersitDocument& card) {
+            contacts.append(QtMobility::QVersitReader::toContact(card));
+            contacts.last().setLocalId(QContactLocalId(contacts.size()));
+        },
+        &errors);
+    for (const QString& error : qAsConst(errors))
         qCritical("Address book %s: skipped %s", qPrintable(path), qPrintable(error));
-    for (const auto& card : cards)
-        add(QtMobility::QVersitReader::toContact(card));
-    return cards.size();
+    if (!complete)
+        qCritical("Address book %s could not be read to its end: %s", qPrintable(path), qPrintable(file.errorString()));
+    return contacts;
+}
+
+int AddressBook::addAll(const QList<QContact>& contacts)
+{
+    for (const QContact& contact : contacts)
+        add(contact);
+    return contacts.size();
+}
+
+void AddressBook::replaceAll(QList<QContact> contacts)
+{
+    for (int i = 0; i < contacts.size(); ++i) {
+        if (contacts.at(i).localId() != QContactLocalId(i + 1)) // numbered already: no copy
+            contacts[i].setLocalId(QContactLocalId(i + 1));
+    }
+    book().lastId = QContactLocalId(contacts.size());
+    book().contacts.swap(contacts);
+}
+
+int AddressBook::loadVCardFile(const QString& path)
+{
+    return addAll(readVCardFile(path));
 }

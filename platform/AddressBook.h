@@ -21,8 +21,18 @@ public:
     static QList<QtMobility::QContact> contacts();
     static void clear();
 
-    // Adds the cards of a vCard file. A card that cannot be read is logged as an error and
-    // skipped; a missing file leaves the book as it is. The number of contacts added.
+    // No real address book comes near this; a larger file is refused whole.
+    static constexpr qint64 MaximumFileBytes = 20 * 1024 * 1024;
+
+    // The contacts of a vCard file, numbered from 1, read without touching the book (any
+    // thread may call it). A card that cannot be read is logged as an error with its line and skipped; a
+    // file above MaximumFileBytes is refused with one error line; a missing file gives none.
+    static QList<QtMobility::QContact> readVCardFile(const QString& path);
+    // Adds the contacts under fresh local ids; the number added.
+    static int addAll(const QList<QtMobility::QContact>& contacts);
+    // Makes the book hold these contacts and no other, numbered from 1 in their order.
+    static void replaceAll(QList<QtMobility::QContact> contacts);
+    // Adds the cards of a vCard file (readVCardFile, then addAll).
     static int loadVCardFile(const QString& path);
 };
 

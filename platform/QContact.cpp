@@ -1,6 +1,8 @@
 #include "QContact.h"
 #include "QContactFilter.h"
 
+#include <algorithm>
+
 namespace QtMobility {
 
 const QString QContactName::DefinitionName = QStringLiteral("Name");
@@ -10,6 +12,33 @@ const QString QContactPhoneNumber::DefinitionName = QStringLiteral("PhoneNumber"
 const QString QContactPhoneNumber::FieldNumber = QStringLiteral("PhoneNumber");
 const QString QContactEmailAddress::DefinitionName = QStringLiteral("EmailAddress");
 const QString QContactEmailAddress::FieldEmailAddress = QStringLiteral("EmailAddress");
+
+QVariant QContactDetail::variantValue(const QString& key) const
+{
+    for (const Field& field : m_values) {
+        if (field.first == key)
+            return field.second;
+    }
+    return QVariant();
+}
+
+void QContactDetail::setValue(const QString& key, const QVariant& value)
+{
+    auto at = std::lower_bound(m_values.begin(), m_values.end(), key,
+                               [](const Field& field, const QString& k) { return field.first < k; });
+    if (at != m_values.end() && at->first == key)
+        at->second = value;
+    else
+        m_values.insert(at, Field(key, value));
+}
+
+QVariantMap QContactDetail::variantValues() const
+{
+    QVariantMap values;
+    for (const Field& field : m_values)
+        values.insert(field.first, field.second);
+    return values;
+}
 
 QString QContact::displayLabel() const
 {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 
 // The address book's contact: its local id, the label shown for it and its details
 // (name, numbers, e-mail addresses) in the order they were saved.
@@ -27,7 +28,7 @@ public:
     QString displayLabel() const;
     void setDisplayLabel(const QString& label) { m_displayLabel = label; }
 
-    QList<QContactDetail> details() const { return m_details; }
+    QList<QContactDetail> details() const { return m_details.toList(); }
     QList<QContactDetail> details(const QString& definitionName) const;
     // The first detail of that definition; an empty one when there is none.
     QContactDetail detail(const QString& definitionName) const;
@@ -42,7 +43,7 @@ public:
 private:
     QContactLocalId m_localId = 0;
     QString m_displayLabel;
-    QList<QContactDetail> m_details;
+    QVector<QContactDetail> m_details; // one block: a book holds many thousands
 };
 
 TAVIX_CONTACTS_EXPORT QDebug operator<<(QDebug debug, const QContact& contact);

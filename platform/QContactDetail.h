@@ -4,7 +4,9 @@
 #include "ContactsGlobal.h"
 
 #include <QString>
+#include <QPair>
 #include <QVariantMap>
+#include <QVector>
 
 namespace QtMobility {
 
@@ -17,10 +19,10 @@ public:
 
     QString definitionName() const { return m_definitionName; }
     bool isEmpty() const { return m_values.isEmpty(); }
-    QVariant variantValue(const QString& key) const { return m_values.value(key); }
-    QString value(const QString& key) const { return m_values.value(key).toString(); }
-    void setValue(const QString& key, const QVariant& value) { m_values.insert(key, value); }
-    QVariantMap variantValues() const { return m_values; }
+    QVariant variantValue(const QString& key) const;
+    QString value(const QString& key) const { return variantValue(key).toString(); }
+    void setValue(const QString& key, const QVariant& value);
+    QVariantMap variantValues() const;
 
     bool operator==(const QContactDetail& other) const
     {
@@ -31,13 +33,17 @@ protected:
     // A typed view of a generic detail; a detail of another definition gives an empty one.
     QContactDetail(const QContactDetail& other, const QString& definitionName)
         : m_definitionName(definitionName)
-        , m_values(other.m_definitionName == definitionName ? other.m_values : QVariantMap())
     {
+        if (other.m_definitionName == definitionName)
+            m_values = other.m_values;
     }
 
 private:
+    // A detail has a field or two: kept in one block sorted by key, which an address book
+    // of many thousands of contacts holds in a fraction of a map's memory.
+    using Field = QPair<QString, QVariant>;
     QString m_definitionName;
-    QVariantMap m_values;
+    QVector<Field> m_values;
 };
 
 class QContactFilter;

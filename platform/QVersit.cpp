@@ -1,6 +1,11 @@
 #include "QVersitContactExporter.h"
 #include "QVersitWriter.h"
 
+#include <QHash>
+#include <QIODevice>
+
+#include <cstring>
+
 namespace QtMobility {
 
 namespace {
@@ -31,6 +36,8 @@ QStringList unescapedParts(const QString& value, QChar separator)
             parts.last().append(c);
         }
     }
+    for (QString& part : parts)
+        part.squeeze(); // built a character at a time; an address book keeps many
     return parts;
 }
 
@@ -106,56 +113,202 @@ bool QVersitWriter::waitForFinished(int)
     return m_written;
 }
 
-QList<QVersitDocument> QVersitReader::read(const QByteArray& text, QStringList* errors)
+namespace {
+
+// Reads cards from vCard text that arrives in pieces: splits lines, joins folded ones,
+// and hands every complete card on as soon as its END line is read. Only the line being
+// read is held, however large the text. A line that is damaged (a NUL byte, no colon)
+// costs only the card that holds it.
+class CardParser
 {
-    QString unfolded = QString::fromUtf8(text);
-    unfolded.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    unfolded.replace(QRegExp(QStringLiteral("\n[ \t]")), QString());
-    QList<QVersitDocument> documents;
-    QVersitDocument current;
-    bool inside = false;
-    bool broken = false;
-    int cardNumber = 0;
-    const auto fail = [&](const QString& why) {
-        if (errors)
-            errors->append(QStringLiteral("card %1: %2").arg(cardNumber).arg(why));
-    };
-    for (const QString& line : unfolded.split(QLatin1Char('\n'))) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const int colon = line.indexOf(QLatin1Char(':'));
-        const QString name = line.left(colon).section(QLatin1Char(';'), 0, 0).trimmed().toUpper();
-        const QString value = line.mid(colon + 1);
-        if (name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
-            if (inside)
-                fail(QStringLiteral("no END:VCARD"));
-            ++cardNumber;
-            current = QVersitDocument(QVersitDocument::VCard30Type);
-            inside = true;
-            broken = false;
-        } else if (!inside) {
-            continue;
-        } else if (colon < 0) {
-            broken = true;
-        } else if (name == QLatin1String("END")) {
-            if (broken)
-                fail(QStringLiteral("a line without a value"));
-            else
-                documents.append(current);
-            inside = false;
-        } else if (name != QLatin1String("VERSION")) {
-            const QChar separator = name == QLatin1String("N") ? QChar(';') : QChar(0);
-            current.addProperty({name, separator.isNull() ? unescapedParts(value, QChar(0)) : unescapedParts(value, separator)});
+public:
+    CardParser(const std::function<void(const QVersitDocument&)>& onCard, QStringList* errors)
+        : m_onCard(onCard)
+        , m_errors(errors)
+    {
+        m_logical.reserve(1024);
+    }
+
+    void feed(const char* data, qint64 size)
+    {
+        const char* end = data + size;
+        while (data < end) {
+            const char* newline = static_cast<const char*>(memchr(data, '\n', size_t(end - data)));
+            if (!newline) {
+                m_partial.append(data, int(end - data));
+                return;
+            }
+            if (m_partial.isEmpty()) {
+                physicalLine(data, int(newline - data));
+            } else {
+                m_partial.append(data, int(newline - data));
+                physicalLine(m_partial.constData(), m_partial.size());
+                m_partial.clear();
+            }
+            data = newline + 1;
         }
     }
-    if (inside)
-        fail(QStringLiteral("no END:VCARD"));
+
+    void finish()
+    {
+        if (!m_partial.isEmpty())
+            physicalLine(m_partial.constData(), m_partial.size());
+        m_partial.clear();
+        logicalLine();
+        if (m_inside)
+            fail(m_cardLine, QStringLiteral("no END:VCARD"));
+        m_inside = false;
+    }
+
+private:
+    void physicalLine(const char* data, int size)
+    {
+        ++m_lineNumber;
+        if (size > 0 && data[size - 1] == '\r')
+            --size;
+        if (size > 0 && (data[0] == ' ' || data[0] == '\t') && m_hasLogical) {
+            m_logical.append(data + 1, size - 1);
+            return;
+        }
+        logicalLine();
+        m_logical.resize(0); // keeps the reserved block
+        m_logical.append(data, size);
+        m_logicalNumber = m_lineNumber;
+        m_hasLogical = true;
+    }
+
+    void logicalLine()
+    {
+        if (!m_hasLogical)
+            return;
+        m_hasLogical = false;
+        QByteArray& line = m_logical;
+        bool damaged = false;
+        if (line.contains('\0')) {
+            line.replace('\0', QByteArray());
+            damaged = true;
+        }
+        if (isBlank(line))
+            return;
+        // The name is read as bytes; only a value that is kept is decoded.
+        const int colon = line.indexOf(':');
+        int nameEnd = colon < 0 ? line.size() : colon;
+        const int semicolon = line.indexOf(';');
+        if (semicolon >= 0 && semicolon < nameEnd)
+            nameEnd = semicolon;
+        const QByteArray name = line.left(nameEnd).trimmed().toUpper();
+        const char* value = line.constData() + colon + 1;
+        const int valueSize = colon < 0 ? 0 : line.size() - colon - 1;
+        if (name == "BEGIN" && colon >= 0 && QByteArray(value, valueSize).trimmed().toUpper() == "VCARD") {
+            if (m_inside)
+                fail(m_cardLine, QStringLiteral("no END:VCARD"));
+            ++m_cardNumber;
+            m_cardLine = m_logicalNumber;
+            m_current = QVersitDocument(QVersitDocument::VCard30Type);
+            m_inside = true;
+            m_broken.clear();
+            if (damaged)
+                m_broken = QStringLiteral("a NUL byte on line %1").arg(m_logicalNumber);
+        } else if (!m_inside) {
+            // Text between cards is no card's.
+        } else if (damaged) {
+            if (m_broken.isEmpty())
+                m_broken = QStringLiteral("a NUL byte on line %1").arg(m_logicalNumber);
+            if (name == "END")
+                end();
+        } else if (colon < 0) {
+            if (m_broken.isEmpty())
+                m_broken = QStringLiteral("a line without a value on line %1").arg(m_logicalNumber);
+        } else if (name == "END") {
+            end();
+        } else if (m_broken.isEmpty() && name != "VERSION") {
+            QString& propertyName = m_names[name];
+            if (propertyName.isNull())
+                propertyName = QString::fromUtf8(name);
+            m_current.addProperty({propertyName, values(value, valueSize, name == "N" ? ';' : '\0')});
+        }
+    }
+
+    static bool isBlank(const QByteArray& line)
+    {
+        for (char c : line) {
+            if (c != ' ' && c != '\t' && c != '\r')
+                return false;
+        }
+        return true;
+    }
+
+    // The value's components: decoded at once when nothing is escaped or separated.
+    static QStringList values(const char* value, int size, char separator)
+    {
+        if (!memchr(value, '\\', size_t(size)) && (separator == '\0' || !memchr(value, separator, size_t(size))))
+            return {QString::fromUtf8(value, size)};
+        return unescapedParts(QString::fromUtf8(value, size), QChar(separator));
+    }
+
+    void end()
+    {
+        if (m_broken.isEmpty())
+            m_onCard(m_current);
+        else
+            fail(m_cardLine, m_broken);
+        m_current = QVersitDocument();
+        m_inside = false;
+    }
+
+    void fail(int line, const QString& why)
+    {
+        if (m_errors)
+            m_errors->append(QStringLiteral("card %1 (from line %2): %3").arg(m_cardNumber).arg(line).arg(why));
+    }
+
+    std::function<void(const QVersitDocument&)> m_onCard;
+    QStringList* m_errors;
+    QByteArray m_partial;  // a physical line not yet ended
+    QByteArray m_logical;  // the logical line being unfolded
+    bool m_hasLogical = false;
+    int m_lineNumber = 0;
+    int m_logicalNumber = 0;
+    QVersitDocument m_current;
+    bool m_inside = false;
+    QString m_broken;  // why the current card cannot be read; empty while it can
+    QHash<QByteArray, QString> m_names; // one string per property name, shared by every card
+    int m_cardNumber = 0;
+    int m_cardLine = 0;
+};
+
+} // namespace
+
+QList<QVersitDocument> QVersitReader::read(const QByteArray& text, QStringList* errors)
+{
+    QList<QVersitDocument> documents;
+    CardParser parser([&](const QVersitDocument& card) { documents.append(card); }, errors);
+    parser.feed(text.constData(), text.size());
+    parser.finish();
     return documents;
+}
+
+bool QVersitReader::read(QIODevice* device, const std::function<void(const QVersitDocument&)>& onCard,
+                         QStringList* errors)
+{
+    CardParser parser(onCard, errors);
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = device->read(block.data(), block.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        parser.feed(block.constData(), got);
+    }
+    parser.finish();
+    return true;
 }
 
 QContact QVersitReader::toContact(const QVersitDocument& document)
 {
     QContact contact;
+    QString label;
     for (const QVersitProperty& p : document.properties()) {
         const QString value = p.values.value(0);
         if (p.name == QLatin1String("N")) {
@@ -164,7 +317,7 @@ QContact QVersitReader::toContact(const QVersitDocument& document)
             name.setFirstName(p.values.value(1));
             contact.saveDetail(name);
         } else if (p.name == QLatin1String("FN")) {
-            contact.setDisplayLabel(value);
+            label = value;
         } else if (p.name == QLatin1String("TEL")) {
             QContactPhoneNumber number;
             number.setNumber(value);
@@ -175,6 +328,9 @@ QContact QVersitReader::toContact(const QVersitDocument& document)
             contact.saveDetail(address);
         }
     }
+    // The label that the name gives is not kept twice: a book holds many thousands.
+    if (label != contact.displayLabel())
+        contact.setDisplayLabel(label);
     return contact;
 }
 

@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 
+#include <functional>
+
+class QIODevice;
+
 namespace QtMobility {
 
 // Writes documents as vCard 3.0 text in UTF-8: values escaped (backslash, comma,
@@ -25,12 +29,17 @@ private:
     bool m_written = false;
 };
 
-// Reads vCard text back into documents; a card without its end or a line without a
-// colon makes that card unreadable, listed in errors.
+// Reads vCard text back into documents; a card without its end, a line without a colon
+// or a NUL byte makes that card unreadable, listed in errors with the line it starts on.
+// The other cards are read whatever comes before or after them.
 class TAVIX_CONTACTS_EXPORT QVersitReader
 {
 public:
     static QList<QVersitDocument> read(const QByteArray& text, QStringList* errors = nullptr);
+    // Reads the device to its end in blocks, handing each card on as soon as it is read;
+    // false when the device fails to read.
+    static bool read(QIODevice* device, const std::function<void(const QVersitDocument&)>& onCard,
+                     QStringList* errors = nullptr);
     static QContact toContact(const QVersitDocument& document);
 };
 

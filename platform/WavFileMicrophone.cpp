@@ -5,20 +5,23 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 const int PumpIntervalMs = 50;
-const int HeaderBytes = 44;
+const int ChunkHeaderBytes = 8;
+const int FormatBytes = 16;
 
-quint32 le32(const QByteArray& bytes, int at)
+quint32 le32(const char* bytes)
 {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    const auto* p = reinterpret_cast<const uchar*>(bytes);
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
-quint16 le16(const QByteArray& bytes, int at)
+quint16 le16(const char* bytes)
 {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    const auto* p = reinterpret_cast<const uchar*>(bytes);
     return quint16(p[0] | p[1] << 8);
 }
 
@@ -79,6 +82,60 @@ QByteArray WavFileMicrophone::wavHeader(int sampleRate, int channels, quint32 da
     return header;
 }
 
+WavFileMicrophone::SampleSpan WavFileMicrophone::findSamples(QIODevice& in, const QString& name, QString* why)
+{
+    // Only chunk headers and the format are read: the samples stay in the file however
+    // large it is, and every size a header claims is checked against the bytes left.
+    const quint64 total = quint64(qMax<qint64>(0, in.size()));
+    char riff[12];
+    if (!in.seek(0) || in.read(riff, 12) != 12 || memcmp(riff, "RIFF", 4) != 0 || memcmp(riff + 8, "WAVE", 4) != 0) {
+        *why = QStringLiteral("%1 is not a WAV file").arg(name);
+        return {};
+    }
+    bool formatSeen = false;
+    quint64 at = 12;
+    while (at + ChunkHeaderBytes <= total) {
+        char header[ChunkHeaderBytes];
+        if (!in.seek(qint64(at)) || in.read(header, ChunkHeaderBytes) != ChunkHeaderBytes)
+            break;
+        const QByteArray id(header, 4);
+        const quint64 length = le32(header + 4);
+        const quint64 body = at + ChunkHeaderBytes;
+        const quint64 left = total - body;
+        if (id == "data" && formatSeen) {
+            // A recording cut short keeps the samples that were written.
+            if (length > left)
+                qWarning("Microphone: %s: the data chunk at byte %llu claims %llu bytes, %llu are there; using those",
+                         qPrintable(name), at, length, left);
+            const qint64 bytes = qint64(qMin(length, left) & ~quint64(1));
+            if (bytes == 0) {
+                *why = QStringLiteral("%1 holds no samples").arg(name);
+                return {};
+            }
+            return {qint64(body), bytes};
+        }
+        if (length > left) {
+            qWarning("Microphone: %s: the chunk \"%s\" at byte %llu claims %llu bytes, only %llu are left; reading stops there",
+                     qPrintable(name), qPrintable(QString::fromLatin1(id.toPercentEncoding())), at, length, left);
+            break;
+        }
+        if (id == "fmt " && length >= FormatBytes) {
+            char format[FormatBytes];
+            if (in.read(format, FormatBytes) != FormatBytes)
+                break;
+            if (le16(format) != 1 || le16(format + 2) != 1 || le32(format + 4) != quint32(SampleRate)
+                || le16(format + 14) != 16) {
+                *why = QStringLiteral("%1 is not 8000 Hz mono 16-bit PCM").arg(name);
+                return {};
+            }
+            formatSeen = true;
+        }
+        at = body + length + (length & 1);
+    }
+    *why = QStringLiteral("%1 has no sample data in a known format").arg(name);
+    return {};
+}
+
 QByteArray WavFileMicrophone::readSamples(const QString& path, QString* why)
 {
     QFile in(path);
@@ -86,36 +143,14 @@ QByteArray WavFileMicrophone::readSamples(const QString& path, QString* why)
         *why = QStringLiteral("cannot open %1: %2").arg(path, in.errorString());
         return QByteArray();
     }
-    const QByteArray bytes = in.readAll();
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
-        *why = QStringLiteral("%1 is not a WAV file").arg(path);
+    const SampleSpan span = findSamples(in, path, why);
+    if (span.length <= 0 || span.length > MaximumReadBytes) {
+        if (span.length > MaximumReadBytes)
+            *why = QStringLiteral("%1 holds more samples than can be read at once").arg(path);
         return QByteArray();
     }
-    bool formatSeen = false;
-    for (int at = 12; at + 8 <= bytes.size();) {
-        const QByteArray id = bytes.mid(at, 4);
-        const quint32 length = le32(bytes, at + 4);
-        const int body = at + 8;
-        if (quint64(body) + length > quint64(bytes.size()) && id != "data")
-            break;
-        if (id == "fmt " && length >= 16) {
-            if (le16(bytes, body) != 1 || le16(bytes, body + 2) != 1
-                || le32(bytes, body + 4) != quint32(SampleRate) || le16(bytes, body + 14) != 16) {
-                *why = QStringLiteral("%1 is not 8000 Hz mono 16-bit PCM").arg(path);
-                return QByteArray();
-            }
-            formatSeen = true;
-        } else if (id == "data" && formatSeen) {
-            QByteArray data = bytes.mid(body, int(qMin<quint64>(length, quint64(bytes.size() - body))));
-            data.truncate(data.size() & ~1);
-            if (data.isEmpty())
-                *why = QStringLiteral("%1 holds no samples").arg(path);
-            return data;
-        }
-        at = body + int(length) + int(length & 1);
-    }
-    *why = QStringLiteral("%1 has no sample data in a known format").arg(path);
-    return QByteArray();
+    in.seek(span.offset);
+    return in.read(span.length);
 }
 
 void WavFileMicrophone::fail(QMediaRecorder::Error code, const QString& text)
@@ -141,17 +176,27 @@ void WavFileMicrophone::record()
     lastError = QMediaRecorder::NoError;
     lastErrorText.clear();
     QString why;
-    samples = readSamples(source, &why);
-    if (samples.isEmpty()) {
-        fail(QMediaRecorder::FormatError, why);
+    auto* in = new QFile(source, this);
+    if (!in->open(QIODevice::ReadOnly)) {
+        fail(QMediaRecorder::FormatError, QStringLiteral("cannot open %1: %2").arg(source, in->errorString()));
+        delete in;
         return;
     }
+    samples = findSamples(*in, source, &why);
+    if (samples.length <= 0) {
+        fail(QMediaRecorder::FormatError, why);
+        delete in;
+        return;
+    }
+    sourceFile = in;
     file = new QFile(output.toLocalFile(), this);
     if (!output.isLocalFile() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fail(QMediaRecorder::ResourceError,
              QStringLiteral("cannot write %1: %2").arg(output.toString(), file->errorString()));
         delete file;
         file = nullptr;
+        delete sourceFile;
+        sourceFile = nullptr;
         return;
     }
     file->write(wavHeader(SampleRate, 1, 0));
@@ -166,11 +211,19 @@ void WavFileMicrophone::copyDueSamples()
     if (!file)
         return;
     const qint64 due = clock.elapsed() * SampleRate / 1000 * 2;
+    const qint64 CopyBytes = 64 * 1024;
     while (written < due) {
-        const int at = int(written % samples.size());
-        const int chunk = int(qMin<qint64>(due - written, samples.size() - at));
-        file->write(samples.constData() + at, chunk);
-        written += chunk;
+        const qint64 at = written % samples.length;
+        const qint64 chunk = qMin(qMin(due - written, samples.length - at), CopyBytes);
+        const QByteArray bytes = sourceFile->seek(samples.offset + at) ? sourceFile->read(chunk) : QByteArray();
+        if (bytes.isEmpty()) {
+            // The source shrank under us: what was recorded stays, stop() completes it.
+            pump->stop();
+            fail(QMediaRecorder::ResourceError, QStringLiteral("cannot read %1").arg(source));
+            return;
+        }
+        file->write(bytes);
+        written += bytes.size();
     }
 }
 
@@ -185,5 +238,7 @@ void WavFileMicrophone::stop()
     file->close();
     delete file;
     file = nullptr;
+    delete sourceFile;
+    sourceFile = nullptr;
     setState(QMediaRecorder::StoppedState);
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 class QFile;
+class QIODevice;
 class QTimer;
 
 // A microphone that "hears" the samples of a WAV file (8000 Hz, mono, 16-bit PCM): while
@@ -34,8 +35,18 @@ public:
 
     // The 44-byte header of a PCM WAV file holding dataBytes of 16-bit samples.
     static QByteArray wavHeader(int sampleRate, int channels, quint32 dataBytes);
-    // The sample bytes of a WAV file of this microphone's format; empty (with the reason
-    // in *why) when the file is not one.
+    // Where the samples of a WAV file of this microphone's format lie in it: length 0
+    // (with the reason in *why) when the file is not one. A chunk that claims more bytes
+    // than are left ends the search, logged; a data chunk cut short gives what is there.
+    struct SampleSpan
+    {
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    static SampleSpan findSamples(QIODevice& in, const QString& name, QString* why);
+    // The sample bytes of a WAV file of this microphone's format, read whole (at most
+    // MaximumReadBytes); empty (with the reason in *why) when the file is not one.
+    static constexpr qint64 MaximumReadBytes = 256 * 1024 * 1024;
     static QByteArray readSamples(const QString& path, QString* why);
 
 public slots:
@@ -51,7 +62,8 @@ private:
 
     QString source;
     QUrl output;
-    QByteArray samples;
+    SampleSpan samples;
+    QFile* sourceFile = nullptr; // the source, read as the samples fall due
     QFile* file = nullptr;
     QTimer* pump;
     QElapsedTimer clock;

@@ -5,12 +5,15 @@
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QtConcurrent>
 
 AddressBookFile::AddressBookFile(const QString& path, QObject* parent)
     : QObject(parent)
     , m_path(path)
     , m_watcher(new QFileSystemWatcher(this))
+    , m_reading(new QFutureWatcher<QList<QtMobility::QContact>>(this))
 {
+    connect(m_reading, &QFutureWatcherBase::finished, this, &AddressBookFile::readingDone);
     // The folder tells of a file that is made or replaced, the file of one written in place.
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &AddressBookFile::refresh);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &AddressBookFile::refresh);
@@ -28,11 +31,30 @@ bool AddressBookFile::refresh()
     m_existed = exists;
     m_modified = info.lastModified();
     m_size = info.size();
-    AddressBook::clear();
-    const int count = AddressBook::loadVCardFile(m_path);
+    if (m_reading->isRunning())
+        m_readAgain = true;
+    else
+        startReading();
+    return true;
+}
+
+void AddressBookFile::startReading()
+{
+    m_reading->setFuture(QtConcurrent::run(&AddressBook::readVCardFile, m_path));
+}
+
+void AddressBookFile::readingDone()
+{
+    if (m_readAgain) {
+        m_readAgain = false;
+        startReading();
+        return;
+    }
+    const QList<QtMobility::QContact> contacts = m_reading->result();
+    const int count = contacts.size();
+    AddressBook::replaceAll(contacts);
     tInfo() << "Address book loaded with" << count << "contacts";
     emit reloaded();
-    return true;
 }
 
 void AddressBookFile::watch()

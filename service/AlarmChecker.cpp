@@ -308,7 +308,7 @@ void AlarmChecker::sendUpdate(Tavix::Todo* todo, Tavix::Alarm* alarm, bool done)
     const QByteArray message = "UPDATE_TODO_ALARM " + QByteArray::number(todo->todo_id) + ' '
                                + QByteArray::number(alarm->alarm_id) + ' ' + (done ? '1' : '0') + ' '
                                + (alarm->is_active ? '1' : '0') + ' '
-                               + QByteArray::number(alarm->alarmTime(Tavix::Utc).toSecsSinceEpoch());
+                               + QByteArray::number(alarm->alarmTime(Tavix::Utc).toSecsSinceEpoch()) + "\r\n";
     LocalService::sendCommand(LocalServiceName, message, SendTimeoutMs);
 }
 

@@ -68,6 +68,16 @@ QSize scaledToWidth(const QSize& full, int width)
 const int ToolbarHeight = 150;
 const int HideTicks = 12;
 const int TitleLength = 30;
+// The most pixels a picture may have to be shown, and a zoomed picture may be decoded
+// at: a photo of the best phone cameras fits; a file that claims more (a few kilobytes
+// can claim billions) is not decoded at all.
+const qint64 MaximumPicturePixels = 64 * 1024 * 1024;
+
+qint64 pixels(const QSize& size)
+{
+    return qint64(size.width()) * qint64(size.height());
+}
+
 const float MinimumZoom = 0.2f;
 const float MaximumZoom = 2.0f;
 const float ZoomStep = 0.2f;
@@ -350,6 +360,10 @@ QWidget* BinaryPlayer::addPicturePage(int index, QWidget* tools)
 {
     Page& page = d->pages[index];
     const QSize full = page.binary->data ? pictureSize(*page.binary->data) : QSize();
+    if (pixels(full) > MaximumPicturePixels) {
+        tWarning() << "The picture of attachment" << page.binary->binary_id << "is too large to show:" << full;
+        return addPlaceholderPage(index, tools);
+    }
     QPixmap scaled;
     if (full.width() > 0 && full.height() > 0) {
         QSize fitted = scaledToHeight(full, height());
@@ -523,9 +537,11 @@ void BinaryPlayer::zoom(QObject* button, int mode)
     const QSize full = pictureSize(*page.binary->data);
     if (full.width() <= 0 || full.height() <= 0)
         return;
-    const QPixmap scaled = decodeAt(*page.binary->data,
-                                    page.fitHeight ? scaledToHeight(full, int(factor * full.height()))
-                                                   : scaledToWidth(full, int(factor * full.width())));
+    const QSize wanted = page.fitHeight ? scaledToHeight(full, int(factor * full.height()))
+                                        : scaledToWidth(full, int(factor * full.width()));
+    if (pixels(wanted) > MaximumPicturePixels)
+        return; // no larger: the picture stays as it is
+    const QPixmap scaled = decodeAt(*page.binary->data, wanted);
     page.area->setFixedSize(size());
     page.area->setFixedWidth(qMin(scaled.width(), width()));
     page.label->setPixmap(scaled);

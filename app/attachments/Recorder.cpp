@@ -398,6 +398,12 @@ void Recorder::save()
         syncFinished();
         return;
     }
+    if (file.size() > Tavix::Binary::MaximumDataBytes) {
+        tWarning() << "The recording" << path << "is larger than the store takes; nothing is attached";
+        showInfoprint(tr("The recording is too large to attach."));
+        syncFinished();
+        return;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.size() <= WavHeaderBytes) {

@@ -5,10 +5,13 @@
 #include "Pool.h"
 #include "RunInThread.h"
 #include "StoreLocker.h"
+#include "TavixLog.h"
 #include "Todo.h"
+#include "UiUtilities.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -80,6 +83,12 @@ void BinaryTest::run()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
+        if (file.size() > Tavix::Binary::MaximumDataBytes) {
+            // Read, it would fill the memory; queued, it could never be written.
+            tWarning() << "Not attached, larger than the store takes:" << path << file.size() << "bytes";
+            showInfoprint(tr("%1 is too large to attach.").arg(QFileInfo(path).fileName()));
+            continue;
+        }
         const QByteArray content = file.readAll();
         Tavix::StoreLocker locker;
         Tavix::Binary* attachment = pool->newBinary();

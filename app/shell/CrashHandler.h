@@ -15,9 +15,9 @@ class CrashHandler
 {
 public:
     // Frames printed at most.
-    static const int MaxFrames = 15;
+    static constexpr int MaxFrames = 15;
     // Seconds that the handler may spend writing the store, by default.
-    static const int DefaultWatchdogSeconds = 10;
+    static constexpr int DefaultWatchdogSeconds = 10;
 
     // Installs handleSigSegv for SIGSEGV; the handler resets itself to the default action
     // when it runs, so a fault inside it ends the process at once.

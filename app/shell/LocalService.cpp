@@ -1,5 +1,6 @@
 #include "LocalService.h"
 
+#include "CommandFields.h"
 #include "LogThrottle.h"
 #include "Paths.h"
 #include "Pool.h"
@@ -418,6 +419,10 @@ void LocalService::finish(QLocalSocket* socket, bool closed, bool timedOut)
         return; // whatever came, the connection proved that the server runs
     switch (state) {
     case Line::Complete:
+        if (!bytes.contains(LineEnd) && !CommandFields::whole(line)) {
+            tWarning() << "Incomplete alarm command dropped, its sender closed before the line end:" << line;
+            return;
+        }
         obey(line);
         return;
     case Line::Waiting:

@@ -19,7 +19,8 @@ struct LocalServicePrivate;
 //                               Pool::updateTodoAlarm(...), written at once, then
 //                               updateTodoAlarmCommand(...). The word may follow other
 //                               text; the values are read after it. Done and active
-//                               are 0 or 1.
+//                               are 0 or 1. Ended by a close rather than CR LF, it must
+//                               carry every field whole (CommandFields).
 //   START_TASK_INSTANCING       Pool::instanceNextTodo(nullptr), written at once, then
 //                               startTaskInstancingCommand()
 //   SHUTDOWN                    shutdownCommand()

@@ -341,6 +341,36 @@ private slots:
         QCOMPARE(read.value(0).toString(), stored + QStringLiteral("!"));
     }
 
+    // What the user typed is stored as typed, characters that look like a byte order
+    // mark and non-characters included (only unpaired surrogates are replaced, above).
+    void shouldStoreEveryCharacterAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("storedHex"); // the stored UTF-8
+        QTest::newRow("leading U+FEFF and non-characters")
+            << QString(QChar(0xFEFF)) + "a" + QChar(0xFFFE) + QChar(0xFFFF) + "b" << QByteArray("EFBBBF61EFBFBEEFBFBF62");
+        QTest::newRow("leading U+FFFE") << QString(QChar(0xFFFE)) + "ab" << QByteArray("EFBFBE6162");
+        QTest::newRow("two leading marks") << QString(QChar(0xFEFF)) + QChar(0xFEFF) + "x" << QByteArray("EFBBBFEFBBBF78");
+        QTest::newRow("mark inside") << "x" + QString(QChar(0xFEFF)) << QByteArray("78EFBBBF");
+    }
+
+    void shouldStoreEveryCharacterAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, storedHex);
+        Thing thing(m_connector);
+        thing.name = text;
+        QVERIFY(thing.save());
+        QSqlQuery read(*m_connector->getQSqlDatabase());
+        QVERIFY(read.exec(QStringLiteral("SELECT hex(name) FROM THING")) && read.next());
+        QCOMPARE(read.value(0).toByteArray(), storedHex);
+        thing.name = text + QStringLiteral("!");
+        thing.modified();
+        QVERIFY(thing.save());
+        QVERIFY(read.exec(QStringLiteral("SELECT hex(name) FROM THING")) && read.next());
+        QCOMPARE(read.value(0).toByteArray(), storedHex + "21");
+    }
+
     void shouldRefuseRemoveOfNewRecord()
     {
         Thing thing(m_connector);

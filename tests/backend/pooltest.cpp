@@ -13,9 +13,13 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/mman.h>
 
 using namespace Tavix;
 
@@ -295,6 +299,64 @@ private slots:
         QCOMPARE(db.cell(QStringLiteral("SELECT todo_id FROM FIELD")).toInt(), task->todo_id);
         QCOMPARE(db.cell(QStringLiteral("SELECT field_type_id FROM FIELD")).toInt(), type->field_type_id);
         QCOMPARE(db.cell(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id=%1").arg(loaded->todo_id)).toString(), QStringLiteral("after"));
+    }
+
+    // A record that the store can never take (an attachment above its blob limit, a value
+    // beyond its length limit) leaves the write list: kept, it would fail every later write.
+    void shouldDropARecordTheStoreCanNeverTake_data()
+    {
+        QTest::addColumn<bool>("attachment");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("attachment above the blob limit") << true << "more than the store takes";
+        QTest::newRow("text beyond the length limit") << false << "string or blob too big";
+    }
+
+    void shouldDropARecordTheStoreCanNeverTake()
+    {
+        QFETCH(bool, attachment);
+        QFETCH(QString, logged);
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* task = pool->newTodo();
+        task->note = QStringLiteral("Kept");
+        task->modified();
+        QVERIFY(pool->synchronizeToDatabase());
+
+        // Address space only: the pages are never touched, since the size alone refuses it.
+        const size_t hugeBytes = size_t(Binary::MaximumDataBytes) + 1;
+        void* huge = mmap(nullptr, hugeBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY(huge != MAP_FAILED);
+        const auto unmap = qScopeGuard([&] { munmap(huge, hugeBytes); });
+        Entity* refused = nullptr;
+        if (attachment) {
+            Binary* binary = pool->newBinary();
+            delete binary->data;
+            binary->data = new QByteArray(QByteArray::fromRawData(static_cast<const char*>(huge), int(hugeBytes)));
+            binary->modified();
+            task->addBinary(binary);
+            refused = binary;
+        } else {
+            auto* handle = *static_cast<sqlite3* const*>(pool->connector->getQSqlDatabase()->driver()->handle().data());
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 4000);
+            Todo* other = pool->newTodo();
+            other->note = QString(3000, QLatin1Char('x')); // 6000 bytes bound as UTF-16
+            other->modified();
+            refused = other;
+        }
+        Todo* later = pool->newTodo();
+        later->note = QStringLiteral("Written anyway");
+        later->modified();
+
+        LogCapture log;
+        QVERIFY(!pool->synchronizeToDatabase());
+        QVERIFY2(log.contains(logged) || !log.plainLines().filter(logged).isEmpty(), qPrintable(log.plainLines().join('\n')));
+        QVERIFY(!log.plainLines().filter("A record that the store cannot take is dropped").isEmpty());
+        QVERIFY(!pool->unsynchronized->contains(refused));
+        QVERIFY(later->todo_id > 0);
+        QCOMPARE(db.count(QStringLiteral("BINARY")), 0);
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->unsynchronized->isEmpty());
     }
 
     void shouldForgetADeletedTaskAtOnceAndRemoveItsRowsAtTheNextSync()

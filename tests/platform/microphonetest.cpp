@@ -1,7 +1,9 @@
 #include "AudioRecorderMicrophone.h"
+#include "LogCapture.h"
 #include "WavFileMicrophone.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +24,24 @@ bool writeWav(const QString& path, const QByteArray& header, const QByteArray& d
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(header + data) == header.size() + data.size();
+}
+
+QByteArray chunk(const QByteArray& id, quint32 claimed, const QByteArray& body = QByteArray())
+{
+    QByteArray bytes = id;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(char((claimed >> shift) & 0xff));
+    return bytes + body;
+}
+
+QByteArray formatChunk()
+{
+    return WavFileMicrophone::wavHeader(8000, 1, 0).mid(12, 24);
+}
+
+QByteArray riff(const QByteArray& chunks)
+{
+    return chunk("RIFF", quint32(4 + chunks.size()), "WAVE" + chunks);
 }
 
 } // namespace
@@ -87,6 +107,76 @@ private slots:
         QCOMPARE(int(microphone.error()), error);
         QVERIFY(!microphone.errorString().isEmpty());
         QCOMPARE(microphone.state(), QMediaRecorder::StoppedState);
+    }
+
+    // Damaged or hostile sources: each is answered at once (no endless walk, no read
+    // outside the file), logged, and the samples that are there are used.
+    void shouldBoundEveryChunkOfTheSource_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize"); // grown with a hole to this size when > 0
+        QTest::addColumn<qint64>("samplesFound");
+        QTest::addColumn<QString>("logged");
+        const QByteArray good = samples(400);
+        QTest::newRow("data before fmt claiming 0xFFFFFFF8")
+            << riff(chunk("data", 0xFFFFFFF8u, good) + formatChunk()) << qint64(0) << qint64(0) << "claims 4294967288 bytes";
+        QTest::newRow("data before fmt claiming 0x80000000")
+            << riff(chunk("data", 0x80000000u, good) + formatChunk()) << qint64(0) << qint64(0) << "claims 2147483648 bytes";
+        QTest::newRow("fmt claiming more than the file")
+            << riff(chunk("fmt ", 0xFFFFFFFFu) + good) << qint64(0) << qint64(0) << "reading stops there";
+        QTest::newRow("list chunk overrunning before the data")
+            << riff(formatChunk() + chunk("LIST", 0x7FFFFFF0u, good)) << qint64(0) << qint64(0) << "\"LIST\"";
+        QTest::newRow("data cut short keeps its samples")
+            << riff(formatChunk() + chunk("data", 0xFFFFFFF0u, good)) << qint64(0) << qint64(good.size()) << "using those";
+        QTest::newRow("odd tail byte dropped")
+            << riff(formatChunk() + chunk("data", quint32(good.size() + 1), good + 'x')) << qint64(0)
+            << qint64(good.size()) << QString();
+        QTest::newRow("1 GiB of samples, sparse")
+            << riff(formatChunk() + chunk("data", 1u << 30)) << qint64(44) + (qint64(1) << 30) << (qint64(1) << 30)
+            << QString();
+    }
+
+    void shouldBoundEveryChunkOfTheSource()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
+        QFETCH(qint64, samplesFound);
+        QFETCH(QString, logged);
+        const QString sourcePath = dir.filePath("hostile.wav");
+        {
+            QFile file(sourcePath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            if (sparseSize > 0)
+                QVERIFY(file.resize(sparseSize));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        LogCapture log;
+        QFile in(sourcePath);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QString why;
+        const WavFileMicrophone::SampleSpan span = WavFileMicrophone::findSamples(in, sourcePath, &why);
+        QCOMPARE(span.length, samplesFound);
+        QVERIFY2(span.offset + span.length <= in.size(), qPrintable(why));
+        if (!logged.isEmpty())
+            QVERIFY2(log.plainLines().filter(logged).size() == 1, qPrintable(log.plainLines().join('\n')));
+
+        // Recording streams from the source: a short take of a huge file is quick and small.
+        WavFileMicrophone microphone(sourcePath);
+        QSignalSpy errors(&microphone, &Microphone::errorOccurred);
+        const QString output = dir.filePath("hostile-out.wav");
+        microphone.setOutputLocation(QUrl::fromLocalFile(output));
+        microphone.record();
+        QCOMPARE(errors.count(), samplesFound > 0 ? 0 : 1);
+        if (samplesFound > 0) {
+            QTest::qWait(120);
+            microphone.stop();
+            QVERIFY(QFileInfo(output).size() > 44);
+            QVERIFY(QFileInfo(output).size() < 44 + 16000);
+        }
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QFile::remove(sourcePath);
     }
 
     void shouldPickTheBackEndsOwnNames_data()

@@ -5,6 +5,7 @@
 #include "QVersitContactExporter.h"
 #include "QVersitWriter.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,19 @@ QByteArray written(const QContact& contact)
     QVersitWriter writer(&out);
     writer.startWriting(exporter.documents().value(0), QVersitDocument::VCard30Type);
     return writer.waitForFinished(-1) ? out : QByteArray();
+}
+
+QByteArray card(const QByteArray& name, const QByteArray& extra = QByteArray())
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nTEL:+49 123\r\n" + extra + "END:VCARD\r\n";
+}
+
+QByteArray cards(int first, int count)
+{
+    QByteArray text;
+    for (int i = first; i < first + count; ++i)
+        text += card("Person " + QByteArray::number(i));
+    return text;
 }
 
 } // namespace
@@ -93,6 +107,64 @@ private slots:
         QCOMPARE(log.count("skipped card"), 2);
         QCOMPARE(AddressBook::loadVCardFile(dir.filePath("missing.vcf")), 0);
         AddressBook::clear();
+    }
+
+    // Damaged and oversized books: the readable cards are kept, every damaged card is
+    // logged once with the line it starts on, and nothing takes long.
+    void shouldKeepTheGoodCardsOfAHostileFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<qint64>("sparseSize"); // grown with a hole to this size when > 0
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("logged");
+        const QByteArray nul("\0", 1);
+        QTest::newRow("a NUL byte in the second of 52 cards")
+            << cards(1, 1) + card("Bad" + nul + "Name") + cards(3, 50) << qint64(0) << 51
+            << "skipped card 2 (from line 6): a NUL byte on line 8";
+        QTest::newRow("a NUL byte on a BEGIN line")
+            << cards(1, 1) + "BEGIN:VC" + nul + "ARD\r\nFN:X\r\nEND:VCARD\r\n" + cards(3, 3) << qint64(0) << 4
+            << "a NUL byte on line 6";
+        QTest::newRow("a line without a value in the middle")
+            << cards(1, 3) + card("Broken", "no colon here\r\n") + cards(5, 3) << qint64(0) << 6
+            << "skipped card 4 (from line 16): a line without a value on line 20";
+        QTest::newRow("a card without its end")
+            << cards(1, 2) + "BEGIN:VCARD\r\nFN:Cut\r\n" + cards(4, 2) << qint64(0) << 4 << "card 3 (from line 11): no END:VCARD";
+        QTest::newRow("a 16 MB line without an end")
+            << cards(1, 2) + "NOTE:" + QByteArray(16 * 1024 * 1024, 'x') << qint64(0) << 2 << QString();
+        QTest::newRow("a folded value") << QByteArray("BEGIN:VCARD\nFN:Ann\n a Berg\nEND:VCARD\n") << qint64(0) << 1 << QString();
+        QTest::newRow("above the size limit, sparse")
+            << cards(1, 2) << AddressBook::MaximumFileBytes + 1 << 0 << "is refused";
+    }
+
+    void shouldKeepTheGoodCardsOfAHostileFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(qint64, sparseSize);
+        QFETCH(int, kept);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("contacts.vcf");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(text), qint64(text.size()));
+            if (sparseSize > 0)
+                QVERIFY(file.resize(sparseSize));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        LogCapture log;
+        const QList<QContact> contacts = AddressBook::readVCardFile(path);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(contacts.size(), kept);
+        if (kept > 1) {
+            QCOMPARE(contacts.last().localId(), QContactLocalId(kept));
+            QVERIFY(contacts.last().displayLabel().startsWith("Person"));
+        }
+        const QStringList errors = log.plainLines().filter("Address book");
+        QCOMPARE(errors.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty())
+            QVERIFY2(errors.first().contains(logged), qPrintable(errors.first()));
     }
 };
 

@@ -5,9 +5,11 @@
 #include "Paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -51,8 +53,6 @@ private slots:
         QFile::remove(path);
         AddressBook::clear();
         AddressBookFile book(path);
-        QCOMPARE(labels(), QStringList());
-
         QSignalSpy reloads(&book, &AddressBookFile::reloaded);
         if (replaced) {
             QSaveFile file(path);
@@ -64,12 +64,50 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(cards({"Anna", "Bert"}));
         }
-        QVERIFY(reloads.wait(10000) || reloads.count() > 0);
-        QCOMPARE(labels(), (QStringList{"Anna", "Bert"}));
+        // The file is read off the event loop: the book changes when the reading is done.
+        QVERIFY(QTest::qWaitFor([&] { return labels() == QStringList{"Anna", "Bert"}; }, 10000));
+        QVERIFY(reloads.count() > 0);
         QCOMPARE(AddressBook::contacts().first().localId(), 1u);
 
         QFile::remove(path);
         QVERIFY(QTest::qWaitFor([&] { return labels().isEmpty(); }, 10000));
+    }
+
+    // A book just under the size limit is read off the event loop: a timer that should
+    // tick every 10 ms is never held up for 100 ms while it loads.
+    void shouldKeepTheEventLoopAnsweringWhileALargeBookLoads()
+    {
+        const QString path = Tavix::Paths::addressBookFile();
+        {
+            const QByteArray card = cards({"Person Somebody-Long-Enough"});
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray block;
+            while (block.size() < 1024 * 1024)
+                block += card;
+            while (file.size() + block.size() <= AddressBook::MaximumFileBytes)
+                QCOMPARE(file.write(block), qint64(block.size()));
+            QVERIFY(file.size() > 19 * 1024 * 1024);
+        }
+        AddressBook::clear();
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = qMax(longestGap, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticker.start();
+        AddressBookFile book(path);
+        QSignalSpy reloads(&book, &AddressBookFile::reloaded);
+        QVERIFY(reloads.wait(20000));
+        QTest::qWait(50);
+        ticker.stop();
+        QVERIFY(AddressBook::contacts().size() > 100000);
+        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+        QFile::remove(path);
+        QVERIFY(QTest::qWaitFor([&] { return AddressBook::contacts().isEmpty(); }, 10000));
     }
 };
 

@@ -426,7 +426,7 @@ private slots:
         // Only Done touches the task.
         QCOMPARE(store->taskColumn(task, "last_mod_date").toString() == taskStamp, !done);
         QTRY_COMPARE(sink.messages.size(), 1);
-        QCOMPARE(sink.messages.first(), QString("UPDATE_TODO_ALARM %1 %2 %3 %4 %5")
+        QCOMPARE(sink.messages.first(), QString("UPDATE_TODO_ALARM %1 %2 %3 %4 %5\r\n")
                                             .arg(task)
                                             .arg(alarm)
                                             .arg(done ? 1 : 0)
@@ -490,7 +490,7 @@ private slots:
         QVERIFY(lines.at(first + 2).contains("UPDATE ALARM"));
         QVERIFY(lines.at(first + 3).contains("Error occured while updating the alarm!"));
         QTRY_COMPARE(sink.messages.size(), 1);
-        QCOMPARE(sink.messages.first(), QString("UPDATE_TODO_ALARM %1 %2 0 0 %3")
+        QCOMPARE(sink.messages.first(), QString("UPDATE_TODO_ALARM %1 %2 0 0 %3\r\n")
                                             .arg(task)
                                             .arg(alarm)
                                             .arg(FirstPass.toSecsSinceEpoch())

@@ -89,6 +89,9 @@ private slots:
                                  StartTimeoutMs)
                      && log.contains(ReadyLine),
                  log.constData());
+        // The book is read off the event loop; the call comes once it is in.
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains("Address book loaded with 1 contacts"); }, StartTimeoutMs),
+                 log.constData());
 
         QVERIFY(phone.call(QLatin1String(ChannelPath), QStringLiteral("+358401234567")));
         QVERIFY2(QTest::qWaitFor([&] { return noteTexts().size() >= 2; }, 15000), log.constData());

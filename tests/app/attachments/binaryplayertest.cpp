@@ -2,6 +2,7 @@
 #include "AttachmentPopup.h"
 #include "AttachmentsFixture.h"
 #include "BinaryPlayer.h"
+#include "LogCapture.h"
 #include "NativeWindow.h"
 #include "NewAttachment.h"
 #include "ProgressIndicator.h"
@@ -12,6 +13,7 @@
 #include "ToneFile.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -37,6 +39,36 @@ QByteArray jpeg(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes;
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    return QByteArray(1, char(value >> 24)) + char(value >> 16) + char(value >> 8) + char(value);
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
+{
+    return bigEndian(quint32(body.size())) + type + body + bigEndian(crc32(type + body));
+}
+
+// A small PNG file that claims a picture of the size: a sound header and one row of
+// compressed data, the rest missing.
+QByteArray claimedPng(int width, int height)
+{
+    const QByteArray header = bigEndian(quint32(width)) + bigEndian(quint32(height)) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    const QByteArray row = qCompress(QByteArray(1 + 3 * qMin(width, 4096), '\0')).mid(4); // zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", row) + pngChunk("IEND", {});
 }
 
 void attach(Tavix::Todo* todo, Tavix::BinaryType type, const QString& note, const QByteArray& data)
@@ -301,6 +333,41 @@ private slots:
         shown.right->click();
         QTRY_COMPARE(shown.stack->count(), 2);
         QCOMPARE(currentPageName(shown), QStringLiteral("placeholderWidget"));
+        Window::fromWidget(shown.player)->close();
+    }
+
+    // Pictures whose header claims more than can be shown are refused from the header
+    // alone, at once, with the page that says so; the task's good picture still shows.
+    void shouldRefuseAPictureTooLargeToShow_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("PNG claiming 30000 x 30000") << claimedPng(30000, 30000) << "too large to show";
+        QTest::newRow("PNG claiming 100000 x 1000") << claimedPng(100000, 1000) << "too large to show";
+        QTest::newRow("PNG cut after its first row") << claimedPng(2000, 2000) << QString();
+        QTest::newRow("JPEG cut in half") << jpeg(400, 424).left(600) << QString();
+    }
+
+    void shouldRefuseAPictureTooLargeToShow()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, logged);
+        Tavix::Todo* todo = storeTodo("Hostile picture");
+        attach(todo, Tavix::Picture, "Hostile", data);
+        attach(todo, Tavix::Picture, "Good", jpeg(400, 424));
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        if (!logged.isEmpty()) {
+            QCOMPARE(currentPageName(shown), QStringLiteral("placeholderWidget"));
+            QCOMPARE(log.plainLines().filter(logged).size(), 1);
+        }
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 2);
+        QCOMPARE(currentPageName(shown), QStringLiteral("pictureViewerWidget"));
         Window::fromWidget(shown.player)->close();
     }
 

@@ -194,7 +194,7 @@ private slots:
     void shouldRefreshTheCountsAfterStoreCommands_data()
     {
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("alarm update") << QByteArray("UPDATE_TODO_ALARM 1 1 1 0 900");
+        QTest::newRow("alarm update") << QByteArray("UPDATE_TODO_ALARM 1 1 1 0 900\r\n");
         QTest::newRow("task instancing") << QByteArray("START_TASK_INSTANCING\r\n");
     }
 

@@ -362,6 +362,8 @@ private slots:
         QTest::newRow("rest with CR LF, left open") << QByteArray("00000000\r\n") << false << true;
         QTest::newRow("rest, left open") << QByteArray("00000000") << false << false;
         QTest::newRow("nothing more, left open") << QByteArray() << false << false;
+        // Cut in its time by the close: taken whole it would set the alarm to 1970.
+        QTest::newRow("nothing more, then close") << QByteArray() << true << false;
     }
 
     void shouldWaitForTheLineEndOrTheClose()
@@ -393,7 +395,9 @@ private slots:
         QCOMPARE(alarm.count(), applied ? 1 : 0);
         const QDateTime expected = applied ? QDateTime::fromSecsSinceEpoch(1300000000, Qt::UTC) : store.alarmTime;
         QCOMPARE(store.alarm->alarmTime(Tavix::Utc), expected);
-        QCOMPARE(log.contains("[WARNING ] Command without line end dropped after"), !applied);
+        QCOMPARE(log.contains(closes ? "[WARNING ] Incomplete alarm command dropped"
+                                     : "[WARNING ] Command without line end dropped after"),
+                 !applied);
     }
 
     void shouldInstanceTheNextTodoAndWriteIt()
