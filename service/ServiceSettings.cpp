@@ -41,7 +41,7 @@ int ServiceSettings::number(const QString& key, int fallback) const
 
 QList<QVariant> ServiceSettings::numbers(const QString& key, const QList<QVariant>& fallback) const
 {
-    return SettingsReader(usable ? settings : nullptr, false).numbers(key, fallback);
+    return SettingsReader(settings->settings(), false).numbers(key, fallback);
 }
 
 QString ServiceSettings::text(const QString& key, const QString& fallback) const
