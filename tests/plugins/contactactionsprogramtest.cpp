@@ -201,7 +201,11 @@ private slots:
         Clock::setFixed(QDateTime());
         QCOMPARE(storeCell(QStringLiteral("SELECT COUNT(*) FROM FIELD WHERE contact_id LIKE 'QCONTACTLOCALID:%'")).toInt(), 2);
 
-        QSettings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix")).setValue(QStringLiteral("FirstStart"), false);
+        QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+        settings.setValue(QStringLiteral("FirstStart"), false);
+        // A configured ad server: the offline start announces itself.
+        settings.setValue(QStringLiteral("BannerAds/Host"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("BannerAds/CaCertificateData"), QStringLiteral("U2FsdGVkX1+test"));
     }
 
     void cleanupTestCase()
