@@ -137,7 +137,7 @@ void BannerAdBackend::versionInfoDownloaded(const QString& version, const QByteA
     if (!versionInfo->isNewerVersion())
         return;
 
-    QString message = tr("New Tavix %1 version available: %2.").arg(tr("Dede")).arg(version);
+    QString message = tr("New Tavix version available: %1.").arg(version);
     if (isUpdateForced)
         message += tr("\nYou have to update to this version.");
     message += isFreeVersion ? tr("\nThe update is free of charge.")

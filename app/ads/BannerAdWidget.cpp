@@ -283,6 +283,10 @@ void BannerAdWidget::iaModuleNetworkError(const QString& message)
 
 void BannerAdWidget::openAdWebsite()
 {
+    if (currentBannerId() == 0 && clickUrl.isEmpty()) {
+        emit aboutPageRequested();
+        return;
+    }
     if (isWebAddress(clickUrl))
         showInfoprint(tr("Opening ad website..."));
     openWebAddress(clickUrl);

@@ -61,6 +61,9 @@ signals:
     void bannerClicked(qint32 id);
     void bannerShown(qint32 id);
     void bannerHidden(qint32 id);
+    // A tap on the built-in banner when no web site is configured: the program's About
+    // page is to show.
+    void aboutPageRequested();
 
 public slots:
     void reloadBanner();

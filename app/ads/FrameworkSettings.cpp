@@ -105,8 +105,9 @@ FrameworkSettings::FrameworkSettings()
     d->probeTimeoutMs = 1000 * d->number(store, QStringLiteral("ProbeTimeout"), DefaultProbeTimeoutSecs, 1, 3600);
 
     d->adNetworkAppId = d->text(store, QStringLiteral("AdNetworkAppId"), TAVIX_ADS_NETWORK_APP_ID);
-    d->websiteUrl = QUrl(d->text(store, QStringLiteral("WebsiteUrl"), TAVIX_ADS_WEBSITE_URL));
-    if (!d->websiteUrl.isValid() || d->websiteUrl.scheme() != QLatin1String("https")) {
+    const QString website = d->text(store, QStringLiteral("WebsiteUrl"), TAVIX_ADS_WEBSITE_URL).trimmed();
+    d->websiteUrl = QUrl(website);
+    if (!website.isEmpty() && (!d->websiteUrl.isValid() || d->websiteUrl.scheme() != QLatin1String("https"))) {
         bannerWarning() << "The setting WebsiteUrl is not an https address; using the built-in value.";
         d->websiteUrl = QUrl(QStringLiteral(TAVIX_ADS_WEBSITE_URL));
     }
@@ -167,6 +168,11 @@ quint8 FrameworkSettings::keyDataMask() const
 quint8 FrameworkSettings::keyDataAddend() const
 {
     return d->keyDataAddend;
+}
+
+bool FrameworkSettings::hasAdServer() const
+{
+    return !d->host.trimmed().isEmpty() && !d->caCertificateData.trimmed().isEmpty();
 }
 
 QString FrameworkSettings::host() const

@@ -36,6 +36,9 @@ public:
     quint8 keyDataMask() const;
     quint8 keyDataAddend() const;
 
+    // Whether an ad server is configured: a host name and the CA certificate that vouches
+    // for it. Without one the framework shows its built-in banners and stays off the network.
+    bool hasAdServer() const;
     // The ad server: its host name (also sent as the "Host" header) and HTTPS port.
     QString host() const;
     quint16 port() const;
@@ -48,7 +51,8 @@ public:
 
     // The application identifier the ad-network kit is started with.
     QString adNetworkAppId() const;
-    // The framework's web site, opened by a tap on the built-in banner.
+    // The framework's web site, opened by a tap on the built-in banner; empty when none is
+    // configured.
     QUrl websiteUrl() const;
 
     ~FrameworkSettings();

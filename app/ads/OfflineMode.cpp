@@ -1,6 +1,7 @@
 #include "OfflineMode.h"
 
 #include "BannerConfig.h"
+#include "FrameworkSettings.h"
 #include "NetworkStatus.h"
 
 #include <QTimer>
@@ -33,6 +34,11 @@ OfflineMode::OfflineMode(QObject* parent)
 
     networkStatus = new NetworkStatus(this);
     connect(networkStatus, &NetworkStatus::pingCheckFinished, this, &OfflineMode::pingCheckFinished);
+    if (!FrameworkSettings::instance().hasAdServer()) {
+        // Nothing to reach: the built-in banners show, quietly and without a look at the network.
+        state = Offline;
+        return;
+    }
     networkStatus->checkConnection();
     watchTimer->start(OnlineTickMs);
 }
@@ -51,6 +57,8 @@ void OfflineMode::stop()
 
 void OfflineMode::timerTick()
 {
+    if (!FrameworkSettings::instance().hasAdServer())
+        return;
     const bool deviceOnline = NetworkStatus::isDeviceOnline();
     if (!deviceOnline && state != Offline) {
         state = Offline;

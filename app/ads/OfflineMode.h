@@ -14,6 +14,8 @@ class NetworkStatus;
 // server can be reached and offline otherwise. It looks at the device's network on every
 // tick (1000 ms, 250 ms once a tick found the device offline) and probes the ad server at
 // start and on every tenth tick. Every part that touches the network asks isOnline().
+// Without a configured ad server the watch stays offline from the start, says nothing and
+// neither ticks nor probes.
 //
 // One watch serves the process (instance(), never deleted). GUI thread only.
 class OfflineMode : public QObject

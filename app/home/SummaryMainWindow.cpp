@@ -158,6 +158,8 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
 
     d->loaded = false;
     ui->setupUi(this);
+    connect(ui->BannerAdWidget, &BannerAdFramework::BannerAdWidget::aboutPageRequested, this,
+            &SummaryMainWindow::aboutClicked);
     d->tileButtons = {ui->thingsButton, ui->todayButton, ui->asapButton,
                       ui->calendarButton, ui->nextActionButton, ui->projectsButton};
     d->tiles = {ui->thingsWidget, ui->todayWidget, ui->asapWidget,

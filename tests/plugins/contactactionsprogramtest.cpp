@@ -205,6 +205,9 @@ private slots:
         settings.setValue(QStringLiteral("FirstStart"), false);
         // Tavix would start the background service, which outlives the test.
         settings.setValue(QStringLiteral("EnableDaemon"), false);
+        // A configured ad server: the offline start announces itself.
+        settings.setValue(QStringLiteral("BannerAds/Host"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("BannerAds/CaCertificateData"), QStringLiteral("U2FsdGVkX1+test"));
     }
 
     void cleanupTestCase()

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 #include <QTemporaryDir>
 
@@ -66,6 +67,11 @@ QProcessEnvironment TavixDesktop::environment(const ProgramUser& user) const
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.insert(QStringLiteral("PHONON_GST_AUDIOSINK"), QStringLiteral("fake"));
     environment.insert(QStringLiteral("TAVIX_DEVICE_ONLINE"), QStringLiteral("0"));
+    // An ad server is configured, so that the offline start shows its notice as on a
+    // deployment with served banners; the device being offline, nothing goes out to it.
+    QSettings settings(user.settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("BannerAds/Host"), QStringLiteral("127.0.0.1"));
+    settings.setValue(QStringLiteral("BannerAds/CaCertificateData"), QStringLiteral("U2FsdGVkX1+test"));
     return environment;
 }
 

@@ -28,7 +28,8 @@ public:
     QString display() const { return m_display; }
 
     // The user's environment on this display: offline from the start whatever this
-    // machine's network (no ad request fails later), sound into a sink that needs no card.
+    // machine's network (no ad request fails later), with an ad server configured in the
+    // user's settings, sound into a sink that needs no card.
     QProcessEnvironment environment(const ProgramUser& user) const;
     // Starts the main program and waits until its home shows and the "Offline mode" box,
     // which an offline start opens once before anything else is touched, is answered.

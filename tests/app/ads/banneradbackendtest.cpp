@@ -157,7 +157,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("opens");
 
-        const QString head = QStringLiteral("New Tavix Dede version available: 1.2.0.");
+        const QString head = QStringLiteral("New Tavix version available: 1.2.0.");
         const QString optionalFree = head + "\nThe update is free of charge.\nDo you want to open the product page?";
         QTest::newRow("free, optional, yes") << false << true << int(QMessageBox::Yes) << optionalFree << true;
         QTest::newRow("free, optional, no") << false << true << int(QMessageBox::No) << optionalFree << false;

@@ -290,15 +290,34 @@ private slots:
         }
     }
 
-    void shouldOpenTheWebSiteFromTheBuiltInBanner()
+    void shouldOpenTheWebSiteOrTheAboutPageFromTheBuiltInBanner_data()
     {
+        QTest::addColumn<QString>("website");
+        QTest::newRow("web site configured") << "https://example.org/tavix";
+        QTest::newRow("no web site") << QString();
+    }
+
+    void shouldOpenTheWebSiteOrTheAboutPageFromTheBuiltInBanner()
+    {
+        QFETCH(QString, website);
+        AdTestEnvironment::setBannerSetting(QStringLiteral("WebsiteUrl"), website);
         auto strip = showStrip();
         QVERIFY(strip);
         QCOMPARE(visibleView(strip.get()), QString("image"));
+        QSignalSpy about(strip.get(), &BannerAdWidget::aboutPageRequested);
         const QStringList before = AdTestEnvironment::loggedEvents();
+        LogCapture log;
         tap(strip.get(), QPoint(100, 30), QPoint(110, 40));
         QCOMPARE(AdTestEnvironment::loggedEvents().mid(before.size()), QStringList{"0 CLICKED"});
-        QCOMPARE(catcher.urls, QList<QUrl>{FrameworkSettings::instance().websiteUrl()});
+        if (website.isEmpty()) {
+            QCOMPARE(about.count(), 1);
+            QCOMPARE(catcher.urls, QList<QUrl>());
+            QVERIFY(log.lines().filter(QStringLiteral("[Banner: WARN]")).isEmpty());
+        } else {
+            QCOMPARE(about.count(), 0);
+            QCOMPARE(catcher.urls, QList<QUrl>{QUrl(website)});
+        }
+        AdTestEnvironment::setBannerSetting(QStringLiteral("WebsiteUrl"), QString());
     }
 
     void shouldLeaveTapsOnTheKitToTheKit()

@@ -35,14 +35,43 @@ private slots:
         QCOMPARE(settings.caCertificateData(), QString());
         QCOMPARE(settings.cipherKeyData().size(), 364);
         QVERIFY(!QByteArray::fromBase64(settings.cipherKeyData().toLatin1()).isEmpty());
-        QVERIFY(settings.host().endsWith(QStringLiteral(".invalid")));
+        // No ad server and no web site: the built-in banners only.
+        QCOMPARE(settings.host(), QString());
+        QVERIFY(!settings.hasAdServer());
         QCOMPARE(settings.port(), quint16(444));
         QCOMPARE(settings.uploadToken(), QStringLiteral("kuldd=zosbk"));
         QCOMPARE(settings.requestTimeoutMs(), 30000);
         QCOMPARE(settings.probeTimeoutMs(), 10000);
         QCOMPARE(settings.adNetworkAppId(), QStringLiteral("RpqnLrhe_XcrauZbkxs_Kbgpi"));
-        QCOMPARE(settings.websiteUrl().scheme(), QStringLiteral("https"));
+        QCOMPARE(settings.websiteUrl(), QUrl());
         QVERIFY(log.lines().isEmpty());
+    }
+
+    void shouldKnowAnAdServerOnlyByAHostAndACaCertificate_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("caData");
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("neither") << QString() << QString() << false;
+        QTest::newRow("host without CA") << "ads.example.org" << QString() << false;
+        QTest::newRow("CA without host") << QString() << "U2FsdGVk" << false;
+        QTest::newRow("blank host") << "  " << "U2FsdGVk" << false;
+        QTest::newRow("host and CA") << "127.0.0.1" << "U2FsdGVk" << true;
+    }
+
+    void shouldKnowAnAdServerOnlyByAHostAndACaCertificate()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, caData);
+        QFETCH(bool, configured);
+        QVariantMap values;
+        if (!host.isNull())
+            values.insert(QStringLiteral("Host"), host);
+        if (!caData.isNull())
+            values.insert(QStringLiteral("CaCertificateData"), caData);
+        writeBannerSettings(values);
+        FrameworkSettings::reload();
+        QCOMPARE(FrameworkSettings::instance().hasAdServer(), configured);
     }
 
     void shouldReadTheAdServerSettings()
@@ -142,7 +171,7 @@ private slots:
         QCOMPARE(settings.requestTimeoutMs(), requestTimeout);
         QCOMPARE(settings.probeTimeoutMs(), probeTimeout);
         QCOMPARE(settings.fallbackSalt(), QByteArrayLiteral("=*=::=*="));
-        QCOMPARE(settings.websiteUrl().scheme(), QStringLiteral("https"));
+        QCOMPARE(settings.websiteUrl(), QUrl());
         QCOMPARE(log.plainLines().size(), 1);
         QVERIFY(log.plainLines().first().startsWith(QStringLiteral("[Banner: WARN]")));
         QVERIFY(log.plainLines().first().endsWith(warning));

@@ -5,7 +5,9 @@
 #include "OfflineMode.h"
 #include "SystemNotes.h"
 
+#include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -92,6 +94,41 @@ private slots:
         QVERIFY(online.wait(5000));
         QVERIFY(watch->isOnline());
         QCOMPARE(watchTimer(*watch)->interval(), 1000);
+    }
+
+    void shouldStayQuietlyOfflineWithoutAConfiguredAdServer_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("deviceOnline");
+        QTest::newRow("no host, network up") << "Host" << true;
+        QTest::newRow("no host, no network") << "Host" << false;
+        QTest::newRow("no CA, network up") << "CaCertificateData" << true;
+    }
+
+    void shouldStayQuietlyOfflineWithoutAConfiguredAdServer()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, deviceOnline);
+        QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+        const QVariant kept = settings.value(QStringLiteral("BannerAds/") + key);
+        AdTestEnvironment::setBannerSetting(key, QString());
+        DeviceNetwork::setOverride(deviceOnline ? DeviceNetwork::Override::Online : DeviceNetwork::Override::Offline);
+
+        auto watch = std::make_unique<OfflineMode>();
+        QSignalSpy offline(watch.get(), &OfflineMode::offlineModeStarted);
+        QSignalSpy online(watch.get(), &OfflineMode::onlineModeStarted);
+        QVERIFY(!watch->isOnline());
+        QVERIFY(!watchTimer(*watch)->isActive());
+        tick(*watch, 25);
+        QTest::qWait(200);
+        // No announcement, no probe and so no socket and no name lookup.
+        QCOMPARE(offline.count(), 0);
+        QCOMPARE(online.count(), 0);
+        QVERIFY(!watch->isOnline());
+        QVERIFY(!watch->findChild<NetworkStatus*>()->isProbing());
+        QVERIFY(!watch->findChild<QTcpSocket*>());
+
+        AdTestEnvironment::setBannerSetting(key, kept);
     }
 
     void shouldAnnounceOnlineModeThroughTheEventLoop()

@@ -1,5 +1,6 @@
 // Where the home's tiles, buttons and menu entries lead, and how the home lays itself out.
 #include "AboutWidget.h"
+#include "BannerAdWidget.h"
 #include "EventWatcher.h"
 #include "HelpOverlay.h"
 #include "AlarmPreview.h"
@@ -192,6 +193,20 @@ private slots:
         about->trigger();
         QCOMPARE(home->findChildren<AboutWidget*>(), QList<AboutWidget*>{page});
         QVERIFY(page->isVisible());
+        window->show();
+    }
+
+    void shouldOpenTheAboutPageFromTheBuiltInBannerWithoutAWebSite()
+    {
+        auto* strip = home->findChild<BannerAdFramework::BannerAdWidget*>("BannerAdWidget");
+        QVERIFY(strip);
+        emit strip->aboutPageRequested();
+        auto* page = home->findChild<AboutWidget*>();
+        QVERIFY(page);
+        QVERIFY(Window::fromWidget(page)->isCurrent());
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 200));
+        QCOMPARE(Window::currentWindow(), window);
         window->show();
     }
 

@@ -1,9 +1,13 @@
-// The home started on a device without a network: the banner framework finds itself
-// offline while the home is still being built, and the home tells the user once.
+// The home started on a device without a network, with an ad server configured: the banner
+// framework finds itself offline while the home is still being built, and the home tells
+// the user once.
 #include "BannerAdControl.h"
+#include "FrameworkSettings.h"
 #include "HomeFixture.h"
 #include "NativeWindow.h"
 #include "Startup.h"
+
+#include <QSettings>
 
 #include <memory>
 
@@ -20,6 +24,11 @@ private slots:
         // As the program starts with it: the whole process sees no device network.
         qputenv("TAVIX_DEVICE_ONLINE", "0");
         Startup::prepareApplication();
+        QSettings settings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix"));
+        settings.setValue(QStringLiteral("BannerAds/Host"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("BannerAds/CaCertificateData"), QStringLiteral("U2FsdGVkX1+test"));
+        settings.sync();
+        BannerAdFramework::FrameworkSettings::reload();
         resetUserData();
         answerDialogs();
     }

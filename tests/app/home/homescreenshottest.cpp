@@ -1,5 +1,10 @@
-// Saves the home screen as a user sees it, in both orientations, on a realistic store.
+// Saves the home screen as a user sees it, in both orientations, on a realistic store, on a
+// device with a network and the banner framework as shipped: no ad server configured.
 #include "AlarmPreview.h"
+#include "BannerAdControl.h"
+#include "BannerAdWidget.h"
+#include "DeviceNetwork.h"
+#include "OfflineMode.h"
 #include "HomeFixture.h"
 #include "MenuPreviewLabel.h"
 #include "NativeWindow.h"
@@ -9,6 +14,10 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTimer>
 
 using namespace HomeFixture;
 
@@ -34,11 +43,16 @@ class HomeScreenshotTest : public QObject
 
     NativeWindow<SummaryMainWindow>* window = nullptr;
     SummaryMainWindow* home = nullptr;
+    std::unique_ptr<QSignalSpy> offlineNews;
 
 private slots:
     void initTestCase()
     {
+        Tavix::DeviceNetwork::setOverride(Tavix::DeviceNetwork::Override::Online);
         Startup::prepareApplication();
+        QSettings(QStringLiteral("Dravmoor"), QStringLiteral("Tavix")).remove(QStringLiteral("BannerAds"));
+        offlineNews = std::make_unique<QSignalSpy>(BannerAdFramework::BannerAdControl::instance(),
+                                                   &BannerAdFramework::BannerAdControl::offlineMode);
         resetUserData();
         answerDialogs();
         Tavix::Clock::setFixed(at(0, 9, 30));
@@ -74,6 +88,25 @@ private slots:
         Dialogs::setAnswerer({});
         if (Tavix::Pool::exists())
             delete Tavix::Pool::instance();
+    }
+
+    void shouldShowTheBuiltInBannerQuietlyWithoutAnAdServer()
+    {
+        // Longer than the watch's first probe would take to fail.
+        QTest::qWait(1500);
+        home->launchWarnings();
+        for (const Dialogs::Request& request : Dialogs::requests())
+            QVERIFY2(request.title != "Offline mode", qPrintable(request.text));
+        QCOMPARE(offlineNews->count(), 0);
+        BannerAdFramework::OfflineMode* watch = BannerAdFramework::OfflineMode::instance();
+        QVERIFY(!watch->isOnline());
+        QVERIFY(!watch->findChild<QTimer*>(QStringLiteral("watchTimer"))->isActive());
+        QVERIFY(!watch->findChild<QTcpSocket*>());
+        auto* banner = home->findChild<BannerAdFramework::BannerAdWidget*>(QStringLiteral("BannerAdWidget"));
+        QVERIFY(banner && banner->isVisible());
+        QCOMPARE(banner->currentBannerId(), 0);
+        QVERIFY(home->isVisible());
+        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow-banner-online-default.png"));
     }
 
     void shouldSaveTheLandscapeHome()

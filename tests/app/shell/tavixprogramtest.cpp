@@ -21,6 +21,7 @@
 #include "StoreProbe.h"
 #include "TestPki.h"
 #include "Todo.h"
+#include "XDriver.h"
 #include "XServer.h"
 
 #include <QCryptographicHash>
@@ -439,6 +440,33 @@ private slots:
         QVERIFY(tavix.log().contains("\"[\n0: "));
         QVERIFY(tavix.log().contains("Exiting..."));
         QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    }
+
+    void shouldStartQuietlyWithTheNetworkUpAndNoAdServer()
+    {
+        XServer xvfb;
+        const QString display = xvfb.start(StartTimeoutMs);
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        ProgramUser user;
+        fillStore(user.store());
+        QProcessEnvironment environment = programEnvironment(user, m_programs);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display);
+        environment.insert("TAVIX_DEVICE_ONLINE", "1");
+        ProgramRun tavix(m_program, environment);
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+
+        // The start-up notices come some seconds after the home shows; with an ad server
+        // configured but out of reach the offline notice would be among them.
+        XDriver x;
+        x.setDisplay(display);
+        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix"), StartTimeoutMs).isEmpty());
+        QVERIFY2(x.waitForWindow(QStringLiteral("Offline mode"), 20000).isEmpty(), qPrintable(tavix.log()));
+        QVERIFY2(!tavix.log().contains("[Banner: "), qPrintable(tavix.log()));
+
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY(tavix.waitForEnd());
+        QCOMPARE(tavix.process.exitCode(), 0);
     }
 
     void shouldShowAMappedWindowUnderXWithoutGtk3()
