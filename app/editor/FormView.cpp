@@ -71,12 +71,19 @@ FormView* FormView::get()
 
 Window* FormView::edit(Tavix::Todo* todo, QWidget* opener, const QList<Tavix::Binary*>& binaries)
 {
+    return editUnder(todo, opener ? Window::fromWidget(opener) : nullptr, binaries);
+}
+
+Window* FormView::editUnder(Tavix::Todo* todo, Window* parent, const QList<Tavix::Binary*>& binaries)
+{
     FormView* editor = get();
     if (!binaries.isEmpty())
         editor->setBinaries(binaries);
     if (todo)
         editor->setTodo(todo);
-    auto* window = new NativeWindow<FormView>(editor, opener ? Window::fromWidget(opener) : nullptr);
+    // Without a parent the editor would be a root of its own: showing it would hide every
+    // other window on the way, and closing it would show none of them again.
+    auto* window = new NativeWindow<FormView>(editor, parent);
     window->show();
     return window;
 }
@@ -84,7 +91,8 @@ Window* FormView::edit(Tavix::Todo* todo, QWidget* opener, const QList<Tavix::Bi
 void FormView::installAsTaskEditor()
 {
     TaskEditorEntry::setOpener([](Tavix::Todo* task, const QList<Tavix::Binary*>& binaries, Window* parent) {
-        return edit(task, parent ? parent->contentWidget() : nullptr, binaries);
+        // The opener's place itself: a calendar mode or a popup has no content widget.
+        return editUnder(task, parent, binaries);
     });
     FieldRowAlarmSaver::install();
 }

@@ -41,6 +41,11 @@ public:
     static Window* edit(Tavix::Todo* todo, QWidget* opener,
                               const QList<Tavix::Binary*>& binaries = QList<Tavix::Binary*>());
 
+    // The same under a given window, which may be a place without a screen of its own
+    // (a calendar mode, a popup): closing the editor goes back to that very place.
+    static Window* editUnder(Tavix::Todo* todo, Window* parent,
+                             const QList<Tavix::Binary*>& binaries = QList<Tavix::Binary*>());
+
     // Makes this editor the one the task lists and the new-task chooser open, and gives
     // the field rows their alarm hook before the editor is first opened.
     static void installAsTaskEditor();

@@ -47,6 +47,13 @@ void Startup::prepareApplication()
                      SLOT(unblockInputEvents()), Qt::UniqueConnection);
     QObject::connect(PopupManager::instance(), SIGNAL(popupFullyShown(QWidget*)), EventWatcher::instance(),
                      SLOT(unblockInputEvents()), Qt::UniqueConnection);
+    // A page or popup that goes again before it ever painted ends its wait too: else the
+    // block outlives it, and the next screen's first press (Set Alarm on the editor's
+    // options) is swallowed while its release arrives alone and clicks nothing.
+    QObject::connect(Window::Notifier::instance(), SIGNAL(hidden(Window*)), EventWatcher::instance(),
+                     SLOT(unblockInputEvents()), Qt::UniqueConnection);
+    QObject::connect(PopupManager::instance(), SIGNAL(popupClosed(QWidget*)), EventWatcher::instance(),
+                     SLOT(unblockInputEvents()), Qt::UniqueConnection);
 }
 
 int Startup::eventLoggingOption(const QStringList& arguments)

@@ -516,7 +516,6 @@ private slots:
         // What repaints below the popup meanwhile (the selected field's pulse) leaves it be.
         editor->timeChooser()->repaint();
         QTest::mouseRelease(alarm, Qt::LeftButton);
-        QEXPECT_FAIL("", "the press on the options' buttons is still let go of while the date field is selected", Continue);
         QCOMPARE(clicked.count(), 1);
         while (PopupManager::currentPopupWindow())
             PopupManager::instance()->closePopup();

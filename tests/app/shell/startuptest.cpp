@@ -108,31 +108,36 @@ private slots:
         QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
     }
 
-    void shouldUnblockInputOnceTheNewPageHasPainted_data()
+    void shouldUnblockInputOnceTheNewPageHasPaintedOrGone_data()
     {
-        QTest::addColumn<bool>("popup");
-        QTest::newRow("window") << false;
-        QTest::newRow("popup") << true;
+        QTest::addColumn<int>("answer");
+        QTest::newRow("window painted") << 0;
+        QTest::newRow("popup painted") << 1;
+        // A page that goes again before it ever painted: its wait ends with it.
+        QTest::newRow("window hidden unpainted") << 2;
+        QTest::newRow("popup closed unpainted") << 3;
     }
 
-    void shouldUnblockInputOnceTheNewPageHasPainted()
+    void shouldUnblockInputOnceTheNewPageHasPaintedOrGone()
     {
-        QFETCH(bool, popup);
+        QFETCH(int, answer);
         Startup::prepareApplication();
         Startup::prepareApplication();
+        auto emitAnswer = [answer] {
+            switch (answer) {
+            case 0: emit Window::Notifier::instance()->fullyShown(nullptr); break;
+            case 1: emit PopupManager::instance()->popupFullyShown(nullptr); break;
+            case 2: emit Window::Notifier::instance()->hidden(nullptr); break;
+            default: emit PopupManager::instance()->popupClosed(nullptr); break;
+            }
+        };
 
-        // Two requests are open; one painted page answers one of them, not both.
+        // Two requests are open; one answer ends one of them, not both.
         EventWatcher::blockInputEvents();
         EventWatcher::blockInputEvents();
-        if (popup)
-            emit PopupManager::instance()->popupFullyShown(nullptr);
-        else
-            emit Window::Notifier::instance()->fullyShown(nullptr);
+        emitAnswer();
         QVERIFY(EventWatcher::isBlocking());
-        if (popup)
-            emit PopupManager::instance()->popupFullyShown(nullptr);
-        else
-            emit Window::Notifier::instance()->fullyShown(nullptr);
+        emitAnswer();
         QVERIFY(!EventWatcher::isBlocking());
     }
 
