@@ -73,10 +73,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^Alarm Settings$"}).isEmpty(), Timeout);
         QCOMPARE(notes.calls().size(), 0);
 
-        // The window menu's first entry, and Yes to the question.
-        xdotool({"windowfocus", "--sync", hub});
-        xdotool({"key", "alt"});
-        xdotool({"key", "Return"});
+        // The window menu, opened from the frame's title over the hub: its first entry, and
+        // Yes to the question.
+        const QStringList shown = desktop.x().shownWindows();
+        desktop.tapTitle();
+        QVERIFY(desktop.x().waitForAnotherWindow(shown, Timeout));
+        xdotool({"key", "Down", "Return"});
         QVERIFY(answerBox(QStringLiteral("Tavix background services")));
 
         // Back home.
