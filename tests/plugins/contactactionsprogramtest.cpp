@@ -32,10 +32,10 @@ namespace {
 const int Timeout = 60000;
 const char* const ReadyLine = "Home shown with ";
 
-// Where the controls are, in their window's coordinates on the 800 × 480 screen.
+// Where the controls are, in their window's coordinates below the frame's bar.
 const QPoint ThingsPreview(445, 83);  // the home's list of all tasks
-const QPoint FirstRow(400, 97);       // the task list's rows, newest first
-const QPoint SecondRow(400, 177);
+const QPoint FirstRow(400, 45);       // the task list's rows, newest first
+const QPoint SecondRow(400, 125);
 const QPoint PopupPanel(240, 305);    // a bare spot of the task popup's light panel
 const QPoint ExecuteButton(276, 200);
 const QPoint FirstCallButton(660, 111); // left of its caption

@@ -23,10 +23,10 @@ const int Timeout = TavixDesktop::Timeout;
 // "Now" of the program: Wednesday 13 May 2026, in ISO week 20.
 const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
 
-// Where the controls are, in their window's coordinates on the 800 × 480 screen: the
+// Where the controls are, in their window's coordinates below the frame's bar: the
 // calendar tile below the home's first three tiles, the week-number cell of the month's
 // third row, and Thursday's column of the week, below the blocks of the morning.
-const QPoint CalendarTile(100, 365);
+const QPoint CalendarTile(100, 335);
 const QPoint ThirdWeekNumber(40, 260);
 const QPoint ThursdayColumn(430, 330);
 
