@@ -18,10 +18,13 @@ namespace {
 const int Timeout = TavixDesktop::Timeout;
 const QSize PictureSize(1024, 768);
 
-// Where the screens' controls are, in their window's coordinates on an 800 × 480 screen.
-const QPoint AttachmentButton(38, 415);
-const QPoint BrowseButton(159, 211);
-const QPoint AddPhotoButton(281, 211);
+// Where the screens' controls are, in their window's coordinates: an 800 × 424 window under
+// the frame's bar on an 800 × 480 screen.
+const QPoint AttachmentButton(38, 384);
+const QPoint BrowseButton(159, 196);
+const QPoint AddPhotoButton(281, 196);
+// The part of the screen under the frame's bar where the windows show.
+const QRect WindowArea(0, 56, 800, 424);
 
 const QColor Sky(40, 110, 160);
 const QColor Sun(240, 200, 40);
@@ -44,11 +47,12 @@ bool near(const QColor& a, const QColor& b)
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
 }
 
-// Whether a screenshot shows the test picture fitted to the screen's height, in the middle.
+// Whether a screenshot shows the test picture fitted to the window's height, in the middle.
 bool showsTheTestPicture(const QString& fileName)
 {
     const QImage screen(Screenshots::path(fileName));
-    return near(screen.pixelColor(400, 150), Sun) && near(screen.pixelColor(200, 50), Sky);
+    const QPoint middle = WindowArea.center();
+    return near(screen.pixelColor(middle), Sun) && near(screen.pixelColor(middle - QPoint(200, 160)), Sky);
 }
 
 } // namespace

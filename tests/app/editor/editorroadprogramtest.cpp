@@ -22,11 +22,12 @@ const char* const Now = "2026-03-16T09:00:00Z";
 const QDate Tomorrow(2026, 3, 17);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
 
-// Where the screens' controls are, in their window's coordinates on an 800 × 480 screen.
-const QPoint FirstAction(200, 150); // the actions table's first cell: "Call"
-const QPoint TomorrowButton(280, 150);
-const QPoint SaveButton(280, 413);
-const QPoint CancelButton(518, 413);
+// Where the screens' controls are, in their window's coordinates: an 800 × 424 window under
+// the frame's bar on an 800 × 480 screen.
+const QPoint FirstAction(200, 121); // the actions table's first cell: "Call"
+const QPoint TomorrowButton(280, 121);
+const QPoint SaveButton(280, 384);
+const QPoint CancelButton(518, 384);
 const QPoint ThingsTile(445, 78);
 const QPoint FirstRowEditStrip(760, 97);
 // The task list's title names the rows it shows ("Tasks  (0-50)").
