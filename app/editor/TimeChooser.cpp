@@ -76,12 +76,15 @@ TimeChooser::TimeChooser(QWidget* parent)
         quick->setFont(large);
         quick->setCheckable(true);
     }
-    // On the whole tap: the release toggles a checkable button, and the slot then leaves
-    // the tapped one checked.
-    connect(ui->todayButton, &QPushButton::clicked, this, &TimeChooser::todayButtonClicked);
-    connect(ui->tomorrowButton, &QPushButton::clicked, this, &TimeChooser::tomorrowButtonClicked);
-    connect(ui->thisWeekButton, &QPushButton::clicked, this, &TimeChooser::thisWeekButtonClicked);
-    connect(ui->nextWeekButton, &QPushButton::clicked, this, &TimeChooser::nextWeekButtonClicked);
+    // The choice is made on the press: it scrolls the chooser at once, so the release may
+    // land elsewhere. A release on the button would toggle its check off again: the tapped
+    // button stays checked.
+    connect(ui->todayButton, &QPushButton::pressed, this, &TimeChooser::todayButtonClicked);
+    connect(ui->tomorrowButton, &QPushButton::pressed, this, &TimeChooser::tomorrowButtonClicked);
+    connect(ui->thisWeekButton, &QPushButton::pressed, this, &TimeChooser::thisWeekButtonClicked);
+    connect(ui->nextWeekButton, &QPushButton::pressed, this, &TimeChooser::nextWeekButtonClicked);
+    for (QPushButton* quick : {ui->todayButton, ui->tomorrowButton, ui->thisWeekButton, ui->nextWeekButton})
+        connect(quick, &QPushButton::clicked, quick, [quick] { quick->setChecked(true); });
 
     const LoadTimes& load = loadTimes();
     d->mondayWeeks = Config::instance()->weekStartsWith;

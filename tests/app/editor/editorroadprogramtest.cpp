@@ -29,7 +29,7 @@ const QPoint TomorrowButton(280, 121);
 const QPoint SaveButton(280, 384);
 const QPoint CancelButton(518, 384);
 const QPoint ThingsTile(445, 78);
-const QPoint FirstRowEditStrip(760, 97);
+const QPoint FirstRowEditStrip(760, 45);
 // The task list's title names the rows it shows ("Tasks  (0-50)").
 const char* const TaskListTitle = "Tasks .*";
 
