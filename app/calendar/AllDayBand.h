@@ -25,7 +25,7 @@ public:
         int hiddenCount = 0;
     };
 
-    static const int LanesShown = 2;
+    static constexpr int LanesShown = 2;
 
     AllDayBand(QWidget* parent, int dayCount);
 
