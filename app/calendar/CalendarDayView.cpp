@@ -51,7 +51,8 @@ CalendarDayView::~CalendarDayView() = default;
 
 bool CalendarDayView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == this) {
+    // The filter sees the view's own construction too, before the drag is made.
+    if (watched == this && d->drag) {
         if (d->drag->handle(event))
             emit positionChanged(d->drag->y());
         if (event->type() == QEvent::Show)
