@@ -4,6 +4,7 @@
 // the restart, however late, and is not told as missed.
 #include "Alarm.h"
 #include "Clock.h"
+#include "DailySeries.h"
 #include "DateText.h"
 #include "Pool.h"
 #include "Recurrence.h"
@@ -50,19 +51,7 @@ int fillStore(const QString& path, const std::function<void(Pool&)>& fill)
         StoreLocker locker;
         fill(pool);
         const QDateTime first = SeriesTime.addDays(-30);
-        Todo* sample = pool.newSample();
-        sample->note = QStringLiteral("Water the plants");
-        sample->setTimeZone(QStringLiteral("+00:00"));
-        sample->setStartDate(first);
-        sample->setEndDate(first.addSecs(1800));
-        Recurrence* rule = pool.newRecurrence();
-        rule->is_active = true;
-        rule->repeats = Daily;
-        rule->repeats_every = 1;
-        rule->setSample(sample);
-        rule->range_start = first;
-        rule->range_end = first.addYears(1);
-        rule->instancing_date = SeriesTime.addDays(-7).addSecs(1);
+        Recurrence* rule = addDailySeries(pool, QStringLiteral("Water the plants"), QStringLiteral("+00:00"), first, SeriesTime.addDays(-7).addSecs(1));
         pool.synchronizeToDatabase();
         series = rule->recurrence_id;
     }

@@ -5,6 +5,7 @@
 // exactly one new task.
 #include "Alarm.h"
 #include "Clock.h"
+#include "DailySeries.h"
 #include "FakeDBusService.h"
 #include "InstalledPrograms.h"
 #include "Pool.h"
@@ -74,19 +75,7 @@ StoreContent fillStore(const QString& path)
         alarm->snooze_interval = SnoozeInterval;
 
         const QDateTime first = Now.addDays(-3).addSecs(-3600);
-        Todo* sample = pool.newSample();
-        sample->note = QStringLiteral("daily");
-        sample->setTimeZone(QStringLiteral("+05:00"));
-        sample->setStartDate(first);
-        sample->setEndDate(first.addSecs(1800));
-        Recurrence* rule = pool.newRecurrence();
-        rule->is_active = true;
-        rule->repeats = Daily;
-        rule->repeats_every = 1;
-        rule->setSample(sample);
-        rule->range_start = first;
-        rule->range_end = first.addYears(1);
-        rule->instancing_date = first;
+        Recurrence* rule = addDailySeries(pool, QStringLiteral("daily"), QStringLiteral("+05:00"), first, first);
         pool.synchronizeToDatabase();
         content = {task->todo_id, alarm->alarm_id, rule->recurrence_id};
     }

@@ -4,6 +4,7 @@
 #include "Alarm.h"
 #include "BannerAdLogger.h"
 #include "Clock.h"
+#include "DailySeries.h"
 #include "ConfigKeys.h"
 #include "Crypto.h"
 #include "CryptoXml.h"
@@ -103,19 +104,7 @@ StoreContent fillStore(const QString& path)
 
         // Every day at 08:00 since three days ago; nothing instanced yet.
         const QDateTime first = Now.addDays(-3).addSecs(-3600);
-        Todo* sample = pool.newSample();
-        sample->note = QStringLiteral("daily");
-        sample->setTimeZone(QStringLiteral("+00:00"));
-        sample->setStartDate(first);
-        sample->setEndDate(first.addSecs(1800));
-        Recurrence* rule = pool.newRecurrence();
-        rule->is_active = true;
-        rule->repeats = Daily;
-        rule->repeats_every = 1;
-        rule->setSample(sample);
-        rule->range_start = first;
-        rule->range_end = first.addYears(1);
-        rule->instancing_date = first;
+        Recurrence* rule = addDailySeries(pool, QStringLiteral("daily"), QStringLiteral("+00:00"), first, first);
         pool.synchronizeToDatabase();
 
         content.alarmedTask = alarmed->todo_id;
