@@ -223,10 +223,11 @@ QByteArray storedDate(const QDateTime& dateTime)
 
 namespace {
 
-// A memory figure of this process from /proc/self/status, in KiB (0 where it cannot be read).
-long statusKiB(const QByteArray& field)
+// A memory figure of a process ("self" or a pid) from its /proc status, in KiB (0 where it
+// cannot be read).
+long statusKiB(const QByteArray& field, const QString& process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -246,6 +247,11 @@ long peakResidentKiB()
 long residentKiB()
 {
     return statusKiB("VmRSS:");
+}
+
+long residentKiBOf(qint64 pid)
+{
+    return pid > 0 ? statusKiB("VmRSS:", QString::number(pid)) : 0;
 }
 
 bool resetPeakResident()

@@ -45,6 +45,8 @@ QByteArray storedDate(const QDateTime& dateTime);
 long peakResidentKiB();
 // The resident memory of this process now, in KiB (0 where it cannot be read).
 long residentKiB();
+// The resident memory of another process now, in KiB (0 where it cannot be read).
+long residentKiBOf(qint64 pid);
 // Starts the peak resident memory over from what is resident now; false where the
 // system cannot.
 bool resetPeakResident();
