@@ -18,6 +18,8 @@
 #include <ctime>
 #include <cstdlib>
 
+#include <unistd.h>
+
 using namespace Tavix;
 
 namespace {
@@ -252,6 +254,21 @@ long residentKiB()
 long residentKiBOf(qint64 pid)
 {
     return pid > 0 ? statusKiB("VmRSS:", QString::number(pid)) : 0;
+}
+
+double processorMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The name in parentheses may hold spaces; the fields counted here follow it: utime
+    // and stime are the 14th and 15th of the whole line.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / double(ticks);
 }
 
 bool resetPeakResident()

@@ -4,14 +4,18 @@
 // store file with QSQLITE and paints one window. Each is timed from starting the process
 // until it logs its first paint: for Tavix the home with everything filled (task tiles and
 // their counts, the calendar counts and the alarm strip: INFO "Home shown with N things,
-// M today"), for the reference "Reference shown with N tasks". The resident memory of
-// each is read one second after that paint. Runs alternate between the two, so that a
-// change in the machine's load falls on both alike. Pool::start() alone on the same file
-// (in this process) shows the store's share of the start. TZ unset, offscreen.
+// M today"), for the reference "Reference shown with N tasks". Both the wall-clock time and
+// the processor time the process used until then (every thread) are taken; the ratio uses
+// the processor time, as benchAgainstReference does, because on a busy machine the
+// wall-clock time is mostly the wait for a free core. The resident memory of each is read
+// one second after its paint. Runs alternate between the two, so that a change in the
+// machine's load falls on both alike. Pool::start() alone on the same file (in this
+// process) shows the store's share of the start. TZ unset, offscreen.
 // Usage: startupbench [runs]     (STARTUPBENCH_KEEP=1 keeps the stores and homes for profiling)
 //
-// Prints one line per store:  tasks=N home=ms reference=ms pool=ms ratio=home/reference
-// home_min= home_max= home_rss_mib= reference_rss_mib= rss_ratio=
+// Prints one line per store: tasks=N home=ms reference=ms home_min= home_max= wall_ratio=
+// home_cpu=ms reference_cpu=ms pool=ms ratio=home_cpu/reference_cpu home_rss_mib=
+// reference_rss_mib= rss_ratio=
 // Goals: ratio <= 1.5 at 10k and 50k tasks, rss_ratio <= 1.5 at 50k.
 #include "BenchSupport.h"
 #include "Paths.h"
@@ -67,11 +71,12 @@ QProcessEnvironment userEnvironment(const QString& root, const QString& store)
     return environment;
 }
 
-// One start of a program: milliseconds until its first paint (-1 when it never painted)
-// and its resident memory a while after.
+// One start of a program: milliseconds until its first paint (-1 when it never painted),
+// the processor time it used until then, and its resident memory a while after.
 struct Start
 {
     double ms = -1;
+    double cpuMs = -1;
     long residentKiB = 0;
 };
 
@@ -94,6 +99,7 @@ Start timedStart(const QString& program, const QStringList& arguments, const QPr
         log += process.readAll();
         if (log.contains(marker)) {
             start.ms = timer.nsecsElapsed() / 1e6;
+            start.cpuMs = processorMsOf(process.processId());
             break;
         }
     }
@@ -140,8 +146,8 @@ int main(int argc, char** argv)
         std::printf("# stores kept in %s\n", qPrintable(dir.path()));
     }
 
-    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; goals: ratio <= 1.5 at 10k "
-                "and 50k, rss_ratio <= 1.5 at 50k\n", runs);
+    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
+                "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
     for (int tasks : {0, 1000, 10000, 50000}) {
         const QString store = dir.filePath(QStringLiteral("store-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(store, tasks)) {
@@ -152,7 +158,7 @@ int main(int argc, char** argv)
         const QProcessEnvironment environment = userEnvironment(user, store);
         // The reference reads the very file that Tavix opens.
         const QString userStore = QDir(user).filePath(QStringLiteral("home/.tavix/tavix_db.sqlite"));
-        std::vector<double> home, reference, pool, homeMiB, referenceMiB;
+        std::vector<double> home, reference, homeCpu, referenceCpu, pool, homeMiB, referenceMiB;
         for (int run = 0; run < runs; ++run) {
             const Start program = timedStart(QStringLiteral(TAVIX_PROGRAM), {}, environment, HomeShown);
             const Start floor = timedStart(QStringLiteral(TAVIX_REFERENCE), {userStore}, environment, ReferenceShown);
@@ -160,18 +166,24 @@ int main(int argc, char** argv)
                 return 1;
             home.push_back(program.ms);
             reference.push_back(floor.ms);
+            homeCpu.push_back(program.cpuMs);
+            referenceCpu.push_back(floor.cpuMs);
             homeMiB.push_back(program.residentKiB / 1024.0);
             referenceMiB.push_back(floor.residentKiB / 1024.0);
             pool.push_back(poolTime(store));
         }
         const double homeMedian = median(home);
         const double referenceMedian = median(reference);
+        const double homeCpuMedian = median(homeCpu);
+        const double referenceCpuMedian = median(referenceCpu);
         const double homeRss = median(homeMiB);
         const double referenceRss = median(referenceMiB);
-        std::printf("tasks=%d home=%.1f reference=%.1f pool=%.1f ratio=%.2f home_min=%.1f home_max=%.1f "
-                    "home_rss_mib=%.1f reference_rss_mib=%.1f rss_ratio=%.2f\n",
-                    tasks, homeMedian, referenceMedian, median(pool), homeMedian / referenceMedian,
-                    *std::min_element(home.begin(), home.end()), *std::max_element(home.begin(), home.end()),
+        std::printf("tasks=%d home=%.1f reference=%.1f home_min=%.1f home_max=%.1f wall_ratio=%.2f home_cpu=%.0f "
+                    "reference_cpu=%.0f pool=%.1f ratio=%.2f home_rss_mib=%.1f reference_rss_mib=%.1f "
+                    "rss_ratio=%.2f\n",
+                    tasks, homeMedian, referenceMedian, *std::min_element(home.begin(), home.end()),
+                    *std::max_element(home.begin(), home.end()), homeMedian / referenceMedian, homeCpuMedian,
+                    referenceCpuMedian, median(pool), referenceCpuMedian > 0 ? homeCpuMedian / referenceCpuMedian : 0.0,
                     homeRss, referenceRss, referenceRss > 0 ? homeRss / referenceRss : 0.0);
         std::fflush(stdout);
     }
