@@ -18,6 +18,8 @@
 #include <ctime>
 #include <cstdlib>
 
+#include <unistd.h>
+
 using namespace Tavix;
 
 namespace {
@@ -223,10 +225,11 @@ QByteArray storedDate(const QDateTime& dateTime)
 
 namespace {
 
-// A memory figure of this process from /proc/self/status, in KiB (0 where it cannot be read).
-long statusKiB(const QByteArray& field)
+// A memory figure of a process ("self" or a pid) from its /proc status, in KiB (0 where it
+// cannot be read).
+long statusKiB(const QByteArray& field, const QString& process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -246,6 +249,26 @@ long peakResidentKiB()
 long residentKiB()
 {
     return statusKiB("VmRSS:");
+}
+
+long residentKiBOf(qint64 pid)
+{
+    return pid > 0 ? statusKiB("VmRSS:", QString::number(pid)) : 0;
+}
+
+double processorMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The name in parentheses may hold spaces; the fields counted here follow it: utime
+    // and stime are the 14th and 15th of the whole line.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / double(ticks);
 }
 
 bool resetPeakResident()

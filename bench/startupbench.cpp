@@ -1,12 +1,22 @@
-// Start-up time of the real program Tavix on generated stores of 0, 1k, 10k and 50k tasks
-// (3 fields and 1 alarm each): from starting the process until the home logs its first
-// paint with everything filled: the task tiles and their counts, the calendar counts and
-// the alarm strip (INFO "Home shown with N things, M today"). Against it, in the same run, Pool::start() alone on the same
-// files, and the program's time on the empty store (qt: Qt, the theme and the window
-// framework). TZ unset, offscreen. Usage: startupbench [runs]
+// Start-up time and memory of the real program Tavix on generated stores of 0, 1k, 10k and
+// 50k tasks (3 fields and 1 alarm each), against a reference started the same way in the
+// same run: startupref, a minimal Qt Widgets program that reads every row of the same
+// store file with QSQLITE and paints one window. Each is timed from starting the process
+// until it logs its first paint: for Tavix the home with everything filled (task tiles and
+// their counts, the calendar counts and the alarm strip: INFO "Home shown with N things,
+// M today"), for the reference "Reference shown with N tasks". Both the wall-clock time and
+// the processor time the process used until then (every thread) are taken; the ratio uses
+// the processor time, as benchAgainstReference does, because on a busy machine the
+// wall-clock time is mostly the wait for a free core. The resident memory of each is read
+// one second after its paint. Runs alternate between the two, so that a change in the
+// machine's load falls on both alike. Pool::start() alone on the same file (in this
+// process) shows the store's share of the start. TZ unset, offscreen.
+// Usage: startupbench [runs]     (STARTUPBENCH_KEEP=1 keeps the stores and homes for profiling)
 //
-// Prints one line per store:  tasks=N home=ms pool=ms qt=ms ratio=home/(pool+qt)
-// Goal at 10k tasks: ratio <= 1.5.
+// Prints one line per store: tasks=N home=ms reference=ms home_min= home_max= wall_ratio=
+// home_cpu=ms reference_cpu=ms pool=ms ratio=home_cpu/reference_cpu home_rss_mib=
+// reference_rss_mib= rss_ratio=
+// Goals: ratio <= 1.5 at 10k and 50k tasks, rss_ratio <= 1.5 at 50k.
 #include "BenchSupport.h"
 #include "Paths.h"
 #include "Pool.h"
@@ -30,8 +40,11 @@ using namespace Tavix;
 
 namespace {
 
-const char* const ReadyLine = "Home shown with ";
+const QByteArray HomeShown = QByteArrayLiteral("Home shown with ");
+const QByteArray ReferenceShown = QByteArrayLiteral("Reference shown with ");
 const int TimeoutMs = 120000;
+// How long after its first paint a program's resident memory is read.
+const int SettleMs = 1000;
 
 // A user whose store is the given file: a home, settings past the first start and a
 // private runtime folder.
@@ -58,35 +71,52 @@ QProcessEnvironment userEnvironment(const QString& root, const QString& store)
     return environment;
 }
 
-// Milliseconds from starting the program until its home has painted its counts; -1 when
-// it never did. The program is then ended with SIGTERM.
-double homeTime(const QProcessEnvironment& environment)
+// One start of a program: milliseconds until its first paint (-1 when it never painted),
+// the processor time it used until then, and its resident memory a while after.
+struct Start
 {
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
+    double ms = -1;
+    double cpuMs = -1;
+    long residentKiB = 0;
+};
+
+// Starts the program and waits for the marker in its output; then, after SettleMs, reads
+// its resident memory and ends it with SIGTERM.
+Start timedStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                 const QByteArray& marker)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
     timer.start();
-    program.start(QStringLiteral(TAVIX_PROGRAM), QStringList());
+    process.start(program, arguments);
     QByteArray log;
-    double elapsed = -1;
+    Start start;
     QDeadlineTimer deadline(TimeoutMs);
-    while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        program.waitForReadyRead(100);
-        log += program.readAll();
-        if (log.contains(ReadyLine)) {
-            elapsed = timer.nsecsElapsed() / 1e6;
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        log += process.readAll();
+        if (log.contains(marker)) {
+            start.ms = timer.nsecsElapsed() / 1e6;
+            start.cpuMs = processorMsOf(process.processId());
             break;
         }
     }
-    if (elapsed < 0)
-        std::fprintf(stderr, "the program did not show its home:\n%s\n", log.constData());
+    if (start.ms < 0) {
+        std::fprintf(stderr, "%s did not paint:\n%s\n", qPrintable(program), log.constData());
+    } else {
+        QDeadlineTimer settled(SettleMs);
+        while (process.state() == QProcess::Running && !settled.hasExpired())
+            process.waitForReadyRead(int(std::max<qint64>(1, settled.remainingTime())));
+        start.residentKiB = residentKiBOf(process.processId());
+    }
     // A pid of 0 would signal the whole process group.
-    if (program.processId() > 0 && program.state() == QProcess::Running)
-        ::kill(pid_t(program.processId()), SIGTERM);
-    if (!program.waitForFinished(TimeoutMs))
-        program.kill();
-    return elapsed;
+    if (process.processId() > 0 && process.state() == QProcess::Running)
+        ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(TimeoutMs))
+        process.kill();
+    return start;
 }
 
 double poolTime(const QString& path)
@@ -110,31 +140,51 @@ int main(int argc, char** argv)
     // The program runs as on a desktop without a pinned zone.
     qunsetenv("TZ");
     QTemporaryDir dir;
+    // For profiling by hand: the stores and the users' homes stay, and their folder is named.
+    if (qEnvironmentVariableIsSet("STARTUPBENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("# stores kept in %s\n", qPrintable(dir.path()));
+    }
 
-    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds; goal at 10k: ratio <= 1.5\n", runs);
-    double qt = 0;
+    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
+                "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
     for (int tasks : {0, 1000, 10000, 50000}) {
         const QString store = dir.filePath(QStringLiteral("store-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(store, tasks)) {
             std::fprintf(stderr, "could not generate %d tasks\n", tasks);
             return 1;
         }
-        const QProcessEnvironment environment = userEnvironment(dir.filePath(QStringLiteral("user-%1").arg(tasks)), store);
-        std::vector<double> home;
-        std::vector<double> pool;
+        const QString user = dir.filePath(QStringLiteral("user-%1").arg(tasks));
+        const QProcessEnvironment environment = userEnvironment(user, store);
+        // The reference reads the very file that Tavix opens.
+        const QString userStore = QDir(user).filePath(QStringLiteral("home/.tavix/tavix_db.sqlite"));
+        std::vector<double> home, reference, homeCpu, referenceCpu, pool, homeMiB, referenceMiB;
         for (int run = 0; run < runs; ++run) {
-            const double time = homeTime(environment);
-            if (time < 0)
+            const Start program = timedStart(QStringLiteral(TAVIX_PROGRAM), {}, environment, HomeShown);
+            const Start floor = timedStart(QStringLiteral(TAVIX_REFERENCE), {userStore}, environment, ReferenceShown);
+            if (program.ms < 0 || floor.ms < 0)
                 return 1;
-            home.push_back(time);
+            home.push_back(program.ms);
+            reference.push_back(floor.ms);
+            homeCpu.push_back(program.cpuMs);
+            referenceCpu.push_back(floor.cpuMs);
+            homeMiB.push_back(program.residentKiB / 1024.0);
+            referenceMiB.push_back(floor.residentKiB / 1024.0);
             pool.push_back(poolTime(store));
         }
         const double homeMedian = median(home);
-        const double poolMedian = median(pool);
-        if (tasks == 0)
-            qt = homeMedian;
-        std::printf("tasks=%d home=%.1f pool=%.1f qt=%.1f ratio=%.2f\n", tasks, homeMedian, poolMedian, qt,
-                    homeMedian / (poolMedian + qt));
+        const double referenceMedian = median(reference);
+        const double homeCpuMedian = median(homeCpu);
+        const double referenceCpuMedian = median(referenceCpu);
+        const double homeRss = median(homeMiB);
+        const double referenceRss = median(referenceMiB);
+        std::printf("tasks=%d home=%.1f reference=%.1f home_min=%.1f home_max=%.1f wall_ratio=%.2f home_cpu=%.0f "
+                    "reference_cpu=%.0f pool=%.1f ratio=%.2f home_rss_mib=%.1f reference_rss_mib=%.1f "
+                    "rss_ratio=%.2f\n",
+                    tasks, homeMedian, referenceMedian, *std::min_element(home.begin(), home.end()),
+                    *std::max_element(home.begin(), home.end()), homeMedian / referenceMedian, homeCpuMedian,
+                    referenceCpuMedian, median(pool), referenceCpuMedian > 0 ? homeCpuMedian / referenceCpuMedian : 0.0,
+                    homeRss, referenceRss, referenceRss > 0 ? homeRss / referenceRss : 0.0);
         std::fflush(stdout);
     }
     return 0;

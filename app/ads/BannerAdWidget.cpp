@@ -50,14 +50,6 @@ BannerAdWidget::BannerAdWidget(QWidget* parent)
     layout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     setLayout(layout);
 
-    webView = new QWebView(this);
-    webView->setObjectName(QStringLiteral("bannerWebView"));
-    webView->hide();
-    webView->setContentsMargins(0, 0, 0, 0);
-    webView->setMinimumSize(size());
-    webView->installEventFilter(this);
-    layout->addWidget(webView);
-
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("bannerLabel"));
     label->hide();
@@ -65,16 +57,6 @@ BannerAdWidget::BannerAdWidget(QWidget* parent)
     label->setMinimumSize(size());
     label->setAlignment(Qt::AlignCenter);
     label->installEventFilter(this);
-
-    // Banners lie on the strip's background; they neither scroll nor follow links.
-    NetworkAccessManager::attachTo(webView->page());
-    QPalette palette = webView->palette();
-    palette.setBrush(QPalette::Base, Qt::transparent);
-    webView->page()->setPalette(palette);
-    webView->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    webView->page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
-    webView->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
-    webView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
 
     backend = BannerAdBackend::instance();
     connect(backend, &BannerAdBackend::onlineModeStarted, this, &BannerAdWidget::showBanner);
@@ -90,6 +72,31 @@ BannerAdWidget::BannerAdWidget(QWidget* parent)
 }
 
 BannerAdWidget::~BannerAdWidget() = default;
+
+QWebView* BannerAdWidget::ensureWebView()
+{
+    if (webView)
+        return webView;
+    webView = new QWebView(this);
+    webView->setObjectName(QStringLiteral("bannerWebView"));
+    webView->hide();
+    webView->setContentsMargins(0, 0, 0, 0);
+    // The floor the label got when the strip was made, not the strip's size now: the strip
+    // must still shrink when the screen turns.
+    webView->setMinimumSize(label->minimumSize());
+    webView->installEventFilter(this);
+
+    // Banners lie on the strip's background; they neither scroll nor follow links.
+    NetworkAccessManager::attachTo(webView->page());
+    QPalette palette = webView->palette();
+    palette.setBrush(QPalette::Base, Qt::transparent);
+    webView->page()->setPalette(palette);
+    webView->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    webView->page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+    webView->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+    webView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    return webView;
+}
 
 void BannerAdWidget::setBackgroundPixmap(const QPixmap& pixmap)
 {
@@ -182,7 +189,8 @@ void BannerAdWidget::showBuiltInBanner()
     addToLayout(label);
     label->setPixmap(QPixmap(BuiltInBanner));
     label->show();
-    webView->hide();
+    if (webView)
+        webView->hide();
     setRotationInterval(DefaultIntervalMs);
     clickUrl = FrameworkSettings::instance().websiteUrl();
     reportNewBanner(0);
@@ -200,7 +208,8 @@ void BannerAdWidget::showAdNetworkTurn(const BannerAdRecipe& recipe)
     addToLayout(adModuleView);
     setRotationInterval(recipe.interval < 1 ? AdNetworkIntervalMs : recipe.interval * 1000);
     adModule->requestAd();
-    webView->hide();
+    if (webView)
+        webView->hide();
     label->hide();
     adModuleView->show();
     adModuleActive = true;
@@ -210,7 +219,7 @@ void BannerAdWidget::showRecipe(const BannerAdRecipe& recipe)
 {
     removeFromLayout(adModuleView);
     removeFromLayout(label);
-    addToLayout(webView);
+    addToLayout(ensureWebView());
     webView->show();
     label->hide();
     if (adModuleView)

@@ -90,6 +90,9 @@ private:
     void showBuiltInBanner();
     void showAdNetworkTurn(const BannerAdRecipe& recipe);
     void showRecipe(const BannerAdRecipe& recipe);
+    // The web view of served banners, made on the first that needs it: the built-in
+    // banner and the kit's turns never do.
+    QWebView* ensureWebView();
     // Puts view into the layout unless it is there already.
     void addToLayout(QWidget* view);
     void removeFromLayout(QWidget* view);

@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -117,11 +118,14 @@ int main(int argc, char** argv)
     if (!storeFileMayOpen())
         return ExitStoreUnreadable;
 
-    QSplashScreen splash(Startup::splashPixmap(Startup::primaryScreenSize()),
-                         Qt::SplashScreen | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    // Gone once the home is on screen: its screen-sized picture and backing store would
+    // otherwise stay for the program's life.
+    auto splash = std::make_unique<QSplashScreen>(Startup::splashPixmap(Startup::primaryScreenSize()),
+                                                  Qt::SplashScreen | Qt::X11BypassWindowManagerHint
+                                                      | Qt::FramelessWindowHint);
     QCoreApplication::processEvents();
-    splash.setContentsMargins(0, 0, 0, 0);
-    splash.showFullScreen();
+    splash->setContentsMargins(0, 0, 0, 0);
+    splash->showFullScreen();
 
     Startup::prepareApplication();
     ScreenOpeners::install();
@@ -133,7 +137,7 @@ int main(int argc, char** argv)
         home->stopLocalServer();
         return ExitStoreUnreadable;
     }
-    home->setSplashScreen(&splash);
+    home->setSplashScreen(splash.get());
     home->connectLocalService(LocalService::instance());
     // Alarms ring only while the background service runs: Tavix keeps it running.
     ServiceKeeper serviceKeeper;
@@ -154,7 +158,8 @@ int main(int argc, char** argv)
     QObject::connect(window, &Window::closed, &app, &QApplication::quit);
     QObject::connect(window, &Window::aboutToShow, home, &SummaryMainWindow::reloadBanner);
     window->show();
-    splash.finish(window->content());
+    splash->finish(window->content());
+    splash.reset();
 
     const int result = shutDown ? 0 : QApplication::exec();
     // Queries and writes still running on the thread pool finish before the end.

@@ -68,7 +68,7 @@ class BannerAdWidgetTest : public QObject
     QString visibleView(QWidget* strip)
     {
         QStringList shown;
-        if (webView(strip)->isVisible())
+        if (webView(strip) && webView(strip)->isVisible())
             shown << "web";
         if (label(strip)->isVisible())
             shown << "image";
@@ -186,6 +186,8 @@ private slots:
         QVERIFY(strip);
 
         QCOMPARE(visibleView(strip.get()), view);
+        // The web view, the heaviest part of the strip, is made only for a served banner.
+        QCOMPARE(webView(strip.get()) != nullptr, view == "web");
         QCOMPARE(bannerTimer(strip.get())->interval(), intervalMs);
         QVERIFY(bannerTimer(strip.get())->isActive());
         const QStringList logged = AdTestEnvironment::loggedEvents().mid(before.size());

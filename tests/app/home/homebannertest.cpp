@@ -75,7 +75,7 @@ BannerAdWidget* strip(QWidget* home)
 bool imagesLoaded(BannerAdWidget* banner)
 {
     QWebView* view = banner->findChild<QWebView*>();
-    return view->isVisible()
+    return view && view->isVisible()
         && view->page()->mainFrame()->evaluateJavaScript(
                "document.images.length == 1 && document.images[0].complete && document.images[0].naturalWidth == 56")
                .toBool();
