@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "StoredColumns.h"
+#include "StoredRow.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -129,9 +130,20 @@ const StoredColumns& Alarm::storedColumns() const
     return columns;
 }
 
+template<typename Make>
+auto Alarm::withColumnValues(Make make) const
+{
+    return make(todo_id, alarm_time, is_active, snooze, snooze_interval, is_deleted);
+}
+
 QVector<QVariant> Alarm::columnValues() const
 {
-    return StoredColumns::values(todo_id, alarm_time, is_active, snooze, snooze_interval, is_deleted);
+    return withColumnValues(StoredColumns::Values());
+}
+
+StoredRow Alarm::storedRowOfColumns() const
+{
+    return withColumnValues(StoredRow::Of());
 }
 
 int Alarm::rowId() const

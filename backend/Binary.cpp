@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "StoredColumns.h"
+#include "StoredRow.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -116,9 +117,20 @@ const StoredColumns& Binary::storedColumns() const
     return columns;
 }
 
+template<typename Make>
+auto Binary::withColumnValues(Make make) const
+{
+    return make(todo_id, note, int(type), size, data ? *data : QByteArray(), is_deleted);
+}
+
 QVector<QVariant> Binary::columnValues() const
 {
-    return StoredColumns::values(todo_id, note, int(type), size, data ? *data : QByteArray(), is_deleted);
+    return withColumnValues(StoredColumns::Values());
+}
+
+StoredRow Binary::storedRowOfColumns() const
+{
+    return withColumnValues(StoredRow::Of());
 }
 
 int Binary::rowId() const

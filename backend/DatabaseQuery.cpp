@@ -90,8 +90,9 @@ public:
         return m_texts ? m_texts->shared(text) : text;
     }
     // Read by hand as UTC, in the stored form or the driver's ISO form; NULL, empty or
-    // unreadable text gives an invalid date-time.
-    QDateTime date(int column) const { return DateText::parse(text(column)); }
+    // unreadable text gives an invalid date-time. The text is dropped once read, so it
+    // does not go through the shared texts.
+    QDateTime date(int column) const { return DateText::parse(value(column).toString()); }
 
 private:
     QVariant value(int column) const { return m_query.value(m_at[column]); }

@@ -228,9 +228,14 @@ QVariant Entity::dateValue(const QDateTime& dateTime)
     return DateText::format(dateTime);
 }
 
+StoredRow Entity::storedRowOfColumns() const
+{
+    return StoredRow(columnValues());
+}
+
 void Entity::rememberStoredValues()
 {
-    stored_row = StoredRow(columnValues());
+    stored_row = storedRowOfColumns();
 }
 
 void Entity::rememberStoredValue(int column)

@@ -126,6 +126,8 @@ protected:
     // The record's table and columns, its values in the same order and its row id.
     virtual const StoredColumns& storedColumns() const = 0;
     virtual QVector<QVariant> columnValues() const = 0;
+    // The same values kept as a stored row; the records make it without a QVariant each.
+    virtual StoredRow storedRowOfColumns() const;
     virtual int rowId() const = 0;
 
     // Takes one column's current value as stored (bytes loaded from the row).

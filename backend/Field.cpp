@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FieldType.h"
 #include "StoredColumns.h"
+#include "StoredRow.h"
 #include "Todo.h"
 
 #include <QSqlQuery>
@@ -135,9 +136,20 @@ const StoredColumns& Field::storedColumns() const
     return columns;
 }
 
+template<typename Make>
+auto Field::withColumnValues(Make make) const
+{
+    return make(todo_id, field_type_id, value, db_id, contact_id, is_deleted);
+}
+
 QVector<QVariant> Field::columnValues() const
 {
-    return StoredColumns::values(todo_id, field_type_id, value, db_id, contact_id, is_deleted);
+    return withColumnValues(StoredColumns::Values());
+}
+
+StoredRow Field::storedRowOfColumns() const
+{
+    return withColumnValues(StoredRow::Of());
 }
 
 int Field::rowId() const

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Field.h"
 #include "StoredColumns.h"
+#include "StoredRow.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -84,9 +85,20 @@ const StoredColumns& FieldType::storedColumns() const
     return columns;
 }
 
+template<typename Make>
+auto FieldType::withColumnValues(Make make) const
+{
+    return make(name, is_deleted);
+}
+
 QVector<QVariant> FieldType::columnValues() const
 {
-    return StoredColumns::values(name, is_deleted);
+    return withColumnValues(StoredColumns::Values());
+}
+
+StoredRow FieldType::storedRowOfColumns() const
+{
+    return withColumnValues(StoredRow::Of());
 }
 
 int FieldType::rowId() const

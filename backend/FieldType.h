@@ -44,6 +44,10 @@ public slots:
 private:
     const StoredColumns& storedColumns() const override;
     QVector<QVariant> columnValues() const override;
+    StoredRow storedRowOfColumns() const override;
+    // Hands the column values, in column order, to make.
+    template<typename Make>
+    auto withColumnValues(Make make) const;
     int rowId() const override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "StoredColumns.h"
+#include "StoredRow.h"
 #include "Todo.h"
 
 #include <QSqlQuery>
@@ -310,10 +311,21 @@ const StoredColumns& Recurrence::storedColumns() const
     return columns;
 }
 
+template<typename Make>
+auto Recurrence::withColumnValues(Make make) const
+{
+    return make(sample_id, is_active, int(repeats), repeats_every, repeats_on, range_start, range_end,
+             instancing_date, is_deleted);
+}
+
 QVector<QVariant> Recurrence::columnValues() const
 {
-    return StoredColumns::values(sample_id, is_active, int(repeats), repeats_every, repeats_on, range_start, range_end,
-                                 instancing_date, is_deleted);
+    return withColumnValues(StoredColumns::Values());
+}
+
+StoredRow Recurrence::storedRowOfColumns() const
+{
+    return withColumnValues(StoredRow::Of());
 }
 
 int Recurrence::rowId() const

@@ -56,6 +56,15 @@ public:
         return out;
     }
 
+    // values() as a function object, for a record's list of its columns.
+    struct Values {
+        template<typename... T>
+        QVector<QVariant> operator()(const T&... value) const
+        {
+            return StoredColumns::values(value...);
+        }
+    };
+
     // Text safe to bind: each UTF-16 surrogate without its partner becomes U+FFFD, which
     // the database's UTF-8 conversion would otherwise pair with the next character.
     static QString withoutUnpairedSurrogates(const QString& text);

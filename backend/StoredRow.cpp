@@ -60,18 +60,37 @@ StoredRow::Tag StoredRow::tagOf(const QVariant& value)
     switch (value.userType()) {
     case QMetaType::UnknownType: return Null;
     case QMetaType::Bool: return Flag;
-    case QMetaType::Int: {
-        const int number = value.toInt();
-        return number >= -128 && number <= 127 ? SmallNumber : Number;
-    }
-    case QMetaType::QDateTime: return value.toDateTime().isValid() ? Instant : NoInstant;
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        return text.isNull() ? NullText : text.isEmpty() ? EmptyText : Text;
-    }
+    case QMetaType::Int: return tagOf(value.toInt());
+    case QMetaType::QDateTime: return tagOf(value.toDateTime());
+    case QMetaType::QString: return tagOf(value.toString());
     case QMetaType::QByteArray: return Bytes;
     default: return Other;
     }
+}
+
+StoredRow::Tag StoredRow::tagOf(bool)
+{
+    return Flag;
+}
+
+StoredRow::Tag StoredRow::tagOf(int value)
+{
+    return value >= -128 && value <= 127 ? SmallNumber : Number;
+}
+
+StoredRow::Tag StoredRow::tagOf(const QDateTime& value)
+{
+    return value.isValid() ? Instant : NoInstant;
+}
+
+StoredRow::Tag StoredRow::tagOf(const QString& value)
+{
+    return value.isNull() ? NullText : value.isEmpty() ? EmptyText : Text;
+}
+
+StoredRow::Tag StoredRow::tagOf(const QByteArray&)
+{
+    return Bytes;
 }
 
 int StoredRow::widthOf(Tag tag)
@@ -174,36 +193,70 @@ void StoredRow::assign(const QVector<QVariant>& values, bool fromBatch)
     for (int column = 0; column < columns; ++column)
         given[column] = tagOf(values.at(column));
     int offsets[MaxColumns];
-    const size_t bytes = size_t(layout(given, columns, offsets));
+    allocate(given, columns, offsets, fromBatch);
+    for (int column = 0; column < columns; ++column)
+        put(m_block + offsets[column], given[column], values.at(column));
+}
+
+void StoredRow::allocate(const Tag* tags, int columns, int* offsets, bool fromBatch)
+{
+    const size_t bytes = size_t(layout(tags, columns, offsets));
     char* batched = fromBatch ? StoredRowBatch::allocate(bytes) : nullptr;
     m_block = batched ? batched : static_cast<char*>(::operator new(bytes));
     m_block[0] = char(batched ? columns | BatchBlock : columns);
-    std::memcpy(m_block + 1, given, size_t(columns));
-    for (int column = 0; column < columns; ++column) {
-        const QVariant& value = values.at(column);
-        char* at = m_block + offsets[column];
-        switch (given[column]) {
-        case Null:
-        case NoInstant:
-        case EmptyText:
-        case NullText: break;
-        case Flag: *at = value.toBool() ? 1 : 0; break;
-        case SmallNumber: *at = char(qint8(value.toInt())); break;
-        case Number: {
-            const qint32 number = value.toInt();
-            std::memcpy(at, &number, sizeof number);
-            break;
-        }
-        case Instant: {
-            const qint64 msecs = value.toDateTime().toMSecsSinceEpoch();
-            std::memcpy(at, &msecs, sizeof msecs);
-            break;
-        }
-        case Text: new (at) QString(value.toString()); break;
-        case Bytes: new (at) QByteArray(value.toByteArray()); break;
-        case Other: *reinterpret_cast<QVariant**>(at) = new QVariant(value); break;
-        }
+    std::memcpy(m_block + 1, tags, size_t(columns));
+}
+
+void StoredRow::put(char* at, Tag tag, const QVariant& value)
+{
+    switch (tag) {
+    case Null:
+    case NoInstant:
+    case EmptyText:
+    case NullText: break;
+    case Flag: put(at, tag, value.toBool()); break;
+    case SmallNumber:
+    case Number: put(at, tag, value.toInt()); break;
+    case Instant: put(at, tag, value.toDateTime()); break;
+    case Text: put(at, tag, value.toString()); break;
+    case Bytes: put(at, tag, value.toByteArray()); break;
+    case Other: *reinterpret_cast<QVariant**>(at) = new QVariant(value); break;
     }
+}
+
+void StoredRow::put(char* at, Tag, bool value)
+{
+    *at = value ? 1 : 0;
+}
+
+void StoredRow::put(char* at, Tag tag, int value)
+{
+    if (tag == SmallNumber) {
+        *at = char(qint8(value));
+    } else {
+        const qint32 number = value;
+        std::memcpy(at, &number, sizeof number);
+    }
+}
+
+void StoredRow::put(char* at, Tag tag, const QDateTime& value)
+{
+    if (tag != Instant)
+        return;
+    const qint64 msecs = value.toMSecsSinceEpoch();
+    std::memcpy(at, &msecs, sizeof msecs);
+}
+
+void StoredRow::put(char* at, Tag tag, const QString& value)
+{
+    if (tag == Text)
+        new (at) QString(value);
+}
+
+void StoredRow::put(char* at, Tag tag, const QByteArray& value)
+{
+    if (tag == Bytes)
+        new (at) QByteArray(value);
 }
 
 QVariant StoredRow::value(int column) const

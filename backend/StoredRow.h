@@ -1,6 +1,9 @@
 #ifndef TAVIX_STOREDROW_H
 #define TAVIX_STOREDROW_H
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
 #include <QVariant>
 #include <QVector>
 
@@ -17,6 +20,20 @@ class StoredRow
 public:
     StoredRow() = default;
     explicit StoredRow(const QVector<QVariant>& values);
+
+    // The row of the given values in column order, as StoredRow(QVector<QVariant>) of the
+    // same values would keep it, without making a QVariant of each: the loaders take one
+    // for every record they build. May use the batch running on this thread.
+    template<typename... T>
+    static StoredRow of(const T&... values);
+    // of() as a function object, for a record's list of its columns.
+    struct Of {
+        template<typename... T>
+        StoredRow operator()(const T&... values) const
+        {
+            return StoredRow::of(values...);
+        }
+    };
     StoredRow(const StoredRow& other);
     StoredRow& operator=(const StoredRow& other);
     StoredRow(StoredRow&& other) noexcept;
@@ -43,6 +60,11 @@ private:
     enum { MaxColumns = 64 };
 
     static Tag tagOf(const QVariant& value);
+    static Tag tagOf(bool value);
+    static Tag tagOf(int value);
+    static Tag tagOf(const QDateTime& value);
+    static Tag tagOf(const QString& value);
+    static Tag tagOf(const QByteArray& value);
     static int widthOf(Tag tag);
     // The QVariant type of the values of a tag; UnknownType for Other.
     static int typeOf(Tag tag);
@@ -61,12 +83,37 @@ private:
 
     // With fromBatch the block may come from the batch running on this thread.
     void assign(const QVector<QVariant>& values, bool fromBatch);
+    // Makes the block for the tags and writes its count and tags; offsets receives where
+    // each column's value goes.
+    void allocate(const Tag* tags, int columns, int* offsets, bool fromBatch);
+    // Writes a value of the given tag into its slot.
+    static void put(char* at, Tag tag, const QVariant& value);
+    static void put(char* at, Tag tag, bool value);
+    static void put(char* at, Tag tag, int value);
+    static void put(char* at, Tag tag, const QDateTime& value);
+    static void put(char* at, Tag tag, const QString& value);
+    static void put(char* at, Tag tag, const QByteArray& value);
     void copyFrom(const StoredRow& other);
     void release();
 
     // [count][a tag per column][the values], or null when empty.
     char* m_block = nullptr;
 };
+
+template<typename... T>
+StoredRow StoredRow::of(const T&... values)
+{
+    constexpr int columns = int(sizeof...(T));
+    static_assert(columns > 0 && columns <= MaxColumns, "a stored row has 1 to 64 columns");
+    const Tag given[] = {tagOf(values)...};
+    int offsets[columns];
+    StoredRow row;
+    row.allocate(given, columns, offsets, true);
+    int column = 0;
+    // The comma fold runs left to right: each value goes into its own column's slot.
+    ((put(row.m_block + offsets[column], given[column], values), ++column), ...);
+    return row;
+}
 
 } // namespace Tavix
 

@@ -9,6 +9,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "StoredColumns.h"
+#include "StoredRow.h"
 #include "TavixLog.h"
 
 #include <QHash>
@@ -306,10 +307,21 @@ const StoredColumns& Todo::storedColumns() const
     return columns;
 }
 
+template<typename Make>
+auto Todo::withColumnValues(Make make) const
+{
+    return make(start_date, end_date, time_zone, creation_date, status, is_done, note, format_string,
+             is_deleted, recurrence_id, is_sample);
+}
+
 QVector<QVariant> Todo::columnValues() const
 {
-    return StoredColumns::values(start_date, end_date, time_zone, creation_date, status, is_done, note, format_string,
-                                 is_deleted, recurrence_id, is_sample);
+    return withColumnValues(StoredColumns::Values());
+}
+
+StoredRow Todo::storedRowOfColumns() const
+{
+    return withColumnValues(StoredRow::Of());
 }
 
 int Todo::rowId() const

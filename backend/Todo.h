@@ -109,6 +109,10 @@ private:
 
     const StoredColumns& storedColumns() const override;
     QVector<QVariant> columnValues() const override;
+    StoredRow storedRowOfColumns() const override;
+    // Hands the column values, in column order, to make.
+    template<typename Make>
+    auto withColumnValues(Make make) const;
     int rowId() const override;
     QList<Field*> fieldsWhere(const std::function<bool(const Field*)>& match) const;
 
