@@ -2,6 +2,7 @@
 
 #include "AdServerRequest.h"
 #include "BannerConfig.h"
+#include "BannerMarkup.h"
 #include "BannerLog.h"
 #include "Clock.h"
 #include "NetworkAccessManager.h"
@@ -227,7 +228,7 @@ void RecipeDownloader::startRenders()
         connect(timer, &QTimer::timeout, this, &RecipeDownloader::renderTimedOut);
         timer->start(RenderTimeoutMs);
 
-        view->setHtml(record.bannerHtml, QUrl());
+        BannerMarkup::load(view, record.bannerHtml);
     }
 }
 

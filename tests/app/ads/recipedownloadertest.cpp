@@ -352,7 +352,7 @@ private slots:
             env->server.setAnswer(path, image);
             recipes += "<recipe id=\"" + QByteArray::number(id)
                        + "\" cacheable=\"true\" Cache_valid_to=\"2026-04-01T00:00:00Z\"><code size=\"21\"><![CDATA["
-                       + "<img src=\"http://127.0.0.1:" + QByteArray::number(env->server.plainPort()) + path
+                       + "<img src=\"https://127.0.0.1:" + QByteArray::number(env->server.port()) + path
                        + "\">]]></code></recipe>";
         }
         int mostViews = 0;
@@ -375,7 +375,7 @@ private slots:
         hanging.delayMs = 600000;
         env->server.setAnswer("/hanging.gif", hanging);
         const QByteArray html =
-            "<img src=\"http://127.0.0.1:" + QByteArray::number(env->server.plainPort()) + "/hanging.gif\">";
+            "<img src=\"https://127.0.0.1:" + QByteArray::number(env->server.port()) + "/hanging.gif\">";
         RecipeDownloader downloader;
         downloader.parseAnswer(answer("<recipe id=\"404\" cacheable=\"true\" Cache_valid_to=\"2026-04-01T00:00:00Z\">"
                                       "<code size=\"21\"><![CDATA[" + html + "]]></code></recipe>"));

@@ -57,7 +57,7 @@ QByteArray queueAnswer(quint16 imagePort)
     const QByteArray markup =
         "<table cellspacing=\"0\" cellpadding=\"0\" style=\"width:770px;height:58px;margin-top:6px;"
         "background:#1c2532;border:1px solid #3c4757;border-radius:9px\"><tr>"
-        "<td style=\"width:70px;text-align:center\"><img src=\"http://127.0.0.1:" + QByteArray::number(imagePort)
+        "<td style=\"width:70px;text-align:center\"><img src=\"https://127.0.0.1:" + QByteArray::number(imagePort)
         + "/ads/cup.png\" width=\"50\" height=\"50\"></td>"
           "<td style=\"font-family:'DejaVu Sans';color:#eef2f7\"><b style=\"font-size:19px\">Corner Bean Coffee</b>"
           "<br><span style=\"font-size:14px;color:#b0bac8\">Two cups for one, every Monday before nine</span></td>"
@@ -119,7 +119,7 @@ private slots:
                      now.addDays(1).addSecs(-900));
         });
         env = std::make_unique<AdTestEnvironment>();
-        env->server.setAnswer("/givequeue", FakeAdServer::body(queueAnswer(env->server.plainPort())));
+        env->server.setAnswer("/givequeue", FakeAdServer::body(queueAnswer(env->server.port())));
         FakeAdServer::Answer image = FakeAdServer::body(productImage());
         image.contentType = "image/png";
         env->server.setAnswer("/ads/cup.png", image);
