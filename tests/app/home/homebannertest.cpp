@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <memory>
@@ -75,10 +76,17 @@ BannerAdWidget* strip(QWidget* home)
 bool imagesLoaded(BannerAdWidget* banner)
 {
     QWebView* view = banner->findChild<QWebView*>();
-    return view->isVisible()
-        && view->page()->mainFrame()->evaluateJavaScript(
-               "document.images.length == 1 && document.images[0].complete && document.images[0].naturalWidth == 56")
-               .toBool();
+    if (!view || !view->isVisible())
+        return false;
+    // The banner's markup has no scripts, so its page runs none; they are let on only to ask.
+    QWebSettings* settings = view->page()->settings();
+    const bool scripts = settings->testAttribute(QWebSettings::JavascriptEnabled);
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    const bool loaded = view->page()->mainFrame()->evaluateJavaScript(
+        "document.images.length == 1 && document.images[0].complete && document.images[0].naturalWidth == 56")
+                            .toBool();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, scripts);
+    return loaded;
 }
 
 } // namespace
@@ -150,6 +158,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(banner->currentBannerId(), ServedAdId, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(banner), 15000);
         QCOMPARE(env->server.requests("/ads/cup.png").size(), 1);
+        QVERIFY(env->server.requests("/ads/cup.png").first().secure);
+        QVERIFY(!banner->findChild<QWebView*>()->page()->settings()->testAttribute(QWebSettings::JavascriptEnabled));
         QVERIFY(AdTestEnvironment::loggedEvents().contains(QStringLiteral("%1 SHOWN").arg(ServedAdId)));
         QVERIFY(Screenshots::save(home, "SummaryMainWindow-banner.png"));
 
