@@ -25,6 +25,13 @@ QString storeFile(const QString& extension)
     return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Dravmoor/Tavix.") + extension);
 }
 
+bool writeStoreFile(const QString& extension, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(storeFile(extension)).path());
+    QFile file(storeFile(extension));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 // What a store's file holds now, read past the settings object's cache.
 QSettings::SettingsMap fileMap(const QString& extension, bool* readable = nullptr)
 {
@@ -152,12 +159,7 @@ private slots:
     void shouldKeepARefusedFileBeforeStartingAfresh()
     {
         const QByteArray foreign(64, '\x5a');
-        QDir().mkpath(QFileInfo(storeFile(QStringLiteral("cxml"))).path());
-        {
-            QFile file(storeFile(QStringLiteral("cxml")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(foreign);
-        }
+        QVERIFY(writeStoreFile(QStringLiteral("cxml"), foreign));
         LogCapture log;
         Config config;
         QVERIFY(log.contains(QStringLiteral("[Banner: WARN] CryptoXML checksum error. File is corrupted.")));
@@ -262,12 +264,7 @@ private slots:
                                     "</section>\n</config>\n";
         const QByteArray forged = BannerAdFramework::Crypto::instance()->encrypt(document)
             + QCryptographicHash::hash(document, QCryptographicHash::Md5);
-        QDir().mkpath(QFileInfo(storeFile(QStringLiteral("xcache"))).path());
-        {
-            QFile file(storeFile(QStringLiteral("xcache")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(forged);
-        }
+        QVERIFY(writeStoreFile(QStringLiteral("xcache"), forged));
 
         LogCapture log;
         Config config;

@@ -75,15 +75,11 @@ QPointer<QIODevice> insert(BannerDiskCache& cache, const QUrl& url, const QByteA
     return guarded;
 }
 
-QByteArray pngImage()
+QImage bannerImage()
 {
     QImage image(120, 40, QImage::Format_RGB32);
     image.fill(QColor(0x2a, 0x7a, 0xd6));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return image;
 }
 
 // Loads html into a fresh framework web view; returns the width the first image takes.
@@ -205,7 +201,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(int, error);
-        env->server.setAnswer("/a.png", FakeAdServer::body(pngImage()));
+        env->server.setAnswer("/a.png", FakeAdServer::png(bannerImage()));
         QVERIFY(AdTestEnvironment::goOnline());
         NetworkAccessManager manager;
         const QUrl address(QString(url)
@@ -337,10 +333,7 @@ private slots:
     void shouldShowACachedBannerOfflineWithItsImage()
     {
         QVERIFY(AdTestEnvironment::goOnline());
-        const QByteArray png = pngImage();
-        FakeAdServer::Answer image = FakeAdServer::body(png);
-        image.contentType = "image/png";
-        env->server.setAnswer("/banner.png", image);
+        env->server.setAnswer("/banner.png", FakeAdServer::png(bannerImage()));
         const QString html = QStringLiteral("<html><body style=\"margin:0\"><img src=\"%1\"></body></html>")
                                  .arg(imageUrl(QStringLiteral("banner.png")).toString());
         const QByteArray answer = "<?xml version=\"1.0\"?><answer><recipe id=\"41\" url=\"https://ads.example/41\" "

@@ -11,7 +11,6 @@
 #include "TavixDesktop.h"
 #include "TestPki.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -27,15 +26,11 @@ const int Timeout = TavixDesktop::Timeout;
 const char* const ReadyLine = "Home shown with";
 const QList<int> AdIds{311, 312};
 
-QByteArray cupImage()
+QImage cupImage()
 {
     QImage image(50, 50, QImage::Format_ARGB32);
     image.fill(QColor(0xff, 0xa8, 0x00));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return image;
 }
 
 QString adUrl(int id)
@@ -119,9 +114,7 @@ private slots:
         QVERIFY(browser.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
         server.setAnswer("/givequeue", FakeAdServer::body(queueAnswer(server.port())));
-        FakeAdServer::Answer image = FakeAdServer::body(cupImage());
-        image.contentType = "image/png";
-        server.setAnswer("/ads/cup.png", image);
+        server.setAnswer("/ads/cup.png", FakeAdServer::png(cupImage()));
         server.setAnswer("/lastversion/TAVIX/lite/n900", FakeAdServer::body(versionAnswer()));
         server.setAnswer("/log", FakeAdServer::body("<html><textarea>OK</textarea></html>"));
     }

@@ -95,22 +95,14 @@ QByteArray variantBytes(quint32 type, const QByteArray& payload)
     return be32(type) + QByteArray(1, '\0') + payload;
 }
 
-QByteArray streamed(const QVariant& value)
+// A value in the stream form the stores keep (variants, cache metadata).
+template <typename Value>
+QByteArray streamed(const Value& value)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_4_6);
     stream << value;
-    return bytes;
-}
-
-// Cache metadata as the store writes it.
-QByteArray metaDataBytes(const QNetworkCacheMetaData& metaData)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_4_6);
-    stream << metaData;
     return bytes;
 }
 
@@ -268,30 +260,30 @@ private slots:
                                    << base64Key("u", 127, variantBytes(127, be32(5) + QByteArray("QPen\0", 5)))
                                    << "g/u holds a value of type 127";
 
-        QByteArray headerBomb = metaDataBytes(QNetworkCacheMetaData());
+        QByteArray headerBomb = streamed(QNetworkCacheMetaData());
         headerBomb.chop(4);
         headerBomb += huge;
         QTest::newRow("cache metadata header bomb")
             << QByteArray("Cache_Recipe_7_2")
-            << base64Key("Meta_0a1b", 12, streamed(headerBomb))
+            << base64Key("Meta_0a1b", 12, streamed(QVariant(headerBomb)))
             << "Cache_Recipe_7_2/Meta_0a1b holds a header list of 2147483647 entries in 0 bytes";
 
         QTest::newRow("counter as text") << QByteArray("Banner") << QByteArray("<key name=\"QueueRounds\" type=\"10\">3</key>")
                                          << "Banner/QueueRounds holds a value of type QString";
         QTest::newRow("download date as a list")
-            << QByteArray("Banner") << base64Key("QueueDownloadDate", 9, streamed(QVariantList{1, 2}))
+            << QByteArray("Banner") << base64Key("QueueDownloadDate", 9, streamed(QVariant(QVariantList{1, 2})))
             << "Banner/QueueDownloadDate holds a value of type QVariantList";
         QTest::newRow("sizes that are texts")
-            << QByteArray("Banner") << base64Key("Sizes", 9, streamed(QVariantList{QStringLiteral("2")}))
+            << QByteArray("Banner") << base64Key("Sizes", 9, streamed(QVariant(QVariantList{QStringLiteral("2")})))
             << "Banner/Sizes holds a value of type QVariantList";
         QTest::newRow("banner markup as bytes")
-            << QByteArray("Cache_Recipe_7_2") << base64Key("BannerHTML", 12, streamed(QByteArray("<b>x</b>")))
+            << QByteArray("Cache_Recipe_7_2") << base64Key("BannerHTML", 12, streamed(QVariant(QByteArray("<b>x</b>"))))
             << "Cache_Recipe_7_2/BannerHTML holds a value of type QByteArray";
         QTest::newRow("cache metadata that is a text")
-            << QByteArray("Cache_Recipe_7_2") << base64Key("Meta_0a1b", 12, streamed(QByteArray("plain words")))
+            << QByteArray("Cache_Recipe_7_2") << base64Key("Meta_0a1b", 12, streamed(QVariant(QByteArray("plain words"))))
             << "Cache_Recipe_7_2/Meta_0a1b holds a byte array of 1886151017 bytes in 7";
 
-        QByteArray cut = streamed(QDateTime(QDate(2011, 6, 1), QTime(6, 15), Qt::UTC));
+        QByteArray cut = streamed(QVariant(QDateTime(QDate(2011, 6, 1), QTime(6, 15), Qt::UTC)));
         cut.chop(3);
         QTest::newRow("cut date-time") << QByteArray("Banner") << base64Key("QueueDownloadDate", 16, cut)
                                        << "Banner/QueueDownloadDate holds a cut date-time";
@@ -331,7 +323,7 @@ private slots:
     void shouldTakeEveryValueTheStoresWrite()
     {
         const QDateTime utc(QDate(2011, 6, 1), QTime(6, 15), Qt::UTC);
-        const QByteArray metaData = metaDataBytes(bannerImageMetaData());
+        const QByteArray metaData = streamed(bannerImageMetaData());
         const QSettings::SettingsMap map{
             {QStringLiteral("Banner/QueueDownloadDate"), utc},
             {QStringLiteral("Banner/QueueRounds"), 2},

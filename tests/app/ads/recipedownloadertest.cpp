@@ -46,6 +46,18 @@ QList<QWebView*> renderViews()
     return views;
 }
 
+// A queue whose limiter stands still, with what its downloader delivers or fails.
+struct QueueWatch {
+    explicit QueueWatch(BannerQueue& queue)
+        : delivered(queue.recipeDownloader(), &RecipeDownloader::recipesDownloaded)
+        , failed(queue.recipeDownloader(), &RecipeDownloader::downloadFailed)
+    {
+        queue.findChild<QTimer*>(QStringLiteral("downloadLimiterTimer"))->stop();
+    }
+    QSignalSpy delivered;
+    QSignalSpy failed;
+};
+
 void tickLimiter(BannerQueue& queue, int seconds)
 {
     for (int i = 0; i < seconds; ++i)
@@ -215,10 +227,10 @@ private slots:
         config->queuePosition = 0;
         config->save();
         BannerQueue queue;
-        queue.findChild<QTimer*>(QStringLiteral("downloadLimiterTimer"))->stop();
+        QueueWatch watch(queue);
         RecipeDownloader* downloader = queue.recipeDownloader();
-        QSignalSpy delivered(downloader, &RecipeDownloader::recipesDownloaded);
-        QSignalSpy failed(downloader, &RecipeDownloader::downloadFailed);
+        QSignalSpy& delivered = watch.delivered;
+        QSignalSpy& failed = watch.failed;
         LogCapture log;
         downloader->parseAnswer(body);
         QCOMPARE(delivered.count(), 0);
@@ -316,10 +328,9 @@ private slots:
         Config::instance()->writeQueueRecipes({});
 
         BannerQueue queue;
-        queue.findChild<QTimer*>(QStringLiteral("downloadLimiterTimer"))->stop();
-        RecipeDownloader* downloader = queue.recipeDownloader();
-        QSignalSpy delivered(downloader, &RecipeDownloader::recipesDownloaded);
-        QSignalSpy failed(downloader, &RecipeDownloader::downloadFailed);
+        QueueWatch watch(queue);
+        QSignalSpy& delivered = watch.delivered;
+        QSignalSpy& failed = watch.failed;
         LogCapture log;
         QVERIFY(queue.nextRecipe({Size300x50}).isEmpty());
         QVERIFY(queue.isDownloadPending());

@@ -28,7 +28,7 @@ namespace {
 const qint32 ServedAdId = 901;
 
 // The picture of the served banner, as the ad server's image host gives it.
-QByteArray productImage()
+QImage productImage()
 {
     QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -46,11 +46,7 @@ QByteArray productImage()
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(33, 24, 9, 10));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return image;
 }
 
 QByteArray queueAnswer(quint16 imagePort)
@@ -128,9 +124,7 @@ private slots:
         });
         env = std::make_unique<AdTestEnvironment>();
         env->server.setAnswer("/givequeue", FakeAdServer::body(queueAnswer(env->server.port())));
-        FakeAdServer::Answer image = FakeAdServer::body(productImage());
-        image.contentType = "image/png";
-        env->server.setAnswer("/ads/cup.png", image);
+        env->server.setAnswer("/ads/cup.png", FakeAdServer::png(productImage()));
         QVERIFY(AdTestEnvironment::goOnline());
     }
 
