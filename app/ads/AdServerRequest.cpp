@@ -51,7 +51,7 @@ QByteArray AdServerRequest::userAgent()
     return QByteArrayLiteral("Tavix/Tablet/" TAVIX_VERSION);
 }
 
-bool AdServerRequest::prepare(const QString& path, QNetworkRequest* request)
+bool AdServerRequest::prepareTls(QSslConfiguration* tls)
 {
     QFile keyFile(dataFile(QStringLiteral("private.key")));
     if (!keyFile.open(QIODevice::ReadOnly)) {
@@ -71,12 +71,29 @@ bool AdServerRequest::prepare(const QString& path, QNetworkRequest* request)
     }
     const QSslCertificate certificate(&certificateFile, QSsl::Pem);
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates({Crypto::instance()->caCertificate()});
-    tls.setPeerVerifyMode(QSslSocket::AutoVerifyPeer);
-    tls.setPrivateKey(key);
-    tls.setLocalCertificate(certificate);
+    *tls = QSslConfiguration::defaultConfiguration();
+    tls->setCaCertificates({Crypto::instance()->caCertificate()});
+    tls->setPeerVerifyMode(QSslSocket::AutoVerifyPeer);
+    tls->setPrivateKey(key);
+    tls->setLocalCertificate(certificate);
+    return true;
+}
 
+bool AdServerRequest::isServerUrl(const QUrl& url)
+{
+    const FrameworkSettings& settings = FrameworkSettings::instance();
+    const int defaultPort = 443;
+    const int port = url.port(defaultPort);
+    return settings.hasAdServer() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && url.host().compare(settings.host(), Qt::CaseInsensitive) == 0
+        && (port == settings.port() || port == defaultPort);
+}
+
+bool AdServerRequest::prepare(const QString& path, QNetworkRequest* request)
+{
+    QSslConfiguration tls;
+    if (!prepareTls(&tls))
+        return false;
     *request = QNetworkRequest(serverUrl(path));
     request->setSslConfiguration(tls);
     request->setTransferTimeout(FrameworkSettings::instance().requestTimeoutMs());
@@ -101,13 +118,18 @@ QNetworkReply* AdServerRequest::post(QNetworkAccessManager* manager, const QNetw
     return reply;
 }
 
-void AdServerRequest::watchReply(QNetworkReply* reply, qint64 limit)
+void AdServerRequest::acceptCaCertificate(QNetworkReply* reply)
 {
     // A server that presents the CA certificate itself is accepted; every other TLS error
     // fails the request.
     const QSslCertificate ca = Crypto::instance()->caCertificate();
     reply->ignoreSslErrors({QSslError(QSslError::SelfSignedCertificate, ca),
                             QSslError(QSslError::CertificateUntrusted, ca)});
+}
+
+void AdServerRequest::watchReply(QNetworkReply* reply, qint64 limit)
+{
+    acceptCaCertificate(reply);
 
     auto tooLarge = [reply, limit](qint64 size) {
         if (size <= limit || reply->property(TooLargeProperty).toBool())

@@ -7,6 +7,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QSslConfiguration;
 class QUrl;
 
 namespace BannerAdFramework {
@@ -25,6 +26,16 @@ public:
     // Fills request for the given path; false (with the matching line logged) when the
     // client credentials cannot be loaded. Nothing may be sent then.
     static bool prepare(const QString& path, QNetworkRequest* request);
+
+    // The TLS set-up of every connection to the ad server: the one trusted CA certificate
+    // and the client credentials. False (with the matching line logged) when the
+    // credentials cannot be loaded.
+    static bool prepareTls(QSslConfiguration* tls);
+    // Whether url names the configured ad server: https, its host, and its port or the
+    // default one.
+    static bool isServerUrl(const QUrl& url);
+    // Lets reply accept the TLS errors of a server that presents the CA certificate itself.
+    static void acceptCaCertificate(QNetworkReply* reply);
 
     // Send a prepared request; the reply accepts only the expected TLS errors of the CA
     // certificate and is aborted once its body passes limit bytes.

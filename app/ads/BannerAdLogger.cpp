@@ -9,9 +9,12 @@
 #include "Paths.h"
 
 #include <QCryptographicHash>
+#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <cstdio>
 
 namespace BannerAdFramework {
 
@@ -20,6 +23,8 @@ namespace {
 // A block holds the text, zero-filled to TextSize bytes, and its MD5 digest, encrypted.
 const int TextSize = 48;
 const int PlainSize = 64;
+// Records "banner.log" takes before it becomes "banner.log.1".
+const int RecordsPerLogFile = BannerAdLogger::MaxRecords / 2;
 
 QByteArray md5(const QByteArray& data)
 {
@@ -39,6 +44,11 @@ QString BannerAdLogger::logFilePath()
     return Tavix::Paths::userDataDir() + QStringLiteral("/banner.log");
 }
 
+QString BannerAdLogger::previousLogFilePath()
+{
+    return logFilePath() + QStringLiteral(".1");
+}
+
 QString BannerAdLogger::temporaryLogFilePath()
 {
     return Tavix::Paths::userDataDir() + QStringLiteral("/log.tmp");
@@ -51,6 +61,7 @@ BannerAdLogger::BannerAdLogger(QObject* parent)
     // A write torn by a crash or a full disk leaves part of a block at the end; without
     // the cut every later block would be out of step and the log unreadable for good.
     cutTornTail(logFilePath());
+    cutTornTail(previousLogFilePath());
     cutTornTail(temporaryLogFilePath());
     if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append))
         bannerCritical() << "Cannot open log file.";
@@ -129,7 +140,7 @@ void BannerAdLogger::writeRecord(const QString& text, const QString& path)
             pendingRecords.append(text);
             return;
         }
-        appendBlock(logFile, encodeRecord(text));
+        appendToLog(encodeRecord(text));
         return;
     }
     QFile file(path);
@@ -144,42 +155,62 @@ void BannerAdLogger::appendBlock(QFile& file, const QByteArray& block)
 {
     if (!file.isOpen())
         return;
-    const qint64 records = file.size() / BlockSize;
-    if (records >= MaxRecords) {
-        if (!fullFilesWarned.contains(file.fileName())) {
-            fullFilesWarned.append(file.fileName());
-            bannerWarning() << "The log" << file.fileName() << "holds" << MaxRecords
-                            << "records; the oldest are dropped.";
-        }
-        file.seek((records - MaxRecords + 1) * BlockSize);
-        const QByteArray kept = file.readAll();
-        file.resize(0);
-        file.seek(0);
-        file.write(kept);
-    }
     file.seek(file.size());
     file.write(block);
     file.flush();
 }
 
+void BannerAdLogger::appendToLog(const QByteArray& block)
+{
+    if (logFile.size() >= qint64(RecordsPerLogFile) * BlockSize) {
+        if (!droppedRecordsWarned && QFile::exists(previousLogFilePath())) {
+            droppedRecordsWarned = true;
+            bannerWarning() << "The log holds" << MaxRecords << "records; the oldest are dropped.";
+        }
+        logFile.close();
+        // rename() replaces the older half in one step: a crash leaves one or the other.
+        if (std::rename(QFile::encodeName(logFilePath()).constData(),
+                        QFile::encodeName(previousLogFilePath()).constData())
+            != 0)
+            bannerCritical() << "Cannot move the full log file aside.";
+        openNewLog();
+    }
+    appendBlock(logFile, block);
+}
+
+void BannerAdLogger::openNewLog()
+{
+    logFile.close();
+    if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append))
+        bannerCritical() << "Cannot open log file.";
+}
+
+QByteArray BannerAdLogger::wholeBlocks(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray content = file.readAll();
+    return content.left(content.size() - content.size() % BlockSize);
+}
+
 QStringList BannerAdLogger::readRecords(const QString& path)
 {
-    QFile custom(path);
-    QFile* file = &logFile;
-    if (!path.isEmpty()) {
+    QByteArray content;
+    if (path.isEmpty()) {
+        content = wholeBlocks(previousLogFilePath()) + wholeBlocks(logFilePath());
+    } else {
+        QFile custom(path);
         if (!custom.open(QIODevice::ReadOnly)) {
             bannerCritical() << "Cannot open custom log file.";
             return QStringList();
         }
-        file = &custom;
+        content = custom.readAll();
     }
-    const qint64 size = file->size();
-    if (!file->isOpen() || size <= 0 || size % BlockSize != 0) {
+    if (content.isEmpty() || content.size() % BlockSize != 0) {
         bannerCritical() << "Log file size invalid. Possibly the file is corrupted.";
         return QStringList();
     }
-    file->seek(0);
-    const QByteArray content = file->read(size);
     QStringList texts;
     for (int offset = 0; offset + BlockSize <= content.size(); offset += BlockSize)
         texts.append(decodeRecord(content.mid(offset, BlockSize)));
@@ -227,11 +258,23 @@ bool BannerAdLogger::uploadLog()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     uploadReply = AdServerRequest::post(accessManager, request, body, AdServerRequest::AnswerLimit);
 
-    for (const QString& record : records)
-        writeRecord(record, temporaryLogFilePath());
-    if (!logFile.resize(0))
-        bannerWarning() << "Cannot delete contents of the log file.";
-    logFile.flush();
+    // The sent records join the unconfirmed ones in a new "log.tmp", which replaces the old
+    // one whole; only then do the log files go. A crash in between sends records twice
+    // and loses none.
+    QByteArray waiting = wholeBlocks(temporaryLogFilePath()) + wholeBlocks(previousLogFilePath())
+        + wholeBlocks(logFilePath());
+    if (waiting.size() > qint64(MaxRecords) * BlockSize)
+        waiting = waiting.right(MaxRecords * BlockSize);
+    QSaveFile temporary(temporaryLogFilePath());
+    if (temporary.open(QIODevice::WriteOnly) && temporary.write(waiting) == waiting.size() && temporary.commit()) {
+        QFile::remove(previousLogFilePath());
+        logFile.close();
+        if (!QFile::remove(logFilePath()))
+            bannerWarning() << "Cannot delete contents of the log file.";
+        openNewLog();
+    } else {
+        bannerCritical() << "Cannot keep the sent records in" << temporaryLogFilePath();
+    }
 
     logFileInUse = false;
     flushPendingRecords();

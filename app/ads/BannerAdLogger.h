@@ -16,7 +16,13 @@ class Crypto;
 // The banner event log: one encrypted 80-byte block per shown, hidden or clicked banner in
 // "banner.log" of the data folder, uploaded to the ad server ("/log"). Sent records wait
 // in "log.tmp" until the server confirms an upload, so a failed upload loses nothing.
-// Each file keeps at most MaxRecords records, dropping the oldest.
+//
+// The log stays small at the cost of one append per event: "banner.log" takes
+// MaxRecords / 2 records, then is renamed to "banner.log.1" (replacing the older half)
+// and a new one begins, so both hold at most MaxRecords and the oldest go first. No file
+// is ever cut short in place: a process killed at any moment leaves whole records behind
+// (and a torn last block, cut off at the next start). "log.tmp" is replaced as a whole,
+// also keeping at most MaxRecords.
 //
 // One logger serves the process (instance(), never deleted). GUI thread only.
 class BannerAdLogger : public QObject
@@ -52,6 +58,7 @@ public:
     QString decodeRecord(const QByteArray& block);
 
     static QString logFilePath();
+    static QString previousLogFilePath();
     static QString temporaryLogFilePath();
 
 private slots:
@@ -61,7 +68,11 @@ private slots:
 private:
     void logEvent(qint32 adId, const QString& status);
     void appendBlock(QFile& file, const QByteArray& block);
+    void appendToLog(const QByteArray& block);
+    void openNewLog();
     void cutTornTail(const QString& path);
+    // The whole records of the file at path, as raw blocks.
+    static QByteArray wholeBlocks(const QString& path);
 
     QFile logFile;
     Crypto* crypto;
@@ -69,7 +80,7 @@ private:
     QNetworkReply* uploadReply = nullptr;
     QStringList pendingRecords;
     bool logFileInUse = false;
-    QStringList fullFilesWarned;
+    bool droppedRecordsWarned = false;
 };
 
 } // namespace BannerAdFramework

@@ -2,6 +2,7 @@
 
 #include "BannerAdBackend.h"
 #include "BannerAdRecipe.h"
+#include "BannerMarkup.h"
 #include "BannerQueue.h"
 #include "FrameworkSettings.h"
 #include "InnerActiveAdModule.h"
@@ -240,7 +241,7 @@ void BannerAdWidget::showRecipe(const BannerAdRecipe& recipe)
             }
         }
     }
-    webView->setHtml(QStringLiteral("<center>") + markup + QStringLiteral("</center>"), QUrl());
+    BannerMarkup::load(webView, QStringLiteral("<center>") + markup + QStringLiteral("</center>"));
     setRotationInterval(preferred && recipe.interval >= 1 ? recipe.interval * 1000 : DefaultIntervalMs);
     clickUrl = recipe.url;
     reportNewBanner(recipe.id);

@@ -24,6 +24,8 @@ const QByteArray CacheControlHeader = QByteArrayLiteral("Cache-Control");
 const QByteArray PragmaHeader = QByteArrayLiteral("Pragma");
 
 const QString QueueGroupPart = QStringLiteral("Queue_Recipe_");
+const QString QueueEntryPart = QStringLiteral("Queue_Entry_");
+const QString IdKey = QStringLiteral("Id");
 const QString CacheGroupPart = QStringLiteral("Cache_Recipe_");
 const QString MetaKeyPart = QStringLiteral("Meta_");
 const QString DataKeyPart = QStringLiteral("Data_");
@@ -160,12 +162,15 @@ void Config::sync()
 
 void Config::writeQueueRecipes(const BannerAdRecipeList& recipes)
 {
-    const QStringList oldGroups = groupsContaining(cacheStore, QueueGroupPart);
+    const QStringList oldGroups =
+        groupsContaining(cacheStore, QueueGroupPart) + groupsContaining(cacheStore, QueueEntryPart);
     for (const QString& group : oldGroups)
         cacheStore->remove(group);
 
-    for (const BannerAdRecipe& recipe : recipes) {
-        cacheStore->beginGroup(QueueGroupPart + QString::number(recipe.id));
+    for (int place = 0; place < recipes.size(); ++place) {
+        const BannerAdRecipe& recipe = recipes.at(place);
+        cacheStore->beginGroup(QueueEntryPart + QString::number(place));
+        cacheStore->setValue(IdKey, recipe.id);
         cacheStore->setValue(UrlQueueKey, recipe.url);
         cacheStore->setValue(FlagsKey, recipe.flags);
         cacheStore->setValue(CacheValidityKey, storedDateTime(recipe.cacheValidity));
@@ -178,10 +183,37 @@ void Config::writeQueueRecipes(const BannerAdRecipeList& recipes)
 
 BannerAdRecipeList Config::queueRecipes() const
 {
+    static const QRegularExpression entryPattern(QStringLiteral("^Queue_Entry_([0-9]+)$"));
     static const QRegularExpression groupPattern(QStringLiteral("^Queue_Recipe_([0-9]+)$"));
-    static const QRegularExpression sizePattern(QStringLiteral("^Size_([0-9]+)_HTML$"));
+
+    // Entries by their place in the queue; groups of earlier versions by name, after them.
+    QList<QPair<qint64, QString>> entries;
+    const QStringList entryGroups = groupsContaining(cacheStore, QueueEntryPart);
+    for (const QString& group : entryGroups) {
+        const QRegularExpressionMatch match = entryPattern.match(group);
+        bool ok = false;
+        const qint64 place = match.captured(1).toLongLong(&ok);
+        if (!match.hasMatch() || !ok) {
+            bannerWarning() << "Invalid ad cache group name:" << group;
+            continue;
+        }
+        entries.append(qMakePair(place, group));
+    }
+    std::sort(entries.begin(), entries.end());
 
     BannerAdRecipeList recipes;
+    for (const auto& entry : qAsConst(entries)) {
+        BannerAdRecipe recipe;
+        bool ok = false;
+        cacheStore->beginGroup(entry.second);
+        recipe.id = cacheStore->value(IdKey).toInt(&ok);
+        if (ok && readQueueRecipe(&recipe))
+            recipes.append(recipe);
+        cacheStore->endGroup();
+    }
+    if (!entryGroups.isEmpty())
+        return recipes;
+
     const QStringList groups = groupsContaining(cacheStore, QueueGroupPart);
     for (const QString& group : groups) {
         const QRegularExpressionMatch groupMatch = groupPattern.match(group);
@@ -194,36 +226,42 @@ BannerAdRecipeList Config::queueRecipes() const
         recipe.id = groupMatch.captured(1).toInt(&ok);
         if (!ok)
             continue;
-
         cacheStore->beginGroup(group);
-        recipe.url = QUrl(cacheStore->value(UrlQueueKey).toString());
-        recipe.flags = cacheStore->value(FlagsKey).toUInt(&ok);
-        const QStringList sizeKeys = cacheStore->childKeys().filter(QStringLiteral("Size_"), Qt::CaseSensitive);
-        if (!ok || sizeKeys.isEmpty()) {
-            cacheStore->endGroup();
-            continue;
-        }
-        recipe.interval = intervalValue(cacheStore);
-        for (const QString& key : sizeKeys) {
-            const QRegularExpressionMatch sizeMatch = sizePattern.match(key);
-            if (!sizeMatch.hasMatch())
-                continue;
-            const int size = sizeMatch.captured(1).toInt(&ok);
-            if (!ok) {
-                bannerWarning() << "Invalid size:" << sizeMatch.captured(1);
-                continue;
-            }
-            const QString html = cacheStore->value(key).toString();
-            if (html.isEmpty()) {
-                bannerWarning() << "No HTML for this size:" << key;
-                continue;
-            }
-            recipe.sizeHtml[BannerSize(size)] = html;
-        }
+        if (readQueueRecipe(&recipe))
+            recipes.append(recipe);
         cacheStore->endGroup();
-        recipes.append(recipe);
     }
     return recipes;
+}
+
+bool Config::readQueueRecipe(BannerAdRecipe* recipe) const
+{
+    static const QRegularExpression sizePattern(QStringLiteral("^Size_([0-9]+)_HTML$"));
+
+    bool ok = false;
+    recipe->url = QUrl(cacheStore->value(UrlQueueKey).toString());
+    recipe->flags = cacheStore->value(FlagsKey).toUInt(&ok);
+    const QStringList sizeKeys = cacheStore->childKeys().filter(QStringLiteral("Size_"), Qt::CaseSensitive);
+    if (!ok || sizeKeys.isEmpty())
+        return false;
+    recipe->interval = intervalValue(cacheStore);
+    for (const QString& key : sizeKeys) {
+        const QRegularExpressionMatch sizeMatch = sizePattern.match(key);
+        if (!sizeMatch.hasMatch())
+            continue;
+        const int size = sizeMatch.captured(1).toInt(&ok);
+        if (!ok) {
+            bannerWarning() << "Invalid size:" << sizeMatch.captured(1);
+            continue;
+        }
+        const QString html = cacheStore->value(key).toString();
+        if (html.isEmpty()) {
+            bannerWarning() << "No HTML for this size:" << key;
+            continue;
+        }
+        recipe->sizeHtml[BannerSize(size)] = html;
+    }
+    return true;
 }
 
 void Config::writeCacheRecord(const BannerCacheRecord& record)

@@ -36,8 +36,13 @@ public:
     void save();
     void sync();
 
+    // Replaces the stored queue: one group "Queue_Entry_<n>" per recipe, n its place in
+    // the list, with the recipe's id in "Id", so that every recipe keeps its own entry
+    // and the queue comes back in its own order.
     void writeQueueRecipes(const BannerAdRecipeList& recipes);
-    // Ordered by group name; the stored recipes have no cache validity.
+    // The stored queue in the order it was written. A queue stored by earlier versions
+    // (one group "Queue_Recipe_<id>" per recipe) comes back ordered by group name. The
+    // stored recipes have no cache validity.
     BannerAdRecipeList queueRecipes() const;
 
     void writeCacheRecord(const BannerCacheRecord& record);
@@ -71,6 +76,9 @@ public:
     QSettings* cacheStore = nullptr;
 
 private:
+    // Reads the recipe keys of the open group into recipe; false when it has none usable.
+    bool readQueueRecipe(BannerAdRecipe* recipe) const;
+
     bool hasCacheGroup(const BannerCacheRecord& key) const;
 };
 

@@ -2,6 +2,8 @@
 
 #include "BannerLog.h"
 #include "Crypto.h"
+#include "SerialisedValueCheck.h"
+#include "StoredValueCheck.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -18,6 +20,8 @@
 using BannerAdFramework::bannerCritical;
 using BannerAdFramework::bannerWarning;
 using BannerAdFramework::Crypto;
+using BannerAdFramework::SerialisedValueCheck;
+using BannerAdFramework::StoredValueCheck;
 
 namespace {
 
@@ -181,41 +185,50 @@ QVariant convertedText(int type, const QString& text)
 }
 
 // The reader stands on a "key" start element; stores its value into map, or skips it.
-void readKey(QXmlStreamReader& reader, const QString& prefix, QSettings::SettingsMap& map)
+// Returns why the file must be refused (a value unsafe to decode or of the wrong type for
+// its key), or an empty text.
+QString readKey(QXmlStreamReader& reader, const QString& prefix, QSettings::SettingsMap& map)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
     if (!attributes.hasAttribute(NameAttribute)) {
         bannerWarning() << "Name attribute is missing. Invalid key.";
-        return;
+        return QString();
     }
     const QString key = prefix + attributes.value(NameAttribute).toString();
 
+    QVariant value;
     if (!attributes.hasAttribute(TypeAttribute)) {
         bannerWarning() << "Type attribute is missing. Key considered to be a string.";
         reader.readNext();
-        map[key] = reader.isCharacters() ? reader.text().toString() : QString();
-        return;
+        value = reader.isCharacters() ? reader.text().toString() : QString();
+    } else {
+        bool ok = false;
+        const int type = attributes.value(TypeAttribute).toInt(&ok, 10);
+        if (!ok)
+            return QString();
+        reader.readNext();
+        if (reader.isCDATA()) {
+            const QByteArray bytes = QByteArray::fromBase64(reader.text().toUtf8());
+            const QString problem = SerialisedValueCheck::variantProblem(bytes);
+            if (!problem.isEmpty())
+                return QStringLiteral("%1 holds %2").arg(key, problem);
+            value = deserialized(bytes);
+        } else if (reader.isCharacters()) {
+            value = convertedText(type, reader.text().toString());
+            if (!value.isValid())
+                return QString();
+        }
     }
-    bool ok = false;
-    const int type = attributes.value(TypeAttribute).toInt(&ok, 10);
-    if (!ok)
-        return;
-
-    reader.readNext();
-    if (!reader.isCharacters()) {
-        map[key] = QVariant();
-        return;
-    }
-    if (reader.isCDATA()) {
-        map[key] = deserialized(QByteArray::fromBase64(reader.text().toUtf8()));
-        return;
-    }
-    const QVariant value = convertedText(type, reader.text().toString());
-    if (value.isValid())
-        map[key] = value;
+    const QString problem = StoredValueCheck::valueProblem(key, value);
+    if (!problem.isEmpty())
+        return QStringLiteral("%1 holds %2").arg(key, problem);
+    map[key] = value;
+    return QString();
 }
 
-void readDocument(const QByteArray& document, QSettings::SettingsMap& map)
+// Reads the keys of the document into map; returns why the file must be refused, or an
+// empty text.
+QString readDocument(const QByteArray& document, QSettings::SettingsMap& map)
 {
     QXmlStreamReader reader(document);
     while (!reader.atEnd()) {
@@ -230,10 +243,14 @@ void readDocument(const QByteArray& document, QSettings::SettingsMap& map)
             reader.readNext();
             if (reader.isEndElement() && reader.name() == SectionElement)
                 break;
-            if (reader.isStartElement() && reader.name() == KeyElement)
-                readKey(reader, prefix, map);
+            if (reader.isStartElement() && reader.name() == KeyElement) {
+                const QString problem = readKey(reader, prefix, map);
+                if (!problem.isEmpty())
+                    return problem;
+            }
         }
     }
+    return QString();
 }
 
 // Keeps the bytes of a refused file as "<file>.corrupt" (or ".corrupt.1", ".corrupt.2"
@@ -260,6 +277,23 @@ void keepRefusedCopy(QIODevice& device)
         bannerCritical() << "Cannot keep a copy of the refused file as" << target;
 }
 
+// Moves a file too large to read out of the way as "<file>.corrupt" (or ".corrupt.1" ...)
+// without copying it; the settings object writes a new one at its next flush.
+void setAsideOversizedFile(QIODevice& device)
+{
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file || file->fileName().isEmpty())
+        return;
+    const QString base = file->fileName() + QStringLiteral(".corrupt");
+    QString target = base;
+    for (int number = 1; QFile::exists(target); ++number)
+        target = base + QLatin1Char('.') + QString::number(number);
+    if (QFile::rename(file->fileName(), target))
+        bannerWarning() << "Moved the refused file to" << target;
+    else
+        bannerCritical() << "Cannot move the refused file to" << target;
+}
+
 } // namespace
 
 bool writeCryptoXml(QIODevice& device, const QSettings::SettingsMap& map)
@@ -277,6 +311,12 @@ bool readCryptoXml(QIODevice& device, QSettings::SettingsMap& map)
         return false;
     }
     const qint64 size = device.size();
+    if (size > MaxCryptoXmlFileSize) {
+        bannerWarning() << "CryptoXML file of" << size << "bytes refused: no settings file grows beyond"
+                        << MaxCryptoXmlFileSize << "bytes.";
+        setAsideOversizedFile(device);
+        return false;
+    }
     if (size == 0) {
         bannerWarning() << "Null size file.";
         return true;
@@ -298,6 +338,14 @@ bool readCryptoXml(QIODevice& device, QSettings::SettingsMap& map)
         return false;
     }
 
-    readDocument(document, map);
+    QSettings::SettingsMap read;
+    const QString problem = readDocument(document, read);
+    if (!problem.isEmpty()) {
+        bannerWarning() << "CryptoXML file refused:" << qPrintable(problem);
+        keepRefusedCopy(device);
+        return false;
+    }
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        map[it.key()] = it.value();
     return true;
 }

@@ -1,9 +1,11 @@
 #include "NetworkAccessManager.h"
 
+#include "AdServerRequest.h"
 #include "BannerDiskCache.h"
 #include "OfflineMode.h"
 #include "RefusedReply.h"
 
+#include <QSslConfiguration>
 #include <QWebPage>
 #include <QWebSettings>
 
@@ -24,6 +26,11 @@ NetworkAccessManager* NetworkAccessManager::attachTo(QWebPage* page)
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::JavaEnabled, false);
     settings->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, false);
+    settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
     auto* manager = new NetworkAccessManager(page);
     page->setNetworkAccessManager(manager);
@@ -39,10 +46,16 @@ void NetworkAccessManager::requestFinished(QNetworkReply* reply)
 QNetworkReply* NetworkAccessManager::createRequest(Operation op, const QNetworkRequest& request,
                                                    QIODevice* outgoingData)
 {
-    const QString scheme = request.url().scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("data")) {
+    const QUrl url = request.url();
+    const QString scheme = url.scheme().toLower();
+    const bool dataUrl = scheme == QLatin1String("data");
+    if (!dataUrl && scheme != QLatin1String("https")) {
         return new RefusedReply(op, request, QNetworkReply::ProtocolUnknownError,
                                 tr("Banners may not load %1 addresses").arg(scheme), this);
+    }
+    if (!dataUrl && !AdServerRequest::isServerUrl(url)) {
+        return new RefusedReply(op, request, QNetworkReply::ContentAccessDenied,
+                                tr("Banners load only from the ad server"), this);
     }
 
     QNetworkRequest changed(request);
@@ -57,7 +70,19 @@ QNetworkReply* NetworkAccessManager::createRequest(Operation op, const QNetworkR
         }
         changed.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
     }
-    return QNetworkAccessManager::createRequest(op, changed, outgoingData);
+    if (dataUrl)
+        return QNetworkAccessManager::createRequest(op, changed, outgoingData);
+
+    // The ad server is reached as for its own requests: its CA alone, the client credentials.
+    QSslConfiguration tls;
+    if (!AdServerRequest::prepareTls(&tls)) {
+        return new RefusedReply(op, request, QNetworkReply::ContentAccessDenied,
+                                tr("The client credentials cannot be loaded"), this);
+    }
+    changed.setSslConfiguration(tls);
+    QNetworkReply* reply = QNetworkAccessManager::createRequest(op, changed, outgoingData);
+    AdServerRequest::acceptCaCertificate(reply);
+    return reply;
 }
 
 } // namespace BannerAdFramework

@@ -10,7 +10,9 @@ namespace BannerAdFramework {
 // The network access of the framework's web views. Online, resources come from the
 // banner cache when it has them and from the network otherwise; offline (or before the
 // connectivity watch has decided) GET and HEAD are answered from the cache alone and every
-// other request fails at once. Only http, https and data addresses are fetched.
+// other request fails at once. Only data addresses and https addresses of the configured
+// ad server are fetched, the latter with the ad server's TLS set-up (its CA alone, the
+// client credentials).
 class NetworkAccessManager : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -20,7 +22,8 @@ public:
     ~NetworkAccessManager() override;
 
     // Gives page a manager of its own (a child of page) and turns off what banners must
-    // not use: plug-ins, Java, local file access and windows opened by scripts.
+    // not use: plug-ins, Java, local file access, local storage and windows opened by
+    // scripts. Scripts start off; BannerMarkup::load turns them on for markup that has some.
     static NetworkAccessManager* attachTo(QWebPage* page);
 
 public slots:

@@ -2,6 +2,7 @@
 
 #include "AdServerRequest.h"
 #include "BannerConfig.h"
+#include "BannerMarkup.h"
 #include "BannerLog.h"
 #include "Clock.h"
 #include "NetworkAccessManager.h"
@@ -152,6 +153,10 @@ void RecipeDownloader::parseAnswer(const QByteArray& answer)
     QXmlStreamReader reader(document);
     while (!reader.atEnd()) {
         reader.readNext();
+        // The server's answers declare no entities; declared ones only serve to blow an
+        // answer up or to read what it should not.
+        if (reader.tokenType() == QXmlStreamReader::DTD && !reader.entityDeclarations().isEmpty())
+            reader.raiseError(QStringLiteral("The answer declares entities."));
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("roundrobin")) {
@@ -160,6 +165,20 @@ void RecipeDownloader::parseAnswer(const QByteArray& answer)
         } else if (reader.name() == QLatin1String("recipe")) {
             recipes.append(readRecipe(reader));
         }
+    }
+    if (reader.hasError()) {
+        // A damaged answer would replace the queue with whatever came before the damage.
+        bannerWarning() << "Invalid Banner XML response." << qPrintable(QStringLiteral("Line %1, column %2: %3 The queue stays as it was.")
+                                                                            .arg(reader.lineNumber())
+                                                                            .arg(reader.columnNumber())
+                                                                            .arg(reader.errorString()));
+        emit downloadFailed();
+        return;
+    }
+    if (rounds < 0 || runDays < 0) {
+        bannerWarning() << "Negative rounds or days in the banner queue answer; read as 0.";
+        rounds = qMax(rounds, 0);
+        runDays = qMax(runDays, 0);
     }
 
     renderCacheableBanners(recipes);
@@ -209,7 +228,7 @@ void RecipeDownloader::startRenders()
         connect(timer, &QTimer::timeout, this, &RecipeDownloader::renderTimedOut);
         timer->start(RenderTimeoutMs);
 
-        view->setHtml(record.bannerHtml, QUrl());
+        BannerMarkup::load(view, record.bannerHtml);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "FakeAdServer.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -107,6 +109,17 @@ FakeAdServer::Answer FakeAdServer::body(const QByteArray& body, int status)
     Answer answer;
     answer.body = body;
     answer.status = status;
+    return answer;
+}
+
+FakeAdServer::Answer FakeAdServer::png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Answer answer = body(bytes);
+    answer.contentType = "image/png";
     return answer;
 }
 

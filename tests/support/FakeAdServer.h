@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 
+class QImage;
 class QTcpServer;
 class QTcpSocket;
 
@@ -55,6 +56,8 @@ public:
     void setIdentity(const TestPki::Identity& identity);
     void setAnswer(const QByteArray& path, const Answer& answer);
     static Answer body(const QByteArray& body, int status = 200);
+    // An image as a PNG answer.
+    static Answer png(const QImage& image);
 
     QList<Request> requests() const;
     QList<Request> requests(const QByteArray& path) const;

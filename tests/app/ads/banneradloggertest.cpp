@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QApplication>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace BannerAdFramework;
 
@@ -40,6 +45,34 @@ QByteArray handMadeBlock(const QByteArray& text, bool damaged = false)
     return Crypto::instance()->encrypt(plain + digest);
 }
 
+// Bytes this process has handed to write() so far.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// Started with this argument, the test program only writes events until it is killed.
+const char* const WriterArgument = "--write-events-until-killed";
+
+int writeEventsUntilKilled(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Crypto::instance(AdTestEnvironment::PassPhrase, AdTestEnvironment::Salt);
+    BannerAdLogger logger;
+    logger.logBannerShown(0);
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
+    for (qint32 id = 1;; ++id)
+        logger.logBannerShown(id);
+}
+
 } // namespace
 
 class BannerAdLoggerTest : public QObject
@@ -50,6 +83,7 @@ private:
     AdTestEnvironment* env = nullptr;
     const QString logPath = BannerAdLogger::logFilePath();
     const QString tmpPath = BannerAdLogger::temporaryLogFilePath();
+    const QString previousPath = BannerAdLogger::previousLogFilePath();
 
 
 private slots:
@@ -70,6 +104,7 @@ private slots:
         Tavix::Clock::setFixed(Now);
         QVERIFY(AdTestEnvironment::goOnline());
         QFile::remove(logPath);
+        QFile::remove(previousPath);
         QFile::remove(tmpPath);
         env->server.clearRequests();
         env->server.setAnswer("/log", FakeAdServer::body("<html><textarea>OK</textarea></html>", 200));
@@ -236,26 +271,72 @@ private slots:
                                                    QStringLiteral("5,2011-06-01T08:15:00Z,SHOWN")}));
     }
 
-    void shouldDropTheOldestRecordsBeyondTheLimit()
+    void shouldDropTheOldestHalfOnceTheLogIsFull()
     {
+        const int half = BannerAdLogger::MaxRecords / 2;
         const QByteArray oldest = handMadeBlock("1,2011-01-01T00:00:00Z,SHOWN");
         const QByteArray older = handMadeBlock("2,2011-01-01T00:00:00Z,SHOWN");
-        QByteArray full = oldest;
-        full.reserve(BannerAdLogger::MaxRecords * 80);
-        for (int i = 1; i < BannerAdLogger::MaxRecords; ++i)
-            full += older;
-        writeFile(logPath, full);
+        writeFile(previousPath, oldest.repeated(half));
+        writeFile(logPath, older.repeated(half));
 
         BannerAdLogger logger;
         LogCapture log;
         logger.logBannerShown(3);
         logger.logBannerShown(4);
-        QCOMPARE(log.count(QStringLiteral("[Banner: WARN]")), 1);
-        QVERIFY(log.plainLines().first().contains(QStringLiteral("the oldest are dropped")));
-        const QByteArray content = fileContent(logPath);
-        QCOMPARE(content.size(), BannerAdLogger::MaxRecords * 80);
-        QCOMPARE(content.left(80), older);
-        QCOMPARE(content.right(80), handMadeBlock("4,2011-06-01T08:15:00Z,SHOWN"));
+        QCOMPARE(log.plainLines(),
+                 QStringList{QStringLiteral("[Banner: WARN] The log holds 100000 records; the oldest are dropped.")});
+        QCOMPARE(fileContent(previousPath), older.repeated(half));
+        QCOMPARE(fileContent(logPath), handMadeBlock("3,2011-06-01T08:15:00Z,SHOWN")
+                                           + handMadeBlock("4,2011-06-01T08:15:00Z,SHOWN"));
+        const QStringList records = logger.readRecords();
+        QCOMPARE(records.size(), half + 2);
+        QCOMPARE(records.first(), QStringLiteral("2,2011-01-01T00:00:00Z,SHOWN"));
+        QCOMPARE(records.last(), QStringLiteral("4,2011-06-01T08:15:00Z,SHOWN"));
+    }
+
+    // 200,000 events without an upload: the log never passes its bound, and each event
+    // costs the one block it appends, whatever the log holds.
+    void shouldKeepTheLogBoundedWithOneAppendPerEvent()
+    {
+        BannerAdLogger logger;
+        LogCapture log;
+        const qint64 before = bytesWritten();
+        const int events = 200000;
+        for (int i = 0; i < events; ++i)
+            logger.logBannerShown(i);
+        const qint64 written = bytesWritten() - before;
+        QVERIFY2(written <= qint64(events) * BannerAdLogger::BlockSize + 4096, qPrintable(QString::number(written)));
+        const qint64 kept = QFile(logPath).size() + QFile(previousPath).size();
+        QCOMPARE(kept, qint64(BannerAdLogger::MaxRecords) * BannerAdLogger::BlockSize);
+        const QStringList records = logger.readRecords();
+        QCOMPARE(records.size(), BannerAdLogger::MaxRecords);
+        QVERIFY(records.first().startsWith(QStringLiteral("100000,")));
+        QVERIFY(records.last().startsWith(QStringLiteral("199999,")));
+        QCOMPARE(log.count(QStringLiteral("[Banner: WARN] The log holds 100000 records; the oldest are dropped.")), 1);
+    }
+
+    // A writer killed at any moment, again and again (also while it moves a full file
+    // aside), leaves a log whose every record reads back.
+    void shouldLeaveAReadableLogWhenKilledAtAnyPoint()
+    {
+        QRandomGenerator random(6);
+        for (int run = 0; run < 6; ++run) {
+            QProcess writer;
+            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writer.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(WriterArgument)});
+            QVERIFY(writer.waitForReadyRead(10000)); // it has begun writing
+            QTest::qWait(int(random.bounded(50, 1200)));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(10000));
+        }
+        LogCapture log;
+        BannerAdLogger logger;
+        const QStringList records = logger.readRecords();
+        QVERIFY(!records.isEmpty());
+        QVERIFY(records.size() <= BannerAdLogger::MaxRecords);
+        QCOMPARE(log.count(QStringLiteral("[Banner: CRIT] Log record checksum error. Possibly the file is corrupted.")), 0);
+        for (const QString& record : records)
+            QVERIFY2(record.endsWith(QStringLiteral("Z,SHOWN")), qPrintable(record));
     }
 
     void shouldRefuseATextThatDoesNotFitItsBlock()
@@ -268,5 +349,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(BannerAdLoggerTest)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], WriterArgument) == 0)
+        return writeEventsUntilKilled(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    BannerAdLoggerTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "banneradloggertest.moc"

@@ -1,10 +1,13 @@
 #include "BannerConfig.h"
 #include "Clock.h"
 #include "ConfigKeys.h"
+#include "Crypto.h"
 #include "CryptoXml.h"
 #include "LogCapture.h"
 #include "Paths.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QNetworkCacheMetaData>
@@ -20,6 +23,13 @@ const QDateTime Now(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 QString storeFile(const QString& extension)
 {
     return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Dravmoor/Tavix.") + extension);
+}
+
+bool writeStoreFile(const QString& extension, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(storeFile(extension)).path());
+    QFile file(storeFile(extension));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // What a store's file holds now, read past the settings object's cache.
@@ -149,12 +159,7 @@ private slots:
     void shouldKeepARefusedFileBeforeStartingAfresh()
     {
         const QByteArray foreign(64, '\x5a');
-        QDir().mkpath(QFileInfo(storeFile(QStringLiteral("cxml"))).path());
-        {
-            QFile file(storeFile(QStringLiteral("cxml")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(foreign);
-        }
+        QVERIFY(writeStoreFile(QStringLiteral("cxml"), foreign));
         LogCapture log;
         Config config;
         QVERIFY(log.contains(QStringLiteral("[Banner: WARN] CryptoXML checksum error. File is corrupted.")));
@@ -180,23 +185,30 @@ private slots:
         QCOMPARE(config.queueDownloadDate, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
     }
 
-    void shouldRestoreTheQueueByGroupName()
+    void shouldRestoreTheQueueInItsOwnOrder()
     {
         Config config;
         config.writeCacheRecord(cacheRecord(9, 2, Now));
+        BannerAdRecipe first = recipe(-1, {{Size88x31, QStringLiteral("first without id")}});
+        BannerAdRecipe second = recipe(-1, {{Size88x31, QStringLiteral("second without id")}});
         config.writeQueueRecipes({recipe(9, {{Size300x50, QStringLiteral("<b>nine</b>")}}),
-                                  recipe(10, {{Size468x60, QStringLiteral("ten 468")}, {Size300x100, QStringLiteral("ten 300")}})});
+                                  recipe(10, {{Size468x60, QStringLiteral("ten 468")}, {Size300x100, QStringLiteral("ten 300")}}),
+                                  first, recipe(100, {{Size88x31, QStringLiteral("hundred")}}), second});
         config.sync();
 
         const QSettings::SettingsMap stored = fileMap(QStringLiteral("xcache"));
-        QCOMPARE(stored.value(QStringLiteral("Queue_Recipe_10/URL")), QVariant(QUrl(QStringLiteral("https://ads.example/go/10"))));
-        QCOMPARE(stored.value(QStringLiteral("Queue_Recipe_10/Flags")), QVariant(4u));
-        QCOMPARE(stored.value(QStringLiteral("Queue_Recipe_10/CacheValidity")), QVariant(Now.addDays(7)));
-        QCOMPARE(stored.value(QStringLiteral("Queue_Recipe_10/Size_2_HTML")), QVariant(QStringLiteral("ten 468")));
+        QCOMPARE(stored.value(QStringLiteral("Queue_Entry_1/Id")), QVariant(10));
+        QCOMPARE(stored.value(QStringLiteral("Queue_Entry_1/URL")), QVariant(QUrl(QStringLiteral("https://ads.example/go/10"))));
+        QCOMPARE(stored.value(QStringLiteral("Queue_Entry_1/Flags")), QVariant(4u));
+        QCOMPARE(stored.value(QStringLiteral("Queue_Entry_1/CacheValidity")), QVariant(Now.addDays(7)));
+        QCOMPARE(stored.value(QStringLiteral("Queue_Entry_1/Size_2_HTML")), QVariant(QStringLiteral("ten 468")));
 
+        // Ids of different lengths and two recipes without an id: each keeps its place.
         const BannerAdRecipeList recipes = Config().queueRecipes();
-        QCOMPARE(recipeIds(recipes), (QList<int>{10, 9}));
-        const BannerAdRecipe& ten = recipes.first();
+        QCOMPARE(recipeIds(recipes), (QList<int>{9, 10, -1, 100, -1}));
+        QCOMPARE(recipes.at(2).sizeHtml.value(Size88x31), QStringLiteral("first without id"));
+        QCOMPARE(recipes.at(4).sizeHtml.value(Size88x31), QStringLiteral("second without id"));
+        const BannerAdRecipe& ten = recipes.at(1);
         QCOMPARE(ten.url, QUrl(QStringLiteral("https://ads.example/go/10")));
         QVERIFY(ten.testFlag(BannerAdRecipe::Cacheable));
         QCOMPARE(ten.interval, 20);
@@ -204,11 +216,72 @@ private slots:
         QCOMPARE(ten.sizeHtml.value(Size468x60), QStringLiteral("ten 468"));
         QVERIFY(ten.cacheValidity.isNull());
 
+        // Eleven entries: the tenth place sorts after the ninth, not after the first.
+        BannerAdRecipeList eleven;
+        for (int id = 0; id < 11; ++id)
+            eleven.append(recipe(id, {{Size88x31, QStringLiteral("ad %1").arg(id)}}));
+        config.writeQueueRecipes(eleven);
+        QCOMPARE(recipeIds(config.queueRecipes()), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
         config.writeQueueRecipes({recipe(3, {{Size88x31, QStringLiteral("three")}})});
         QCOMPARE(recipeIds(config.queueRecipes()), QList<int>{3});
         config.writeQueueRecipes({});
         QVERIFY(config.queueRecipes().isEmpty());
         QCOMPARE(config.cacheStore->childGroups(), QStringList{QStringLiteral("Cache_Recipe_9_2")});
+    }
+
+    void shouldReadAQueueStoredByAnEarlierVersionAndReplaceIt()
+    {
+        Config config;
+        for (int id : {9, 10}) {
+            config.cacheStore->beginGroup(QStringLiteral("Queue_Recipe_%1").arg(id));
+            config.cacheStore->setValue(QStringLiteral("URL"), QUrl(QStringLiteral("https://ads.example/go/%1").arg(id)));
+            config.cacheStore->setValue(QStringLiteral("Flags"), 0u);
+            config.cacheStore->setValue(QStringLiteral("Interval"), 30);
+            config.cacheStore->setValue(QStringLiteral("Size_2_HTML"), QStringLiteral("ad %1").arg(id));
+            config.cacheStore->endGroup();
+        }
+        config.sync();
+        // Such a queue comes back ordered by its group names, as it always did.
+        QCOMPARE(recipeIds(Config().queueRecipes()), (QList<int>{10, 9}));
+
+        config.writeQueueRecipes({recipe(5, {{Size88x31, QStringLiteral("five")}})});
+        QCOMPARE(config.cacheStore->childGroups(), QStringList{QStringLiteral("Queue_Entry_0")});
+        QCOMPARE(recipeIds(config.queueRecipes()), QList<int>{5});
+    }
+
+    void shouldStartAfreshFromAForgedCacheFile()
+    {
+        // A stored queue whose sizes announce 2^31 - 1 entries: decoding it would end the
+        // program at every start.
+        QByteArray bomb;
+        {
+            QDataStream stream(&bomb, QIODevice::WriteOnly);
+            stream << quint32(9) << quint8(0) << quint32(0x7fffffff);
+        }
+        const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n<section name=\"Banner\">\n"
+                                    "<key name=\"Sizes\" type=\"9\"><![CDATA[" + bomb.toBase64() + "]]></key>\n"
+                                    "</section>\n</config>\n";
+        const QByteArray forged = BannerAdFramework::Crypto::instance()->encrypt(document)
+            + QCryptographicHash::hash(document, QCryptographicHash::Md5);
+        QVERIFY(writeStoreFile(QStringLiteral("xcache"), forged));
+
+        LogCapture log;
+        Config config;
+        QVERIFY(config.bannerSizes().isEmpty());
+        QVERIFY(config.queueRecipes().isEmpty());
+        QVERIFY(log.contains(QStringLiteral("[Banner: WARN] CryptoXML file refused: Banner/Sizes holds a list of "
+                                            "2147483647 entries in 0 bytes")));
+        QFile copy(storeFile(QStringLiteral("xcache.corrupt")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), forged);
+
+        // The next write replaces the forged file with a sound one.
+        config.writeQueueRecipes({recipe(5, {{Size88x31, QStringLiteral("five")}})});
+        config.sync();
+        bool readable = false;
+        QCOMPARE(fileMap(QStringLiteral("xcache"), &readable).value(QStringLiteral("Queue_Entry_0/Id")), QVariant(5));
+        QVERIFY(readable);
     }
 
     void shouldSkipQueueGroupsThatDoNotFit_data()

@@ -1,6 +1,7 @@
 #include "AdTestEnvironment.h"
 #include "BannerConfig.h"
 #include "BannerDiskCache.h"
+#include "BannerMarkup.h"
 #include "Clock.h"
 #include "NetworkAccessManager.h"
 #include "OfflineMode.h"
@@ -11,6 +12,7 @@
 #include <QNetworkCacheMetaData>
 #include <QNetworkReply>
 #include <QSettings>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
@@ -73,27 +75,23 @@ QPointer<QIODevice> insert(BannerDiskCache& cache, const QUrl& url, const QByteA
     return guarded;
 }
 
-QByteArray pngImage()
+QImage bannerImage()
 {
     QImage image(120, 40, QImage::Format_RGB32);
     image.fill(QColor(0x2a, 0x7a, 0xd6));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return image;
 }
 
-// Loads html into a fresh framework web view; returns the first image's natural width.
+// Loads html into a fresh framework web view; returns the width the first image takes.
 int renderedImageWidth(const QString& html)
 {
     QWebView view;
     NetworkAccessManager::attachTo(view.page());
     QSignalSpy loaded(&view, &QWebView::loadFinished);
-    view.setHtml(html, QUrl());
-    if (!loaded.wait(10000))
+    BannerMarkup::load(&view, html);
+    if (loaded.isEmpty() && !loaded.wait(10000))
         return -1;
-    return view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.images[0].naturalWidth")).toInt();
+    return view.page()->mainFrame()->findFirstElement(QStringLiteral("img")).geometry().width();
 }
 
 } // namespace
@@ -107,7 +105,7 @@ private:
 
     QUrl imageUrl(const QString& name) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(env->server.plainPort()).arg(name));
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/%2").arg(env->server.port()).arg(name));
     }
 
 private slots:
@@ -183,27 +181,38 @@ private slots:
         QVERIFY(env->server.requests().isEmpty());
     }
 
-    void shouldRefuseSchemesOtherThanTheWebs_data()
+    void shouldLoadOnlyFromTheAdServerOverHttps_data()
     {
-        QTest::addColumn<QUrl>("url");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("file") << QUrl(QStringLiteral("file:///etc/passwd")) << true;
-        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://127.0.0.1/x")) << true;
-        QTest::newRow("qrc") << QUrl(QStringLiteral("qrc:/ads/testca.pem")) << true;
-        QTest::newRow("data") << QUrl(QStringLiteral("data:text/plain,hello")) << false;
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("error");
+        const int scheme = QNetworkReply::ProtocolUnknownError;
+        const int elsewhere = QNetworkReply::ContentAccessDenied;
+        QTest::newRow("file") << "file:///etc/passwd" << scheme;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x" << scheme;
+        QTest::newRow("qrc") << "qrc:/ads/testca.pem" << scheme;
+        QTest::newRow("plain http to the ad server") << "http://127.0.0.1:%2/a.png" << scheme;
+        QTest::newRow("https elsewhere") << "https://ads.example/a.png" << elsewhere;
+        QTest::newRow("https to another port of the host") << "https://127.0.0.1:%2/a.png" << elsewhere;
+        QTest::newRow("data") << "data:text/plain,hello" << int(QNetworkReply::NoError);
+        QTest::newRow("https to the ad server") << "https://127.0.0.1:%1/a.png" << int(QNetworkReply::NoError);
     }
 
-    void shouldRefuseSchemesOtherThanTheWebs()
+    void shouldLoadOnlyFromTheAdServerOverHttps()
     {
-        QFETCH(QUrl, url);
-        QFETCH(bool, refused);
+        QFETCH(QString, url);
+        QFETCH(int, error);
+        env->server.setAnswer("/a.png", FakeAdServer::png(bannerImage()));
         QVERIFY(AdTestEnvironment::goOnline());
         NetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+        const QUrl address(QString(url)
+                               .replace(QLatin1String("%1"), QString::number(env->server.port()))
+                               .replace(QLatin1String("%2"), QString::number(env->server.plainPort())));
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(address)));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-        QVERIFY(reply->isFinished() || finished.wait(5000));
-        QCOMPARE(reply->error() == QNetworkReply::ProtocolUnknownError, refused);
-        QCOMPARE(reply->readAll().isEmpty(), refused);
+        QVERIFY(reply->isFinished() || finished.wait(10000));
+        QCOMPARE(int(reply->error()), error);
+        QCOMPARE(reply->readAll().isEmpty(), error != QNetworkReply::NoError);
+        QCOMPARE(env->server.requests().size(), address.scheme() == QLatin1String("https") && error == 0 ? 1 : 0);
     }
 
     void shouldKeepBannerPagesFromPluginsFilesAndPopups()
@@ -217,7 +226,43 @@ private slots:
         QVERIFY(!settings->testAttribute(QWebSettings::PluginsEnabled));
         QVERIFY(!settings->testAttribute(QWebSettings::JavaEnabled));
         QVERIFY(!settings->testAttribute(QWebSettings::LocalContentCanAccessFileUrls));
+        QVERIFY(!settings->testAttribute(QWebSettings::LocalContentCanAccessRemoteUrls));
+        QVERIFY(!settings->testAttribute(QWebSettings::LocalStorageEnabled));
         QVERIFY(!settings->testAttribute(QWebSettings::JavascriptCanOpenWindows));
+        QVERIFY(!settings->testAttribute(QWebSettings::JavascriptEnabled));
+    }
+
+    void shouldRunScriptsOnlyInMarkupThatHasThem_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("scripts");
+        const QString ran = QStringLiteral("document.title='ran'");
+        QTest::newRow("plain markup") << "<b>Corner Bean Coffee</b>" << false;
+        QTest::newRow("script element") << "<b>Sale</b><SCRIPT>" + ran + "</SCRIPT>" << true;
+        QTest::newRow("event handler") << "<img src=\"data:,\" onerror=\"" + ran + "\">" << true;
+        QTest::newRow("script address") << "<a href=\"javascript:" + ran + "\">go</a>" << true;
+        QTest::newRow("the words only") << "<p>Scripts and onions: only words here</p>" << false;
+    }
+
+    void shouldRunScriptsOnlyInMarkupThatHasThem()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, scripts);
+        QCOMPARE(BannerMarkup::needsScript(html), scripts);
+
+        QWebView view;
+        NetworkAccessManager::attachTo(view.page());
+        const auto load = [&view](const QString& markup) {
+            QSignalSpy loaded(&view, &QWebView::loadFinished);
+            BannerMarkup::load(&view, markup);
+            return !loaded.isEmpty() || loaded.wait(10000);
+        };
+        // The page loaded before has no say over the next one.
+        QVERIFY(load(scripts ? QStringLiteral("<b>before</b>") : QStringLiteral("<script></script>")));
+        QCOMPARE(view.page()->settings()->testAttribute(QWebSettings::JavascriptEnabled), !scripts);
+        QVERIFY(load(html));
+        QCOMPARE(view.page()->settings()->testAttribute(QWebSettings::JavascriptEnabled), scripts);
+        QCOMPARE(view.title() == QLatin1String("ran"), scripts && !html.contains(QLatin1String("href")));
     }
 
     void shouldStoreAResourceOnlyUnderARecordThatNamesIt()
@@ -288,10 +333,7 @@ private slots:
     void shouldShowACachedBannerOfflineWithItsImage()
     {
         QVERIFY(AdTestEnvironment::goOnline());
-        const QByteArray png = pngImage();
-        FakeAdServer::Answer image = FakeAdServer::body(png);
-        image.contentType = "image/png";
-        env->server.setAnswer("/banner.png", image);
+        env->server.setAnswer("/banner.png", FakeAdServer::png(bannerImage()));
         const QString html = QStringLiteral("<html><body style=\"margin:0\"><img src=\"%1\"></body></html>")
                                  .arg(imageUrl(QStringLiteral("banner.png")).toString());
         const QByteArray answer = "<?xml version=\"1.0\"?><answer><recipe id=\"41\" url=\"https://ads.example/41\" "

@@ -196,17 +196,37 @@ private slots:
         QCOMPARE(requestsSent(*queue), 0);
     }
 
+    void shouldContinueWhereItStoppedAfterARestart_data()
+    {
+        QTest::addColumn<QList<int>>("delivered");
+        QTest::addColumn<int>("shownBefore");
+
+        QTest::newRow("ids of one length") << QList<int>{1, 2, 3} << 2;
+        QTest::newRow("ids of different lengths") << QList<int>{9, 10, 100, 2} << 1;
+        QTest::newRow("ids falling") << QList<int>{30, 20, 10} << 1;
+        QTest::newRow("two recipes without an id") << QList<int>{-1, 7, -1} << 2;
+    }
+
+    // The rest of the pass after the restart is the rest of the delivered list, in order.
     void shouldContinueWhereItStoppedAfterARestart()
     {
+        QFETCH(QList<int>, delivered);
+        QFETCH(int, shownBefore);
+
+        BannerAdRecipeList recipes;
+        for (int id : delivered)
+            recipes.append(recipe(id));
         {
             auto queue = newQueue();
-            deliver(*queue, {recipe(1), recipe(2), recipe(3)}, 0, 0);
-            QCOMPARE(take(*queue, 2), (QList<int>{1, 2}));
+            deliver(*queue, recipes, 0, 0);
+            QCOMPARE(take(*queue, shownBefore), delivered.mid(0, shownBefore));
         }
         auto queue = newQueue();
         const BannerAdRecipe next = queue->nextRecipe(Sizes);
-        QCOMPARE(next.id, 3);
+        QCOMPARE(next.id, delivered.at(shownBefore));
+        QCOMPARE(next.sizeHtml, recipes.at(shownBefore).sizeHtml);
         QVERIFY(next.cacheValidity.isNull());
+        QCOMPARE(take(*queue, delivered.size() - shownBefore - 1), delivered.mid(shownBefore + 1));
     }
 
     void shouldStoreTheDeliveredListAndCleanTheCache()

@@ -5,8 +5,11 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDataStream>
 #include <QDomDocument>
 #include <QFile>
+#include <QNetworkCacheMetaData>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +78,60 @@ QMap<QString, QList<QDomElement>> keysBySection(const QByteArray& file)
             list.append(keys.at(k).toElement());
     }
     return sections;
+}
+
+// Bytes in the stream form of the stores: big-endian numbers after each other.
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return bytes;
+}
+
+// A serialised variant: its type, the null flag, then what follows.
+QByteArray variantBytes(quint32 type, const QByteArray& payload)
+{
+    return be32(type) + QByteArray(1, '\0') + payload;
+}
+
+// A value in the stream form the stores keep (variants, cache metadata).
+template <typename Value>
+QByteArray streamed(const Value& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_6);
+    stream << value;
+    return bytes;
+}
+
+QNetworkCacheMetaData bannerImageMetaData()
+{
+    QNetworkCacheMetaData metaData;
+    metaData.setUrl(QUrl(QStringLiteral("https://ads.example:444/img/spring.png")));
+    metaData.setExpirationDate(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
+    metaData.setLastModified(QDateTime(QDate(2011, 5, 2), QTime(9, 30), Qt::UTC));
+    metaData.setRawHeaders({{"Content-Type", "image/png"}, {"Cache-Control", "max-age=31536000"}});
+    metaData.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, 200},
+                            {QNetworkRequest::HttpReasonPhraseAttribute, QByteArray("OK")}});
+    return metaData;
+}
+
+// A key element whose value is the given serialised bytes.
+QByteArray base64Key(const QByteArray& name, int type, const QByteArray& bytes)
+{
+    return "<key name=\"" + name + "\" type=\"" + QByteArray::number(type) + "\"><![CDATA[" + bytes.toBase64()
+        + "]]></key>";
+}
+
+// A document of the given key elements, each "Group/Key" in its own section.
+QByteArray documentWith(const QList<QPair<QByteArray, QByteArray>>& keys)
+{
+    QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
+    for (const auto& [group, key] : keys)
+        document += "<section name=\"" + group + "\">\n" + key + "\n</section>\n";
+    return document + "</config>\n";
 }
 
 // 100 kB of markup that needs escaping, with the given text inside.
@@ -171,6 +228,152 @@ private slots:
         QSettings::SettingsMap map;
         QVERIFY(!readCryptoXml(file, map));
         QCOMPARE(fileContent(path + QStringLiteral(".corrupt")), QByteArray("0123456789"));
+    }
+
+    void shouldRefuseAForgedValueWithoutDecodingIt_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("reason");
+
+        const QByteArray huge = be32(0x7fffffff);
+        QTest::newRow("list bomb") << QByteArray("Banner") << base64Key("Sizes", 9, variantBytes(9, huge))
+                                   << "Banner/Sizes holds a list of 2147483647 entries in 0 bytes";
+        QTest::newRow("string bomb") << QByteArray("Queue_Recipe_7")
+                                     << base64Key("Size_2_HTML", 10, variantBytes(10, be32(0x7ffffffe)))
+                                     << "Queue_Recipe_7/Size_2_HTML holds a text of 2147483646 bytes in 0";
+        QTest::newRow("map bomb") << QByteArray("g") << base64Key("m", 8, variantBytes(8, huge))
+                                  << "g/m holds a map of 2147483647 entries in 0 bytes";
+        QTest::newRow("text list bomb") << QByteArray("g") << base64Key("l", 11, variantBytes(11, huge))
+                                        << "g/l holds a text list of 2147483647 entries in 0 bytes";
+        QTest::newRow("bytes bomb") << QByteArray("Cache_Recipe_7_2")
+                                    << base64Key("Data_0a1b", 12, variantBytes(12, huge + "GIF89a"))
+                                    << "Cache_Recipe_7_2/Data_0a1b holds a byte array of 2147483647 bytes in 6";
+        QTest::newRow("bit array bomb") << QByteArray("g") << base64Key("b", 13, variantBytes(13, be32(0xffffffff)))
+                                        << "g/b holds a cut bit array";
+        QByteArray nested = variantBytes(2, be32(1));
+        for (int level = 0; level < 9; ++level)
+            nested = variantBytes(9, be32(1) + nested);
+        QTest::newRow("lists nested without end")
+            << QByteArray("g") << base64Key("n", 9, nested) << "g/n holds values nested deeper than 8";
+        QTest::newRow("user type") << QByteArray("g")
+                                   << base64Key("u", 127, variantBytes(127, be32(5) + QByteArray("QPen\0", 5)))
+                                   << "g/u holds a value of type 127";
+
+        QByteArray headerBomb = streamed(QNetworkCacheMetaData());
+        headerBomb.chop(4);
+        headerBomb += huge;
+        QTest::newRow("cache metadata header bomb")
+            << QByteArray("Cache_Recipe_7_2")
+            << base64Key("Meta_0a1b", 12, streamed(QVariant(headerBomb)))
+            << "Cache_Recipe_7_2/Meta_0a1b holds a header list of 2147483647 entries in 0 bytes";
+
+        QTest::newRow("counter as text") << QByteArray("Banner") << QByteArray("<key name=\"QueueRounds\" type=\"10\">3</key>")
+                                         << "Banner/QueueRounds holds a value of type QString";
+        QTest::newRow("download date as a list")
+            << QByteArray("Banner") << base64Key("QueueDownloadDate", 9, streamed(QVariant(QVariantList{1, 2})))
+            << "Banner/QueueDownloadDate holds a value of type QVariantList";
+        QTest::newRow("sizes that are texts")
+            << QByteArray("Banner") << base64Key("Sizes", 9, streamed(QVariant(QVariantList{QStringLiteral("2")})))
+            << "Banner/Sizes holds a value of type QVariantList";
+        QTest::newRow("banner markup as bytes")
+            << QByteArray("Cache_Recipe_7_2") << base64Key("BannerHTML", 12, streamed(QVariant(QByteArray("<b>x</b>"))))
+            << "Cache_Recipe_7_2/BannerHTML holds a value of type QByteArray";
+        QTest::newRow("cache metadata that is a text")
+            << QByteArray("Cache_Recipe_7_2") << base64Key("Meta_0a1b", 12, streamed(QVariant(QByteArray("plain words"))))
+            << "Cache_Recipe_7_2/Meta_0a1b holds a byte array of 1886151017 bytes in 7";
+
+        QByteArray cut = streamed(QVariant(QDateTime(QDate(2011, 6, 1), QTime(6, 15), Qt::UTC)));
+        cut.chop(3);
+        QTest::newRow("cut date-time") << QByteArray("Banner") << base64Key("QueueDownloadDate", 16, cut)
+                                       << "Banner/QueueDownloadDate holds a cut date-time";
+        QRandomGenerator random(50);
+        QByteArray noise(64, '\0');
+        for (char& byte : noise)
+            byte = char(random.bounded(256));
+        noise.replace(0, 4, be32(9));
+        QTest::newRow("random bytes after a list type") << QByteArray("g") << base64Key("r", 9, noise)
+                                                        << "g/r holds a list of";
+    }
+
+    void shouldRefuseAForgedValueWithoutDecodingIt()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, reason);
+
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tavix.xcache"));
+        const QByteArray sound = "<key name=\"QueuePosition\" type=\"2\">4</key>";
+        const QByteArray content = fileOf(documentWith({{"Banner", sound}, {group, key}}));
+        QVERIFY(writeFile(path, content));
+
+        LogCapture log;
+        QFile file(path);
+        QSettings::SettingsMap map{{QStringLiteral("kept"), 1}};
+        QVERIFY(!readCryptoXml(file, map));
+        QCOMPARE(map, (QSettings::SettingsMap{{QStringLiteral("kept"), 1}}));
+        const QStringList lines = log.plainLines();
+        QVERIFY2(!lines.isEmpty() && lines.first().startsWith(QStringLiteral("[Banner: WARN] CryptoXML file refused: ") + reason),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(log.contains(QStringLiteral("[Banner: WARN] Kept a copy of the refused file as \"%1.corrupt\"").arg(path)));
+        QCOMPARE(fileContent(path + QStringLiteral(".corrupt")), content);
+    }
+
+    void shouldTakeEveryValueTheStoresWrite()
+    {
+        const QDateTime utc(QDate(2011, 6, 1), QTime(6, 15), Qt::UTC);
+        const QByteArray metaData = streamed(bannerImageMetaData());
+        const QSettings::SettingsMap map{
+            {QStringLiteral("Banner/QueueDownloadDate"), utc},
+            {QStringLiteral("Banner/QueueRounds"), 2},
+            {QStringLiteral("Banner/Sizes"), QVariantList{2, 21, 255}},
+            {QStringLiteral("Queue_Recipe_7/URL"), QUrl(QStringLiteral("https://ads.example/go/7"))},
+            {QStringLiteral("Queue_Recipe_7/Flags"), 4u},
+            {QStringLiteral("Queue_Recipe_7/CacheValidity"), QDateTime()},
+            {QStringLiteral("Queue_Recipe_7/Size_2_HTML"), QStringLiteral("<img src=\"a\x01.png\">")},
+            {QStringLiteral("Cache_Recipe_7_2/Validity"), utc.addDays(7)},
+            {QStringLiteral("Cache_Recipe_7_2/Meta_0a1b"), metaData},
+            {QStringLiteral("Cache_Recipe_7_2/Data_0a1b"), QByteArray("GIF89a\0\x01", 8)},
+            {QStringLiteral("Cache_Recipe_7_2/BannerHTML"), QString()},
+        };
+        LogCapture log;
+        QSettings::SettingsMap back;
+        QVERIFY(readBytes(written(map), &back));
+        QCOMPARE(log.plainLines(), QStringList());
+        QCOMPARE(back.keys(), map.keys());
+        QCOMPARE(back.value(QStringLiteral("Banner/Sizes")), map.value(QStringLiteral("Banner/Sizes")));
+        QCOMPARE(back.value(QStringLiteral("Cache_Recipe_7_2/Meta_0a1b")).toByteArray(), metaData);
+        QCOMPARE(back.value(QStringLiteral("Queue_Recipe_7/Size_2_HTML")),
+                 map.value(QStringLiteral("Queue_Recipe_7/Size_2_HTML")));
+    }
+
+    void shouldMoveAsideAFileTooLargeForAnySettingsUnread()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tavix.xcache"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(MaxCryptoXmlFileSize + 16)); // sparse: takes no room
+        }
+        LogCapture log;
+        QFile file(path);
+        QSettings::SettingsMap map;
+        QVERIFY(!readCryptoXml(file, map));
+        QVERIFY(map.isEmpty());
+        QVERIFY(log.contains(QStringLiteral("[Banner: WARN] CryptoXML file of %1 bytes refused: no settings file "
+                                            "grows beyond %2 bytes.")
+                                 .arg(MaxCryptoXmlFileSize + 16)
+                                 .arg(MaxCryptoXmlFileSize)));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFileInfo(path + QStringLiteral(".corrupt")).size(), MaxCryptoXmlFileSize + 16);
+
+        // A small damaged file is read, refused by its digest and copied beside the first.
+        QVERIFY(writeFile(path, QByteArray(64, 'x')));
+        QFile small(path);
+        QVERIFY(!readCryptoXml(small, map));
+        QVERIFY(QFile::exists(path + QStringLiteral(".corrupt.1")));
     }
 
     void shouldWriteOneSectionPerGroup()

@@ -46,6 +46,18 @@ QList<QWebView*> renderViews()
     return views;
 }
 
+// A queue whose limiter stands still, with what its downloader delivers or fails.
+struct QueueWatch {
+    explicit QueueWatch(BannerQueue& queue)
+        : delivered(queue.recipeDownloader(), &RecipeDownloader::recipesDownloaded)
+        , failed(queue.recipeDownloader(), &RecipeDownloader::downloadFailed)
+    {
+        queue.findChild<QTimer*>(QStringLiteral("downloadLimiterTimer"))->stop();
+    }
+    QSignalSpy delivered;
+    QSignalSpy failed;
+};
+
 void tickLimiter(BannerQueue& queue, int seconds)
 {
     for (int i = 0; i < seconds; ++i)
@@ -139,10 +151,6 @@ private slots:
             << QByteArray("<recipe id=\"1\"><code size=\"4\"><![CDATA[old]]></code><code size=\"4\"><![CDATA[new]]>"
                           "</code></recipe>")
             << "1 - 60 4=new" << 0 << 0 << 0 << 0;
-        QTest::newRow("broken inside the third recipe")
-            << QByteArray("<recipe id=\"1\"/><recipe id=\"2\"/><recipe id=\"3\" interval=\"9\"><code size=\"0\">"
-                          "<![CDATA[x]]></code><code size=\"1\"><![CDATA[y]]></wrong></code></recipe>")
-            << "1 - 60 | 2 - 60 | 3 - 9 0=x 1=y" << 0 << 0 << 0 << 0;
     }
 
     void shouldReadTheQueueAnswer()
@@ -173,6 +181,81 @@ private slots:
         QTest::newRow("error page") << QByteArray("<html><body>Internal error</body></html>");
         QTest::newRow("no end tag") << QByteArray("<?xml version=\"1.0\"?><answer><recipe id=\"1\"/>");
         QTest::newRow("empty") << QByteArray();
+    }
+
+    void shouldKeepThePreviousQueueForADamagedAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("broken inside the third recipe")
+            << answer("<recipe id=\"1\"/><recipe id=\"2\"/><recipe id=\"3\" interval=\"9\"><code size=\"0\">"
+                      "<![CDATA[x]]></code><code size=\"1\"><![CDATA[y]]></wrong></code></recipe>")
+            << "Opening and ending tag mismatch.";
+        QTest::newRow("cut half-way, ending in the end tag")
+            << QByteArray("<?xml version=\"1.0\"?><answer><recipe id=\"1\"/><recipe id=\"2\" url=\"https://ads.ex</answer>")
+            << "";
+        QByteArray laughs = "<!DOCTYPE answer [<!ENTITY a \"hahahahahahahahahaha\">";
+        for (char name = 'b'; name <= 'j'; ++name) {
+            laughs += QByteArray("<!ENTITY ") + name + " \"";
+            for (int i = 0; i < 10; ++i)
+                laughs += QByteArray("&") + char(name - 1) + ";";
+            laughs += "\">";
+        }
+        laughs += "]>";
+        QTest::newRow("entity expansion")
+            << QByteArray("<?xml version=\"1.0\"?>" + laughs + "<answer><recipe id=\"1\" url=\"&j;\"/></answer>")
+            << "The answer declares entities.";
+        QTest::newRow("external entity")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE answer [<!ENTITY key SYSTEM \"file:///home/user/.tavix/private.key\">]>"
+                          "<answer><recipe id=\"1\"><code size=\"0\">&key;</code></recipe></answer>")
+            << "The answer declares entities.";
+        QTest::newRow("undeclared entity") << answer("<recipe id=\"1\" url=\"&nothing;\"/>") << "";
+    }
+
+    // The queue keeps its list; nothing is delivered.
+    void shouldKeepThePreviousQueueForADamagedAnswer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+
+        BannerAdRecipe previous;
+        previous.id = 41;
+        previous.sizeHtml.insert(Size300x50, QStringLiteral("<b>previous</b>"));
+        Config* config = Config::instance();
+        config->writeQueueRecipes({previous});
+        config->queuePosition = 0;
+        config->save();
+        BannerQueue queue;
+        QueueWatch watch(queue);
+        RecipeDownloader* downloader = queue.recipeDownloader();
+        QSignalSpy& delivered = watch.delivered;
+        QSignalSpy& failed = watch.failed;
+        LogCapture log;
+        downloader->parseAnswer(body);
+        QCOMPARE(delivered.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        const QStringList lines = log.plainLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("[Banner: WARN] Invalid Banner XML response. Line "))
+                     && lines.first().contains(reason) && lines.first().endsWith(QStringLiteral("The queue stays as it was.")),
+                 qPrintable(lines.first()));
+        QCOMPARE(config->queueRecipes().size(), 1);
+        QCOMPARE(queue.nextRecipe({Size300x50}).id, 41);
+        config->writeQueueRecipes({});
+    }
+
+    void shouldReadNegativeRoundsAndDaysAsNone()
+    {
+        RecipeDownloader downloader;
+        QSignalSpy delivered(&downloader, &RecipeDownloader::recipesDownloaded);
+        LogCapture log;
+        downloader.parseAnswer(answer("<roundrobin rounds=\"-1\" days=\"-5\"/><recipe id=\"5\"/>"));
+        QCOMPARE(delivered.count(), 1);
+        QCOMPARE(delivered.first().at(1).toInt(), 0);
+        QCOMPARE(delivered.first().at(2).toInt(), 0);
+        QCOMPARE(log.plainLines(),
+                 QStringList{QStringLiteral("[Banner: WARN] Negative rounds or days in the banner queue answer; read as 0.")});
     }
 
     void shouldDeliverNothingForABrokenAnswer()
@@ -245,10 +328,9 @@ private slots:
         Config::instance()->writeQueueRecipes({});
 
         BannerQueue queue;
-        queue.findChild<QTimer*>(QStringLiteral("downloadLimiterTimer"))->stop();
-        RecipeDownloader* downloader = queue.recipeDownloader();
-        QSignalSpy delivered(downloader, &RecipeDownloader::recipesDownloaded);
-        QSignalSpy failed(downloader, &RecipeDownloader::downloadFailed);
+        QueueWatch watch(queue);
+        QSignalSpy& delivered = watch.delivered;
+        QSignalSpy& failed = watch.failed;
         LogCapture log;
         QVERIFY(queue.nextRecipe({Size300x50}).isEmpty());
         QVERIFY(queue.isDownloadPending());
@@ -281,7 +363,7 @@ private slots:
             env->server.setAnswer(path, image);
             recipes += "<recipe id=\"" + QByteArray::number(id)
                        + "\" cacheable=\"true\" Cache_valid_to=\"2026-04-01T00:00:00Z\"><code size=\"21\"><![CDATA["
-                       + "<img src=\"http://127.0.0.1:" + QByteArray::number(env->server.plainPort()) + path
+                       + "<img src=\"https://127.0.0.1:" + QByteArray::number(env->server.port()) + path
                        + "\">]]></code></recipe>";
         }
         int mostViews = 0;
@@ -304,7 +386,7 @@ private slots:
         hanging.delayMs = 600000;
         env->server.setAnswer("/hanging.gif", hanging);
         const QByteArray html =
-            "<img src=\"http://127.0.0.1:" + QByteArray::number(env->server.plainPort()) + "/hanging.gif\">";
+            "<img src=\"https://127.0.0.1:" + QByteArray::number(env->server.port()) + "/hanging.gif\">";
         RecipeDownloader downloader;
         downloader.parseAnswer(answer("<recipe id=\"404\" cacheable=\"true\" Cache_valid_to=\"2026-04-01T00:00:00Z\">"
                                       "<code size=\"21\"><![CDATA[" + html + "]]></code></recipe>"));

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <memory>
@@ -27,7 +28,7 @@ namespace {
 const qint32 ServedAdId = 901;
 
 // The picture of the served banner, as the ad server's image host gives it.
-QByteArray productImage()
+QImage productImage()
 {
     QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -45,11 +46,7 @@ QByteArray productImage()
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(33, 24, 9, 10));
     p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return image;
 }
 
 QByteArray queueAnswer(quint16 imagePort)
@@ -57,7 +54,7 @@ QByteArray queueAnswer(quint16 imagePort)
     const QByteArray markup =
         "<table cellspacing=\"0\" cellpadding=\"0\" style=\"width:770px;height:58px;margin-top:6px;"
         "background:#1c2532;border:1px solid #3c4757;border-radius:9px\"><tr>"
-        "<td style=\"width:70px;text-align:center\"><img src=\"http://127.0.0.1:" + QByteArray::number(imagePort)
+        "<td style=\"width:70px;text-align:center\"><img src=\"https://127.0.0.1:" + QByteArray::number(imagePort)
         + "/ads/cup.png\" width=\"50\" height=\"50\"></td>"
           "<td style=\"font-family:'DejaVu Sans';color:#eef2f7\"><b style=\"font-size:19px\">Corner Bean Coffee</b>"
           "<br><span style=\"font-size:14px;color:#b0bac8\">Two cups for one, every Monday before nine</span></td>"
@@ -75,10 +72,17 @@ BannerAdWidget* strip(QWidget* home)
 bool imagesLoaded(BannerAdWidget* banner)
 {
     QWebView* view = banner->findChild<QWebView*>();
-    return view && view->isVisible()
-        && view->page()->mainFrame()->evaluateJavaScript(
-               "document.images.length == 1 && document.images[0].complete && document.images[0].naturalWidth == 56")
-               .toBool();
+    if (!view || !view->isVisible())
+        return false;
+    // The banner's markup has no scripts, so its page runs none; they are let on only to ask.
+    QWebSettings* settings = view->page()->settings();
+    const bool scripts = settings->testAttribute(QWebSettings::JavascriptEnabled);
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    const bool loaded = view->page()->mainFrame()->evaluateJavaScript(
+        "document.images.length == 1 && document.images[0].complete && document.images[0].naturalWidth == 56")
+                            .toBool();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, scripts);
+    return loaded;
 }
 
 } // namespace
@@ -119,10 +123,8 @@ private slots:
                      now.addDays(1).addSecs(-900));
         });
         env = std::make_unique<AdTestEnvironment>();
-        env->server.setAnswer("/givequeue", FakeAdServer::body(queueAnswer(env->server.plainPort())));
-        FakeAdServer::Answer image = FakeAdServer::body(productImage());
-        image.contentType = "image/png";
-        env->server.setAnswer("/ads/cup.png", image);
+        env->server.setAnswer("/givequeue", FakeAdServer::body(queueAnswer(env->server.port())));
+        env->server.setAnswer("/ads/cup.png", FakeAdServer::png(productImage()));
         QVERIFY(AdTestEnvironment::goOnline());
     }
 
@@ -150,6 +152,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(banner->currentBannerId(), ServedAdId, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(imagesLoaded(banner), 15000);
         QCOMPARE(env->server.requests("/ads/cup.png").size(), 1);
+        QVERIFY(env->server.requests("/ads/cup.png").first().secure);
+        QVERIFY(!banner->findChild<QWebView*>()->page()->settings()->testAttribute(QWebSettings::JavascriptEnabled));
         QVERIFY(AdTestEnvironment::loggedEvents().contains(QStringLiteral("%1 SHOWN").arg(ServedAdId)));
         QVERIFY(Screenshots::save(home, "SummaryMainWindow-banner.png"));
 

@@ -386,8 +386,9 @@ private slots:
         QCOMPARE(counters.value(BannerAdFramework::QueueRunDaysKey).toInt(), 2);
         QVERIFY(counters.value(BannerAdFramework::QueueDownloadDateKey).toDateTime().isValid());
         const QSettings::SettingsMap queue = readBannerStore(bannerStore(user, "xcache"));
-        const QStringList recipeKeys = QStringList(queue.keys()).filter(QString::number(adId));
-        QVERIFY2(!recipeKeys.isEmpty(), qPrintable(QStringList(queue.keys()).join(' ')));
+        QVERIFY2(queue.value(QStringLiteral("Queue_Entry_0/Id")) == QVariant(adId),
+                 qPrintable(QStringList(queue.keys()).join(' ')));
+        QCOMPARE(queue.value(QStringLiteral("Queue_Entry_0/Size_22_HTML")), QVariant(QStringLiteral("<b>Served banner</b>")));
     }
 
     void shouldEndWithStatus0OnASignalRightAfterStartUp_data()
