@@ -415,8 +415,12 @@ void LocalService::finish(QLocalSocket* socket, bool closed, bool timedOut)
         reportSilent(socket);
         return;
     }
-    if (d->commands == Commands::Ignore)
-        return; // whatever came, the connection proved that the server runs
+    if (d->commands == Commands::Ignore) {
+        // Whatever came, the connection proved that the server runs.
+        if (state == Line::Complete)
+            emit lineHeard(line);
+        return;
+    }
     switch (state) {
     case Line::Complete:
         if (!bytes.contains(LineEnd) && !CommandFields::whole(line)) {

@@ -43,8 +43,8 @@ struct LocalServicePrivate;
 // logged, and listening is tried again every WatchIntervalMs until the path is free.
 //
 // A server made with Commands::Ignore (the background service's liveness socket) serves
-// its clients by the same rules but carries out nothing: a line only proves that the
-// server runs.
+// its clients by the same rules but carries out nothing: a line proves that the server
+// runs, and a whole printable one is handed on through lineHeard() to whoever listens.
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -95,6 +95,8 @@ signals:
     void updateTodoAlarmCommand(int todoId, int alarmId, int done, int active, uint alarmTime);
     // Every recurrence got its next instance and the store was saved.
     void startTaskInstancingCommand();
+    // Commands::Ignore only: a whole first line came, without its line end.
+    void lineHeard(const QByteArray& line);
 
 private slots:
     void localServerConnection();
