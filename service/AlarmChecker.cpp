@@ -103,6 +103,8 @@ void AlarmChecker::connected_cb()
 {
     if (stopped)
         return;
+    // Only a look at the file's size, time and node, for a watch the system refused.
+    settings->sync();
     if (!settings->flag(ServiceSettings::EnableDaemonKey, true)) {
         settingsChanged();
         return;
