@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QTextStream>
@@ -32,7 +33,7 @@
 namespace {
 
 struct Sample {
-    qint64 switches = 0;
+    QHash<QString, qint64> switches; // by thread
     qint64 cpuMs = 0;
     qint64 rssKiB = 0;
 };
@@ -58,7 +59,8 @@ Sample sample(qint64 pid)
     const QString proc = QStringLiteral("/proc/%1").arg(pid);
     const QStringList threads = QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& thread : threads)
-        result.switches += statusField(readAll(proc + "/task/" + thread + "/status"), "voluntary_ctxt_switches");
+        result.switches[thread + QLatin1Char('/') + QString::fromLocal8Bit(readAll(proc + "/task/" + thread + "/comm").trimmed())] =
+            statusField(readAll(proc + "/task/" + thread + "/status"), "voluntary_ctxt_switches");
     // utime and stime are the 14th and 15th fields, after the parenthesised name.
     const QByteArray stat = readAll(proc + QStringLiteral("/stat"));
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
@@ -68,8 +70,7 @@ Sample sample(qint64 pid)
     return result;
 }
 
-// Every alarm ahead, the series' too: the first an hour from now, the others a minute
-// apart after it.
+// Every alarm ahead: the first an hour from now, the others a minute apart after it.
 bool moveAlarmsAhead(const QString& path)
 {
     sqlite3* db = nullptr;
@@ -97,8 +98,16 @@ void print(const char* name, int tasks, int seconds, const Sample& before, const
            const QByteArray& extra)
 {
     const double minutes = seconds / 60.0;
+    // Threads that ended meanwhile are not counted; those that began count from nothing.
+    qint64 switches = 0;
+    for (auto it = after.switches.cbegin(); it != after.switches.cend(); ++it) {
+        const qint64 woke = it.value() - before.switches.value(it.key(), 0);
+        switches += woke;
+        if (woke > 0) // which thread woke, for the one who looks into it
+            std::fprintf(stderr, "idlebench: %s thread %s woke %lld times\n", name, qPrintable(it.key()), woke);
+    }
     std::printf("case=%s tasks=%d seconds=%d wakeups_per_min=%.2f cpu_ms_per_min=%.1f rss_kib=%lld%s\n", name,
-                tasks, seconds, (after.switches - before.switches) / minutes, (after.cpuMs - before.cpuMs) / minutes,
+                tasks, seconds, switches / minutes, (after.cpuMs - before.cpuMs) / minutes,
                 after.rssKiB, extra.constData());
     std::fflush(stdout);
 }
@@ -119,8 +128,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
         qputenv("TAVIX_SHARE_DIR", TAVIX_STAGE_SHARE_DIR);
     QDir().mkpath(Tavix::Paths::userDataDir());
-    // With the benchmarks' recurring series, so that the service instances at its start.
-    if (!generateTaskDatabase(Tavix::Paths::databaseFile(), tasks, QDateTime::currentDateTimeUtc()) || !moveAlarmsAhead(Tavix::Paths::databaseFile()))
+    if (!generateTaskDatabase(Tavix::Paths::databaseFile(), tasks) || !moveAlarmsAhead(Tavix::Paths::databaseFile()))
         return 1;
     {
         QSettings settings(Tavix::Paths::settingsFile(), QSettings::IniFormat);
@@ -148,7 +156,8 @@ int main(int argc, char** argv)
                      qPrintable(home.path() + "/service.log"));
         return 1;
     }
-    QThread::sleep(2);
+    // The start's work on other threads ends first.
+    QThread::sleep(5);
     const Sample serviceBefore = sample(service.processId());
     const Sample loopBefore = sample(loop.processId());
     QThread::sleep(ulong(seconds));

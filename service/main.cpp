@@ -78,14 +78,28 @@ int main(int argc, char** argv)
 
     auto* checker = new AlarmChecker();
     Tavix::Platform::WindowFrame::install();
-    auto* window = new AlarmMainWindow();
     runningChecker = checker;
-    alarmWindow = window;
-    QObject::connect(checker, &AlarmChecker::openAlarm, window, &AlarmMainWindow::alarmSignalReceived);
-    QObject::connect(window, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
-    QObject::connect(window, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
-    QObject::connect(checker, &AlarmChecker::waitingChanged, window, &AlarmMainWindow::waitingChanged);
-    window->setVisible(false);
+    // The alarm window, its pictures and its sound are made for the first alarm that rings:
+    // until then the service holds none of them.
+    int waiting = 0;
+    const auto window = [checker, &waiting]() {
+        if (!alarmWindow) {
+            alarmWindow = new AlarmMainWindow();
+            QObject::connect(alarmWindow, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
+            QObject::connect(alarmWindow, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
+            alarmWindow->waitingChanged(waiting);
+        }
+        return alarmWindow.data();
+    };
+    QObject::connect(checker, &AlarmChecker::openAlarm, &app,
+                     [window](Tavix::Todo* todo, Tavix::Alarm* alarm, bool isLast) {
+                         window()->alarmSignalReceived(todo, alarm, isLast);
+                     });
+    QObject::connect(checker, &AlarmChecker::waitingChanged, &app, [&waiting](int count) {
+        waiting = count;
+        if (alarmWindow)
+            alarmWindow->waitingChanged(count);
+    });
     checker->start();
 
     TaskInstancer instancer;
@@ -111,7 +125,8 @@ int main(int argc, char** argv)
     // The checker's thread runs only an empty loop; it ends before the process does.
     checker->quit();
     checker->wait();
-    window->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+    if (alarmWindow)
+        alarmWindow->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
     reminder->closeDatabase();
     return result;
 }
