@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
