@@ -3,6 +3,7 @@
 #include "TavixLog.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMutex>
 
 namespace Tavix {
@@ -10,6 +11,12 @@ namespace Tavix {
 namespace {
 QMutex clockMutex;
 QDateTime fixedNow;
+// A start moved by runFrom(); it wins over TAVIX_CLOCK_START.
+QDateTime movedStart;
+QElapsedTimer sinceMovedStart;
+bool startMoved = false;
+QMap<int, std::function<void()>> moveListeners;
+int lastListenerId = 0;
 
 // TAVIX_CLOCK_START (an ISO 8601 date-time; without a zone it is local time) sets "now"
 // when the process starts; the clock then runs on from there. End-to-end tests start
@@ -45,6 +52,11 @@ QDateTime Clock::currentDateTimeUtc()
         QMutexLocker locker(&clockMutex);
         if (fixedNow.isValid())
             return fixedNow;
+        if (startMoved) {
+            if (!movedStart.isValid())
+                return QDateTime::currentDateTimeUtc();
+            return movedStart.addMSecs(sinceMovedStart.elapsed());
+        }
     }
     const StartOffset& offset = startOffset();
     if (offset.start.isValid())
@@ -64,8 +76,46 @@ QDate Clock::currentDate()
 
 void Clock::setFixed(const QDateTime& now)
 {
+    {
+        QMutexLocker locker(&clockMutex);
+        fixedNow = now.isValid() ? now.toUTC() : QDateTime();
+    }
+    tellMoved();
+}
+
+void Clock::runFrom(const QDateTime& instant)
+{
+    {
+        QMutexLocker locker(&clockMutex);
+        startMoved = true;
+        movedStart = instant.isValid() ? instant.toUTC() : QDateTime();
+        sinceMovedStart.start();
+    }
+    tellMoved();
+}
+
+int Clock::addMoveListener(std::function<void()> listener)
+{
     QMutexLocker locker(&clockMutex);
-    fixedNow = now.isValid() ? now.toUTC() : QDateTime();
+    moveListeners.insert(++lastListenerId, std::move(listener));
+    return lastListenerId;
+}
+
+void Clock::removeMoveListener(int id)
+{
+    QMutexLocker locker(&clockMutex);
+    moveListeners.remove(id);
+}
+
+void Clock::tellMoved()
+{
+    QList<std::function<void()>> listeners;
+    {
+        QMutexLocker locker(&clockMutex);
+        listeners = moveListeners.values();
+    }
+    for (const auto& listener : qAsConst(listeners))
+        listener();
 }
 
 bool Clock::isFixed()

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace Tavix {
 
 // The one source of "now" for behaviour that tests must pin. A process started with
@@ -18,6 +20,17 @@ public:
     // Fixes the clock at the given instant (any time spec); an invalid value frees it.
     static void setFixed(const QDateTime& now);
     static bool isFixed();
+    // Moves the running clock: from now on it runs from the given instant, as in a process
+    // started with TAVIX_CLOCK_START set to it. An invalid value gives the real clock back.
+    static void runFrom(const QDateTime& instant);
+
+    // Whoever sleeps until an instant hears of every move of the clock through setFixed()
+    // or runFrom(), on the mover's thread; the id removes the listener again.
+    static int addMoveListener(std::function<void()> listener);
+    static void removeMoveListener(int id);
+
+private:
+    static void tellMoved();
 };
 
 } // namespace Tavix

@@ -632,6 +632,11 @@ bool Pool::writePending()
         restorePending(backup, pending);
         tError() << "Committing the changes failed:" << reason.toUtf8().constData();
     }
+    const bool touchesAlarms = std::any_of(pending.cbegin(), pending.cend(), [](Entity* entity) {
+        return qobject_cast<Alarm*>(entity) || qobject_cast<Todo*>(entity);
+    });
+    if (touchesAlarms && unsynchronized->size() < pending.size())
+        emit alarmsWritten();
     if (!unsynchronized->isEmpty()) {
         tError().nospace() << "Synchronization failed! " << unsynchronized->size() << " entities remained unsynchronized.";
         return false;

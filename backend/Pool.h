@@ -166,6 +166,9 @@ public slots:
 signals:
     void poolStarted();
     void poolDied();
+    // A write reached the file with a task or an alarm among its records: when alarms ring
+    // may have changed. Emitted on the writing thread.
+    void alarmsWritten();
 
 private:
     // Makes the next occurrence of one series a task; false when there was none.

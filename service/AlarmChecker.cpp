@@ -50,7 +50,10 @@ AlarmChecker::AlarmChecker()
 {
     ledgerFound = ledger.load();
     openConnection();
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &AlarmChecker::connected_cb);
+    connect(settings, &ServiceSettings::changed, this, &AlarmChecker::settingsChanged);
     timer->start(passIntervalMs());
 }
 
@@ -68,6 +71,7 @@ bool AlarmChecker::openConnection()
 {
     if (connector && connector->isReady())
         return true;
+    dueAlarms.reset();
     delete databaseQuery;
     delete connector;
     databaseQuery = nullptr;
@@ -86,6 +90,7 @@ bool AlarmChecker::openConnection()
     }
     connectionReported = false;
     query = connector->getQSqlQuery();
+    dueAlarms = std::make_unique<DueAlarms>(*connector->getQSqlDatabase());
     return true;
 }
 
@@ -96,15 +101,59 @@ void AlarmChecker::run()
 
 void AlarmChecker::connected_cb()
 {
+    if (stopped)
+        return;
+    // Only a look at the file's size, time and node, for a watch the system refused.
     settings->sync();
     if (!settings->flag(ServiceSettings::EnableDaemonKey, true)) {
-        tInfo() << "The background service was turned off; it stops.";
-        shutdown();
+        settingsChanged();
         return;
     }
-    if (!openConnection())
+    if (openConnection())
+        scanTasks();
+    arm();
+}
+
+void AlarmChecker::settingsChanged()
+{
+    if (settings->flag(ServiceSettings::EnableDaemonKey, true))
         return;
-    scanTasks();
+    tInfo() << "The background service was turned off; it stops.";
+    shutdown();
+}
+
+void AlarmChecker::wake()
+{
+    if (!firstPassDone || stopped)
+        return; // the first pass is still to come
+    timer->start(0);
+}
+
+int AlarmChecker::sleepMs() const
+{
+    return timer->isActive() ? timer->remainingTime() : -1;
+}
+
+void AlarmChecker::arm()
+{
+    if (stopped)
+        return;
+    // A shorter TAVIX_ALARM_PASS_MS caps the sleep for end-to-end tests.
+    const int longest = passIntervalMs() < PassIntervalMs ? passIntervalMs() : MaxSleepMs;
+    qint64 wait = longest;
+    if (!query || !dueAlarms || !lastPassTime.isValid()) {
+        wait = qMin(longest, PassIntervalMs); // no database yet: try again soon
+    } else if (!dueAgain.isEmpty()) {
+        wait = 0;
+    } else {
+        // After the last pass's instant: whatever fell due since then rings at the next.
+        QDateTime next;
+        if (!dueAlarms->nextAfter(lastPassTime, &next))
+            wait = qMin(longest, PassIntervalMs);
+        else if (next.isValid())
+            wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(next), longest);
+    }
+    timer->start(int(wait));
 }
 
 void AlarmChecker::scanTasks()
@@ -121,7 +170,7 @@ void AlarmChecker::scanTasks()
 
     QList<DueAlarms::Entry> due;
     const bool unbounded = firstPass || !ringAgain.isEmpty();
-    if (!DueAlarms(query).select(unbounded ? QDateTime() : windowStart, now, &due))
+    if (!dueAlarms->select(unbounded ? QDateTime() : windowStart, now, &due))
         return;
     for (int todoId : ringAgain) {
         const bool stillDue = std::any_of(due.cbegin(), due.cend(),
@@ -232,7 +281,7 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
         int alarmId = 0;
         QString storedTime;
         Tavix::Alarm* alarm = nullptr;
-        if (!DueAlarms(query).firstAlarmOf(todoId, &alarmId, &storedTime)
+        if (!dueAlarms->firstAlarmOf(todoId, &alarmId, &storedTime)
             || !databaseQuery->getAlarmById(&alarm, alarmId)) {
             delete todo;
             dropHead("its alarms are gone");
@@ -301,6 +350,9 @@ void AlarmChecker::updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm)
     bool done = todo->is_done;
     readDoneFlag(todo->todo_id, &done);
     sendUpdate(todo, alarm, done);
+    // A snooze may be the next alarm now.
+    if (firstPassDone)
+        arm();
 }
 
 void AlarmChecker::sendUpdate(Tavix::Todo* todo, Tavix::Alarm* alarm, bool done)
@@ -400,8 +452,10 @@ void AlarmChecker::shutdown()
 
 void AlarmChecker::stop()
 {
+    stopped = true;
     disconnect(timer, &QTimer::timeout, this, &AlarmChecker::connected_cb);
     timer->stop();
+    dueAlarms.reset();
     delete databaseQuery;
     databaseQuery = nullptr;
     query = nullptr;

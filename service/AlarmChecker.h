@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QVector>
 
+#include <memory>
+
+class DueAlarms;
 class QSqlQuery;
 class QTimer;
 class ServiceSettings;
@@ -22,11 +25,19 @@ class SqliteConnector;
 // Finds the alarms that are due and hands them one at a time to the alarm window; writes
 // the user's answer and tells the main program.
 //
-// Every PassIntervalMs a pass asks the database (connection "AlarmChecker") for the first
-// alarm of each task that may ring (DueAlarms) and queues the tasks whose alarm time has
-// come, from DueWindowSecs before the first pass on: an alarm that a busy pass or a snooze
-// left in the past still rings. At the first pass the older ones were missed while the
-// service was off; they are told in one system note.
+// The first pass comes PassIntervalMs after the start. A pass asks the database
+// (connection "AlarmChecker") for the first alarm of each task that may ring (DueAlarms)
+// and queues the tasks whose alarm time has come, from DueWindowSecs before the first pass
+// on: an alarm that a busy pass or a snooze left in the past still rings. At the first
+// pass the older ones were missed while the service was off; they are told in one system
+// note.
+//
+// Between passes the checker sleeps: one single-shot timer is set to the next alarm time
+// in the store after the last pass, at most MaxSleepMs ahead (a pass then only sets it
+// again). An answer sets it again (a snooze may be the next alarm); so does wake(), which
+// the service calls when the main program tells of a change in the store and when the
+// clock or the zone changed: wake() makes a pass at once. The settings file is watched; the
+// checker stops when the service is turned off there.
 //
 // Across runs the checker keeps its ledger (AlarmLedger): after each pass and each answer
 // it records the last pass's instant and the tasks whose alarm is shown or waits. At the
@@ -42,6 +53,8 @@ class AlarmChecker : public QThread
 
 public:
     static const int PassIntervalMs = 20000;
+    // The longest sleep between passes, far below the timer's limit.
+    static const int MaxSleepMs = 3 * 3600 * 1000;
     static const int DueWindowSecs = 30;
     static const QString LocalServiceName;
 
@@ -50,6 +63,8 @@ public:
 
     // The queued task ids, the head being shown or next to show.
     QVector<int> queuedTodoIds() const { return queue; }
+    // When the next pass comes, in milliseconds from now; -1 while none is set.
+    int sleepMs() const;
 
 signals:
     void openAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm, bool isLast);
@@ -60,6 +75,8 @@ public slots:
     void nextActiveAlarm(bool dropHead);
     void shutdown();
     void updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm);
+    // Something that decides when alarms ring changed: a pass now.
+    void wake();
 
 protected:
     void run() override;
@@ -77,6 +94,9 @@ private:
     };
 
     bool openConnection();
+    // Sets the timer to the next pass.
+    void arm();
+    void settingsChanged();
     // Stops the passes and closes the connection.
     void stop();
     void scanTasks();
@@ -98,7 +118,9 @@ private:
     Tavix::SqliteConnector* connector = nullptr;
     Tavix::DatabaseQuery* databaseQuery = nullptr;
     QSqlQuery* query = nullptr;
+    std::unique_ptr<DueAlarms> dueAlarms;
     bool alarmShowing = false;
+    bool stopped = false;
     QVector<int> queue;
     QTimer* timer;
     ServiceSettings* settings;

@@ -11,12 +11,20 @@
 #include "Todo.h"
 #include "ui_AlarmWidget.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QTimer>
 
 namespace {
+
+// A picture read without the shared pixmap cache: a cached one keeps the cache's clean-up
+// timer waking the idle service every 30 s for as long as the window holds it.
+QPixmap picture(const QString& path)
+{
+    return QPixmap::fromImage(QImage(path));
+}
 
 const char* const SettingKeys[] = {"AlarmSoundVolume", "AlarmSoundFileName", "AlarmSoundType"};
 const QString VolumeKey = QLatin1String(SettingKeys[0]);
@@ -43,7 +51,7 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     , settings(nullptr)
     , autoSnooze(new QTimer(this))
     , waitingLabel(new QLabel(this))
-    , background(QStringLiteral(":/Theme/AlarmRedBackground"))
+    , background(picture(QStringLiteral(":/Theme/AlarmRedBackground")))
 {
     ui->setupUi(this);
     ui->label->setWordWrap(true);
@@ -60,12 +68,12 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     waitingLabel->setFont(waitingFont);
     waitingLabel->hide();
     settings = new ServiceSettings(this);
-    ui->doneButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDoneNormal")));
-    ui->doneButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDonePressed")));
-    ui->disableButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDisableNormal")));
-    ui->disableButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmDisablePressed")));
-    ui->laterButton->setNormalPixmap(QPixmap(QStringLiteral(":/Theme/AlarmLaterNormal")));
-    ui->laterButton->setPressedPixmap(QPixmap(QStringLiteral(":/Theme/AlarmLaterPressed")));
+    ui->doneButton->setNormalPixmap(picture(QStringLiteral(":/Theme/AlarmDoneNormal")));
+    ui->doneButton->setPressedPixmap(picture(QStringLiteral(":/Theme/AlarmDonePressed")));
+    ui->disableButton->setNormalPixmap(picture(QStringLiteral(":/Theme/AlarmDisableNormal")));
+    ui->disableButton->setPressedPixmap(picture(QStringLiteral(":/Theme/AlarmDisablePressed")));
+    ui->laterButton->setNormalPixmap(picture(QStringLiteral(":/Theme/AlarmLaterNormal")));
+    ui->laterButton->setPressedPixmap(picture(QStringLiteral(":/Theme/AlarmLaterPressed")));
     addCaptions();
     connect(ui->laterButton, &QPushButton::clicked, this, &AlarmWidget::laterClicked);
     connect(ui->disableButton, &QPushButton::clicked, this, &AlarmWidget::disableClicked);

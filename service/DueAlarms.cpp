@@ -3,8 +3,8 @@
 #include "DateText.h"
 #include "TavixLog.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -12,6 +12,12 @@ namespace {
 // The stored form is "yyyy-MM-dd HH:mm:ss.zzz"; the SQL driver's ISO form
 // ("yyyy-MM-ddTHH:mm:ss.zzzZ") is brought to it before comparing.
 const char* const ComparableTime = "substr(replace(a.alarm_time, 'T', ' '), 1, 23)";
+
+const char* const RingableFirstAlarm =
+    "FROM ALARM a JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
+    "WHERE a.is_active = 1 AND a.is_deleted = 0 "
+    "AND t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "
+    "AND a.alarm_id = (SELECT MIN(b.alarm_id) FROM ALARM b WHERE b.todo_id = a.todo_id AND b.is_deleted = 0) ";
 
 void reportFailure(const QSqlQuery& query, const char* what)
 {
@@ -22,37 +28,57 @@ void reportFailure(const QSqlQuery& query, const char* what)
 
 } // namespace
 
-DueAlarms::DueAlarms(QSqlQuery* query)
-    : query(query)
+DueAlarms::DueAlarms(const QSqlDatabase& database)
 {
+    for (QSqlQuery& query : queries) {
+        query = QSqlQuery(database);
+        query.setForwardOnly(true);
+    }
 }
 
 QString DueAlarms::statement(bool bounded)
 {
-    QString text = QStringLiteral(
-        "SELECT a.todo_id, a.alarm_id, a.alarm_time FROM ALARM a "
-        "JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
-        "WHERE a.is_active = 1 AND a.is_deleted = 0 "
-        "AND t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "
-        "AND %1 <= :until ");
+    QString text = QStringLiteral("SELECT a.todo_id, a.alarm_id, a.alarm_time ") + QLatin1String(RingableFirstAlarm)
+                   + QStringLiteral("AND %1 <= :until ");
     if (bounded)
         text += QStringLiteral("AND %1 >= :from ");
-    text += QStringLiteral(
-        "AND a.alarm_id = (SELECT MIN(b.alarm_id) FROM ALARM b WHERE b.todo_id = a.todo_id AND b.is_deleted = 0) "
-        "ORDER BY a.todo_id");
+    text += QStringLiteral("ORDER BY a.todo_id");
     return text.arg(QLatin1String(ComparableTime));
+}
+
+QSqlQuery* DueAlarms::prepared(Kind kind)
+{
+    QSqlQuery& query = queries[kind];
+    if (ready[kind])
+        return &query;
+    QString text;
+    switch (kind) {
+    case Bounded: text = statement(true); break;
+    case Unbounded: text = statement(false); break;
+    case Next:
+        text = (QStringLiteral("SELECT MIN(%1) ") + QLatin1String(RingableFirstAlarm) + QStringLiteral("AND %1 > :after"))
+                   .arg(QLatin1String(ComparableTime));
+        break;
+    case FirstOf:
+        text = QStringLiteral("SELECT alarm_id, alarm_time FROM ALARM WHERE todo_id = :todo_id "
+                              "AND is_deleted = 0 ORDER BY alarm_id LIMIT 1");
+        break;
+    case KindCount: return nullptr;
+    }
+    if (!query.prepare(text)) {
+        reportFailure(query, "Cannot prepare the alarm statement:");
+        return nullptr;
+    }
+    ready[kind] = true;
+    return &query;
 }
 
 bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entry>* out)
 {
+    const bool bounded = from.isValid();
+    QSqlQuery* query = prepared(bounded ? Bounded : Unbounded);
     if (!query)
         return false;
-    const bool bounded = from.isValid();
-    query->setForwardOnly(true);
-    if (!query->prepare(statement(bounded))) {
-        reportFailure(*query, "Cannot look for due alarms:");
-        return false;
-    }
     query->bindValue(QStringLiteral(":until"), Tavix::DateText::format(until));
     if (bounded)
         query->bindValue(QStringLiteral(":from"), Tavix::DateText::format(from));
@@ -71,13 +97,26 @@ bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entr
     return true;
 }
 
-bool DueAlarms::firstAlarmOf(int todoId, int* alarmId, QString* storedTime)
+bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
 {
+    QSqlQuery* query = prepared(Next);
     if (!query)
         return false;
-    query->setForwardOnly(true);
-    query->prepare(QStringLiteral("SELECT alarm_id, alarm_time FROM ALARM WHERE todo_id = :todo_id "
-                                  "AND is_deleted = 0 ORDER BY alarm_id LIMIT 1"));
+    query->bindValue(QStringLiteral(":after"), Tavix::DateText::format(after));
+    if (!query->exec()) {
+        reportFailure(*query, "Cannot look for the next alarm:");
+        return false;
+    }
+    *next = query->next() && !query->isNull(0) ? Tavix::DateText::parse(query->value(0).toString()) : QDateTime();
+    query->finish();
+    return true;
+}
+
+bool DueAlarms::firstAlarmOf(int todoId, int* alarmId, QString* storedTime)
+{
+    QSqlQuery* query = prepared(FirstOf);
+    if (!query)
+        return false;
     query->bindValue(QStringLiteral(":todo_id"), todoId);
     if (!query->exec()) {
         reportFailure(*query, "Cannot read the alarms of a task:");

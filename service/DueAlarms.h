@@ -3,14 +3,18 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 
-class QSqlQuery;
+class QSqlDatabase;
 
-// The one statement of an alarm pass: the first alarm of every task that may ring. A
-// task's first alarm is its lowest alarm_id not marked deleted; it may ring when it is
-// active, its task is a live task (not done, not deleted, no recurrence sample) and its
-// time lies within the asked span. Stored times are UTC texts and compare as text.
+// The statements of an alarm pass: the first alarm of every task that may ring. A task's
+// first alarm is its lowest alarm_id not marked deleted; it may ring when it is active,
+// its task is a live task (not done, not deleted, no recurrence sample) and its time lies
+// within the asked span. Stored times are UTC texts and compare as text.
+//
+// Each statement is prepared once, on first use, and reused by every pass; all of them
+// must go before their connection does.
 class DueAlarms
 {
 public:
@@ -20,13 +24,15 @@ public:
         QDateTime alarmTime; // UTC
     };
 
-    // Runs on the given statement of the checker's connection; the statement is prepared
-    // once and reused by every pass.
-    explicit DueAlarms(QSqlQuery* query);
+    explicit DueAlarms(const QSqlDatabase& database);
 
     // The first alarms with from <= time <= until (an invalid from: no lower bound), in
     // ascending task id. False after logging when the statement failed.
     bool select(const QDateTime& from, const QDateTime& until, QList<Entry>* out);
+
+    // The earliest time after the given instant at which a first alarm may ring; invalid
+    // when none waits. False after logging when the statement failed.
+    bool nextAfter(const QDateTime& after, QDateTime* next);
 
     // The first alarm of one task, active or not; false when it has none (or on an error).
     bool firstAlarmOf(int todoId, int* alarmId, QString* storedTime);
@@ -35,7 +41,12 @@ public:
     static QString statement(bool bounded);
 
 private:
-    QSqlQuery* query;
+    enum Kind { Bounded, Unbounded, Next, FirstOf, KindCount };
+    // The statement of that kind, prepared; nullptr after logging when it cannot be.
+    QSqlQuery* prepared(Kind kind);
+
+    QSqlQuery queries[KindCount];
+    bool ready[KindCount] = {};
 };
 
 #endif

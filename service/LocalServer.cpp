@@ -8,6 +8,7 @@
 #include <QLockFile>
 
 const QString LocalServer::ServiceName = QStringLiteral("TavixDaemonService");
+const QByteArray LocalServer::AlarmsChangedLine = QByteArrayLiteral("ALARMS_CHANGED");
 
 LocalServer::LocalServer(QObject* parent)
     : QObject(parent)
@@ -17,6 +18,10 @@ LocalServer::LocalServer(QObject* parent)
     Tavix::Paths::makePrivateFolder(Tavix::Paths::userDataDir());
     // The lock is held for the life of the service; a dead holder's lock is taken over.
     lockFile->setStaleLockTime(0);
+    connect(server, &LocalService::lineHeard, this, [this](const QByteArray& line) {
+        if (line == AlarmsChangedLine)
+            emit alarmsChanged();
+    });
     if (!lockFile->tryLock(ProbeTimeoutMs)) {
         alreadyRunning = true;
         tWarning() << "Another TavixDaemon instance is already running.";

@@ -13,8 +13,10 @@ class QLockFile;
 // that cannot take it, because a live instance holds it (even one too busy to answer),
 // steps aside (isAlreadyRunning()). The holder listens through the same server as the
 // main program's command service (LocalService): whole lines, a cap on connections,
-// silent clients dropped, listening again after the socket is lost. What a client writes
-// is read and ignored; a connection only proves that the service runs. A socket that
+// silent clients dropped, listening again after the socket is lost. A connection proves
+// that the service runs; the one line acted on is AlarmsChangedLine, the main program's
+// notice that the store's alarms changed (alarmsChanged()). Anything else is read and
+// ignored. A socket that
 // cannot be made (a folder or another file in the way, a path too long) is logged and
 // tried again in the background; the service runs on without it.
 class LocalServer : public QObject
@@ -23,6 +25,7 @@ class LocalServer : public QObject
 
 public:
     static const QString ServiceName;
+    static const QByteArray AlarmsChangedLine;
     // The longest wait for the lock file of an instance that is just ending.
     static const int ProbeTimeoutMs = 2000;
 
@@ -32,6 +35,9 @@ public:
     bool isAlreadyRunning() const;
     // Whether the liveness socket listens right now.
     bool isListening() const;
+
+signals:
+    void alarmsChanged();
 
 private:
     LocalService* server;

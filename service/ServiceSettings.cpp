@@ -5,19 +5,72 @@
 #include "SettingsReader.h"
 #include "TavixLog.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+#include <sys/stat.h>
+
 const QString ServiceSettings::EnableDaemonKey = QStringLiteral("EnableDaemon");
 
 ServiceSettings::ServiceSettings(QObject* parent)
     : QObject(parent)
+    , path(Tavix::Paths::settingsFile())
+    , watcher(new QFileSystemWatcher(this))
 {
-    sync();
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, &ServiceSettings::fileTouched);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &ServiceSettings::fileTouched);
+    read();
+    watch();
 }
 
 ServiceSettings::~ServiceSettings() = default;
 
+ServiceSettings::Version ServiceSettings::versionOf(const QString& path)
+{
+    Version version;
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return version;
+    version.exists = true;
+    version.size = qint64(info.st_size);
+    version.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    version.node = quint64(info.st_ino);
+    return version;
+}
+
+void ServiceSettings::watch()
+{
+    // The folder tells of a file made, replaced or removed; the file of a write in place.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!watcher->directories().contains(folder) && QFileInfo::exists(folder))
+        watcher->addPath(folder);
+    if (!watcher->files().contains(path) && readVersion.exists)
+        watcher->addPath(path);
+}
+
+void ServiceSettings::fileTouched()
+{
+    // A replaced file is a new node: the watch went with the old one and is made again.
+    if (!(versionOf(path) == readVersion)) {
+        watcher->removePath(path);
+        read();
+        emit changed();
+    }
+    watch();
+}
+
 void ServiceSettings::sync()
 {
-    settings = std::make_unique<ReadableSettings>(Tavix::Paths::settingsFile());
+    if (!(versionOf(path) == readVersion)) {
+        read();
+        watch();
+    }
+}
+
+void ServiceSettings::read()
+{
+    readVersion = versionOf(path);
+    settings = std::make_unique<ReadableSettings>(path);
     const QString problem = settings->problem();
     if (problem.isEmpty()) {
         reported.clear();

@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+#include <malloc.h>
+
 const QByteArray TaskInstancer::Command = QByteArrayLiteral("START_TASK_INSTANCING\r\n");
 
 namespace {
@@ -26,22 +28,40 @@ TaskInstancer::TaskInstancer(QObject* parent)
     retry->setSingleShot(true);
     retry->setInterval(RetryDelayMs);
     connect(retry, &QTimer::timeout, this, &TaskInstancer::instanceTasks);
-    timer->setInterval(TickIntervalMs);
-    connect(timer, &QTimer::timeout, this, &TaskInstancer::instancerTimerTick);
-    timer->start();
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, &TaskInstancer::dayCheck);
     instanceTasks();
+    armForMidnight();
 }
 
 TaskInstancer::~TaskInstancer() = default;
 
-void TaskInstancer::instancerTimerTick()
+int TaskInstancer::sleepMs() const
 {
-    if (--tickCountdown != 0)
-        return;
-    tickCountdown = TicksPerCheck;
-    // A clock set back by more than a day also makes a run.
-    if (!lastRun.isValid() || qAbs(lastRun.secsTo(Tavix::Clock::currentDateTimeUtc())) >= RunIntervalSecs)
+    return timer->isActive() ? timer->remainingTime() : -1;
+}
+
+void TaskInstancer::dayCheck()
+{
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    // A clock set back by a day or more also makes a run. A run still to be retried
+    // comes with the retry.
+    if (!retry->isActive()
+        && (!lastRun.isValid() || lastRun.toLocalTime().date() != now.toLocalTime().date()
+            || qAbs(lastRun.secsTo(now)) >= RunIntervalSecs))
         instanceTasks();
+    armForMidnight();
+}
+
+void TaskInstancer::armForMidnight()
+{
+    const QDateTime now = Tavix::Clock::currentDateTime();
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
+    // A little past it, so that the date has changed when the timer comes; never a short
+    // round of timers, whatever the zone makes of midnight.
+    const qint64 wait = midnight.isValid() ? now.msecsTo(midnight) + 5 : MaxSleepMs;
+    timer->start(int(qBound<qint64>(1000, wait, MaxSleepMs)));
 }
 
 void TaskInstancer::instanceTasks()
@@ -50,6 +70,7 @@ void TaskInstancer::instanceTasks()
     if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs) || instanceInOwnPool()) {
         retry->stop();
         lastRun = startedAt;
+        emit instanced();
         return;
     }
     retry->start();
@@ -76,5 +97,7 @@ bool TaskInstancer::instanceInOwnPool()
         tWarning() << "The recurrences could not be instanced; the service tries again later.";
     // Freed before the lock is given up, so that its last write is in the file by then.
     delete pool;
+    // The pool's heap is free now; the idle service gives it back to the system.
+    malloc_trim(0);
     return done;
 }

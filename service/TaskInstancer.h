@@ -6,7 +6,11 @@
 
 class QTimer;
 
-// Makes recurring tasks into real ones at the service's start and then about once a day.
+// Makes recurring tasks into real ones at the service's start and then at every local
+// midnight: a single-shot timer sleeps until the next one (at most MaxSleepMs at a time),
+// and dayCheck() runs when the local date is no longer that of the last run, or the clock
+// moved a day or more from it. The service calls dayCheck() when the clock or the zone
+// changed as well.
 // When the main program answers on "TavixLocalService" it is asked to instance its own
 // pool ("START_TASK_INSTANCING"); otherwise the service instances through a pool of its
 // own, but only while it holds the store's owner lock (Tavix::PoolOwnerLock), so that a
@@ -18,8 +22,7 @@ class TaskInstancer : public QObject
     Q_OBJECT
 
 public:
-    static const int TickIntervalMs = 60000;
-    static const int TicksPerCheck = 5;
+    static const int MaxSleepMs = 3 * 3600 * 1000;
     static const qint64 RunIntervalSecs = 86400;
     static const int RetryDelayMs = 10000;
     static const QByteArray Command;
@@ -29,18 +32,27 @@ public:
 
     // When the last run began; invalid before the first run.
     QDateTime lastRunTime() const { return lastRun; }
+    // When the next check comes, in milliseconds from now.
+    int sleepMs() const;
+
+signals:
+    // A run took place: new tasks, and with them new alarms, may be in the store.
+    void instanced();
+
+public slots:
+    // Runs when a new day began since the last run, and sets the timer to the next midnight.
+    void dayCheck();
 
 private slots:
-    void instancerTimerTick();
     void instanceTasks();
 
 private:
     bool instanceInOwnPool();
+    void armForMidnight();
 
     QDateTime lastRun;
     QTimer* timer;
     QTimer* retry;
-    quint16 tickCountdown = TicksPerCheck;
 };
 
 #endif

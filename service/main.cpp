@@ -1,5 +1,6 @@
-// TavixDaemon: the background service. It rings alarms, instances recurring tasks once a
-// day and runs while the main program is closed or open. One instance per user.
+// TavixDaemon: the background service. It rings alarms, instances recurring tasks at each
+// local midnight and runs while the main program is closed or open. One instance per
+// user. Between those instants it sleeps.
 #include "AddressBookFile.h"
 #include "AlarmChecker.h"
 #include "AlarmMainWindow.h"
@@ -9,6 +10,7 @@
 #include "LocalServer.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
+#include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
 #include "TavixLog.h"
 #include "TavixResources.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 
 #include <csignal>
+#include <malloc.h>
 
 namespace {
 
@@ -75,17 +78,37 @@ int main(int argc, char** argv)
 
     auto* checker = new AlarmChecker();
     Tavix::Platform::WindowFrame::install();
-    auto* window = new AlarmMainWindow();
     runningChecker = checker;
-    alarmWindow = window;
-    QObject::connect(checker, &AlarmChecker::openAlarm, window, &AlarmMainWindow::alarmSignalReceived);
-    QObject::connect(window, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
-    QObject::connect(window, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
-    QObject::connect(checker, &AlarmChecker::waitingChanged, window, &AlarmMainWindow::waitingChanged);
-    window->setVisible(false);
+    // The alarm window, its pictures and its sound are made for the first alarm that rings:
+    // until then the service holds none of them.
+    int waiting = 0;
+    const auto window = [checker, &waiting]() {
+        if (!alarmWindow) {
+            alarmWindow = new AlarmMainWindow();
+            QObject::connect(alarmWindow, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
+            QObject::connect(alarmWindow, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
+            alarmWindow->waitingChanged(waiting);
+        }
+        return alarmWindow.data();
+    };
+    QObject::connect(checker, &AlarmChecker::openAlarm, &app,
+                     [window](Tavix::Todo* todo, Tavix::Alarm* alarm, bool isLast) {
+                         window()->alarmSignalReceived(todo, alarm, isLast);
+                     });
+    QObject::connect(checker, &AlarmChecker::waitingChanged, &app, [&waiting](int count) {
+        waiting = count;
+        if (alarmWindow)
+            alarmWindow->waitingChanged(count);
+    });
     checker->start();
 
     TaskInstancer instancer;
+    // Between alarms the service sleeps: changes of the store, the clock and the zone wake it.
+    SystemTimeWatcher timeWatcher;
+    QObject::connect(&server, &LocalServer::alarmsChanged, checker, &AlarmChecker::wake);
+    QObject::connect(&instancer, &TaskInstancer::instanced, checker, &AlarmChecker::wake);
+    QObject::connect(&timeWatcher, &SystemTimeWatcher::changed, checker, &AlarmChecker::wake);
+    QObject::connect(&timeWatcher, &SystemTimeWatcher::changed, &instancer, &TaskInstancer::dayCheck);
 
     // During a call from a known contact the notes of the caller's tasks come up; the
     // contacts are those of the user's address book file, as in the main program.
@@ -95,12 +118,15 @@ int main(int argc, char** argv)
     auto* watcher = new CallWatcher();
     QObject::connect(watcher, &CallWatcher::callReceived, reminder, &CallReminder::showTasksForContact);
     QObject::connect(watcher, &CallWatcher::callFinished, reminder, &CallReminder::showTasksPageForContact);
+    // What the start-up used and freed (the instancing pool above all) goes back to the system.
+    malloc_trim(0);
     tInfo() << "TavixDaemon is running.";
     const int result = QApplication::exec();
     // The checker's thread runs only an empty loop; it ends before the process does.
     checker->quit();
     checker->wait();
-    window->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+    if (alarmWindow)
+        alarmWindow->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
     reminder->closeDatabase();
     return result;
 }

@@ -5,10 +5,12 @@
 #include "LocalService.h"
 #include "NativeWindow.h"
 #include "Paths.h"
+#include "Pool.h"
 #include "PoolOwnerLock.h"
 #include "ProgramFrame.h"
 #include "ScreenOpeners.h"
 #include "ServiceKeeper.h"
+#include "ServiceNotice.h"
 #include "Startup.h"
 #include "StoreFileCheck.h"
 #include "SummaryMainWindow.h"
@@ -142,6 +144,8 @@ int main(int argc, char** argv)
     // Alarms ring only while the background service runs: Tavix keeps it running.
     ServiceKeeper serviceKeeper;
     serviceKeeper.start();
+    // The service sleeps until its next alarm: it hears of every change of the alarms.
+    ServiceNotice serviceNotice(Tavix::Pool::instance());
     // From here on SIGTERM and SIGINT end the program through the home, which writes the
     // store first. One may come while start-up still runs events (the splash waits for the
     // home to be on screen), before the event loop that shutdown() ends has begun.

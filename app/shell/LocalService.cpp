@@ -8,6 +8,8 @@
 #include "TavixLog.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -80,6 +82,8 @@ struct LocalServicePrivate {
     int maxConnections = LocalService::MaxConnections;
     QList<Connection> connections; // oldest first
     QTimer* watch = nullptr;
+    // The socket's folder: a socket file deleted or replaced is heard of here.
+    QFileSystemWatcher* folderWatch = nullptr;
     LogThrottle silentReports{LocalService::SilentReportSeconds};
     LogThrottle crowdReports{LocalService::SilentReportSeconds};
 
@@ -216,6 +220,8 @@ LocalService::LocalService(Commands commands, QObject* parent)
     d->watch = new QTimer(this);
     d->watch->setInterval(WatchIntervalMs);
     connect(d->watch, &QTimer::timeout, this, &LocalService::watchServer);
+    d->folderWatch = new QFileSystemWatcher(this);
+    connect(d->folderWatch, &QFileSystemWatcher::directoryChanged, this, &LocalService::watchServer);
 }
 
 LocalService::~LocalService()
@@ -255,9 +261,22 @@ bool LocalService::start(const QString& name)
     }
     d->wanted = true;
     d->relistenReported = false;
-    d->watch->start();
+    armWatch();
     tInfo() << "Listening for commands on" << d->path;
     return true;
+}
+
+void LocalService::armWatch()
+{
+    // While the server listens it sleeps: its folder tells of a lost socket file, and a
+    // server that ran out of descriptors is noticed as its connections end. Only where the
+    // folder cannot be watched, or while listening fails, the watch looks every second.
+    const QString folder = QFileInfo(d->path).absolutePath();
+    const bool folderWatched = d->folderWatch->directories().contains(folder) || d->folderWatch->addPath(folder);
+    if (d->wanted && d->serverListens() && folderWatched)
+        d->watch->stop();
+    else if (d->wanted && !d->watch->isActive())
+        d->watch->start();
 }
 
 LocalService::Listening LocalService::listen(QString* reason)
@@ -295,6 +314,8 @@ void LocalService::stop()
 {
     d->wanted = false;
     d->watch->stop();
+    if (!d->folderWatch->directories().isEmpty())
+        d->folderWatch->removePaths(d->folderWatch->directories());
     if (d->server->isListening())
         d->server->close(); // closing removes the socket file this server made
 }
@@ -316,8 +337,12 @@ QString LocalService::serviceName() const
 
 void LocalService::watchServer()
 {
-    if (!d->wanted || d->serverListens())
+    if (!d->wanted)
         return;
+    if (d->serverListens()) {
+        armWatch();
+        return;
+    }
     if (!d->relistenReported) {
         int error = 0;
         if (probe(d->path, &error) == Probe::Alive) {
@@ -347,6 +372,7 @@ void LocalService::watchServer()
     case Listening::Started:
         tInfo() << "Listening for commands again on" << d->path;
         d->relistenReported = false;
+        armWatch();
         return;
     case Listening::Taken:
         tError() << "Stopped serving commands on" << d->path << qPrintable(reason);
@@ -356,6 +382,8 @@ void LocalService::watchServer()
         if (!d->relistenReported)
             tWarning() << "Cannot listen again on" << d->path << qPrintable(reason) << "- trying again";
         d->relistenReported = true;
+        if (!d->watch->isActive())
+            d->watch->start();
         return;
     }
 }
@@ -415,8 +443,12 @@ void LocalService::finish(QLocalSocket* socket, bool closed, bool timedOut)
         reportSilent(socket);
         return;
     }
-    if (d->commands == Commands::Ignore)
-        return; // whatever came, the connection proved that the server runs
+    if (d->commands == Commands::Ignore) {
+        // Whatever came, the connection proved that the server runs.
+        if (state == Line::Complete)
+            emit lineHeard(line);
+        return;
+    }
     switch (state) {
     case Line::Complete:
         if (!bytes.contains(LineEnd) && !CommandFields::whole(line)) {
@@ -443,6 +475,9 @@ void LocalService::drop(int index)
     QLocalSocket* socket = d->connections.takeAt(index).socket;
     socket->abort();
     socket->deleteLater();
+    // A server that closed itself for want of descriptors listens again once some are free.
+    if (d->wanted && !d->watch->isActive() && !d->serverListens())
+        QTimer::singleShot(0, this, &LocalService::watchServer);
 }
 
 void LocalService::makeRoom(int limit)

@@ -37,14 +37,16 @@ struct LocalServicePrivate;
 // within ReadTimeoutMs is dropped unheard and never delays another. At most
 // MaxConnections are served at once; a new one beyond that drops the oldest silent one.
 // The socket lives in the user's runtime folder (Tavix::Paths::socketPath). When the
-// server stops listening on its own (for example, out of file descriptors) it is
-// noticed within WatchIntervalMs, logged, and listening starts again. Only a socket file
-// is ever replaced there: a folder, a plain file or a FIFO in its place is left as it is,
-// logged, and listening is tried again every WatchIntervalMs until the path is free.
+// server stops listening on its own (for example, out of file descriptors: noticed as its
+// connections end) or its socket file goes (the folder is watched), it is logged, and
+// listening starts again, tried every WatchIntervalMs until it succeeds; a server that
+// listens wakes for nothing else. Only a socket file is ever replaced there: a folder, a
+// plain file or a FIFO in its place is left as it is, logged, and listening is tried
+// again every WatchIntervalMs until the path is free.
 //
 // A server made with Commands::Ignore (the background service's liveness socket) serves
-// its clients by the same rules but carries out nothing: a line only proves that the
-// server runs.
+// its clients by the same rules but carries out nothing: a line proves that the server
+// runs, and a whole printable one is handed on through lineHeard() to whoever listens.
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -95,6 +97,8 @@ signals:
     void updateTodoAlarmCommand(int todoId, int alarmId, int done, int active, uint alarmTime);
     // Every recurrence got its next instance and the store was saved.
     void startTaskInstancingCommand();
+    // Commands::Ignore only: a whole first line came, without its line end.
+    void lineHeard(const QByteArray& line);
 
 private slots:
     void localServerConnection();
@@ -103,6 +107,7 @@ private:
     enum class Listening { Started, Taken, Failed };
     Listening listen(QString* reason);
     void watchServer();
+    void armWatch();
     void readSocket(QLocalSocket* socket);
     void socketClosed(QLocalSocket* socket);
     void socketTimedOut(QLocalSocket* socket);

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
 
 const QDateTime FirstPass(QDate(2026, 12, 14), QTime(9, 0, 0), Qt::UTC);
@@ -506,6 +508,28 @@ private slots:
         pass(checker, 0);
         QVERIFY(checker.wait(5000));
         setSetting(QStringLiteral("EnableDaemon"), QVariant());
+    }
+
+    // Between passes the checker only sleeps: the main program's settings file, replaced
+    // by a rename as the main program writes it, still stops it at once.
+    void shouldStopWhenTheReplacedSettingsTurnTheServiceOffWhileAsleep()
+    {
+        setSetting(QStringLiteral("Volume"), 40);
+        AlarmChecker checker;
+        checker.start();
+        pass(checker, 0);
+        QVERIFY(checker.sleepMs() > 60 * 60 * 1000);
+        const QString path = Tavix::Paths::settingsFile();
+        {
+            QSettings replacement(path + QStringLiteral(".new"), QSettings::IniFormat);
+            replacement.setValue(QStringLiteral("Volume"), 40);
+            replacement.setValue(QStringLiteral("EnableDaemon"), false);
+        }
+        QVERIFY(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(checker.isFinished(), 5000);
+        setSetting(QStringLiteral("EnableDaemon"), QVariant());
+        setSetting(QStringLiteral("Volume"), QVariant());
     }
 };
 

@@ -19,12 +19,8 @@ class TaskInstancerTest : public QObject
     Q_OBJECT
 
 private:
-    // Runs the checks of the instancer's timer: a check is every fifth tick.
-    static void tick(TaskInstancer& instancer, int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i)
-            QMetaObject::invokeMethod(&instancer, "instancerTimerTick");
-    }
+    // What the instancer's timer runs at midnight, and the service at a change of the clock.
+    static void check(TaskInstancer& instancer) { instancer.dayCheck(); }
 
     static int liveTasks(ServiceStore& store)
     {
@@ -68,38 +64,59 @@ private slots:
         QCOMPARE(sink.messages.first(), QByteArray("START_TASK_INSTANCING\r\n"));
         QCOMPARE(sink.messages.first().size(), 23);
         Tavix::Clock::setFixed(Start.addSecs(3600));
-        tick(instancer, 10);
+        check(instancer);
+        check(instancer);
         QTest::qWait(200);
         QCOMPARE(sink.messages.size(), 1);
     }
 
-    void shouldRunAtTheCheckAfterADay_data()
+    // The device is in Berlin: the start is 09:00 there, midnight 15 hours later.
+    void shouldRunWhenANewLocalDayBegan_data()
     {
         QTest::addColumn<int>("secondsLater");
-        QTest::addColumn<int>("ticks");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("86399 s") << 86399 << 5 << false;
-        QTest::newRow("86400 s") << 86400 << 5 << true;
-        QTest::newRow("clock set back a day") << -86400 << 5 << true;
-        QTest::newRow("clock set back an hour") << -3600 << 5 << false;
-        QTest::newRow("four ticks, days later") << 3 * 86400 << 4 << false;
-        QTest::newRow("nine ticks, days later") << 3 * 86400 << 9 << true;
+        QTest::newRow("late the same evening") << 15 * 3600 - 1 << false;
+        QTest::newRow("at midnight") << 15 * 3600 << true;
+        QTest::newRow("days later") << 3 * 86400 << true;
+        QTest::newRow("clock set back a day") << -86400 << true;
+        QTest::newRow("clock set back an hour") << -3600 << false;
+        QTest::newRow("clock set back over midnight") << -10 * 3600 << true;
     }
 
-    void shouldRunAtTheCheckAfterADay()
+    void shouldRunWhenANewLocalDayBegan()
     {
         QFETCH(int, secondsLater);
-        QFETCH(int, ticks);
         QFETCH(bool, runs);
         CommandSink sink;
         TaskInstancer instancer;
         QTRY_COMPARE(sink.messages.size(), 1);
         QCOMPARE(instancer.lastRunTime(), Start);
         Tavix::Clock::setFixed(Start.addSecs(secondsLater));
-        tick(instancer, ticks);
+        check(instancer);
         QTest::qWait(200);
         QCOMPARE(sink.messages.size(), runs ? 2 : 1);
         QCOMPARE(instancer.lastRunTime(), runs ? Start.addSecs(secondsLater) : Start);
+    }
+
+    // One timer until the next local midnight, never longer than the longest sleep.
+    void shouldSleepUntilTheNextLocalMidnight_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("expectedMs");
+        const QDateTime berlinMidnight(QDate(2026, 12, 15), QTime(0, 0), QTimeZone("Europe/Berlin"));
+        QTest::newRow("two minutes before") << berlinMidnight.addSecs(-120) << qint64(120000);
+        QTest::newRow("nine hours before: the longest sleep")
+            << berlinMidnight.addSecs(-9 * 3600) << qint64(TaskInstancer::MaxSleepMs);
+    }
+
+    void shouldSleepUntilTheNextLocalMidnight()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, expectedMs);
+        CommandSink sink;
+        Tavix::Clock::setFixed(now);
+        TaskInstancer instancer;
+        QVERIFY(qAbs(instancer.sleepMs() - expectedMs) < 1000);
     }
 
     void shouldInstanceItselfWhenNoMainProgramAnswers()

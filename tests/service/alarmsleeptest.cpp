@@ -1,0 +1,152 @@
+// The service between alarms: one timer until the next alarm and one until the next local
+// midnight. The clock starts with TAVIX_CLOCK_START an hour before the first alarm and is
+// moved on as a test moves a running clock (Clock::runFrom); each alarm must still ring on
+// its second, after a notice of the main program, a zone change and across midnight, and
+// midnight must bring the instancing.
+#include "AlarmChecker.h"
+#include "Clock.h"
+#include "LocalServer.h"
+#include "LocalService.h"
+#include "ServiceFixture.h"
+#include "SystemTimeWatcher.h"
+#include "TaskInstancer.h"
+#include "Todo.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// 14:00 in Berlin, 22:00 in Tokyo: Tokyo's midnight is two hours ahead, Berlin's ten.
+const QDateTime First(QDate(2026, 12, 14), QTime(13, 0), Qt::UTC);
+const QDateTime TokyoMidnight(QDate(2026, 12, 14), QTime(15, 0), Qt::UTC);
+
+void setZone(const char* zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+} // namespace
+
+class AlarmSleepTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceStore* store = nullptr;
+    QList<QPair<int, QDateTime>> rings; // task, the clock when it rang
+    QByteArray zoneBefore;
+
+    int addAlarmAt(const QString& note, const QDateTime& when)
+    {
+        const int task = store->addTask(note);
+        store->addAlarm(task, when, true, 0);
+        return task;
+    }
+
+    // Waits for the ring of the task and checks that it came on its second.
+    bool rangOnTime(int task, const QDateTime& due)
+    {
+        if (!QTest::qWaitFor([&] { return !rings.isEmpty() && rings.last().first == task; }, 8000))
+            return false;
+        const qint64 late = due.msecsTo(rings.last().second);
+        if (late < 0 || late >= 1000) {
+            qWarning() << "rang" << late << "ms after its time";
+            return false;
+        }
+        return true;
+    }
+
+    // What the alarm window does when the user taps Done on the shown alarm.
+    void answer(AlarmChecker& checker, int task)
+    {
+        store->exec(QStringLiteral("UPDATE TODO_PROJECT SET is_done = 1 WHERE todo_id = %1").arg(task));
+        checker.nextActiveAlarm(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zoneBefore = qgetenv("TZ");
+        qputenv("TAVIX_CLOCK_START", First.addSecs(-3600).toString(Qt::ISODateWithMs).toLatin1());
+        QCOMPARE(Tavix::Clock::currentDateTimeUtc().secsTo(First), 3600);
+        QFile::remove(Tavix::Paths::daemonStateFile());
+        store = new ServiceStore;
+        store->clear();
+        store->exec(QStringLiteral("DELETE FROM RECURRENCE"));
+    }
+
+    void cleanupTestCase()
+    {
+        delete store;
+        setZone(zoneBefore.constData());
+        Tavix::Clock::runFrom(QDateTime());
+    }
+
+    void shouldRingEachAlarmOnItsSecondAndInstanceAtMidnightWhileSleeping()
+    {
+        const int first = addAlarmAt(QStringLiteral("Water the ferns"), First);
+        const int second = addAlarmAt(QStringLiteral("Call the plumber"), First.addSecs(3600));
+        const int afterMidnight = addAlarmAt(QStringLiteral("Take the bins out"), TokyoMidnight.addSecs(60));
+
+        // Wired as in the service.
+        CommandSink tavix;
+        LocalServer server;
+        QVERIFY(!server.isAlreadyRunning());
+        AlarmChecker checker;
+        TaskInstancer instancer;
+        SystemTimeWatcher watcher;
+        connect(&server, &LocalServer::alarmsChanged, &checker, &AlarmChecker::wake);
+        connect(&instancer, &TaskInstancer::instanced, &checker, &AlarmChecker::wake);
+        connect(&watcher, &SystemTimeWatcher::changed, &checker, &AlarmChecker::wake);
+        connect(&watcher, &SystemTimeWatcher::changed, &instancer, &TaskInstancer::dayCheck);
+        connect(&checker, &AlarmChecker::openAlarm, this, [this](Tavix::Todo* todo, Tavix::Alarm*, bool) {
+            rings.append({todo->todo_id, Tavix::Clock::currentDateTimeUtc()});
+        });
+        QTRY_COMPARE(tavix.messages.size(), 1); // the start's instancing
+
+        // The first pass: nothing due, one timer for the alarm an hour away.
+        QMetaObject::invokeMethod(&checker, "connected_cb");
+        QVERIFY(rings.isEmpty());
+        QVERIFY2(qAbs(checker.sleepMs() - 3600 * 1000) < 2000, qPrintable(QString::number(checker.sleepMs())));
+
+        // The clock moves to two seconds before it: the long sleep is measured again.
+        Tavix::Clock::runFrom(First.addSecs(-2));
+        QVERIFY(rangOnTime(first, First));
+        answer(checker, first);
+
+        // The main program adds an alarm three seconds ahead and tells the service.
+        const QDateTime soon = Tavix::Clock::currentDateTimeUtc().addSecs(3);
+        const int added = addAlarmAt(QStringLiteral("Feed the cat"), soon);
+        QVERIFY(LocalService::sendCommand(LocalServer::ServiceName, "ALARMS_CHANGED\r\n"));
+        QVERIFY(rangOnTime(added, soon));
+        answer(checker, added);
+        QVERIFY(qAbs(checker.sleepMs() - Tavix::Clock::currentDateTimeUtc().msecsTo(First.addSecs(3600))) < 2000);
+
+        // Tokyo: the alarms keep their instants, midnight comes eight hours sooner.
+        QVERIFY(qAbs(instancer.sleepMs() - TaskInstancer::MaxSleepMs) < 30000);
+        setZone("Asia/Tokyo");
+        watcher.check();
+        QTRY_VERIFY(qAbs(instancer.sleepMs() - Tavix::Clock::currentDateTimeUtc().msecsTo(TokyoMidnight)) < 2000);
+        Tavix::Clock::runFrom(First.addSecs(3600 - 2));
+        QVERIFY(rangOnTime(second, First.addSecs(3600)));
+        answer(checker, second);
+        QCOMPARE(tavix.messages.size(), 1);
+
+        // Across Tokyo's midnight: the instancing at its first second, then the next alarm.
+        Tavix::Clock::runFrom(TokyoMidnight.addSecs(-2));
+        QTRY_COMPARE_WITH_TIMEOUT(tavix.messages.size(), 2, 8000);
+        QCOMPARE(tavix.messages.last(), TaskInstancer::Command);
+        QVERIFY(instancer.lastRunTime() >= TokyoMidnight);
+        QVERIFY(instancer.lastRunTime() < TokyoMidnight.addSecs(1));
+        QCOMPARE(rings.last().first, second);
+        Tavix::Clock::runFrom(TokyoMidnight.addSecs(58));
+        QVERIFY(rangOnTime(afterMidnight, TokyoMidnight.addSecs(60)));
+        QCOMPARE(rings.size(), 4);
+    }
+};
+
+QTEST_MAIN(AlarmSleepTest)
+#include "alarmsleeptest.moc"
