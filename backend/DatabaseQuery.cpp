@@ -96,7 +96,7 @@ public:
     }
     // Read by hand as UTC, in the stored form or the driver's ISO form; NULL, empty or
     // unreadable text gives an invalid date-time.
-    QDateTime date(int column) const { return DateText::parse(text(column)); }
+    QDateTime date(int column) const { return DateText::parse(value(column).toString()); }
 
 private:
     QVariant value(int column) const { return m_query.value(m_at[column]); }
