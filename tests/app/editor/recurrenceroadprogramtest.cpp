@@ -120,7 +120,6 @@ private slots:
         QVERIFY2(exitProgram(again), qPrintable(again.log()));
         QCOMPARE(StoreProbe::cell(user.store(), linked).toInt(), 1);
     }
-
 };
 
 QTEST_GUILESS_MAIN(RecurrenceRoadProgramTest)
