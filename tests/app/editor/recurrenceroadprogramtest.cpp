@@ -18,7 +18,6 @@ namespace {
 
 const int Timeout = TavixDesktop::Timeout;
 const char* const Now = "2026-03-16T09:00:00Z";
-const int ExitEntry = 4; // Settings, About..., Help, Exit
 
 // Where the screens' controls are, in their window's coordinates.
 const QPoint ThingsTile(445, 78);
@@ -63,12 +62,6 @@ class RecurrenceRoadProgramTest : public QObject
         return environment;
     }
 
-    bool exitProgram(ProgramRun& tavix)
-    {
-        return desktop.chooseMenuEntry(ExitEntry) && tavix.waitForEnd(Timeout)
-            && tavix.process.exitStatus() == QProcess::NormalExit && tavix.process.exitCode() == 0;
-    }
-
 private slots:
     void initTestCase() { QVERIFY2(desktop.start(), qPrintable(desktop.errorText())); }
 
@@ -110,14 +103,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), linked).toInt(), 1, Timeout);
         QTest::qWait(1000);
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-home-running.png")));
-        QVERIFY2(exitProgram(tavix), qPrintable(tavix.log()));
+        QVERIFY2(desktop.exitTavix(tavix), qPrintable(tavix.log()));
         QCOMPARE(StoreProbe::cell(user.store(), linked).toInt(), 1);
 
         ProgramRun again;
         QVERIFY2(desktop.startTavix(again, environment()), qPrintable(again.log()));
         QTest::qWait(1000);
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-home-again-running.png")));
-        QVERIFY2(exitProgram(again), qPrintable(again.log()));
+        QVERIFY2(desktop.exitTavix(again), qPrintable(again.log()));
         QCOMPARE(StoreProbe::cell(user.store(), linked).toInt(), 1);
     }
 };
