@@ -9,6 +9,7 @@
 #include "Recurrence.h"
 #include "SharedTexts.h"
 #include "StoredRowBatch.h"
+#include "StoredText.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -86,7 +87,11 @@ public:
     bool flag(int column) const { return value(column).toBool(); }
     QString text(int column) const
     {
-        const QString text = value(column).toString();
+        QString text = value(column).toString();
+        if (StoredText::mayDiffer(text)) {
+            text = StoredText::exact(m_query, Table::table, Table::names[0], value(0).toInt(), Table::names[column],
+                                     text);
+        }
         return m_texts ? m_texts->shared(text) : text;
     }
     // Read by hand as UTC, in the stored form or the driver's ISO form; NULL, empty or
@@ -131,6 +136,7 @@ struct Rows<Todo>
 {
     enum { StartDate = 2, EndDate, TimeZone, LastModDate, CreationDate, Status, IsDone, Note, FormatString,
            RecurrenceId, IsSample };
+    static constexpr const char* table = "TODO_PROJECT";
     static constexpr const char* names[] = {"todo_id", "is_deleted", "start_date", "end_date", "time_zone",
                                             "last_mod_date", "creation_date", "status", "is_done", "note",
                                             "format_string", "recurrence_id", "is_sample"};
@@ -151,6 +157,7 @@ struct Rows<Recurrence>
 {
     enum { SampleId = 2, LastModDate, IsActive, RepeatsKind, RepeatsEvery, RepeatsOn, RangeStart, RangeEnd,
            InstancingDate };
+    static constexpr const char* table = "RECURRENCE";
     static constexpr const char* names[] = {"recurrence_id", "is_deleted", "sample_id", "last_mod_date",
                                             "is_active", "repeats", "repeats_every", "repeats_on",
                                             "range_start", "range_end", "instancing_date"};
@@ -183,6 +190,7 @@ template<>
 struct Rows<FieldType>
 {
     enum { LastModDate = 2, Name };
+    static constexpr const char* table = "FIELD_TYPE";
     static constexpr const char* names[] = {"field_type_id", "is_deleted", "last_mod_date", "name"};
 
     static FieldType* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
@@ -201,6 +209,7 @@ template<>
 struct Rows<Field>
 {
     enum { TodoId = 2, FieldTypeId, LastModDate, Value, DbId, ContactId };
+    static constexpr const char* table = "FIELD";
     static constexpr const char* names[] = {"field_id", "is_deleted", "todo_id", "field_type_id", "last_mod_date",
                                             "value", "db_id", "contact_id"};
 
@@ -216,6 +225,7 @@ template<>
 struct Rows<Binary>
 {
     enum { TodoId = 2, LastModDate, Note, Type, Size };
+    static constexpr const char* table = "BINARY";
     static constexpr const char* names[] = {"binary_id", "is_deleted", "todo_id", "last_mod_date", "note", "type",
                                             "size"};
 
@@ -232,6 +242,7 @@ template<>
 struct Rows<Alarm>
 {
     enum { TodoId = 2, LastModDate, AlarmTime, IsActive, Snooze, SnoozeInterval };
+    static constexpr const char* table = "ALARM";
     static constexpr const char* names[] = {"alarm_id", "is_deleted", "todo_id", "last_mod_date", "alarm_time",
                                             "is_active", "snooze", "snooze_interval"};
 

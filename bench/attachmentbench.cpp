@@ -1,6 +1,6 @@
 // The attachment player's picture page for a 5-megapixel photo stored in the task
 // database (loaded on the loader thread, decoded and scaled to the screen) and one zoom
-// step on it, each against a bare blob read with the SQLite C API plus one decode and
+// step on it (until the step shows), each against a bare blob read with the SQLite C API plus one decode and
 // one scale of the same photo, measured in the same run. Median of the runs.
 // Usage: attachmentbench [runs]
 #include "BenchSupport.h"
@@ -100,8 +100,12 @@ PlayerTimes playerRun(Tavix::Todo* todo, Tavix::Binary* binary)
     auto* zoomIn = player.findChild<TextureButton*>(QStringLiteral("PlayerZoomInButton"));
     if (stack->count() < 1 || !zoomIn)
         return PlayerTimes();
+    const float before = player.zoomFactor(0);
     timer.restart();
     zoomIn->click();
+    // The step is decoded on the loader thread and shown when it arrives.
+    while (player.zoomFactor(0) == before && timer.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     times.zoom = timer.nsecsElapsed() / 1e6;
     player.hide();
     return times;

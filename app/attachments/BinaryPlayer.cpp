@@ -4,6 +4,7 @@
 #include "BinaryLoader.h"
 #include "Dialogs.h"
 #include "FliteTts.h"
+#include "PictureDecoder.h"
 #include "ProgressIndicator.h"
 #include "SharedConstants.h"
 #include "TavixLog.h"
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBrowser>
-#include <QImageReader>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,52 +32,9 @@
 
 namespace {
 
-// The full size of a stored picture, read from its header; invalid when it does not decode.
-QSize pictureSize(const QByteArray& data)
-{
-    QByteArray bytes = data; // shared, not copied
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
-}
-
-// The picture decoded straight at the size (a JPEG decoder scales while it decodes, which
-// spares decoding and then shrinking a photo of many megapixels); null when it does not
-// decode.
-QPixmap decodeAt(const QByteArray& data, const QSize& size)
-{
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setScaledSize(size);
-    return QPixmap::fromImage(reader.read());
-}
-
-// The size of a picture scaled to the height or the width, keeping its shape.
-QSize scaledToHeight(const QSize& full, int height)
-{
-    return QSize(qMax(1, qRound(double(full.width()) * height / full.height())), qMax(1, height));
-}
-
-QSize scaledToWidth(const QSize& full, int width)
-{
-    return QSize(qMax(1, width), qMax(1, qRound(double(full.height()) * width / full.width())));
-}
-
 const int ToolbarHeight = 150;
 const int HideTicks = 12;
 const int TitleLength = 30;
-// The most pixels a picture may have to be shown, and a zoomed picture may be decoded
-// at: a photo of the best phone cameras fits; a file that claims more (a few kilobytes
-// can claim billions) is not decoded at all.
-const qint64 MaximumPicturePixels = 64 * 1024 * 1024;
-
-qint64 pixels(const QSize& size)
-{
-    return qint64(size.width()) * qint64(size.height());
-}
-
 const float MinimumZoom = 0.2f;
 const float MaximumZoom = 2.0f;
 const float ZoomStep = 0.2f;
@@ -92,10 +49,12 @@ struct Page
     bool requested = false;
     bool loaded = false;
     QWidget* tools = nullptr;
-    // Pictures.
+    // Pictures: decoded by the loader, shown by the label.
+    DecodedPicture picture;
     QLabel* label = nullptr;
     QScrollArea* area = nullptr;
     float scale = 1.0f;
+    float zoomTarget = 1.0f; // the factor the last zoom step asked for
     bool fitHeight = true;
     // Video and sound.
     Phonon::MediaObject* media = nullptr;
@@ -188,6 +147,8 @@ BinaryPlayer::BinaryPlayer(QWidget* parent) : QWidget(parent), d(new Private)
     connect(d->loader, &BinaryLoader::binaryLoadFinished, this, &BinaryPlayer::binaryLoaded);
     connect(this, &BinaryPlayer::binaryLoaderQuit, d->loader, &BinaryLoader::shutdown, Qt::DirectConnection);
     connect(this, &BinaryPlayer::loadBinaryStart, d->loader, &BinaryLoader::loadBinary, Qt::DirectConnection);
+    connect(this, &BinaryPlayer::decodePictureStart, d->loader, &BinaryLoader::decodePicture, Qt::DirectConnection);
+    connect(d->loader, &BinaryLoader::pictureDecoded, this, &BinaryPlayer::pictureDecoded);
     d->loader->start(QThread::InheritPriority);
 
     d->slideTimer = new QTimer(this);
@@ -289,6 +250,7 @@ void BinaryPlayer::requestBinary(Tavix::Binary* binary)
             continue;
         page.requested = true;
         Tavix::Platform::setProgressIndicator(window(), true);
+        d->loader->setPictureBox(size());
         emit loadBinaryStart(binary, index);
         return;
     }
@@ -359,26 +321,21 @@ static void addCentred(QHBoxLayout* row, const QList<QWidget*>& buttons)
 QWidget* BinaryPlayer::addPicturePage(int index, QWidget* tools)
 {
     Page& page = d->pages[index];
-    const QSize full = page.binary->data ? pictureSize(*page.binary->data) : QSize();
-    if (pixels(full) > MaximumPicturePixels) {
-        tWarning() << "The picture of attachment" << page.binary->binary_id << "is too large to show:" << full;
+    // Decoded by the loader before the page was reported; the pixmap is made here.
+    const DecodedPicture picture = page.picture;
+    page.picture.image = QImage();
+    if (picture.outcome == DecodedPicture::TooLarge) {
+        tWarning() << "The picture of attachment" << page.binary->binary_id << "is too large to show:" << picture.full;
         return addPlaceholderPage(index, tools);
     }
-    QPixmap scaled;
-    if (full.width() > 0 && full.height() > 0) {
-        QSize fitted = scaledToHeight(full, height());
-        page.fitHeight = true;
-        if (fitted.width() > width()) {
-            fitted = scaledToWidth(full, width());
-            page.fitHeight = false;
-        }
-        scaled = decodeAt(*page.binary->data, fitted);
-    }
-    if (scaled.isNull()) {
+    const QPixmap scaled = QPixmap::fromImage(picture.image);
+    if (picture.outcome != DecodedPicture::Shown || scaled.isNull()) {
         tWarning() << "The picture of attachment" << page.binary->binary_id << "cannot be decoded";
         return addPlaceholderPage(index, tools);
     }
-    page.scale = float(scaled.height()) / float(full.height());
+    page.fitHeight = picture.fitHeight;
+    page.scale = picture.scale;
+    page.zoomTarget = picture.scale;
 
     auto* widget = new QWidget;
     widget->setObjectName(QStringLiteral("pictureViewerWidget"));
@@ -527,26 +484,41 @@ void BinaryPlayer::zoom(QObject* button, int mode)
     if (index < 0 || index >= d->pages.size() || !d->pages.at(index).label)
         return;
     Page& page = d->pages[index];
-    float factor = page.scale;
+    // Steps tapped before the last one showed go on from where it will stand.
+    float factor = page.zoomTarget;
     if (mode == ZoomIn)
         factor = qMin(factor < MaximumZoom ? factor + ZoomStep : factor, MaximumZoom);
     else if (mode == ZoomOut)
         factor = qMax(factor > MinimumZoom ? factor - ZoomStep : factor, MinimumZoom);
     else
         factor = 1.0f;
-    const QSize full = pictureSize(*page.binary->data);
-    if (full.width() <= 0 || full.height() <= 0)
+    // Decoded again from the stored bytes on the loader thread; shown when it arrives.
+    page.zoomTarget = factor;
+    emit decodePictureStart(page.binary, index, factor, page.fitHeight);
+}
+
+void BinaryPlayer::pictureDecoded(int index, const DecodedPicture& picture)
+{
+    if (index < 0 || index >= d->pages.size())
         return;
-    const QSize wanted = page.fitHeight ? scaledToHeight(full, int(factor * full.height()))
-                                        : scaledToWidth(full, int(factor * full.width()));
-    if (pixels(wanted) > MaximumPicturePixels)
-        return; // no larger: the picture stays as it is
-    const QPixmap scaled = decodeAt(*page.binary->data, wanted);
+    Page& page = d->pages[index];
+    if (!page.loaded) {
+        page.picture = picture; // the page is built when its load is reported
+        return;
+    }
+    // A zoom step: a size too large to decode leaves the picture as it is.
+    if (!page.label)
+        return;
+    if (picture.outcome != DecodedPicture::Shown) {
+        page.zoomTarget = page.scale;
+        return;
+    }
+    const QPixmap scaled = QPixmap::fromImage(picture.image);
     page.area->setFixedSize(size());
     page.area->setFixedWidth(qMin(scaled.width(), width()));
     page.label->setPixmap(scaled);
     page.label->setFixedSize(scaled.size());
-    page.scale = factor;
+    page.scale = picture.scale;
     resetSlideAnimations();
 }
 

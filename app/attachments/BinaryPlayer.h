@@ -1,6 +1,8 @@
 #ifndef TAVIX_BINARYPLAYER_H
 #define TAVIX_BINARYPLAYER_H
 
+#include "PictureDecoder.h"
+
 #include <QWidget>
 
 #include <phonon/phononnamespace.h>
@@ -32,6 +34,7 @@ public:
 
 signals:
     void loadBinaryStart(Tavix::Binary* binary, int index);
+    void decodePictureStart(Tavix::Binary* binary, int index, float factor, bool fitHeight);
     void binaryLoaderQuit();
     void hidding();
 
@@ -42,6 +45,7 @@ private slots:
     void backNaviClicked();
     void forwardNaviClicked();
     void binaryLoaded(int index);
+    void pictureDecoded(int index, const DecodedPicture& picture);
     void slideTimerTimeout();
     void zoomInButtonClicked();
     void zoomOutButtonClicked();

@@ -12,6 +12,13 @@ class TavixScrollArea_TimeChooser : public QScrollArea
 
 public:
     explicit TavixScrollArea_TimeChooser(QWidget* parent = nullptr);
+
+    // Shows the row from the item on (or as far as the row reaches), and from its start.
+    // The row is laid out first, so that the item's place and the scroll range are
+    // current, and the contents stand where the scroll bar says even when its value
+    // does not change.
+    void showFrom(const QWidget* item);
+    void showFromStart();
 };
 
 #endif

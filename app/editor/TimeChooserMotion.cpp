@@ -45,7 +45,7 @@ void TimeChooser::queueScrollAreaValue(TavixScrollArea_TimeChooser* area, TavixB
 
 void TimeChooser::setScrollAreaValue(TavixScrollArea_TimeChooser* scrollArea, TavixButton* button)
 {
-    scrollArea->horizontalScrollBar()->setValue(button->x());
+    scrollArea->showFrom(button);
 }
 
 namespace {
@@ -156,7 +156,6 @@ void TimeChooser::hideHoursBeforeStart()
     ui->hourArea->hide();
     QLayout* layout = ui->hourContents->layout();
     emptyLayout(layout);
-    ui->hourContents->setGeometry(QRect(QPoint(0, 0), ui->hourContents->size()));
     const bool sameDay = d->start.date() == d->end.date();
     for (TavixButton* button : qAsConst(d->hourButtons)) {
         if (sameDay && d->start.time().hour() > numberOf(button)) {
@@ -167,6 +166,7 @@ void TimeChooser::hideHoursBeforeStart()
         }
     }
     ui->hourArea->show();
+    ui->hourArea->showFromStart();
 }
 
 void TimeChooser::hideMinutesBeforeStart()

@@ -334,7 +334,7 @@ void TimeChooser::rebuildDayRow()
 
     tInfo() << "" << QDateTime(first, QTime(d->hour, d->minute)).toString(Qt::ISODate);
     if (d->state != ToEditing)
-        ui->dayContents->move(0, 0);
+        ui->dayArea->showFromStart();
 
     // The row shows the first of its 43 buttons, in order: the ones that keep showing stay
     // in the layout, and the row is hidden while it changes length.
@@ -382,7 +382,6 @@ void TimeChooser::hideWeeksBeforeStart()
     ui->weekArea->hide();
     QLayout* layout = ui->weekContents->layout();
     emptyLayout(layout);
-    ui->weekContents->move(0, 0);
     // Compared by the Monday each button picks, so that the turn of a year (a week 1
     // that starts in December) keeps its place.
     const QDate startMonday = mondayOf(d->start.date());
@@ -395,6 +394,7 @@ void TimeChooser::hideWeeksBeforeStart()
         }
     }
     ui->weekArea->show();
+    ui->weekArea->showFromStart();
 }
 
 void TimeChooser::selectDateTime(const QDateTime& dateTime)
@@ -499,26 +499,23 @@ void TimeChooser::clearSelection()
                               static_cast<QScrollArea*>(ui->dayArea), static_cast<QScrollArea*>(ui->hourArea)})
         area->verticalScrollBar()->setValue(0);
 
-    auto refill = [](QWidget* area, QWidget* contents, const QList<TavixButton*>& buttons) {
+    // A row goes back to its start; the minute row has no area and keeps its place in
+    // the chooser.
+    auto refill = [](TavixScrollArea_TimeChooser* area, QWidget* contents, const QList<TavixButton*>& buttons) {
         QLayout* layout = contents->layout();
-        if (holdsAllShown(layout, buttons)) {
+        if (!holdsAllShown(layout, buttons)) {
             if (area)
-                contents->move(0, 0);
-            return;
+                area->hide();
+            emptyLayout(layout);
+            for (TavixButton* button : buttons) {
+                layout->addWidget(button);
+                button->show();
+            }
+            if (area)
+                area->show();
         }
         if (area)
-            area->hide();
-        emptyLayout(layout);
-        // A row's contents go back to the row's left edge; the minute row has no area
-        // and keeps its place in the chooser.
-        if (area)
-            contents->move(0, 0);
-        for (TavixButton* button : buttons) {
-            layout->addWidget(button);
-            button->show();
-        }
-        if (area)
-            area->show();
+            area->showFromStart();
     };
     refill(ui->monthArea, ui->monthContents, d->monthButtons);
     refill(ui->weekArea, ui->weekContents, d->weekButtons);
@@ -544,7 +541,6 @@ void TimeChooser::hideRowsBeforeStart()
     ui->monthArea->hide();
     QLayout* layout = ui->monthContents->layout();
     emptyLayout(layout);
-    ui->monthContents->move(0, 0);
     const QDate startMonth = firstOfMonth(d->start.date());
     bool anyMonth = false;
     for (TavixButton* button : qAsConst(d->monthButtons)) {
@@ -557,8 +553,10 @@ void TimeChooser::hideRowsBeforeStart()
             anyMonth = true;
         }
     }
-    if (anyMonth)
+    if (anyMonth) {
         ui->monthArea->show();
+        ui->monthArea->showFromStart();
+    }
 
     hideWeeksBeforeStart();
     d->scrollDayRow = false;

@@ -355,6 +355,49 @@ private slots:
         QCOMPARE(types[0]->name, QStringLiteral("<action>"));
     }
 
+    // Texts come back exactly as stored, non-characters and marks included; only bytes
+    // that never were a character (an unpaired surrogate) read as U+FFFD.
+    void shouldReadEveryStoredCharacterBack_data()
+    {
+        QTest::addColumn<QByteArray>("storedHex"); // the stored UTF-8
+        QTest::addColumn<QString>("read");
+        const QChar replacement(QChar::ReplacementCharacter);
+        QTest::newRow("leading mark and non-characters")
+            << QByteArray("EFBBBF61EFBFBEEFBFBF62") << QString(QChar(0xFEFF)) + "a" + QChar(0xFFFE) + QChar(0xFFFF) + "b";
+        QTest::newRow("non-character alone") << QByteArray("EFBFBF") << QString(QChar(0xFFFF));
+        QTest::newRow("typed replacement character") << QByteArray("78EFBFBD79") << "x" + QString(replacement) + "y";
+        QTest::newRow("replacement beside a non-character")
+            << QByteArray("EFBFBDEFBFBE") << QString(replacement) + QChar(0xFFFE);
+        QTest::newRow("unpaired surrogate") << QByteArray("61EDA08062") << "a" + QString(replacement) + "b";
+        QTest::newRow("pairs and other scripts")
+            << QByteArray("4772C3BC C39F 6520 F09F9880 20 E69DB1E4BAAC").replace(" ", "")
+            << QStringLiteral("Grüße \U0001F600 東京");
+    }
+
+    void shouldReadEveryStoredCharacterBack()
+    {
+        QFETCH(QByteArray, storedHex);
+        QFETCH(QString, read);
+        exec(QStringLiteral("INSERT INTO TODO_PROJECT (todo_id,note,format_string,is_sample,is_deleted) "
+                            "VALUES (4,CAST(X'%1' AS TEXT),'Call',0,0)").arg(QString::fromLatin1(storedHex)));
+        exec(QStringLiteral("INSERT INTO FIELD (field_id,todo_id,field_type_id,value,is_deleted) "
+                            "VALUES (6,4,1,CAST(X'%1' AS TEXT),0)").arg(QString::fromLatin1(storedHex)));
+        Owned<Todo> todos;
+        QVERIFY(m_query->loadTodos(&todos, nullptr, false));
+        QCOMPARE(todos.size(), 1);
+        QCOMPARE(todos[0]->note, read);
+        QCOMPARE(todos[0]->format_string, QStringLiteral("Call"));
+        Owned<Field> fields;
+        QVERIFY(m_query->loadFields(&fields, false));
+        QCOMPARE(fields.size(), 1);
+        QCOMPARE(fields[0]->value, read);
+
+        Todo* byId = nullptr;
+        QVERIFY(m_query->getTodoById(&byId, 4));
+        const std::unique_ptr<Todo> owned(byId);
+        QCOMPARE(byId->note, read);
+    }
+
     void shouldLoadUnreadableDatesAsInvalid_data()
     {
         QTest::addColumn<QString>("stored"); // SQL literal

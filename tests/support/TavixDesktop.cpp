@@ -121,6 +121,13 @@ QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
     return QString();
 }
 
+bool TavixDesktop::exitTavix(ProgramRun& run) const
+{
+    const int exitEntry = 4; // Settings, About..., Help, Exit
+    return chooseMenuEntry(exitEntry) && run.waitForEnd(Timeout) && run.process.exitStatus() == QProcess::NormalExit
+        && run.process.exitCode() == 0;
+}
+
 bool TavixDesktop::chooseMenuEntry(int downs) const
 {
     if (home().isEmpty())

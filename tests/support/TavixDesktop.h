@@ -49,6 +49,8 @@ public:
     // Opens the home's menu from the frame's title and takes the entry below the first n
     // times (1 Settings, 2 About..., 3 Help, 4 Exit).
     bool chooseMenuEntry(int downs) const;
+    // Leaves the main program through the home's Exit entry; true once it ended cleanly.
+    bool exitTavix(ProgramRun& run) const;
     // Saves what the whole screen shows, once it stands still, as build/screenshots/<fileName>.
     bool screenshot(const QString& fileName) const;
 

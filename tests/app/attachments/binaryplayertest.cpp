@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <phonon/MediaObject>
 
@@ -312,9 +313,10 @@ private slots:
             button(shown.player, first)->click();
         for (int i = 0; i < thenSteps; ++i)
             button(shown.player, then)->click();
-        QVERIFY(qAbs(shown.player->zoomFactor(0) - factor) < 0.001f);
+        // Each step is decoded on the loader thread and shown when it arrives.
+        QTRY_VERIFY(qAbs(shown.player->zoomFactor(0) - factor) < 0.001f);
         auto* label = shown.stack->currentWidget()->findChild<QLabel*>();
-        QCOMPARE(label->pixmap(Qt::ReturnByValue).height(), int(shown.player->zoomFactor(0) * 424));
+        QTRY_COMPARE(label->pixmap(Qt::ReturnByValue).height(), int(factor * 424));
         Window::fromWidget(shown.player)->close();
     }
 
@@ -329,7 +331,7 @@ private slots:
         QCOMPARE(label->pixmap(Qt::ReturnByValue).width(), shown.player->width());
         QCOMPARE(shown.player->zoomFactor(0), 0.5f);
         button(shown.player, "PlayerZoomOutButton")->click();
-        QCOMPARE(label->pixmap(Qt::ReturnByValue).width(), int(0.3f * 1600));
+        QTRY_COMPARE(label->pixmap(Qt::ReturnByValue).width(), int(0.3f * 1600));
         shown.right->click();
         QTRY_COMPARE(shown.stack->count(), 2);
         QCOMPARE(currentPageName(shown), QStringLiteral("placeholderWidget"));
@@ -368,6 +370,52 @@ private slots:
         shown.right->click();
         QTRY_COMPARE(shown.stack->count(), 2);
         QCOMPARE(currentPageName(shown), QStringLiteral("pictureViewerWidget"));
+        Window::fromWidget(shown.player)->close();
+    }
+
+    // A big picture is decoded on the loader thread: the interface keeps answering while
+    // it decodes, and the page shows the picture fitted once it has arrived.
+    void shouldKeepTheInterfaceAnsweringWhileABigPictureDecodes()
+    {
+        QImage poster(7000, 7000, QImage::Format_RGB32); // 49 million pixels, under the limit
+        poster.fill(qRgb(40, 120, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(poster.save(&buffer, "PNG"));
+        poster = QImage();
+        Tavix::Todo* todo = storeTodo("Big picture");
+        attach(todo, Tavix::Picture, "Poster", png);
+
+        Shown shown = showPlayer(todo);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            longest = qMax(longest, now - last);
+            last = now;
+        });
+        ticker.start();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.stack->count(), 1, 30000);
+        ticker.stop();
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(longest < 250, qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longest).arg(waited)));
+        QCOMPARE(currentPageName(shown), QStringLiteral("pictureViewerWidget"));
+        auto* label = shown.stack->currentWidget()->findChild<QLabel*>();
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).size(), QSize(424, 424));
+
+        // A zoom step decodes there too.
+        last = clock.elapsed();
+        longest = 0;
+        ticker.start();
+        button(shown.player, "PlayerZoomInButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label->pixmap(Qt::ReturnByValue).height(), int((424.0f / 7000 + 0.2f) * 7000), 30000);
+        ticker.stop();
+        QVERIFY2(longest < 250, qPrintable(QStringLiteral("longest pause %1 ms while zooming").arg(longest)));
         Window::fromWidget(shown.player)->close();
     }
 

@@ -20,7 +20,6 @@ const int Timeout = TavixDesktop::Timeout;
 // "Now" for both runs: 14:30 in India, 10:00 in Germany, the same day in both.
 const char* const Now = "2026-03-16T09:00:00Z";
 const QDate Tomorrow(2026, 3, 17);
-const int ExitEntry = 4; // Settings, About..., Help, Exit
 
 // Where the screens' controls are, in their window's coordinates: an 800 × 424 window under
 // the frame's bar on an 800 × 480 screen.
@@ -87,13 +86,6 @@ class EditorRoadProgramTest : public QObject
         return environment;
     }
 
-    // Leaves the program through the home's Exit entry; true once it ended cleanly.
-    bool exitProgram(ProgramRun& tavix)
-    {
-        return desktop.chooseMenuEntry(ExitEntry) && tavix.waitForEnd(Timeout)
-            && tavix.process.exitStatus() == QProcess::NormalExit && tavix.process.exitCode() == 0;
-    }
-
 private slots:
     void initTestCase() { QVERIFY2(desktop.start(), qPrintable(desktop.errorText())); }
 
@@ -119,7 +111,7 @@ private slots:
 
             x.click(editor, SaveButton);
             QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
-            QVERIFY2(exitProgram(tavix), qPrintable(tavix.log()));
+            QVERIFY2(desktop.exitTavix(tavix), qPrintable(tavix.log()));
         }
 
         // The task in the zone it was written in, whatever the zone of who reads it.
@@ -151,7 +143,7 @@ private slots:
             QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
             QVERIFY(x.closeWindow(list));
             QVERIFY2(x.waitForNoWindow(QLatin1String(TaskListTitle), Timeout), qPrintable(tavix.log()));
-            QVERIFY2(exitProgram(tavix), qPrintable(tavix.log()));
+            QVERIFY2(desktop.exitTavix(tavix), qPrintable(tavix.log()));
         }
         const QList<StoredTask> after = storedTasks(user.store());
         QCOMPARE(after.size(), 1);

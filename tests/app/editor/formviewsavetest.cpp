@@ -272,6 +272,73 @@ private slots:
         QCOMPARE(askedTexts().filter(QStringLiteral("part of a recurrence")).size(), questions);
     }
 
+    // A rule made through the editor's recurrence button is written with its sample, so
+    // that the home's strip lists it in this run and after a restart.
+    void shouldKeepARuleMadeInTheEditorWithItsSample_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("writtenBetween"); // a popup of the editor writes the store meanwhile
+        QTest::newRow("new task") << true << false;
+        QTest::newRow("stored task") << false << false;
+        QTest::newRow("new task, written before Save") << true << true;
+        QTest::newRow("stored task, written before Save") << false << true;
+    }
+
+    void shouldKeepARuleMadeInTheEditorWithItsSample()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(bool, writtenBetween);
+        Task task;
+        task.start = at(1, 10);
+        if (isNew)
+            task.note = NewTask;
+        Tavix::Todo* todo = store(task);
+        const int todoId = todo->todo_id;
+        open(todo);
+        emit editor()->timeChooser()->timeStringChanged(QStringLiteral("Tomorrow 10:00"));
+        answerWith(QMessageBox::Ok);
+        QMetaObject::invokeMethod(editor(), "recurrenceButtonClicked");
+        RecurrenceForm* form = RecurrenceForm::instance();
+        QVERIFY(form->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(form, "enableButtonClicked"));
+        QVERIFY(form->isSwitchedOn());
+        QVERIFY(QMetaObject::invokeMethod(form, "recurrenceComboItemChanged", Q_ARG(int, 1))); // weekly
+        QVERIFY(Window::fromWidget(form)->close());
+        if (writtenBetween)
+            QVERIFY(pool()->synchronizeToDatabase());
+        click("saveButton");
+
+        // What the strip lists: the samples of the pool whose rule is switched on.
+        auto listedRule = [](int ruleId) {
+            for (const Tavix::Todo* sample : qAsConst(*pool()->samples)) {
+                if (sample->recurrence && sample->recurrence->is_active && !sample->is_deleted
+                    && sample->recurrence->recurrence_id == ruleId)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(todo->recurrence);
+        QVERIFY(pool()->synchronizeToDatabase());
+        const int ruleId = todo->recurrence->recurrence_id;
+        QVERIFY(ruleId > 0);
+        QVERIFY(listedRule(ruleId));
+        // The stored rule names its sample, and the sample its rule.
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE r JOIN TODO_PROJECT s ON s.todo_id = r.sample_id "
+                                     "WHERE r.recurrence_id = %1 AND s.is_sample = 1 AND s.is_deleted = 0 "
+                                     "AND r.is_deleted = 0 AND r.is_active = 1 AND s.recurrence_id = r.recurrence_id")
+                          .arg(ruleId)),
+                 1);
+        QCOMPARE(rows(QStringLiteral("SELECT recurrence_id FROM TODO_PROJECT WHERE todo_id = %1").arg(todoId)), ruleId);
+        // After a restart.
+        QVERIFY(pool()->synchronizeFromDatabase());
+        QVERIFY(listedRule(ruleId));
+
+        // The next test starts on a store without this series.
+        for (Tavix::Recurrence* rule : QList<Tavix::Recurrence*>(*pool()->recurrences))
+            pool()->deleteRecurrence(rule);
+        QVERIFY(pool()->synchronizeToDatabase());
+    }
+
     void shouldSaveThroughTheBackControl()
     {
         Task task;

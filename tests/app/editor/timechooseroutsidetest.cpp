@@ -195,6 +195,82 @@ private slots:
         QCOMPARE(host->shownNames("dayContents").first(), QStringLiteral("2026/11/30"));
     }
 
+    // Each opening shows the selected day and hour (now, for a task without a date) at the
+    // left of their rows, whatever the rows showed before: never shown, shown again after
+    // a scroll or a tap, after the window was resized. The same tap picks the same value.
+    void shouldOpenTheRowsAtTheSamePlaceEachTime_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("hour");
+        QTest::newRow("selected date") << at(2026, 12, 17, 1, 55) << "2026/12/17" << "1h";
+        QTest::newRow("selected late in the row") << at(2026, 12, 30, 21, 0) << "2026/12/30" << "21h";
+        QTest::newRow("no date: now") << at(1990, 1, 1) << "2026/12/16" << "14h";
+    }
+
+    void shouldOpenTheRowsAtTheSamePlaceEachTime()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QString, day);
+        QFETCH(QString, hour);
+        const bool noDate = start.date().year() == 1990;
+        QMap<QString, int> firstPlace;
+        for (int opening = 0; opening < 5; ++opening) {
+            if (opening == 3)
+                host->resize(800, 300);
+            if (opening == 4)
+                host->resize(800, 253);
+            host->chooser->setStartDateTime(start);
+            host->chooser->setEndDateTime(start);
+            QVERIFY(host->showExposed());
+            host->chooser->resetEditing(noDate);
+            if (!noDate)
+                host->chooser->selectDateTime(start);
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+
+            for (const char* rowName : {"dayArea", "hourArea"}) {
+                TavixScrollArea_TimeChooser* row = host->row(rowName);
+                TavixButton* wanted = host->button(rowName == QByteArray("dayArea") ? day : hour);
+                QVERIFY(wanted);
+                // The button stands where the scroll bar says, and at the row's left
+                // unless the row ends before it.
+                QCOMPARE(row->widget()->x(), -row->horizontalScrollBar()->value());
+                const int place = wanted->mapTo(row->viewport(), QPoint(0, 0)).x();
+                const int contentsRight = row->widget()->width() - row->horizontalScrollBar()->value();
+                QCOMPARE(place, qMax(0, row->viewport()->width() - (contentsRight - place)));
+                if (opening == 0)
+                    firstPlace.insert(rowName, place);
+                QCOMPARE(place, firstPlace.value(rowName));
+            }
+
+            // The same taps: the middle of the selected day and hour as they stood at
+            // the first opening.
+            QScrollBar* outer = host->outer()->verticalScrollBar();
+            auto tapRow = [&](const char* rowName) {
+                TavixScrollArea_TimeChooser* row = host->row(rowName);
+                outer->setValue(row->y());
+                QCoreApplication::processEvents();
+                const QPoint inRow(firstPlace.value(rowName) + 20, row->viewport()->height() / 2);
+                QTest::mouseClick(host->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  row->viewport()->mapTo(host, inRow));
+                QTRY_VERIFY(host->checkedNames().contains(rowName == QByteArray("dayArea") ? day : hour));
+                // Let the outer area's scroll to the tapped row end.
+                QTest::qWait(250);
+            };
+            tapRow("dayArea");
+            tapRow("hourArea");
+            QCOMPARE(host->chooser->dateTime().date(), QDate::fromString(day, "yyyy/M/d"));
+            QCOMPARE(host->chooser->dateTime().time().hour(), hour.chopped(1).toInt());
+            // A sideways scroll left behind must not move the next opening either.
+            if (opening % 2 == 1) {
+                host->row("hourArea")->horizontalScrollBar()->setValue(137);
+                host->row("dayArea")->horizontalScrollBar()->setValue(61);
+            }
+            host->hide();
+        }
+    }
+
     void shouldStandAtTheEndWhenShownForIt()
     {
         host->chooser->setState(TimeChooser::ToEditing);
