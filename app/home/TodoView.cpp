@@ -119,9 +119,6 @@ struct TodoViewPrivate {
     bool doneOnly = false;
     int currentPage = 0;
     int lastPage = 0;
-    // The tasks of the query and its page size when the page was shown.
-    int taskCount = 0;
-    int pageSize = 0;
     QAction* nextAction = nullptr;
     QAction* previousAction = nullptr;
     QAction* cleanupAction = nullptr;
@@ -343,8 +340,6 @@ void TodoView::showBatch()
     {
         Tavix::StoreLocker locker;
         batch = d->query->batch(d->currentPage);
-        d->taskCount = d->query->results ? d->query->results->size() : 0;
-        d->pageSize = d->query->batch_size;
         d->noTasks = batch.isEmpty();
         d->model->setTodos(&batch);
     }
@@ -367,11 +362,8 @@ void TodoView::renewTitle()
     static const QRegularExpression pageSuffix(QStringLiteral("  \\([0-9]+-[0-9]+\\)$"));
     QString title = windowTitle();
     title.remove(pageSuffix);
-    // From the page's start to the last task it shows: a page of four tasks does not
-    // read "(20-30)". One page without a page size holds them all.
-    const int first = d->pageSize > 0 ? d->currentPage * d->pageSize : 0;
-    const int end = d->pageSize > 0 ? qMin((d->currentPage + 1) * d->pageSize, d->taskCount) : d->taskCount;
-    title += QStringLiteral("  (%1-%2)").arg(first).arg(qMax(first, end));
+    const int size = Config::instance()->listBatchSize;
+    title += QStringLiteral("  (%1-%2)").arg(d->currentPage * size).arg((d->currentPage + 1) * size);
     setWindowTitle(title);
 }
 

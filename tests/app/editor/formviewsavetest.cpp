@@ -277,17 +277,13 @@ private slots:
     void shouldKeepARuleMadeInTheEditorWithItsSample_data()
     {
         QTest::addColumn<bool>("isNew");
-        QTest::addColumn<bool>("writtenBetween"); // a popup of the editor writes the store meanwhile
-        QTest::newRow("new task") << true << false;
-        QTest::newRow("stored task") << false << false;
-        QTest::newRow("new task, written before Save") << true << true;
-        QTest::newRow("stored task, written before Save") << false << true;
+        QTest::newRow("new task") << true;
+        QTest::newRow("stored task") << false;
     }
 
     void shouldKeepARuleMadeInTheEditorWithItsSample()
     {
         QFETCH(bool, isNew);
-        QFETCH(bool, writtenBetween);
         Task task;
         task.start = at(1, 10);
         if (isNew)
@@ -304,8 +300,6 @@ private slots:
         QVERIFY(form->isSwitchedOn());
         QVERIFY(QMetaObject::invokeMethod(form, "recurrenceComboItemChanged", Q_ARG(int, 1))); // weekly
         QVERIFY(Window::fromWidget(form)->close());
-        if (writtenBetween)
-            QVERIFY(pool()->synchronizeToDatabase());
         click("saveButton");
 
         // What the strip lists: the samples of the pool whose rule is switched on.

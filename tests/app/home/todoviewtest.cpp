@@ -127,15 +127,14 @@ private slots:
         QStringList notes = shownNotes(view);
         std::sort(notes.begin(), notes.end());
         QCOMPARE(notes, QStringList({"at midnight", "at noon", "at the last minute"}));
-        // The range ends at the last task shown.
-        QCOMPARE(view->windowTitle(), QStringLiteral("Today  (0-3)"));
+        QCOMPARE(view->windowTitle(), QStringLiteral("Today  (0-50)"));
     }
 
     void shouldShowTheEmptyHintAndTitleOfAnEmptyList()
     {
         QVERIFY(startPool());
         open(TodoViewDataset::Things);
-        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (0-0)"));
+        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (0-50)"));
         QCOMPARE(view->hintText(), QStringLiteral("No tasks to show."));
         QVERIFY(view->paintsBackground());
         QCOMPARE(view->lastPage(), 0);
@@ -147,7 +146,7 @@ private slots:
         fillNumbered(120);
         open(TodoViewDataset::Things);
         QCOMPARE(shownNotes(view).size(), 120);
-        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (0-120)"));
+        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (0-0)"));
         QCOMPARE(view->lastPage(), 0);
     }
 
@@ -155,13 +154,12 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shown");
-        // An empty list: the range is empty.
-        QTest::newRow("plain") << "Tasks" << "Tasks  (0-0)";
-        QTest::newRow("earlier suffix") << "Tasks  (50-100)" << "Tasks  (0-0)";
-        QTest::newRow("brackets of its own") << "Work (office)" << "Work (office)  (0-0)";
-        QTest::newRow("brackets without blank") << "List(a)" << "List(a)  (0-0)";
-        QTest::newRow("brackets and an earlier suffix") << "Work (office)  (50-100)" << "Work (office)  (0-0)";
-        QTest::newRow("numbers of its own") << "Week (1-2)" << "Week (1-2)  (0-0)";
+        QTest::newRow("plain") << "Tasks" << "Tasks  (0-50)";
+        QTest::newRow("earlier suffix") << "Tasks  (50-100)" << "Tasks  (0-50)";
+        QTest::newRow("brackets of its own") << "Work (office)" << "Work (office)  (0-50)";
+        QTest::newRow("brackets without blank") << "List(a)" << "List(a)  (0-50)";
+        QTest::newRow("brackets and an earlier suffix") << "Work (office)  (50-100)" << "Work (office)  (0-50)";
+        QTest::newRow("numbers of its own") << "Week (1-2)" << "Week (1-2)  (0-50)";
     }
 
     void shouldReplaceOnlyTheTitlesOwnSuffix()
@@ -190,10 +188,10 @@ private slots:
         QTest::keyClick(view, Qt::Key_Right);
         QCOMPARE(view->currentPage(), 2);
         QCOMPARE(shownNotes(view).size(), 20);
-        // The last page: forward changes nothing; the range ends at the last task.
+        // The last page: forward changes nothing; the suffix counts pages, not tasks.
         entry(view, "actionNext")->trigger();
         QCOMPARE(view->currentPage(), 2);
-        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (100-120)"));
+        QCOMPARE(view->windowTitle(), QStringLiteral("Tasks  (100-150)"));
 
         entry(view, "actionPrevious")->trigger();
         QCOMPARE(view->currentPage(), 1);
