@@ -16,6 +16,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// The day's title in the pool's date words, as the rest of the program writes dates.
+QString dayTitle(const QDate& date)
+{
+    return Tavix::Pool::localizedShortWeekDay(date.dayOfWeek()) + QStringLiteral(", ")
+        + Tavix::Pool::localizedLongDate(date);
+}
+
+} // namespace
+
 class CalendarContent::Private
 {
 public:
@@ -148,7 +159,7 @@ void CalendarContent::updateTitle()
         // The ISO week of the shown week's Monday, as the week-number cells name it.
         title = tr("Week %1").arg(DayWidget::shownWeekNumber(date, Config::instance()->weekStartsWith));
     else
-        title = date.toString(Qt::TextDate);
+        title = dayTitle(date);
     window()->setWindowTitle(title);
 }
 

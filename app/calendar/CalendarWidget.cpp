@@ -389,8 +389,11 @@ bool CalendarWidget::event(QEvent* event)
 
 bool CalendarWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window moves the bar between itself and this page as the page comes and goes.
-    if (watched == d->menuBar && event->type() == QEvent::ParentChange)
+    // The window moves the bar between itself and this page as the page comes and goes;
+    // a window frame that shows the menu itself hides the bar.
+    const QEvent::Type type = event->type();
+    if (watched == d->menuBar && (type == QEvent::ParentChange || type == QEvent::ShowToParent
+                                  || type == QEvent::HideToParent))
         QMetaObject::invokeMethod(this, [this] { keepMenuStrip(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
@@ -428,14 +431,24 @@ void CalendarWidget::keepMenuStrip()
             d->menuStrip->hide();
         return;
     }
-    // The window shows the bar over the content's top edge: keep its strip free.
+    // The window shows the bar over the content's top edge: keep its strip free while
+    // the bar shows, and none when the bar is hidden (the frame's title holds the menu).
+    if (d->menuBar->isHidden()) {
+        grid->setMenuBar(nullptr);
+        if (d->menuStrip)
+            d->menuStrip->hide();
+        grid->invalidate();
+        return;
+    }
     if (!d->menuStrip) {
         d->menuStrip = new QWidget(this);
         d->menuStrip->setObjectName(QStringLiteral("menuStrip"));
     }
     d->menuStrip->setFixedHeight(d->menuBar->sizeHint().height());
     d->menuStrip->show();
+    // Setting a layout's menu bar lays nothing out again by itself.
     grid->setMenuBar(d->menuStrip);
+    grid->invalidate();
 }
 
 void CalendarWidget::buildMenu()

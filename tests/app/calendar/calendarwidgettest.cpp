@@ -463,6 +463,30 @@ private slots:
         QCOMPARE(Tavix::Pool::instance()->queries->size(), queries);
     }
 
+    void shouldLeaveNoBlankStripWhenTheFrameHidesTheMenuBar_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("month") << int(MonthMode);
+        QTest::newRow("week") << int(WeekMode);
+        QTest::newRow("day") << int(DayMode);
+    }
+
+    void shouldLeaveNoBlankStripWhenTheFrameHidesTheMenuBar()
+    {
+        QFETCH(int, mode);
+        calendar->setMode(CalendarMode(mode));
+        QMenuBar* bar = window->menuBar();
+        QVERIFY(bar);
+        // Without a frame the bar shows over the content, and the header stands below it.
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), bar->sizeHint().height());
+        // The frame shows the menu under its title and hides the bar: the header moves up.
+        bar->hide();
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), 0);
+        QCOMPARE(calendar->leftSide()->mapTo(calendar, QPoint()).y(), calendar->header()->height());
+        bar->show();
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), bar->sizeHint().height());
+    }
+
     void shouldRenderEachMode_data()
     {
         QTest::addColumn<int>("mode");
