@@ -1,5 +1,6 @@
 #include "AllDayBand.h"
 
+#include "TitleMemo.h"
 #include "Todo.h"
 #include "TodoWidget.h"
 #include "Window.h"
@@ -88,10 +89,11 @@ void AllDayBand::placeBars()
     QVector<QVector<bool>> taken;
     QVector<int> hiddenOn(m_dayCount, 0);
     QList<Bar> placed;
+    TitleMemo titles;
     for (const TaskSpan& span : qAsConst(m_spans)) {
         Bar bar;
         bar.todo = span.todo;
-        bar.title = span.title;
+        bar.title = titles.titleOf(span.todo);
         bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
         bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
         int lane = 0;

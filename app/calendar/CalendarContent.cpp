@@ -242,18 +242,21 @@ void CalendarContent::queryFinished()
     }
 }
 
-QSet<Tavix::Todo*> CalendarContent::shownTasks() const
+bool CalendarContent::showsAnyOf(const QList<Tavix::Todo*>& tasks) const
 {
-    QSet<Tavix::Todo*> shown;
+    if (tasks.isEmpty())
+        return false;
+    const QSet<Tavix::Todo*> owned(tasks.cbegin(), tasks.cend());
     TodoPopupWindow* popup = TodoPopupWindow::instance();
-    if (popup->isVisible() && popup->todo())
-        shown.insert(popup->todo());
+    if (popup->isVisible() && owned.contains(popup->todo()))
+        return true;
     const QList<DayWidget*> days = findChildren<DayWidget*>();
     for (DayWidget* day : days) {
-        for (Tavix::Todo* todo : day->todos())
-            shown.insert(todo);
+        const QList<Tavix::Todo*> shown = day->todos();
+        if (std::any_of(shown.cbegin(), shown.cend(), [&owned](Tavix::Todo* todo) { return owned.contains(todo); }))
+            return true;
     }
-    return shown;
+    return false;
 }
 
 void CalendarContent::releaseRetiredQueries()
@@ -261,13 +264,11 @@ void CalendarContent::releaseRetiredQueries()
     Tavix::Pool* pool = Tavix::Pool::instance();
     if (!pool || d->retired.isEmpty())
         return;
-    const QSet<Tavix::Todo*> shown = shownTasks();
     for (int k = d->retired.size() - 1; k >= 0; --k) {
         Tavix::Query* query = d->retired.at(k);
         // Only the occurrences die with the query; the stored tasks are the pool's and
         // are shown by the newer queries as well.
-        const QList<Tavix::Todo*>& owned = *query->occurrences;
-        if (std::any_of(owned.cbegin(), owned.cend(), [&shown](Tavix::Todo* todo) { return shown.contains(todo); }))
+        if (showsAnyOf(*query->occurrences))
             continue;
         d->retired.removeAt(k);
         pool->deleteQuery(query);

@@ -130,7 +130,7 @@ void CalendarWeekView::previous(int n)
 
 void CalendarWeekView::setTodoList(QList<Tavix::Todo*>* list)
 {
-    setTodoSpans(TaskSpan::of(list, d->mode == WeekMode));
+    setTodoSpans(TaskSpan::of(list));
 }
 
 void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans)

@@ -304,7 +304,7 @@ void DayWidget::setDays(QList<QDate> days)
 
 void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
 {
-    setTodoSpans(TaskSpan::of(list, !isCell(d->kind)));
+    setTodoSpans(TaskSpan::of(list));
 }
 
 void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
@@ -338,7 +338,7 @@ void DayWidget::newTodo(Tavix::Todo* todo)
         return;
     const QList<Tavix::Todo*> one{todo};
     d->todos.append(todo);
-    d->spans.append(TaskSpan::of(&one, !isCell(d->kind)).constFirst());
+    d->spans.append(TaskSpan::of(&one).constFirst());
 }
 
 void DayWidget::placingTodos()
@@ -391,7 +391,7 @@ void DayWidget::placeBlocks()
             more.width = width;
             continue;
         }
-        auto* block = new TodoWidget(mode, span.todo, span.title, column.index, count);
+        auto* block = new TodoWidget(mode, span.todo, column.index, count);
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));

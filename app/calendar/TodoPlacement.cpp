@@ -43,19 +43,21 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     }
     QVector<int> chain(n);
     std::iota(chain.begin(), chain.end(), 0);
+    // Which columns the overlapping earlier tasks hold, marked with the asking task's
+    // number: one buffer for every task.
+    QVector<int> heldBy(n + 1, -1);
     for (int i = 0; i < n; ++i) {
-        QVector<bool> taken;
+        int highestHeld = 0;
         for (int j = 0; j < i; ++j) {
             if (!overlapping(starts.at(i), ends.at(i), starts.at(j), ends.at(j)))
                 continue;
             const int held = result.at(j).index;
-            if (taken.size() < held)
-                taken.resize(held);
-            taken[held - 1] = true;
+            heldBy[held] = i;
+            highestHeld = qMax(highestHeld, held);
             chain[root(chain, j)] = root(chain, i);
         }
         Column column;
-        while (column.index <= taken.size() && taken.at(column.index - 1))
+        while (column.index <= highestHeld && heldBy.at(column.index) == i)
             ++column.index;
         result.append(column);
     }

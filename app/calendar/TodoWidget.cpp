@@ -1,5 +1,6 @@
 #include "TodoWidget.h"
 
+#include "TitleMemo.h"
 #include "Todo.h"
 #include "ThemeFont.h"
 
@@ -275,6 +276,8 @@ struct TodoWidgetPrivate
 {
     Tavix::Todo* todo = nullptr;
     QString title;
+    // False until the title is read from the task.
+    bool titleRead = true;
     QPixmap alarmImage;
     QPixmap doneImage;
     int columnIndex = 1;
@@ -308,6 +311,16 @@ Icon shownIcon(TodoWidgetPrivate& d)
     return d.icon;
 }
 
+// The block's title, read from its task the first time it is needed.
+const QString& titleOf(TodoWidgetPrivate& d)
+{
+    if (!d.titleRead) {
+        d.title = TitleMemo().titleOf(d.todo);
+        d.titleRead = true;
+    }
+    return d.title;
+}
+
 // Everything a block's drawing depends on.
 BlockLook lookOf(TodoWidgetPrivate& d)
 {
@@ -315,7 +328,8 @@ BlockLook lookOf(TodoWidgetPrivate& d)
     look.icon = shownIcon(d);
     // A block without a title shows the task's note; the leading line break keeps the
     // two apart.
-    look.text = d.title.isEmpty() ? QLatin1Char('\n') + d.todo->note : d.title;
+    const QString& title = titleOf(d);
+    look.text = title.isEmpty() ? QLatin1Char('\n') + d.todo->note : title;
     look.size = d.geometry.size();
     look.mode = d.mode;
     if (look.icon != Icon::None)
@@ -333,6 +347,12 @@ TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int co
     d->mode = mode;
     d->columnIndex = columnIndex;
     d->columnCount = columnCount;
+}
+
+TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, int columnIndex, int columnCount)
+    : TodoWidget(mode, todo, QString(), columnIndex, columnCount)
+{
+    d->titleRead = !todo;
 }
 
 TodoWidget::TodoWidget(int mode, int hiddenCount)
@@ -356,7 +376,12 @@ QString TodoWidget::moreText(int hiddenCount)
 
 int TodoWidget::minimumHeight(int mode)
 {
-    return QFontMetrics(blockFont(mode)).height() + 2;
+    // Asked for by every placing of every day: measured once per kind of column.
+    static int heights[2] = {0, 0};
+    int& height = heights[mode == 1 ? 1 : 0];
+    if (height == 0)
+        height = QFontMetrics(blockFont(mode)).height() + 2;
+    return height;
 }
 
 Tavix::Todo* TodoWidget::todo() const
@@ -404,7 +429,8 @@ void TodoWidget::ensureLayout() const
 {
     if (d->fitted || !d->todo)
         return;
-    const FittedTitle* fitted = fittedTitle(lookOf(*d), d->title, d->todo->note);
+    const BlockLook look = lookOf(*d);
+    const FittedTitle* fitted = fittedTitle(look, d->title, d->todo->note);
     d->fitted.reset(new FittedTitle(*fitted));
 }
 

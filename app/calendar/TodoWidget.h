@@ -28,6 +28,9 @@ public:
     // mode is the kind of the day widget that makes the block (day or week column); title
     // the task's display title, as todoDisplayText() gives it for 100 characters.
     TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int columnIndex, int columnCount);
+    // The same, with the task's display title read when the block is first painted or
+    // asked for what it shows.
+    TodoWidget(int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
     // The block that stands for the tasks that did not fit beside the others: "+N".
     TodoWidget(int mode, int hiddenCount);
     ~TodoWidget();
