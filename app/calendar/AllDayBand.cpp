@@ -1,5 +1,6 @@
 #include "AllDayBand.h"
 
+#include "ThemeFont.h"
 #include "TitleMemo.h"
 #include "Todo.h"
 #include "TodoWidget.h"
@@ -17,9 +18,7 @@ const char* const TapSlot = "bandTapped(Tavix::Todo*,QDate)";
 
 QFont barFont()
 {
-    QFont font(QStringLiteral("Nokia Sans"), 12);
-    font.setWeight(0);
-    return font;
+    return ThemeFont::font(12);
 }
 
 } // namespace

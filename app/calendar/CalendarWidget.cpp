@@ -18,6 +18,7 @@
 #include "TimeChooser.h"
 #include "TodoPopupWindow.h"
 #include "TodoWidget.h"
+#include "ThemeFont.h"
 #include "Window.h"
 
 #include <QAction>
@@ -357,7 +358,7 @@ void CalendarWidget::jumpToClicked()
     QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("doneButton"));
     // A button for a finger, in the chooser's type.
-    done->setFont(QFont(QStringLiteral("Nokia Sans"), 16));
+    done->setFont(ThemeFont::font(16));
     done->setMinimumSize(DoneButtonSize);
     done->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -25,11 +25,10 @@ const int FittedTitlesKept = 4096;
 // back shows the same blocks again, and painting a title costs far more than copying it.
 const int RenderedBlocksKilobytes = 16 * 1024;
 
+// The theme's regular weight: a light face's thin strokes turn grey on the white box.
 QFont blockFont(int mode)
 {
-    QFont font = ThemeFont::font(mode == 1 ? 12 : 16);
-    font.setWeight(0);
-    return font;
+    return ThemeFont::font(mode == 1 ? 12 : 16);
 }
 
 // A title for at most maxLength characters: a longer one is cut after its last whole
@@ -499,9 +498,8 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
     }
     ensureLayout();
     const FittedTitle& fitted = *d->fitted;
-    // The fill is light: black text over a pale shadow.
+    // Black words on the white box, without a shadow that would grey their strokes.
     static const QColor textColor(Qt::black);
-    static const QColor shadowColor(180, 180, 180, 130);
 
     const QRect box(at, d->geometry.size());
     drawBox(painter, box);
@@ -511,14 +509,11 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
         painter.drawPixmap(fitted.iconRect.translated(at), d->alarmImage);
     if (fitted.text.isEmpty())
         return;
-    // The title and its shadow, each kept to its rectangle as a clipped drawText() would.
+    // The title, kept to its rectangle as a clipped drawText() would.
     const QRect textRect = fitted.textRect.translated(at);
     painter.save();
     painter.setFont(fitted.font);
-    painter.setClipRect(textRect.adjusted(1, 2, 1, 2), Qt::IntersectClip);
-    painter.setPen(shadowColor);
-    painter.drawStaticText(at + fitted.origin + QPoint(1, 2), fitted.prepared);
-    painter.setClipRect(textRect);
+    painter.setClipRect(textRect, Qt::IntersectClip);
     painter.setPen(textColor);
     painter.drawStaticText(at + fitted.origin, fitted.prepared);
     painter.restore();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -53,6 +54,40 @@ double Contrast::ofText(const QImage& picture, const QRect& rect)
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
         best = std::max(best, ratio(QColor(it.key()), QColor(ground)));
     return best;
+}
+
+double Contrast::ofInk(const QImage& picture, const QRect& rect)
+{
+    const QRect area = rect & picture.rect();
+    if (area.isEmpty())
+        return 1.0;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[line[x] & 0xF8F8F8];
+    }
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    // The strokes: every pixel that stands apart from the ground at all (1.5:1); the
+    // edges a smooth font blends into the ground fall away, a stroke's body remains.
+    std::vector<double> ink;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const double r = ratio(QColor(it.key()), QColor(ground));
+        if (r >= 1.5)
+            ink.insert(ink.end(), size_t(it.value()), r);
+    }
+    if (ink.empty())
+        return 1.0;
+    std::sort(ink.begin(), ink.end());
+    return ink.at(ink.size() / 2);
 }
 
 QStringList Contrast::poorLabels(QWidget* window, double least)
