@@ -23,9 +23,10 @@ QFont barFont()
 
 } // namespace
 
-AllDayBand::AllDayBand(QWidget* parent, int dayCount)
+AllDayBand::AllDayBand(QWidget* parent, int dayCount, int lanesShown)
     : QWidget(parent)
     , m_dayCount(qMax(1, dayCount))
+    , m_lanesShown(qMax(0, lanesShown))
 {
     setObjectName(QStringLiteral("AllDayBand"));
     setFixedHeight(0);
@@ -110,11 +111,12 @@ void AllDayBand::placeBars()
         bar.lane = lane;
         placed.append(bar);
     }
-    const bool crowded = taken.size() > LanesShown;
-    m_lanes = qMin(int(taken.size()), LanesShown);
+    const int lanesShown = m_lanesShown == 0 ? int(taken.size()) : m_lanesShown;
+    const bool crowded = taken.size() > lanesShown;
+    m_lanes = qMin(int(taken.size()), lanesShown);
     for (const Bar& bar : qAsConst(placed)) {
         // With more lanes than shown, the last lane shown counts what it cannot show.
-        if (crowded && bar.lane >= LanesShown - 1) {
+        if (crowded && bar.lane >= lanesShown - 1) {
             for (int day = bar.firstDay; day <= bar.lastDay; ++day)
                 ++hiddenOn[day];
             continue;
@@ -126,7 +128,7 @@ void AllDayBand::placeBars()
             continue;
         Bar more;
         more.firstDay = more.lastDay = day;
-        more.lane = LanesShown - 1;
+        more.lane = lanesShown - 1;
         more.hiddenCount = hiddenOn.at(day);
         m_bars.append(more);
     }

@@ -13,9 +13,12 @@
 #include "HelpOverlay.h"
 #include "LogicalWindow.h"
 #include "PopupManager.h"
+#include "PickerLook.h"
 #include "PopupWindow.h"
 #include "SharedConstants.h"
 #include "TimeChooser.h"
+#include "TitleMemo.h"
+#include "Todo.h"
 #include "TodoPopupWindow.h"
 #include "TodoWidget.h"
 #include "ThemeFont.h"
@@ -29,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -292,6 +296,11 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
             TodoPopupWindow::open(block->todo(), true, this, &CalendarWidget::reLoad);
             return;
         }
+        // The day is open already: "+N" lists the tasks it stands for.
+        if (block && block->hiddenCount() > 0) {
+            chooseHiddenTask(block->hiddenTodos());
+            return;
+        }
     }
     if (cell && (mode == MonthMode || mode == WeekMode)) {
         if (day->kind() == DayWidget::WeekColumn) {
@@ -313,6 +322,27 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
     } else if (weekNumber) {
         openModeWindow(day->dateTime(), "openWeek", "LogicalWindow: WeekMode");
     }
+}
+
+void CalendarWidget::chooseHiddenTask(const QList<Tavix::Todo*>& tasks)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("hiddenTasksMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    PickerLook::applyTo(menu);
+    TitleMemo titles;
+    for (Tavix::Todo* task : tasks) {
+        const QString title = titles.titleOf(task);
+        QAction* action = menu->addAction(title.isEmpty() ? task->note : title);
+        // The list may be reloaded while the menu shows: a task gone by then is passed over.
+        const QPointer<Tavix::Todo> chosen(task);
+        connect(action, &QAction::triggered, this, [this, chosen] {
+            if (chosen)
+                TodoPopupWindow::open(chosen.data(), true, this, &CalendarWidget::reLoad);
+        });
+    }
+    QWidget* top = window();
+    menu->popup(top->mapToGlobal(QPoint(0, 0)));
 }
 
 void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day)

@@ -30,8 +30,6 @@ const int TapDistance = 29;
 const int ScaleTop = 19;
 const int ScaleSlack = 27;
 const int MonthCellBars = 4;
-// Narrower blocks would show a letter or two of their titles.
-const int MinimumBlockWidth = 45;
 const QSize DottedLineSize(32, 2);
 const QSize BarSize(40, 6);
 const char* const TapSlot = "dayClickedGesture(DayWidget*,QPoint)";
@@ -365,9 +363,9 @@ void DayWidget::placeBlocks()
     const int lowest = TodoWidget::minimumHeight(mode);
     // Side by side, blocks keep a readable width: a chain of more overlaps than the column
     // holds shows the blocks that fit and one "+N" block for the rest.
-    const int fitting = qMax(1, width() / MinimumBlockWidth);
+    const int fitting = qMax(1, width() / TodoWidget::minimumWidth(mode));
     struct Hidden {
-        int count = 0;
+        QList<Tavix::Todo*> todos;
         int top = INT_MAX;
         int bottom = 0;
         int width = 0;
@@ -385,7 +383,7 @@ void DayWidget::placeBlocks()
         const int width = this->width() / count;
         if (column.count > fitting && column.index >= fitting) {
             Hidden& more = hidden[column.group];
-            ++more.count;
+            more.todos.append(span.todo);
             more.top = qMin(more.top, top);
             more.bottom = qMax(more.bottom, top + height);
             more.width = width;
@@ -397,7 +395,7 @@ void DayWidget::placeBlocks()
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
     }
     for (const Hidden& more : qAsConst(hidden)) {
-        auto* block = new TodoWidget(mode, more.count);
+        auto* block = new TodoWidget(mode, more.todos);
         block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
         d->blocks.append(block);
     }

@@ -282,8 +282,9 @@ struct TodoWidgetPrivate
     int columnIndex = 1;
     int columnCount = 1;
     int mode = 0;
-    // A block for the tasks that do not fit beside the others: how many.
+    // A block for the tasks that do not fit beside the others: how many, and which.
     int hiddenCount = 0;
+    QList<Tavix::Todo*> hidden;
     QRect geometry;
     // Which icon the block shows, read from the task once.
     Icon icon = Icon::Unknown;
@@ -354,11 +355,12 @@ TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, int columnIndex, int columnC
     d->titleRead = !todo;
 }
 
-TodoWidget::TodoWidget(int mode, int hiddenCount)
+TodoWidget::TodoWidget(int mode, const QList<Tavix::Todo*>& hidden)
     : d(new TodoWidgetPrivate)
 {
     d->mode = mode;
-    d->hiddenCount = hiddenCount;
+    d->hidden = hidden;
+    d->hiddenCount = hidden.size();
 }
 
 TodoWidget::~TodoWidget() = default;
@@ -366,6 +368,11 @@ TodoWidget::~TodoWidget() = default;
 int TodoWidget::hiddenCount() const
 {
     return d->hiddenCount;
+}
+
+QList<Tavix::Todo*> TodoWidget::hiddenTodos() const
+{
+    return d->hidden;
 }
 
 QString TodoWidget::moreText(int hiddenCount)
@@ -381,6 +388,16 @@ int TodoWidget::minimumHeight(int mode)
     if (height == 0)
         height = QFontMetrics(blockFont(mode)).height() + 2;
     return height;
+}
+
+int TodoWidget::minimumWidth(int mode)
+{
+    // A week column of a hundred pixels holds two blocks side by side. A day column's
+    // blocks keep room for about ten letters of the smallest title font.
+    if (mode == 1)
+        return 45;
+    static const int day = QFontMetrics(ThemeFont::font(SmallestReadablePoints)).averageCharWidth() * 10 + 7;
+    return day;
 }
 
 Tavix::Todo* TodoWidget::todo() const

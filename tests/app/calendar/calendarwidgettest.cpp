@@ -36,6 +36,9 @@ using namespace CalendarFixture;
 namespace {
 
 const QDate Today(2026, 5, 13);
+// A Saturday of interviews: twelve at the same hour, more than a day column holds side by side.
+const QDate Interviews(2026, 5, 16);
+const int InterviewCount = 12;
 
 using Modes = QVector<CalendarMode>;
 
@@ -102,6 +105,8 @@ void fillMonth(Tavix::Pool* pool)
                      at(QDate(2026, 5, 28), 10)),
              at(QDate(2026, 5, 27), 18));
     addTask(pool, QStringLiteral("Flight to Lisbon"), at(QDate(2026, 5, 29), 6, 30), at(QDate(2026, 5, 29), 9, 15));
+    for (int k = 1; k <= InterviewCount; ++k)
+        addTask(pool, QStringLiteral("Interview %1").arg(k), at(Interviews, 10), at(Interviews, 11));
     addSeries(pool, QStringLiteral("Morning run"), at(QDate(2026, 4, 1), 7), 45, 2);
     addSeries(pool, QStringLiteral("Weekly review"), at(QDate(2026, 4, 3), 17), 60, 7);
 }
@@ -335,6 +340,43 @@ private slots:
         QVERIFY(edit && edit->isVisibleTo(popup));
         auto* title = popup->findChild<QLabel*>(QStringLiteral("label"));
         QVERIFY(title && title->text().startsWith(QLatin1String("Team stand-up")));
+    }
+
+    // In the day view "+N" cannot open the day: it lists the tasks it stands for, and the
+    // chosen one opens its task popup (not the new-task chooser of an empty row).
+    void shouldListTheTasksBehindPlusNAndOpenTheChosenOne()
+    {
+        calendar->setDateTime(at(Interviews, 10));
+        calendar->dayMode();
+        DayWidget* day = dayColumn();
+        QVERIFY(day);
+        QCOMPARE(day->date(), Interviews);
+        const TodoWidget* more = nullptr;
+        int blocks = 0;
+        for (const TodoWidget* block : day->blocks()) {
+            if (block->hiddenCount() > 0)
+                more = block;
+            else
+                ++blocks;
+        }
+        QVERIFY(more);
+        QCOMPARE(blocks + more->hiddenCount(), InterviewCount);
+        const QList<Tavix::Todo*> hidden = more->hiddenTodos();
+        QCOMPARE(hidden.size(), more->hiddenCount());
+        tap(day, more->geometry().center());
+        QVERIFY(!PopupManager::currentPopup());
+        auto* menu = calendar->findChild<QMenu*>(QStringLiteral("hiddenTasksMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.size(), hidden.size());
+        for (int k = 0; k < entries.size(); ++k)
+            QVERIFY2(entries.at(k)->text().startsWith(hidden.at(k)->note), qPrintable(entries.at(k)->text()));
+        entries.last()->trigger();
+        menu->close();
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(PopupManager::currentPopup(), popup);
+        QCOMPARE(popup->todo(), hidden.last());
     }
 
     void shouldDropTapsWhileAnotherWindowIsCurrent()
