@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Config.h"
 #include "DayWidget.h"
+#include "Entity.h"
 #include "Pool.h"
 #include "Query.h"
 #include "TodoPopupWindow.h"
@@ -37,6 +38,29 @@ public:
     QGridLayout* layout = nullptr;
     Tavix::Query* current = nullptr;
     QList<Tavix::Query*> retired;
+    // The period's bounds as last worked out, and what they were worked out for: making
+    // a local midnight costs a look at the zone rules, and a page reloads the same period.
+    struct Bounds {
+        CalendarMode mode = MonthMode;
+        QDate date;
+        bool monday = true;
+        QString zone;
+        QPair<QDateTime, QDateTime> value;
+    } bounds;
+
+    const QPair<QDateTime, QDateTime>& boundsOf(CalendarMode mode, const QDateTime& shown, bool monday)
+    {
+        const QString zone = Tavix::Entity::currentZoneText();
+        if (!bounds.date.isValid() || bounds.mode != mode || bounds.date != shown.date() || bounds.monday != monday
+            || bounds.zone != zone) {
+            bounds.value = CalendarContent::periodBounds(mode, shown, monday);
+            bounds.mode = mode;
+            bounds.date = shown.date();
+            bounds.monday = monday;
+            bounds.zone = zone;
+        }
+        return bounds.value;
+    }
 };
 
 CalendarContent::CalendarContent(QWidget* parent, const QDateTime& dateTime)
@@ -219,7 +243,7 @@ void CalendarContent::loadTodos()
     if (d->current)
         d->retired.append(d->current);
     d->current = query;
-    const auto bounds = periodBounds(d->mode, d->view->dateTime(), Config::instance()->weekStartsWith);
+    const auto& bounds = d->boundsOf(d->mode, d->view->dateTime(), Config::instance()->weekStartsWith);
     query->active_from = bounds.first;
     query->active_to = bounds.second;
     query->with_recurring = true;
