@@ -42,6 +42,15 @@ const int InterviewCount = 12;
 
 using Modes = QVector<CalendarMode>;
 
+// A test's data: one row per mode.
+void everyMode()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("month") << int(MonthMode);
+    QTest::newRow("week") << int(WeekMode);
+    QTest::newRow("day") << int(DayMode);
+}
+
 // The title as the editor writes it: the text, then the readable date and time.
 void setTitle(Tavix::Todo* task, const QString& text)
 {
@@ -482,10 +491,7 @@ private slots:
 
     void shouldFreeTheQueriesOfEarlierReloads_data()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("month") << int(MonthMode);
-        QTest::newRow("week") << int(WeekMode);
-        QTest::newRow("day") << int(DayMode);
+        everyMode();
     }
 
     // The stored tasks stay shown from one reload to the next; they are the pool's, not
@@ -507,10 +513,7 @@ private slots:
 
     void shouldLeaveNoBlankStripWhenTheFrameHidesTheMenuBar_data()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("month") << int(MonthMode);
-        QTest::newRow("week") << int(WeekMode);
-        QTest::newRow("day") << int(DayMode);
+        everyMode();
     }
 
     void shouldLeaveNoBlankStripWhenTheFrameHidesTheMenuBar()
