@@ -342,6 +342,12 @@ private slots:
             column->setTodoList(tasks.list());
             QCOMPARE(column->blocks().size(), count);
             QVERIFY2(blocksApart(*column), qPrintable(QStringLiteral("day %1").arg(day)));
+            // A list not in order of starts is placed as soundly.
+            QList<Tavix::Todo*> reversed = *tasks.list();
+            std::reverse(reversed.begin(), reversed.end());
+            column->setTodoList(&reversed);
+            QCOMPARE(column->blocks().size(), count);
+            QVERIFY2(blocksApart(*column), qPrintable(QStringLiteral("day %1 reversed").arg(day)));
         }
     }
 
