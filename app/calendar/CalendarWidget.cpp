@@ -265,6 +265,10 @@ void CalendarWidget::slotModeChanged()
     d->pager->setMode(mode);
     d->header->setMode(mode);
     d->leftSide->setMode(mode);
+    // The pages have loaded their tasks already: the new scale starts level with the
+    // hours in sight, below a band of whole days where there is one.
+    if (mode != MonthMode)
+        d->leftSide->moveDay(d->pager->position());
     d->header->setVisible(true);
     setProperty("HelpOverlayQmlFile", helpPage(mode));
 }

@@ -1,5 +1,6 @@
 // The calendar screen: the mode history that Back walks through, the menu's modes, the
 // taps on days, the help animations and the screen as a user sees it.
+#include "AllDayBand.h"
 #include "CalendarContent.h"
 #include "CalendarContentPager.h"
 #include "CalendarFixture.h"
@@ -388,6 +389,28 @@ private slots:
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), hidden.last());
+    }
+
+    // The hour scale at the left stands level with the hours of the week in sight, also
+    // where a band of whole days pushes them down.
+    void shouldKeepTheScaleLevelWithTheHoursUnderTheBand()
+    {
+        const auto offset = [this](const QDate& date) {
+            calendar->setDateTime(at(date, 9));
+            calendar->weekMode();
+            QCoreApplication::processEvents();
+            auto* week = qobject_cast<CalendarWeekView*>(middle()->view());
+            const int scale = calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y();
+            const int column = week->dayWidgets().first()->mapTo(calendar, QPoint()).y();
+            return qMakePair(week->band()->isVisible(), scale - column);
+        };
+        // Opened on a week with a band first: the scale made for the new mode must
+        // follow too, not only a scale that sees the band arrive.
+        const auto banded = offset(Today);
+        const auto plain = offset(Today.addDays(14));
+        QVERIFY(!plain.first);
+        QVERIFY(banded.first);
+        QCOMPARE(banded.second, plain.second);
     }
 
     void shouldDropTapsWhileAnotherWindowIsCurrent()
