@@ -1,5 +1,7 @@
 #include "AllDayBand.h"
 
+#include "ThemeFont.h"
+#include "TitleMemo.h"
 #include "Todo.h"
 #include "TodoWidget.h"
 #include "Window.h"
@@ -16,16 +18,15 @@ const char* const TapSlot = "bandTapped(Tavix::Todo*,QDate)";
 
 QFont barFont()
 {
-    QFont font(QStringLiteral("Nokia Sans"), 12);
-    font.setWeight(0);
-    return font;
+    return ThemeFont::font(12);
 }
 
 } // namespace
 
-AllDayBand::AllDayBand(QWidget* parent, int dayCount)
+AllDayBand::AllDayBand(QWidget* parent, int dayCount, int lanesShown)
     : QWidget(parent)
     , m_dayCount(qMax(1, dayCount))
+    , m_lanesShown(qMax(0, lanesShown))
 {
     setObjectName(QStringLiteral("AllDayBand"));
     setFixedHeight(0);
@@ -88,10 +89,11 @@ void AllDayBand::placeBars()
     QVector<QVector<bool>> taken;
     QVector<int> hiddenOn(m_dayCount, 0);
     QList<Bar> placed;
+    TitleMemo titles;
     for (const TaskSpan& span : qAsConst(m_spans)) {
         Bar bar;
         bar.todo = span.todo;
-        bar.title = span.title;
+        bar.title = titles.titleOf(span.todo);
         bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
         bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
         int lane = 0;
@@ -109,11 +111,12 @@ void AllDayBand::placeBars()
         bar.lane = lane;
         placed.append(bar);
     }
-    const bool crowded = taken.size() > LanesShown;
-    m_lanes = qMin(int(taken.size()), LanesShown);
+    const int lanesShown = m_lanesShown == 0 ? int(taken.size()) : m_lanesShown;
+    const bool crowded = taken.size() > lanesShown;
+    m_lanes = qMin(int(taken.size()), lanesShown);
     for (const Bar& bar : qAsConst(placed)) {
         // With more lanes than shown, the last lane shown counts what it cannot show.
-        if (crowded && bar.lane >= LanesShown - 1) {
+        if (crowded && bar.lane >= lanesShown - 1) {
             for (int day = bar.firstDay; day <= bar.lastDay; ++day)
                 ++hiddenOn[day];
             continue;
@@ -125,7 +128,7 @@ void AllDayBand::placeBars()
             continue;
         Bar more;
         more.firstDay = more.lastDay = day;
-        more.lane = LanesShown - 1;
+        more.lane = lanesShown - 1;
         more.hiddenCount = hiddenOn.at(day);
         m_bars.append(more);
     }

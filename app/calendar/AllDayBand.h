@@ -8,9 +8,11 @@
 #include <QWidget>
 
 // The band above the hours of the week and day views: one bar per task of a whole day or
-// more, across the days it covers. Bars take the first free lane; a day whose tasks need
-// more lanes than the band shows ends its last lane with a "+N" bar. A tap on a bar, like
-// a tap on a block, goes to the calendar window (bandTapped), through the event queue.
+// more, across the days it covers. Bars take the first free lane. A band may show a
+// limited number of lanes (the week's): a day whose tasks need more ends its last lane
+// with a "+N" bar, and a tap there opens that day, whose band shows every task. A tap on
+// a bar, like a tap on a block, goes to the calendar window (bandTapped), through the
+// event queue.
 class AllDayBand : public QWidget
 {
     Q_OBJECT
@@ -25,9 +27,11 @@ public:
         int hiddenCount = 0;
     };
 
-    static constexpr int LanesShown = 2;
+    // The lanes a week's band shows; a day's band shows as many as its tasks need.
+    static constexpr int WeekLanes = 3;
 
-    AllDayBand(QWidget* parent, int dayCount);
+    // lanesShown 0: every lane the tasks need.
+    AllDayBand(QWidget* parent, int dayCount, int lanesShown = 0);
 
     void setFirstDay(const QDate& first);
     QDate firstDay() const;
@@ -54,6 +58,7 @@ private:
     void placeBars();
 
     int m_dayCount;
+    int m_lanesShown;
     QDate m_first;
     QVector<TaskSpan> m_spans;
     QList<Bar> m_bars;

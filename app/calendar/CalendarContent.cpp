@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Config.h"
 #include "DayWidget.h"
+#include "Entity.h"
 #include "Pool.h"
 #include "Query.h"
 #include "TodoPopupWindow.h"
@@ -15,6 +16,17 @@
 #include <QSet>
 
 #include <algorithm>
+
+namespace {
+
+// The day's title in the pool's date words, as the rest of the program writes dates.
+QString dayTitle(const QDate& date)
+{
+    return Tavix::Pool::localizedShortWeekDay(date.dayOfWeek()) + QStringLiteral(", ")
+        + Tavix::Pool::localizedLongDate(date);
+}
+
+} // namespace
 
 class CalendarContent::Private
 {
@@ -26,6 +38,29 @@ public:
     QGridLayout* layout = nullptr;
     Tavix::Query* current = nullptr;
     QList<Tavix::Query*> retired;
+    // The period's bounds as last worked out, and what they were worked out for: making
+    // a local midnight costs a look at the zone rules, and a page reloads the same period.
+    struct Bounds {
+        CalendarMode mode = MonthMode;
+        QDate date;
+        bool monday = true;
+        QString zone;
+        QPair<QDateTime, QDateTime> value;
+    } bounds;
+
+    const QPair<QDateTime, QDateTime>& boundsOf(CalendarMode mode, const QDateTime& shown, bool monday)
+    {
+        const QString zone = Tavix::Entity::currentZoneText();
+        if (!bounds.date.isValid() || bounds.mode != mode || bounds.date != shown.date() || bounds.monday != monday
+            || bounds.zone != zone) {
+            bounds.value = CalendarContent::periodBounds(mode, shown, monday);
+            bounds.mode = mode;
+            bounds.date = shown.date();
+            bounds.monday = monday;
+            bounds.zone = zone;
+        }
+        return bounds.value;
+    }
 };
 
 CalendarContent::CalendarContent(QWidget* parent, const QDateTime& dateTime)
@@ -148,7 +183,7 @@ void CalendarContent::updateTitle()
         // The ISO week of the shown week's Monday, as the week-number cells name it.
         title = tr("Week %1").arg(DayWidget::shownWeekNumber(date, Config::instance()->weekStartsWith));
     else
-        title = date.toString(Qt::TextDate);
+        title = dayTitle(date);
     window()->setWindowTitle(title);
 }
 
@@ -208,7 +243,7 @@ void CalendarContent::loadTodos()
     if (d->current)
         d->retired.append(d->current);
     d->current = query;
-    const auto bounds = periodBounds(d->mode, d->view->dateTime(), Config::instance()->weekStartsWith);
+    const auto& bounds = d->boundsOf(d->mode, d->view->dateTime(), Config::instance()->weekStartsWith);
     query->active_from = bounds.first;
     query->active_to = bounds.second;
     query->with_recurring = true;
@@ -231,18 +266,21 @@ void CalendarContent::queryFinished()
     }
 }
 
-QSet<Tavix::Todo*> CalendarContent::shownTasks() const
+bool CalendarContent::showsAnyOf(const QList<Tavix::Todo*>& tasks) const
 {
-    QSet<Tavix::Todo*> shown;
+    if (tasks.isEmpty())
+        return false;
+    const QSet<Tavix::Todo*> owned(tasks.cbegin(), tasks.cend());
     TodoPopupWindow* popup = TodoPopupWindow::instance();
-    if (popup->isVisible() && popup->todo())
-        shown.insert(popup->todo());
+    if (popup->isVisible() && owned.contains(popup->todo()))
+        return true;
     const QList<DayWidget*> days = findChildren<DayWidget*>();
     for (DayWidget* day : days) {
-        for (Tavix::Todo* todo : day->todos())
-            shown.insert(todo);
+        const QList<Tavix::Todo*> shown = day->todos();
+        if (std::any_of(shown.cbegin(), shown.cend(), [&owned](Tavix::Todo* todo) { return owned.contains(todo); }))
+            return true;
     }
-    return shown;
+    return false;
 }
 
 void CalendarContent::releaseRetiredQueries()
@@ -250,13 +288,11 @@ void CalendarContent::releaseRetiredQueries()
     Tavix::Pool* pool = Tavix::Pool::instance();
     if (!pool || d->retired.isEmpty())
         return;
-    const QSet<Tavix::Todo*> shown = shownTasks();
     for (int k = d->retired.size() - 1; k >= 0; --k) {
         Tavix::Query* query = d->retired.at(k);
         // Only the occurrences die with the query; the stored tasks are the pool's and
         // are shown by the newer queries as well.
-        const QList<Tavix::Todo*>& owned = *query->occurrences;
-        if (std::any_of(owned.cbegin(), owned.cend(), [&shown](Tavix::Todo* todo) { return shown.contains(todo); }))
+        if (showsAnyOf(*query->occurrences))
             continue;
         d->retired.removeAt(k);
         pool->deleteQuery(query);

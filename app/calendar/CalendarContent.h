@@ -61,8 +61,8 @@ private slots:
     void releaseRetiredQueries();
 
 private:
-    // The tasks that the page's days and the task popup show.
-    QSet<Tavix::Todo*> shownTasks() const;
+    // Whether the page shows one of the tasks (in a day or in the task popup).
+    bool showsAnyOf(const QList<Tavix::Todo*>& tasks) const;
 
     class Private;
     Private* const d;

@@ -1,6 +1,7 @@
 #include "CalendarContentPager.h"
 
 #include "CalendarContent.h"
+#include "ContainerDrag.h"
 #include "Clock.h"
 #include "Window.h"
 
@@ -173,6 +174,11 @@ void CalendarContentPager::changePosition(int y)
     if (d->mode == DayMode || d->mode == WeekMode) {
         for (CalendarContent* page : qAsConst(d->pages))
             page->changePos(y);
+        // The scale follows the hours of the page in sight, wherever its band of whole
+        // days leaves them.
+        const int shown = d->middle()->position();
+        emit moveDay(shown >= ContainerDrag::Lowest ? shown : y);
+        return;
     }
     emit moveDay(y);
 }

@@ -94,7 +94,7 @@ void CalendarDayView::previous(int n)
 
 void CalendarDayView::setTodoList(QList<Tavix::Todo*>* list)
 {
-    const QVector<TaskSpan> spans = TaskSpan::of(list, true);
+    const QVector<TaskSpan> spans = TaskSpan::of(list);
     d->day->setTodoSpans(spans);
     d->band->setSpans(spans);
 }

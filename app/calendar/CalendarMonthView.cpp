@@ -59,7 +59,7 @@ void CalendarMonthView::previous(int n)
 
 void CalendarMonthView::setTodoList(QList<Tavix::Todo*>* list)
 {
-    const QVector<TaskSpan> spans = TaskSpan::of(list, false);
+    const QVector<TaskSpan> spans = TaskSpan::of(list);
     for (CalendarWeekView* row : rows())
         row->setTodoSpans(spans);
 }

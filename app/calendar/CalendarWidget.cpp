@@ -13,11 +13,15 @@
 #include "HelpOverlay.h"
 #include "LogicalWindow.h"
 #include "PopupManager.h"
+#include "PickerLook.h"
 #include "PopupWindow.h"
 #include "SharedConstants.h"
 #include "TimeChooser.h"
+#include "TitleMemo.h"
+#include "Todo.h"
 #include "TodoPopupWindow.h"
 #include "TodoWidget.h"
+#include "ThemeFont.h"
 #include "Window.h"
 
 #include <QAction>
@@ -28,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -260,6 +265,10 @@ void CalendarWidget::slotModeChanged()
     d->pager->setMode(mode);
     d->header->setMode(mode);
     d->leftSide->setMode(mode);
+    // The pages have loaded their tasks already: the new scale starts level with the
+    // hours in sight, below a band of whole days where there is one.
+    if (mode != MonthMode)
+        d->leftSide->moveDay(d->pager->position());
     d->header->setVisible(true);
     setProperty("HelpOverlayQmlFile", helpPage(mode));
 }
@@ -291,6 +300,11 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
             TodoPopupWindow::open(block->todo(), true, this, &CalendarWidget::reLoad);
             return;
         }
+        // The day is open already: "+N" lists the tasks it stands for.
+        if (block && block->hiddenCount() > 0) {
+            chooseHiddenTask(block->hiddenTodos());
+            return;
+        }
     }
     if (cell && (mode == MonthMode || mode == WeekMode)) {
         if (day->kind() == DayWidget::WeekColumn) {
@@ -312,6 +326,27 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
     } else if (weekNumber) {
         openModeWindow(day->dateTime(), "openWeek", "LogicalWindow: WeekMode");
     }
+}
+
+void CalendarWidget::chooseHiddenTask(const QList<Tavix::Todo*>& tasks)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("hiddenTasksMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    PickerLook::applyTo(menu);
+    TitleMemo titles;
+    for (Tavix::Todo* task : tasks) {
+        const QString title = titles.titleOf(task);
+        QAction* action = menu->addAction(title.isEmpty() ? task->note : title);
+        // The list may be reloaded while the menu shows: a task gone by then is passed over.
+        const QPointer<Tavix::Todo> chosen(task);
+        connect(action, &QAction::triggered, this, [this, chosen] {
+            if (chosen)
+                TodoPopupWindow::open(chosen.data(), true, this, &CalendarWidget::reLoad);
+        });
+    }
+    QWidget* top = window();
+    menu->popup(top->mapToGlobal(QPoint(0, 0)));
 }
 
 void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day)
@@ -357,7 +392,7 @@ void CalendarWidget::jumpToClicked()
     QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("doneButton"));
     // A button for a finger, in the chooser's type.
-    done->setFont(QFont(QStringLiteral("Nokia Sans"), 16));
+    done->setFont(ThemeFont::font(16));
     done->setMinimumSize(DoneButtonSize);
     done->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -389,8 +424,11 @@ bool CalendarWidget::event(QEvent* event)
 
 bool CalendarWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window moves the bar between itself and this page as the page comes and goes.
-    if (watched == d->menuBar && event->type() == QEvent::ParentChange)
+    // The window moves the bar between itself and this page as the page comes and goes;
+    // a window frame that shows the menu itself hides the bar.
+    const QEvent::Type type = event->type();
+    if (watched == d->menuBar && (type == QEvent::ParentChange || type == QEvent::ShowToParent
+                                  || type == QEvent::HideToParent))
         QMetaObject::invokeMethod(this, [this] { keepMenuStrip(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
@@ -428,14 +466,24 @@ void CalendarWidget::keepMenuStrip()
             d->menuStrip->hide();
         return;
     }
-    // The window shows the bar over the content's top edge: keep its strip free.
+    // The window shows the bar over the content's top edge: keep its strip free while
+    // the bar shows, and none when the bar is hidden (the frame's title holds the menu).
+    if (d->menuBar->isHidden()) {
+        grid->setMenuBar(nullptr);
+        if (d->menuStrip)
+            d->menuStrip->hide();
+        grid->invalidate();
+        return;
+    }
     if (!d->menuStrip) {
         d->menuStrip = new QWidget(this);
         d->menuStrip->setObjectName(QStringLiteral("menuStrip"));
     }
     d->menuStrip->setFixedHeight(d->menuBar->sizeHint().height());
     d->menuStrip->show();
+    // Setting a layout's menu bar lays nothing out again by itself.
     grid->setMenuBar(d->menuStrip);
+    grid->invalidate();
 }
 
 void CalendarWidget::buildMenu()

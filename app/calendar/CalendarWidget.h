@@ -79,6 +79,8 @@ private:
     void keepMenuStrip();
     void buildMenu();
     void openModeWindow(const QDateTime& dateTime, const char* showMethod, const char* name);
+    // The menu of the tasks a day's "+N" block stands for; the chosen one opens its popup.
+    void chooseHiddenTask(const QList<Tavix::Todo*>& tasks);
     void animatePosition(int to);
 
     class Private;

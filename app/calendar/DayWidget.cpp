@@ -30,8 +30,6 @@ const int TapDistance = 29;
 const int ScaleTop = 19;
 const int ScaleSlack = 27;
 const int MonthCellBars = 4;
-// Narrower blocks would show a letter or two of their titles.
-const int MinimumBlockWidth = 45;
 const QSize DottedLineSize(32, 2);
 const QSize BarSize(40, 6);
 const char* const TapSlot = "dayClickedGesture(DayWidget*,QPoint)";
@@ -304,7 +302,7 @@ void DayWidget::setDays(QList<QDate> days)
 
 void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
 {
-    setTodoSpans(TaskSpan::of(list, !isCell(d->kind)));
+    setTodoSpans(TaskSpan::of(list));
 }
 
 void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
@@ -338,7 +336,7 @@ void DayWidget::newTodo(Tavix::Todo* todo)
         return;
     const QList<Tavix::Todo*> one{todo};
     d->todos.append(todo);
-    d->spans.append(TaskSpan::of(&one, !isCell(d->kind)).constFirst());
+    d->spans.append(TaskSpan::of(&one).constFirst());
 }
 
 void DayWidget::placingTodos()
@@ -365,9 +363,9 @@ void DayWidget::placeBlocks()
     const int lowest = TodoWidget::minimumHeight(mode);
     // Side by side, blocks keep a readable width: a chain of more overlaps than the column
     // holds shows the blocks that fit and one "+N" block for the rest.
-    const int fitting = qMax(1, width() / MinimumBlockWidth);
+    const int fitting = qMax(1, width() / TodoWidget::minimumWidth(mode));
     struct Hidden {
-        int count = 0;
+        QList<Tavix::Todo*> todos;
         int top = INT_MAX;
         int bottom = 0;
         int width = 0;
@@ -385,19 +383,19 @@ void DayWidget::placeBlocks()
         const int width = this->width() / count;
         if (column.count > fitting && column.index >= fitting) {
             Hidden& more = hidden[column.group];
-            ++more.count;
+            more.todos.append(span.todo);
             more.top = qMin(more.top, top);
             more.bottom = qMax(more.bottom, top + height);
             more.width = width;
             continue;
         }
-        auto* block = new TodoWidget(mode, span.todo, span.title, column.index, count);
+        auto* block = new TodoWidget(mode, span.todo, column.index, count);
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
     }
     for (const Hidden& more : qAsConst(hidden)) {
-        auto* block = new TodoWidget(mode, more.count);
+        auto* block = new TodoWidget(mode, more.todos);
         block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
         d->blocks.append(block);
     }

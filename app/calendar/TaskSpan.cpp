@@ -1,7 +1,6 @@
 #include "TaskSpan.h"
 
 #include "Entity.h"
-#include "TitleMemo.h"
 #include "Todo.h"
 
 namespace {
@@ -43,7 +42,7 @@ TaskSpan TaskSpan::partOn(const QDate& day) const
     return part;
 }
 
-QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool readTitles)
+QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
 {
     QVector<TaskSpan> spans;
     if (!list)
@@ -51,7 +50,6 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool readTitles)
     // A task without dates ends at 1990-01-01 00:00 of the device's zone.
     const QDateTime noDate = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
     spans.reserve(list->size());
-    TitleMemo titles;
     for (Tavix::Todo* todo : *list) {
         if (!todo)
             continue;
@@ -63,8 +61,6 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, bool readTitles)
         span.undated = todo->end_date == noDate;
         span.startDay = span.start.date();
         span.endDay = span.end.date();
-        if (readTitles)
-            span.title = titles.titleOf(todo);
         spans.append(span);
     }
     return spans;

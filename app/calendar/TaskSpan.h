@@ -20,14 +20,12 @@ struct TaskSpan
     // The days of start and end, read once: every day of the period asks for them.
     QDate startDay;
     QDate endDay;
-    // The task's display title (readableFormatString()), read when the titles are looked at.
-    QString title;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
 
-    // The spans of a list, in its order. With readTitles, each span gets its task's
-    // display title (the hour columns and the band show it; month cells do not).
-    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list, bool readTitles);
+    // The spans of a list, in its order. Titles are read only by what shows them (a block
+    // when it is first painted, a bar of the band): most tasks of a week lie out of sight.
+    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list);
 
     bool touches(const QDate& first, const QDate& last) const
     {

@@ -48,6 +48,9 @@ struct Kept
 struct Memo
 {
     QHash<uint, Kept> titles;
+    // The key each task was last kept under: a page reloaded shows mostly the same tasks,
+    // and comparing a kept title with its task costs less than hashing the task's texts.
+    QHash<const Tavix::Todo*, uint> keys;
     qint64 minute = 0;
     QString deviceZone;
 };
@@ -70,8 +73,10 @@ TitleMemo::TitleMemo()
     Memo& kept = memo();
     const qint64 minute = Tavix::Clock::currentDateTimeUtc().toSecsSinceEpoch() / 60;
     const QString zone = Tavix::Entity::currentZoneText();
-    if (minute != kept.minute || zone != kept.deviceZone || kept.titles.size() > TitlesKept) {
+    if (minute != kept.minute || zone != kept.deviceZone || kept.titles.size() > TitlesKept
+        || kept.keys.size() > TitlesKept) {
         kept.titles.clear();
+        kept.keys.clear();
         kept.minute = minute;
         kept.deviceZone = zone;
     }
@@ -81,24 +86,35 @@ QString TitleMemo::titleOf(const Tavix::Todo* todo)
 {
     const qint64 start = instant(todo->start_date);
     const qint64 end = instant(todo->end_date);
+    Memo& kept = memo();
+    // The task as it was kept last time (another task at a freed task's address, or a
+    // changed task, fails the comparison and is hashed afresh).
+    const auto known = kept.keys.constFind(todo);
+    if (known != kept.keys.constEnd()) {
+        const auto title = kept.titles.constFind(known.value());
+        if (title != kept.titles.constEnd() && title->madeOf(todo, start, end))
+            return title->title;
+    }
     uint hash = qHash(todo->format_string) ^ (qHash(todo->time_zone) * 31u) ^ qHash(start) ^ (qHash(end) * 7u);
     for (const Tavix::Field* field : qAsConst(*todo->fields))
         hash = hash * 31u + qHash(field->value) + uint(typeOf(field));
-    Kept& kept = memo().titles[hash];
-    if (!kept.madeOf(todo, start, end)) {
-        kept.format = todo->format_string;
-        kept.zone = todo->time_zone;
-        kept.start = start;
-        kept.end = end;
-        kept.fields.clear();
+    kept.keys.insert(todo, hash);
+    Kept& title = kept.titles[hash];
+    if (!title.madeOf(todo, start, end)) {
+        title.format = todo->format_string;
+        title.zone = todo->time_zone;
+        title.start = start;
+        title.end = end;
+        title.fields.clear();
         for (const Tavix::Field* field : qAsConst(*todo->fields))
-            kept.fields.append(qMakePair(typeOf(field), field->value));
-        kept.title = todo->readableFormatString();
+            title.fields.append(qMakePair(typeOf(field), field->value));
+        title.title = todo->readableFormatString();
     }
-    return kept.title;
+    return title.title;
 }
 
 void TitleMemo::forget()
 {
     memo().titles.clear();
+    memo().keys.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -43,19 +44,40 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     }
     QVector<int> chain(n);
     std::iota(chain.begin(), chain.end(), 0);
+    // Which columns the overlapping earlier tasks hold, marked with the asking task's
+    // number: one buffer for every task.
+    QVector<int> heldBy(n + 1, -1);
+    // Tasks come in order of their starts: then a task ended before another starts can
+    // overlap none after it, and only the tasks still running need comparing.
+    const bool ordered = std::is_sorted(starts.cbegin(), starts.cend());
+    QVector<int> running;
     for (int i = 0; i < n; ++i) {
-        QVector<bool> taken;
-        for (int j = 0; j < i; ++j) {
+        int highestHeld = 0;
+        const auto compare = [&](int j) {
             if (!overlapping(starts.at(i), ends.at(i), starts.at(j), ends.at(j)))
-                continue;
+                return false;
             const int held = result.at(j).index;
-            if (taken.size() < held)
-                taken.resize(held);
-            taken[held - 1] = true;
+            heldBy[held] = i;
+            highestHeld = qMax(highestHeld, held);
             chain[root(chain, j)] = root(chain, i);
+            return true;
+        };
+        if (ordered) {
+            // Earlier tasks in their order, as the full comparison visits them.
+            int kept = 0;
+            for (int k = 0; k < running.size(); ++k) {
+                const int j = running.at(k);
+                if (compare(j) || starts.at(j) == starts.at(i) || ends.at(j) > starts.at(i))
+                    running[kept++] = j;
+            }
+            running.resize(kept);
+            running.append(i);
+        } else {
+            for (int j = 0; j < i; ++j)
+                compare(j);
         }
         Column column;
-        while (column.index <= taken.size() && taken.at(column.index - 1))
+        while (column.index <= highestHeld && heldBy.at(column.index) == i)
             ++column.index;
         result.append(column);
     }

@@ -1,5 +1,6 @@
 #include "TodoWidget.h"
 
+#include "TitleMemo.h"
 #include "Todo.h"
 #include "ThemeFont.h"
 
@@ -24,11 +25,10 @@ const int FittedTitlesKept = 4096;
 // back shows the same blocks again, and painting a title costs far more than copying it.
 const int RenderedBlocksKilobytes = 16 * 1024;
 
+// The theme's regular weight: a light face's thin strokes turn grey on the white box.
 QFont blockFont(int mode)
 {
-    QFont font = ThemeFont::font(mode == 1 ? 12 : 16);
-    font.setWeight(0);
-    return font;
+    return ThemeFont::font(mode == 1 ? 12 : 16);
 }
 
 // A title for at most maxLength characters: a longer one is cut after its last whole
@@ -275,13 +275,16 @@ struct TodoWidgetPrivate
 {
     Tavix::Todo* todo = nullptr;
     QString title;
+    // False until the title is read from the task.
+    bool titleRead = true;
     QPixmap alarmImage;
     QPixmap doneImage;
     int columnIndex = 1;
     int columnCount = 1;
     int mode = 0;
-    // A block for the tasks that do not fit beside the others: how many.
+    // A block for the tasks that do not fit beside the others: how many, and which.
     int hiddenCount = 0;
+    QList<Tavix::Todo*> hidden;
     QRect geometry;
     // Which icon the block shows, read from the task once.
     Icon icon = Icon::Unknown;
@@ -308,6 +311,16 @@ Icon shownIcon(TodoWidgetPrivate& d)
     return d.icon;
 }
 
+// The block's title, read from its task the first time it is needed.
+const QString& titleOf(TodoWidgetPrivate& d)
+{
+    if (!d.titleRead) {
+        d.title = TitleMemo().titleOf(d.todo);
+        d.titleRead = true;
+    }
+    return d.title;
+}
+
 // Everything a block's drawing depends on.
 BlockLook lookOf(TodoWidgetPrivate& d)
 {
@@ -315,7 +328,8 @@ BlockLook lookOf(TodoWidgetPrivate& d)
     look.icon = shownIcon(d);
     // A block without a title shows the task's note; the leading line break keeps the
     // two apart.
-    look.text = d.title.isEmpty() ? QLatin1Char('\n') + d.todo->note : d.title;
+    const QString& title = titleOf(d);
+    look.text = title.isEmpty() ? QLatin1Char('\n') + d.todo->note : title;
     look.size = d.geometry.size();
     look.mode = d.mode;
     if (look.icon != Icon::None)
@@ -335,11 +349,18 @@ TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int co
     d->columnCount = columnCount;
 }
 
-TodoWidget::TodoWidget(int mode, int hiddenCount)
+TodoWidget::TodoWidget(int mode, Tavix::Todo* todo, int columnIndex, int columnCount)
+    : TodoWidget(mode, todo, QString(), columnIndex, columnCount)
+{
+    d->titleRead = !todo;
+}
+
+TodoWidget::TodoWidget(int mode, const QList<Tavix::Todo*>& hidden)
     : d(new TodoWidgetPrivate)
 {
     d->mode = mode;
-    d->hiddenCount = hiddenCount;
+    d->hidden = hidden;
+    d->hiddenCount = hidden.size();
 }
 
 TodoWidget::~TodoWidget() = default;
@@ -349,6 +370,11 @@ int TodoWidget::hiddenCount() const
     return d->hiddenCount;
 }
 
+QList<Tavix::Todo*> TodoWidget::hiddenTodos() const
+{
+    return d->hidden;
+}
+
 QString TodoWidget::moreText(int hiddenCount)
 {
     return QStringLiteral("+%1").arg(hiddenCount);
@@ -356,7 +382,22 @@ QString TodoWidget::moreText(int hiddenCount)
 
 int TodoWidget::minimumHeight(int mode)
 {
-    return QFontMetrics(blockFont(mode)).height() + 2;
+    // Asked for by every placing of every day: measured once per kind of column.
+    static int heights[2] = {0, 0};
+    int& height = heights[mode == 1 ? 1 : 0];
+    if (height == 0)
+        height = QFontMetrics(blockFont(mode)).height() + 2;
+    return height;
+}
+
+int TodoWidget::minimumWidth(int mode)
+{
+    // A week column of a hundred pixels holds two blocks side by side. A day column's
+    // blocks keep room for about ten letters of the smallest title font.
+    if (mode == 1)
+        return 45;
+    static const int day = QFontMetrics(ThemeFont::font(SmallestReadablePoints)).averageCharWidth() * 10 + 7;
+    return day;
 }
 
 Tavix::Todo* TodoWidget::todo() const
@@ -404,7 +445,8 @@ void TodoWidget::ensureLayout() const
 {
     if (d->fitted || !d->todo)
         return;
-    const FittedTitle* fitted = fittedTitle(lookOf(*d), d->title, d->todo->note);
+    const BlockLook look = lookOf(*d);
+    const FittedTitle* fitted = fittedTitle(look, d->title, d->todo->note);
     d->fitted.reset(new FittedTitle(*fitted));
 }
 
@@ -473,9 +515,8 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
     }
     ensureLayout();
     const FittedTitle& fitted = *d->fitted;
-    // The fill is light: black text over a pale shadow.
+    // Black words on the white box, without a shadow that would grey their strokes.
     static const QColor textColor(Qt::black);
-    static const QColor shadowColor(180, 180, 180, 130);
 
     const QRect box(at, d->geometry.size());
     drawBox(painter, box);
@@ -485,14 +526,11 @@ void TodoWidget::draw(QPainter& painter, const QPoint& at) const
         painter.drawPixmap(fitted.iconRect.translated(at), d->alarmImage);
     if (fitted.text.isEmpty())
         return;
-    // The title and its shadow, each kept to its rectangle as a clipped drawText() would.
+    // The title, kept to its rectangle as a clipped drawText() would.
     const QRect textRect = fitted.textRect.translated(at);
     painter.save();
     painter.setFont(fitted.font);
-    painter.setClipRect(textRect.adjusted(1, 2, 1, 2), Qt::IntersectClip);
-    painter.setPen(shadowColor);
-    painter.drawStaticText(at + fitted.origin + QPoint(1, 2), fitted.prepared);
-    painter.setClipRect(textRect);
+    painter.setClipRect(textRect, Qt::IntersectClip);
     painter.setPen(textColor);
     painter.drawStaticText(at + fitted.origin, fitted.prepared);
     painter.restore();

@@ -2,6 +2,7 @@
 #define TAVIX_TODOWIDGET_H
 
 #include <QFont>
+#include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -28,8 +29,11 @@ public:
     // mode is the kind of the day widget that makes the block (day or week column); title
     // the task's display title, as todoDisplayText() gives it for 100 characters.
     TodoWidget(int mode, Tavix::Todo* todo, const QString& title, int columnIndex, int columnCount);
+    // The same, with the task's display title read when the block is first painted or
+    // asked for what it shows.
+    TodoWidget(int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
     // The block that stands for the tasks that did not fit beside the others: "+N".
-    TodoWidget(int mode, int hiddenCount);
+    TodoWidget(int mode, const QList<Tavix::Todo*>& hidden);
     ~TodoWidget();
     TodoWidget(const TodoWidget&) = delete;
     TodoWidget& operator=(const TodoWidget&) = delete;
@@ -39,11 +43,14 @@ public:
     int columnCount() const;
     void setColumnCount(int count);
 
-    // How many tasks a "+N" block stands for; 0 for the block of a task.
+    // How many tasks a "+N" block stands for, and which; 0 and none for the block of a task.
     int hiddenCount() const;
+    QList<Tavix::Todo*> hiddenTodos() const;
     static QString moreText(int hiddenCount);
-    // Every block is at least one line of its font high.
+    // Every block is at least one line of its font high, and wide enough for a few words:
+    // a week column's narrow blocks shrink their titles, a day column's show more of them.
     static int minimumHeight(int mode);
+    static int minimumWidth(int mode);
 
     // The block's place in its day column.
     QRect geometry() const;

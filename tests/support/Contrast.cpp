@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -29,30 +30,64 @@ double Contrast::ratio(const QColor& first, const QColor& second)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-double Contrast::ofText(const QImage& picture, const QRect& rect)
+namespace {
+
+// The colours of a rectangle of a picture with how many pixels show each (near colours of
+// a soft ground count as one), and the commonest of them: the ground. False for a
+// rectangle outside the picture.
+bool coloursOf(const QImage& picture, const QRect& rect, QHash<QRgb, int>* counts, QRgb* ground)
 {
     const QRect area = rect & picture.rect();
     if (area.isEmpty())
-        return 1.0;
+        return false;
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[line[x] & 0xF8F8F8]; // near colours of a soft ground count as one
+            ++(*counts)[line[x] & 0xF8F8F8];
     }
-    QRgb ground = 0;
     int most = -1;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+    for (auto it = counts->constBegin(); it != counts->constEnd(); ++it) {
         if (it.value() > most) {
             most = it.value();
-            ground = it.key();
+            *ground = it.key();
         }
     }
+    return true;
+}
+
+} // namespace
+
+double Contrast::ofText(const QImage& picture, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    QRgb ground = 0;
+    if (!coloursOf(picture, rect, &counts, &ground))
+        return 1.0;
     double best = 1.0;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
         best = std::max(best, ratio(QColor(it.key()), QColor(ground)));
     return best;
+}
+
+double Contrast::ofInk(const QImage& picture, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    QRgb ground = 0;
+    if (!coloursOf(picture, rect, &counts, &ground))
+        return 1.0;
+    // The strokes: every pixel that stands apart from the ground at all (1.5:1); the
+    // edges a smooth font blends into the ground fall away, a stroke's body remains.
+    std::vector<double> ink;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const double r = ratio(QColor(it.key()), QColor(ground));
+        if (r >= 1.5)
+            ink.insert(ink.end(), size_t(it.value()), r);
+    }
+    if (ink.empty())
+        return 1.0;
+    std::sort(ink.begin(), ink.end());
+    return ink.at(ink.size() / 2);
 }
 
 QStringList Contrast::poorLabels(QWidget* window, double least)

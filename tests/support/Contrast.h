@@ -23,6 +23,12 @@ public:
     // 1 for a rectangle without words.
     static double ofText(const QImage& picture, const QRect& rect);
 
+    // The contrast of words as a reader sees their strokes, not their single darkest
+    // pixel: the ground is the rectangle's commonest colour, the ink the median of the
+    // pixels that differ from it noticeably (thin or grey strokes fall short where
+    // ofText() finds one dark pixel). 1 for a rectangle without words.
+    static double ofInk(const QImage& picture, const QRect& rect);
+
     // Every visible label with words inside the window whose words, measured on the
     // label's own rectangle of the window's picture, stand out by less than the least
     // ratio: "<object name or class> "<text>": <ratio>".

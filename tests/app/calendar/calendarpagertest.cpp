@@ -189,7 +189,7 @@ private slots:
         // week whose Monday lies in week 7.
         QTest::newRow("week") << int(WeekMode) << true << "Week 6";
         QTest::newRow("week from Sunday") << int(WeekMode) << false << "Week 7";
-        QTest::newRow("day") << int(DayMode) << true << QDate(2011, 2, 13).toString(Qt::TextDate);
+        QTest::newRow("day") << int(DayMode) << true << "Sun, 2011 Feb 13";
     }
 
     void shouldTitleEachMode()

@@ -125,9 +125,9 @@ private slots:
         QVERIFY2(!week.isEmpty(), qPrintable(tavix.log()));
         saveScreen(week, QStringLiteral("Week 20"), QStringLiteral("calendar-week-running.png"));
 
-        const QString day = clickUntil(week, ThursdayColumn, QDate(2026, 5, 14).toString(Qt::TextDate));
+        const QString day = clickUntil(week, ThursdayColumn, QStringLiteral("Thu, 2026 May 14"));
         QVERIFY2(!day.isEmpty(), qPrintable(tavix.log()));
-        saveScreen(day, QDate(2026, 5, 14).toString(Qt::TextDate), QStringLiteral("calendar-day-running.png"));
+        saveScreen(day, QStringLiteral("Thu, 2026 May 14"), QStringLiteral("calendar-day-running.png"));
 
         // Back: the day's week, the month, then the home.
         QVERIFY(x.closeWindow(day));

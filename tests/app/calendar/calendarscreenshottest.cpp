@@ -5,7 +5,11 @@
 #include "CalendarHeader.h"
 #include "CalendarLeftSide.h"
 #include "CalendarMonthView.h"
+#include "AllDayBand.h"
 #include "CalendarWeekView.h"
+#include "Contrast.h"
+#include "DayWidget.h"
+#include "TodoWidget.h"
 #include "Screenshots.h"
 #include "Startup.h"
 
@@ -74,6 +78,35 @@ class CalendarScreenshotTest : public QObject
 
     TaskList tasks;
 
+    // Every block and bar in sight whose words stand out from their box by less than
+    // 4.5:1, measured on the picture the test saves: "<title>: <ratio>".
+    static QStringList faintWords(const QWidget* frame, const QImage& picture, const QList<DayWidget*>& days,
+                                  const AllDayBand* band)
+    {
+        QStringList faint;
+        const auto check = [&](const QWidget* owner, const QRect& rect, const QString& text) {
+            // Only what shows whole: the rest lies under the header or out of sight.
+            if (text.isEmpty() || rect.isEmpty() || (owner->visibleRegion() & rect) != QRegion(rect))
+                return;
+            const QRect shown(owner->mapTo(frame, rect.topLeft()), rect.size());
+            const double ratio = Contrast::ofInk(picture, shown);
+            if (ratio < 4.5)
+                faint << QStringLiteral("%1: %2").arg(text).arg(ratio, 0, 'f', 2);
+        };
+        for (const DayWidget* day : days) {
+            for (const TodoWidget* block : day->blocks()) {
+                const QRect words = block->hiddenCount() > 0 ? QRect(QPoint(), block->size()).adjusted(1, 1, -1, -1)
+                                                             : block->textRect();
+                check(day, words.translated(block->geometry().topLeft()), block->text());
+            }
+        }
+        if (band) {
+            for (const AllDayBand::Bar& bar : band->bars())
+                check(band, band->barRect(bar).adjusted(1, 1, -1, -1), bar.title);
+        }
+        return faint;
+    }
+
     void save(CalendarMode mode, CalendarItemInterface* view, const QString& name)
     {
         view->setDateTime(at(Today, 9));
@@ -84,6 +117,25 @@ class CalendarScreenshotTest : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCoreApplication::processEvents();
         QVERIFY(Screenshots::save(&frame, name, QStringLiteral("CalendarFrame")));
+        QList<DayWidget*> days;
+        const AllDayBand* band = nullptr;
+        if (auto* week = qobject_cast<CalendarWeekView*>(view)) {
+            days = week->dayWidgets();
+            band = week->band();
+        } else if (auto* day = qobject_cast<CalendarDayView*>(view)) {
+            days = {day->dayWidget()};
+            band = day->band();
+        }
+        if (days.isEmpty())
+            return;
+        int blocksInSight = 0;
+        for (const DayWidget* day : qAsConst(days)) {
+            for (const TodoWidget* block : day->blocks())
+                blocksInSight += (day->visibleRegion() & block->geometry()).isEmpty() ? 0 : 1;
+        }
+        QVERIFY(blocksInSight >= 3);
+        const QStringList faint = faintWords(&frame, frame.grab().toImage(), days, band);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
     }
 
 private slots:

@@ -1,5 +1,6 @@
 // The calendar screen: the mode history that Back walks through, the menu's modes, the
 // taps on days, the help animations and the screen as a user sees it.
+#include "AllDayBand.h"
 #include "CalendarContent.h"
 #include "CalendarContentPager.h"
 #include "CalendarFixture.h"
@@ -36,8 +37,20 @@ using namespace CalendarFixture;
 namespace {
 
 const QDate Today(2026, 5, 13);
+// A Saturday of interviews: twelve at the same hour, more than a day column holds side by side.
+const QDate Interviews(2026, 5, 16);
+const int InterviewCount = 12;
 
 using Modes = QVector<CalendarMode>;
+
+// A test's data: one row per mode.
+void everyMode()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("month") << int(MonthMode);
+    QTest::newRow("week") << int(WeekMode);
+    QTest::newRow("day") << int(DayMode);
+}
 
 // The title as the editor writes it: the text, then the readable date and time.
 void setTitle(Tavix::Todo* task, const QString& text)
@@ -102,6 +115,8 @@ void fillMonth(Tavix::Pool* pool)
                      at(QDate(2026, 5, 28), 10)),
              at(QDate(2026, 5, 27), 18));
     addTask(pool, QStringLiteral("Flight to Lisbon"), at(QDate(2026, 5, 29), 6, 30), at(QDate(2026, 5, 29), 9, 15));
+    for (int k = 1; k <= InterviewCount; ++k)
+        addTask(pool, QStringLiteral("Interview %1").arg(k), at(Interviews, 10), at(Interviews, 11));
     addSeries(pool, QStringLiteral("Morning run"), at(QDate(2026, 4, 1), 7), 45, 2);
     addSeries(pool, QStringLiteral("Weekly review"), at(QDate(2026, 4, 3), 17), 60, 7);
 }
@@ -337,6 +352,67 @@ private slots:
         QVERIFY(title && title->text().startsWith(QLatin1String("Team stand-up")));
     }
 
+    // In the day view "+N" cannot open the day: it lists the tasks it stands for, and the
+    // chosen one opens its task popup (not the new-task chooser of an empty row).
+    void shouldListTheTasksBehindPlusNAndOpenTheChosenOne()
+    {
+        calendar->setDateTime(at(Interviews, 10));
+        calendar->dayMode();
+        DayWidget* day = dayColumn();
+        QVERIFY(day);
+        QCOMPARE(day->date(), Interviews);
+        const TodoWidget* more = nullptr;
+        int blocks = 0;
+        for (const TodoWidget* block : day->blocks()) {
+            if (block->hiddenCount() > 0)
+                more = block;
+            else
+                ++blocks;
+        }
+        QVERIFY(more);
+        QCOMPARE(blocks + more->hiddenCount(), InterviewCount);
+        const QList<Tavix::Todo*> hidden = more->hiddenTodos();
+        QCOMPARE(hidden.size(), more->hiddenCount());
+        tap(day, more->geometry().center());
+        QVERIFY(!PopupManager::currentPopup());
+        auto* menu = calendar->findChild<QMenu*>(QStringLiteral("hiddenTasksMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.size(), hidden.size());
+        for (int k = 0; k < entries.size(); ++k)
+            QVERIFY2(entries.at(k)->text().startsWith(hidden.at(k)->note), qPrintable(entries.at(k)->text()));
+        QVERIFY(Screenshots::save(menu, QStringLiteral("calendar-day-more-menu.png"),
+                                  QStringLiteral("hiddenTasksMenu")));
+        entries.last()->trigger();
+        menu->close();
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(PopupManager::currentPopup(), popup);
+        QCOMPARE(popup->todo(), hidden.last());
+    }
+
+    // The hour scale at the left stands level with the hours of the week in sight, also
+    // where a band of whole days pushes them down.
+    void shouldKeepTheScaleLevelWithTheHoursUnderTheBand()
+    {
+        const auto offset = [this](const QDate& date) {
+            calendar->setDateTime(at(date, 9));
+            calendar->weekMode();
+            QCoreApplication::processEvents();
+            auto* week = qobject_cast<CalendarWeekView*>(middle()->view());
+            const int scale = calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y();
+            const int column = week->dayWidgets().first()->mapTo(calendar, QPoint()).y();
+            return qMakePair(week->band()->isVisible(), scale - column);
+        };
+        // Opened on a week with a band first: the scale made for the new mode must
+        // follow too, not only a scale that sees the band arrive.
+        const auto banded = offset(Today);
+        const auto plain = offset(Today.addDays(14));
+        QVERIFY(!plain.first);
+        QVERIFY(banded.first);
+        QCOMPARE(banded.second, plain.second);
+    }
+
     void shouldDropTapsWhileAnotherWindowIsCurrent()
     {
         auto* other = new NativeWindow<QWidget>(window);
@@ -440,10 +516,7 @@ private slots:
 
     void shouldFreeTheQueriesOfEarlierReloads_data()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("month") << int(MonthMode);
-        QTest::newRow("week") << int(WeekMode);
-        QTest::newRow("day") << int(DayMode);
+        everyMode();
     }
 
     // The stored tasks stay shown from one reload to the next; they are the pool's, not
@@ -461,6 +534,27 @@ private slots:
         }
         QVERIFY(!middle()->findChildren<DayWidget*>().isEmpty());
         QCOMPARE(Tavix::Pool::instance()->queries->size(), queries);
+    }
+
+    void shouldLeaveNoBlankStripWhenTheFrameHidesTheMenuBar_data()
+    {
+        everyMode();
+    }
+
+    void shouldLeaveNoBlankStripWhenTheFrameHidesTheMenuBar()
+    {
+        QFETCH(int, mode);
+        calendar->setMode(CalendarMode(mode));
+        QMenuBar* bar = window->menuBar();
+        QVERIFY(bar);
+        // Without a frame the bar shows over the content, and the header stands below it.
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), bar->sizeHint().height());
+        // The frame shows the menu under its title and hides the bar: the header moves up.
+        bar->hide();
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), 0);
+        QCOMPARE(calendar->leftSide()->mapTo(calendar, QPoint()).y(), calendar->header()->height());
+        bar->show();
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), bar->sizeHint().height());
     }
 
     void shouldRenderEachMode_data()

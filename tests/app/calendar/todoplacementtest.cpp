@@ -87,6 +87,15 @@ void addCase(TaskList& tasks, const QString& name)
     else if (name == "eight at one hour") {
         for (int k = 1; k <= 8; ++k)
             tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 10), at(June16, 11));
+    } else if (name == "fifteen at one hour") {
+        for (int k = 1; k <= 15; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 10), at(June16, 11));
+    } else if (name == "five whole days") {
+        // Three on Wednesday alone, two across Wednesday and Thursday.
+        for (const QString& title : {QStringLiteral("Laundry"), QStringLiteral("Garden"), QStringLiteral("Taxes")})
+            tasks.add(title, at(June16, 0), at(June16, 23, 59));
+        tasks.add(QStringLiteral("Conference"), at(June16, 0), at(June16.addDays(1), 23, 59));
+        tasks.add(QStringLiteral("Visitors"), at(June16, 0), at(June16.addDays(1), 23, 59));
     } else if (name == "long title in 15 minutes") {
         tasks.add(QStringLiteral("Review the budget with Jonas and the whole finance team today"), at(June16, 16),
                   at(June16, 16, 15));
@@ -224,6 +233,16 @@ private slots:
             // A week column holds two blocks side by side; the day column all eight.
             QTest::newRow(qPrintable(view + "eight at one hour"))
                 << week << "eight at one hour" << (week ? 1 : 8) << 0 << (week ? 7 : 0) << QList<QPoint>{};
+            // Side by side in a day column, blocks keep room for about ten letters: ten
+            // fit in its 697 pixels, so fifteen show nine and "+6" (a week column: one and "+14").
+            QTest::newRow(qPrintable(view + "fifteen at one hour"))
+                << week << "fifteen at one hour" << (week ? 1 : 9) << 0 << (week ? 14 : 6) << QList<QPoint>{};
+            // The week's band shows three lanes, the last one counting what it cannot
+            // show on each day ("+N" opens the day); the day's band shows every task.
+            QTest::newRow(qPrintable(view + "five whole days"))
+                << week << "five whole days" << 0 << 0 << 0
+                << (week ? QList<QPoint>{{2, 2}, {2, 2}, {2, 2}, {3, 3}}
+                         : QList<QPoint>{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
             QTest::newRow(qPrintable(view + "long title in 15 minutes"))
                 << week << "long title in 15 minutes" << 1 << 0 << 0 << QList<QPoint>{};
         }
@@ -267,7 +286,7 @@ private slots:
         int shownMore = 0;
         for (const TodoWidget* block : wednesday->blocks()) {
             QVERIFY(block->height() >= TodoWidget::minimumHeight(mode));
-            QVERIFY2(block->width() >= 45, qPrintable(QString::number(block->width())));
+            QVERIFY2(block->width() >= TodoWidget::minimumWidth(mode), qPrintable(QString::number(block->width())));
             if (block->hiddenCount() > 0) {
                 shownMore = block->hiddenCount();
                 QCOMPARE(block->text(), QStringLiteral("+%1").arg(block->hiddenCount()));
@@ -323,6 +342,12 @@ private slots:
             column->setTodoList(tasks.list());
             QCOMPARE(column->blocks().size(), count);
             QVERIFY2(blocksApart(*column), qPrintable(QStringLiteral("day %1").arg(day)));
+            // A list not in order of starts is placed as soundly.
+            QList<Tavix::Todo*> reversed = *tasks.list();
+            std::reverse(reversed.begin(), reversed.end());
+            column->setTodoList(&reversed);
+            QCOMPARE(column->blocks().size(), count);
+            QVERIFY2(blocksApart(*column), qPrintable(QStringLiteral("day %1 reversed").arg(day)));
         }
     }
 
