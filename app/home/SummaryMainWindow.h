@@ -135,6 +135,7 @@ private:
     void styleTiles();
     void createScrollArrows();
     void placeScrollArrows();
+    void fitTileAreaToWholeRows();
     void startPreviewQuery(int sortOrder);
     void startAlarmQuery();
     void dropPreviews();
