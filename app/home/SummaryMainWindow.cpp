@@ -67,7 +67,8 @@ const int ArrowWidth = 146;
 const int ArrowHeight = 26;
 // How far from either end of the tile area the scroll arrows begin to show.
 const int ArrowMargin = 50;
-// A tile row's height and the room above the first row (the .ui file's "topSpacer").
+// A tile row's height and the room above the first row and below the last (the .ui file's
+// "topSpacer" and "bottomSpacer").
 const int TileRowHeight = 105;
 const int TileAreaTopRoom = 2;
 const int ButtonFontPointSize = 24;
