@@ -67,10 +67,6 @@ const int ArrowWidth = 146;
 const int ArrowHeight = 26;
 // How far from either end of the tile area the scroll arrows begin to show.
 const int ArrowMargin = 50;
-// A tile row's height and the room above the first row and below the last (the .ui file's
-// "topSpacer" and "bottomSpacer").
-const int TileRowHeight = 105;
-const int TileAreaTopRoom = 2;
 const int ButtonFontPointSize = 24;
 const int PortraitFontPointSize = 16;
 const int MinimumFontPointSize = 9;
@@ -896,33 +892,9 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
     }
 }
 
-void SummaryMainWindow::fitTileAreaToWholeRows()
-{
-    // The tile area ends under a whole row: a row half hidden under the banner shows
-    // neither its caption nor its lines. It scrolls a row at a time, and the room left
-    // over above the banner holds the down arrow.
-    const int room = ui->centralwidget->height() - ui->BannerAdWidget->maximumHeight()
-                     - ui->gridLayout->verticalSpacing();
-    const int rows = d->tiles.size();
-    const int whole = qBound(1, (room - TileAreaTopRoom) / TileRowHeight, rows);
-    if (whole == rows) {
-        ui->scrollArea->setMinimumHeight(0);
-        ui->scrollArea->setMaximumHeight(QWIDGETSIZE_MAX);
-        ui->gridLayout->setAlignment(ui->scrollArea, Qt::Alignment());
-    } else {
-        ui->scrollArea->setFixedHeight(TileAreaTopRoom + whole * TileRowHeight);
-        ui->gridLayout->setAlignment(ui->scrollArea, Qt::AlignTop);
-    }
-    QList<qreal> stops{0};
-    for (int row = 1; row + whole <= rows; ++row)
-        stops << TileAreaTopRoom + row * TileRowHeight;
-    QScroller::scroller(ui->scrollArea->viewport())->setSnapPositionsY(stops);
-}
-
 void SummaryMainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    fitTileAreaToWholeRows();
     if (!d->loaded)
         return;
     placeScrollArrows();

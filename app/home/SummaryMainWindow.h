@@ -135,7 +135,6 @@ private:
     void styleTiles();
     void createScrollArrows();
     void placeScrollArrows();
-    void fitTileAreaToWholeRows();
     void startPreviewQuery(int sortOrder);
     void startAlarmQuery();
     void dropPreviews();

@@ -50,7 +50,7 @@ IconButton* iconButton(const QString& icon, const QString& caption)
     button->setIcon(ThemeEngine::instance()->pixmap(icon));
     button->setText(caption);
     button->setTextColor(Qt::white); // as the recorder gives its captions
-    button->setFixedSize(186, 187);
+    button->setFixedSize(100, 101);
     return button;
 }
 
@@ -99,12 +99,9 @@ private slots:
         auto* slider = new NiceSlider;
         slider->setStepCount(4);
         slider->addLabels({"Quiet", "Normal", "Loud", "Very loud"});
-        slider->setFixedHeight(110);
+        slider->setFixedHeight(80);
         slider->setValue(2);
-        // Beside the icon buttons: the kit fits the window under the frame.
-        auto* lower = new QHBoxLayout;
-        lower->addWidget(slider);
-        layout->addLayout(lower);
+        layout->addWidget(slider);
 
         auto* panel = new ButtonPanelWidget;
         panel->setBackground(ThemeEngine::instance()->pixmap("EqualizerBg"));
@@ -112,7 +109,7 @@ private slots:
         icons->addWidget(iconButton("RecorderRecordIcon", "Record"));
         icons->addWidget(iconButton("RecorderPlayIcon", "Play"));
         icons->addWidget(iconButton("RecorderStopIcon", QString()));
-        lower->addWidget(panel);
+        layout->addWidget(panel);
 
         QVERIFY(Screenshots::showFramed(&screen));
         QCOMPARE(screen.minimumSizeHint().boundedTo(screen.size()), screen.minimumSizeHint());
