@@ -3,6 +3,7 @@
 #include "ui_EmailPluginSelectorDialog.h"
 
 #include "Dialogs.h"
+#include "PickerLook.h"
 
 EmailPluginSelectorDialog::EmailPluginSelectorDialog(QWidget* parent)
     : QDialog(parent)
@@ -10,6 +11,8 @@ EmailPluginSelectorDialog::EmailPluginSelectorDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setStyleSheet(Dialogs::styleSheet());
+    // A list a finger picks from.
+    PickerLook::applyTo(ui->pluginListWidget);
     connect(ui->pluginListWidget, &QAbstractItemView::clicked, this,
             &EmailPluginSelectorDialog::listWidgetItemSelected);
 }

@@ -31,7 +31,22 @@ namespace BannerAdFramework {
 namespace {
 
 const QString AdNetworkMarker = QStringLiteral("$$INNERACTIVE$$");
-const QString BuiltInBanner = QStringLiteral(":/DravmoorBanners/780x60_default");
+
+// The built-in banners, widest first: the strip shows the widest that fits its width, so
+// a narrow (portrait) strip never cuts a banner at both sides.
+const char* const BuiltInBanners[] = {":/DravmoorBanners/780x60_default", ":/DravmoorBanners/468x60",
+                                      ":/DravmoorBanners/234x60"};
+
+QPixmap builtInBannerFor(int width)
+{
+    QPixmap banner;
+    for (const char* name : BuiltInBanners) {
+        banner = QPixmap(QString::fromLatin1(name));
+        if (banner.width() <= width)
+            break;
+    }
+    return banner;
+}
 
 } // namespace
 
@@ -188,7 +203,7 @@ void BannerAdWidget::showBuiltInBanner()
     removeFromLayout(adModuleView);
     addToLayout(webView);
     addToLayout(label);
-    label->setPixmap(QPixmap(BuiltInBanner));
+    label->setPixmap(builtInBannerFor(width()));
     label->show();
     if (webView)
         webView->hide();
@@ -355,6 +370,8 @@ void BannerAdWidget::paintEvent(QPaintEvent*)
 void BannerAdWidget::resizeEvent(QResizeEvent*)
 {
     updateBannerSizes();
+    if (label && label->isVisible() && !label->pixmap(Qt::ReturnByValue).isNull())
+        label->setPixmap(builtInBannerFor(width()));
     if (!backgroundPixmap.isNull())
         scaledBackground = backgroundPixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

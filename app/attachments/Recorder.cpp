@@ -70,6 +70,8 @@ Recorder::Recorder(QWidget* parent)
 {
     ui->setupUi(this);
     ui->controlButton->setText(tr("Record"));
+    // Light words on the dark round button.
+    ui->controlButton->setTextColor(Qt::white);
 
     d->microphone = Microphone::create(this);
     d->microphone->setEncoding(recordingCodec, recordingContainer, RecordingSampleRate, 1, RecordingSampleRate);

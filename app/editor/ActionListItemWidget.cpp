@@ -10,9 +10,16 @@ ActionListItemWidget::ActionListItemWidget(QWidget* parent)
     , ui(new Ui::ActionListItemWidget)
 {
     ui->setupUi(this);
+    setSelected(false);
 }
 
 ActionListItemWidget::~ActionListItemWidget() = default;
+
+void ActionListItemWidget::setSelected(bool selected)
+{
+    // Dark words on the light face of a picked row, light words on the dark screen.
+    setStyleSheet(selected ? QStringLiteral("QLabel { color: black; }") : QStringLiteral("QLabel { color: white; }"));
+}
 
 void ActionListItemWidget::setActionName(const QString& name)
 {
@@ -27,7 +34,6 @@ QString ActionListItemWidget::actionName() const
 void ActionListItemWidget::addFieldLabel(const QString& name)
 {
     auto* label = new QLabel(this);
-    label->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
     label->setText(name);
     ui->horizontalLayout->addWidget(label);
 }

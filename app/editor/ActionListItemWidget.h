@@ -22,6 +22,8 @@ public:
     void setActionName(const QString& name);
     QString actionName() const;
     void addFieldLabel(const QString& name);
+    // Words in the colour that reads on the row's face, picked or not.
+    void setSelected(bool selected);
 
 protected:
     void changeEvent(QEvent* event) override;

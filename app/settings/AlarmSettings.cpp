@@ -60,6 +60,8 @@ QString localFileOf(const Phonon::MediaSource& source)
 
 // Width that the chooser look's right end (with its drop-down mark) takes from a label.
 const int ChooserEndWidth = 44;
+// The narrowest the two interval selectors of the bottom row get.
+const int SelectorMinimumWidth = 120;
 
 // The screen's font, made smaller where the longest of the texts would not fit the room
 // that the button leaves for its label.
@@ -188,6 +190,9 @@ void AlarmSettings::setupLooks()
         images(level, "AlarmPresetSelectorInactive", "AlarmPresetSelectorActive");
         words(level, 0, centred, false);
         level->setCheckable(true);
+        // The four share the row's width equally: their words shrink to fit (fitTexts()),
+        // so the longest never widens the screen past the phone's.
+        level->setSizePolicy(QSizePolicy::Ignored, level->sizePolicy().verticalPolicy());
     }
     ui->firstLevelButton->setChecked(true);
 
@@ -195,7 +200,10 @@ void AlarmSettings::setupLooks()
         images(selector, "VolumeComboBoxNormal", "VolumeComboBoxPressed");
         // Left of the drop-down mark, where a centred interval would run into it.
         words(selector, 12, leftAligned, true);
-        selector->setMinimumWidth(selector->maximumWidth());
+        // Narrower than its image where the row's two labels need the room; its words
+        // shrink to fit (fitTexts()).
+        selector->setMinimumWidth(SelectorMinimumWidth);
+        selector->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
     images(ui->addIntervalButton, "PlusButtonNormal", "PlusButtonPressed");

@@ -82,6 +82,12 @@ FieldtypeSettings::FieldtypeSettings(QWidget* parent)
     scroller->setScrollerProperties(properties);
 
     connect(list, &QListWidget::itemClicked, this, &FieldtypeSettings::actionListItemClicked);
+    connect(list, &QListWidget::itemSelectionChanged, this, [list] {
+        for (int row = 0; row < list->count(); ++row) {
+            if (auto* entry = qobject_cast<ActionListItemWidget*>(list->itemWidget(list->item(row))))
+                entry->setSelected(list->item(row)->isSelected());
+        }
+    });
     connect(ui->addActionButton, &QPushButton::clicked, this, &FieldtypeSettings::addAction);
     connect(ui->deleteActionsButton, &QPushButton::clicked, this, &FieldtypeSettings::deleteActions);
     ui->deleteActionsButton->hide();

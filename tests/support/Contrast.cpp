@@ -97,7 +97,14 @@ QStringList Contrast::poorLabels(QWidget* window, double least)
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty())
             continue;
-        const QRect rect(label->mapTo(window, label->contentsRect().topLeft()), label->contentsRect().size());
+        // Only what shows: a label pushed past its window's edge or out of a scroll
+        // area's view has no words there to read.
+        QRect rect(label->mapTo(window, label->contentsRect().topLeft()), label->contentsRect().size());
+        for (QWidget* holder = label->parentWidget(); holder && holder != window; holder = holder->parentWidget())
+            rect &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+        rect &= window->rect();
+        if (rect.isEmpty())
+            continue;
         const double measured = ofText(picture, rect);
         if (measured < least) {
             const QString name = label->objectName().isEmpty() ? QString::fromLatin1(label->metaObject()->className())

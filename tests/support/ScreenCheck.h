@@ -2,6 +2,7 @@
 #define TAVIX_TEST_SCREENCHECK_H
 
 #include <QStringList>
+#include <QTest>
 
 class QWidget;
 
@@ -18,5 +19,12 @@ public:
     static QStringList oversized(QWidget* window);
     static QStringList cutLabels(QWidget* window);
 };
+
+// Fails the running test with every problem of the screen, when it has any.
+#define VERIFY_SCREEN(window)                                                                     \
+    do {                                                                                          \
+        const QStringList screenProblems = ScreenCheck::problems(window);                         \
+        QVERIFY2(screenProblems.isEmpty(), qPrintable(screenProblems.join(QLatin1Char('\n'))));   \
+    } while (false)
 
 #endif

@@ -9,6 +9,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHash>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -77,11 +80,58 @@ QString Screenshots::problemWith(const QWidget* widget, const QString& objectNam
     return QString();
 }
 
-bool Screenshots::isBlank(const QImage& picture)
+QList<QSize> Screenshots::screenSizes()
+{
+    return {QSize(ScreenWidth, ScreenHeight), QSize(ScreenWidth, WindowHeight), QSize(ScreenHeight, ScreenWidth),
+            QSize(ScreenHeight, ScreenWidth - (ScreenHeight - WindowHeight))};
+}
+
+void Screenshots::fitUnderFrame(QWidget* window)
+{
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (bar->window() == window)
+            bar->hide();
+    }
+    window->setFixedSize(ScreenWidth, WindowHeight);
+    QApplication::processEvents();
+}
+
+bool Screenshots::showFramed(QWidget* window)
+{
+    window->resize(ScreenWidth, WindowHeight);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    // After the show: some screens make their menu bar when they are first shown.
+    fitUnderFrame(window);
+    return true;
+}
+
+bool Screenshots::saveOver(const QWidget* popup, const QWidget* screen, const QString& fileName,
+                           const QString& objectName)
+{
+    if (!popup || !screen)
+        return report(fileName, QStringLiteral("no widget"));
+    QWidget* window = const_cast<QWidget*>(screen)->window();
+    fitUnderFrame(window);
+    QImage picture = window->grab().toImage();
+    const QPixmap over = const_cast<QWidget*>(popup)->grab();
+    QPoint at;
+    if (popup->windowType() == Qt::Popup)
+        at = popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+    else
+        at = QPoint((picture.width() - over.width()) / 2, picture.height() - over.height());
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(at, over);
+    }
+    return save(popup, picture, fileName, objectName);
+}
+
+int Screenshots::mostColourShare(const QImage& picture)
 {
     if (picture.isNull() || picture.width() == 0 || picture.height() == 0)
-        return true;
-    // Sampled on a grid: a picture whose samples are nearly all of one colour shows nothing.
+        return 100;
     QHash<QRgb, int> counts;
     int samples = 0;
     const int stepX = qMax(1, picture.width() / 64);
@@ -95,7 +145,13 @@ bool Screenshots::isBlank(const QImage& picture)
     int most = 0;
     for (int count : qAsConst(counts))
         most = qMax(most, count);
-    return most * 100 >= samples * 99;
+    return most * 100 / samples;
+}
+
+bool Screenshots::isBlank(const QImage& picture)
+{
+    // A picture whose samples are nearly all of one colour shows nothing.
+    return mostColourShare(picture) >= 99;
 }
 
 bool Screenshots::save(const QWidget* widget, const QString& fileName, const QString& objectName)

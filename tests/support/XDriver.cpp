@@ -1,6 +1,7 @@
 #include "XDriver.h"
 
 #include <QDeadlineTimer>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 
@@ -90,6 +91,22 @@ bool XDriver::waitForAnotherWindow(const QStringList& before, int timeoutMs) con
         QTest::qWait(50);
     }
     return false;
+}
+
+QRect XDriver::geometry(const QString& window) const
+{
+    QMap<QString, int> values;
+    const QStringList lines = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+                                  .split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    if (!values.contains(QStringLiteral("WIDTH")) || !values.contains(QStringLiteral("HEIGHT")))
+        return QRect();
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")), values.value(QStringLiteral("WIDTH")),
+                 values.value(QStringLiteral("HEIGHT")));
 }
 
 QImage XDriver::grab(const QString& window) const

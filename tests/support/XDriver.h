@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,8 @@ public:
     // waits until it has gone.
     bool answerBox(const QString& title, int timeoutMs) const;
 
+    // Where a window stands on the screen, as the X server has it; null when unknown.
+    QRect geometry(const QString& window) const;
     // What a window shows now, read from the X server; null when it cannot be read.
     QImage grab(const QString& window) const;
     // Waits until the pixel at a point of a window has a wanted colour (a popup painted

@@ -3,7 +3,10 @@
 #include "EmailPluginSelectorDialog.h"
 #include "PopupFixture.h"
 #include "ProjectColorChooser.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
+
+#include <QListWidget>
 
 using namespace PopupFixture;
 
@@ -54,21 +57,32 @@ private slots:
 
     void shouldPictureTheColourChooser()
     {
-        ProjectColorChooser chooser;
+        Stage stage;
+        QVERIFY(QTest::qWaitForWindowExposed(stage.screen));
+        ProjectColorChooser chooser(stage.screen);
+        chooser.setWindowFlags(Qt::Dialog);
         chooser.setColor(QColor(0, 121, 178));
         chooser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chooser));
-        QVERIFY(save(&chooser, QStringLiteral("ProjectColorChooser")));
+        VERIFY_SCREEN(&chooser);
+        QVERIFY(Screenshots::saveOver(&chooser, stage.screen, QStringLiteral("ProjectColorChooser.png")));
     }
 
     void shouldPictureTheEmailPluginSelector()
     {
-        EmailPluginSelectorDialog dialog;
+        Stage stage;
+        QVERIFY(QTest::qWaitForWindowExposed(stage.screen));
+        EmailPluginSelectorDialog dialog(stage.screen);
         dialog.addPlugin(QStringLiteral("Modest Mail Launcher"));
         dialog.addPlugin(QStringLiteral("Web Mail Launcher"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(save(&dialog, QStringLiteral("EmailPluginSelectorDialog")));
+        VERIFY_SCREEN(&dialog);
+        auto* list = dialog.findChild<QListWidget*>();
+        QVERIFY(list);
+        for (int row = 0; row < list->count(); ++row)
+            QVERIFY(list->visualItemRect(list->item(row)).height() >= 70);
+        QVERIFY(Screenshots::saveOver(&dialog, stage.screen, QStringLiteral("EmailPluginSelectorDialog.png")));
     }
 };
 

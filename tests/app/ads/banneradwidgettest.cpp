@@ -322,6 +322,31 @@ private slots:
         AdTestEnvironment::setBannerSetting(QStringLiteral("WebsiteUrl"), QString());
     }
 
+    void shouldShowTheWidestBuiltInBannerThatFitsTheStrip_data()
+    {
+        QTest::addColumn<QSize>("strip");
+        QTest::addColumn<QSize>("turnedTo");
+        QTest::addColumn<int>("width");
+        QTest::newRow("landscape") << QSize(800, 72) << QSize() << 780;
+        QTest::newRow("portrait") << QSize(480, 72) << QSize() << 468;
+        QTest::newRow("turned to portrait") << QSize(800, 72) << QSize(480, 72) << 468;
+        QTest::newRow("turned back") << QSize(480, 72) << QSize(800, 72) << 780;
+        QTest::newRow("narrow") << QSize(300, 72) << QSize() << 234;
+    }
+
+    void shouldShowTheWidestBuiltInBannerThatFitsTheStrip()
+    {
+        QFETCH(QSize, strip);
+        QFETCH(QSize, turnedTo);
+        QFETCH(int, width);
+        auto shown = showStrip(strip);
+        QVERIFY(shown);
+        if (turnedTo.isValid())
+            shown->resize(turnedTo);
+        QCOMPARE(visibleView(shown.get()), QString("image"));
+        QCOMPARE(label(shown.get())->pixmap(Qt::ReturnByValue).width(), width);
+    }
+
     void shouldLeaveTapsOnTheKitToTheKit()
     {
         AdTestEnvironment::storeQueue({recipe(71, {{Size780x60, Marker}})});

@@ -3,6 +3,8 @@
 #include "Contrast.h"
 #include "RecurrenceFixture.h"
 #include "ScreenCheck.h"
+#include "SharedConstants.h"
+#include "WindowFrame.h"
 #include "Screenshots.h"
 #include "TextureButtonComboBoxDialog.h"
 #include "Startup.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 
 using namespace RecurrenceFixture;
@@ -19,11 +23,16 @@ namespace {
 
 bool showAndSave(QWidget& screen, const QString& name)
 {
-    screen.show();
-    if (!QTest::qWaitForWindowExposed(&screen))
-        return false;
-    QApplication::processEvents();
-    return Screenshots::save(&screen, name + QStringLiteral(".png"));
+    return Screenshots::showFramed(&screen) && Screenshots::save(&screen, name + QStringLiteral(".png"));
+}
+
+bool isWithin(const QWidget* widget, const QWidget* owner)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == owner)
+            return true;
+    }
+    return false;
 }
 
 // The chooser's list as a tap on the chooser opens it, saved; null when it did not open.
@@ -59,7 +68,7 @@ void verifyFingerSized(QDialog* picker)
         QVERIFY2(Contrast::ofText(shot, onPicker) >= 4.5, qPrintable(list->item(row)->text()));
     }
     QVERIFY(picker->width() <= 800 && picker->height() <= 424);
-    QVERIFY2(ScreenCheck::problems(picker).isEmpty(), qPrintable(ScreenCheck::problems(picker).join('\n')));
+    VERIFY_SCREEN(picker);
 }
 
 } // namespace
@@ -90,7 +99,7 @@ private slots:
         AlarmForm form;
         form.setTodo(todo, -1);
         QVERIFY(showAndSave(form, on ? QStringLiteral("AlarmForm-on") : QStringLiteral("AlarmForm-off")));
-        QVERIFY2(ScreenCheck::problems(&form).isEmpty(), qPrintable(ScreenCheck::problems(&form).join('\n')));
+        VERIFY_SCREEN(&form);
         if (on) {
             QDialog* picker = openPicker(button(form, "beforeSelector"), QStringLiteral("AlarmForm-picker"));
             QVERIFY(picker);
@@ -118,7 +127,7 @@ private slots:
         RecurrenceForm form;
         form.setTodo(storeRecurringTodo(Tavix::Repeats(repeats), text, 2));
         QVERIFY(showAndSave(form, name));
-        QVERIFY2(ScreenCheck::problems(&form).isEmpty(), qPrintable(ScreenCheck::problems(&form).join('\n')));
+        VERIFY_SCREEN(&form);
         if (repeats == 2) {
             QDialog* picker = openPicker(button(form, "repeatEveryButton"), QStringLiteral("RecurrenceForm-picker"));
             QVERIFY(picker);
@@ -138,8 +147,39 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QApplication::processEvents();
-        QVERIFY(Screenshots::save(dialog, QStringLiteral("RecurrenceForm-interval.png")));
+        VERIFY_SCREEN(dialog);
+        QVERIFY(Screenshots::saveOver(dialog, &form, QStringLiteral("RecurrenceForm-interval.png")));
         dialog->reject();
+    }
+
+    // Last: the frame, once installed, frames every window shown after it.
+    void shouldLeaveTheRoundSwitchUncoveredUnderTheFrame()
+    {
+        Tavix::Platform::WindowFrame* frame = Tavix::Platform::WindowFrame::install();
+        RecurrenceForm form;
+        form.setTodo(storeRecurringTodo(Tavix::Repeats(2), QStringLiteral("1010000"), 2));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = form.findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QTRY_VERIFY(!bar->isVisible());
+        // Nothing stands over the switch ...
+        TextureButton* toggle = button(form, "enableButton");
+        const QRect switchArea(toggle->mapTo(&form, QPoint(0, 0)), toggle->size());
+        for (QWidget* widget : form.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || isWithin(toggle, widget) || isWithin(widget, toggle))
+                continue;
+            const QRect area(widget->mapTo(&form, QPoint(0, 0)), widget->size());
+            QVERIFY2(!area.intersects(switchArea), qPrintable(widget->objectName() + " " + widget->metaObject()->className()));
+        }
+        // ... and the help is an entry of the frame's menu.
+        frame->showMenu();
+        QTRY_VERIFY(frame->openMenu() && frame->openMenu()->isVisible());
+        QStringList entries;
+        for (const QAction* action : frame->openMenu()->actions())
+            entries << action->text();
+        QVERIFY2(entries.contains(helpText), qPrintable(entries.join(", ")));
+        frame->openMenu()->close();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "IconButton.h"
 #include "Paths.h"
 #include "Recorder.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Sketch.h"
 #include "SketchWidget.h"
@@ -26,7 +27,8 @@ bool showAndSave(QWidget& screen, const QString& name)
         if (!QTest::qWaitForWindowExposed(&screen))
             return false;
     }
-    QApplication::processEvents();
+    // As under the frame, whose menu offers the entries of the window's menu bar.
+    Screenshots::fitUnderFrame(screen.window());
     return Screenshots::save(&screen, name + QStringLiteral(".png"));
 }
 
@@ -78,17 +80,24 @@ private slots:
 
     void shouldPictureTheFontDialog()
     {
-        QWidget parent;
+        TextEditor parent;
+        parent.setTodo(storeTodo("Shopping list"));
+        QVERIFY(Screenshots::showFramed(&parent));
+        parent.textEdit()->setHtml("<h2>Saturday market</h2><p>Crème fraîche, two loaves of rye bread</p>");
         TavixFontDialog dialog(QFont("DejaVu Sans", 18), &parent);
         dialog.resize(520, 140);
-        QVERIFY(showAndSave(dialog, "TavixFontDialog"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        VERIFY_SCREEN(&dialog);
+        QVERIFY(Screenshots::saveOver(&dialog, &parent, QStringLiteral("TavixFontDialog.png")));
     }
 
     void shouldPictureTheRecorder()
     {
         Recorder recorder;
         recorder.setTodo(storeTodo("Call the plumber about the kitchen tap"));
-        recorder.resize(800, 437);
+        QVERIFY(Screenshots::showFramed(&recorder));
+        VERIFY_SCREEN(&recorder);
         QVERIFY(showAndSave(recorder, "Recorder-Idle"));
         recorder.controlButton()->click();
         QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 16000);

@@ -96,6 +96,9 @@ private slots:
         QVERIFY2(!camera.isEmpty(), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("PhotoRoad-camera-running.png")));
         QVERIFY(showsTheTestPicture(QStringLiteral("PhotoRoad-camera-running.png")));
+        // It covers the editor it stands on: no strip of the editor's buttons beneath it.
+        QVERIFY(!x.geometry(editor).isNull());
+        QVERIFY2(x.geometry(camera).contains(x.geometry(editor)), qPrintable(tavix.log()));
 
         // Space takes the photo; the camera closes once it is stored and the note says so.
         QVERIFY2(notes.waitForCalls(1, Timeout), qPrintable(tavix.log()));
@@ -118,6 +121,11 @@ private slots:
         QVERIFY2(x.waitForAnotherWindow(before, Timeout), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("PhotoRoad-player-running.png")));
         QVERIFY(showsTheTestPicture(QStringLiteral("PhotoRoad-player-running.png")));
+        QStringList players = x.shownWindows();
+        for (const QString& window : before)
+            players.removeAll(window);
+        QCOMPARE(players.size(), 1);
+        QVERIFY2(x.geometry(players.first()).contains(x.geometry(editor)), qPrintable(tavix.log()));
 
         // The photo is in the store file as a JPEG of the picture's size.
         const QList<QVariantMap> rows = StoreProbe::rows(

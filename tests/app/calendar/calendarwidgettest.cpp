@@ -241,7 +241,8 @@ private slots:
 
         menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
         QCoreApplication::processEvents();
-        QVERIFY(Screenshots::save(menu, QStringLiteral("calendar-menu.png"), QStringLiteral("calendarMenu")));
+        QVERIFY(Screenshots::saveOver(menu, window->topLevelWidget(), QStringLiteral("calendar-menu.png"),
+                                      QStringLiteral("calendarMenu")));
         menu->hide();
         menu->actions().at(2)->trigger();
         QCOMPARE(calendar->currentMode(), DayMode);
@@ -487,7 +488,7 @@ private slots:
             QCOMPARE(done->text(), QStringLiteral("Done"));
             if (accepted) {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
-                QVERIFY(Screenshots::save(dialog, QStringLiteral("calendar-jump-to.png")));
+                QVERIFY(Screenshots::saveOver(dialog, window->topLevelWidget(), QStringLiteral("calendar-jump-to.png")));
                 done->click();
             }
             else

@@ -4,6 +4,8 @@
 #include "ActionListItemWidget.h"
 #include "EditorFixture.h"
 #include "FieldLabel.h"
+#include "ScreenCheck.h"
+#include "Screenshots.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -33,19 +35,20 @@ private slots:
         todo->setStartDate(QDateTime(tomorrow, QTime(0, 0)));
         todo->setEndDate(QDateTime(tomorrow, QTime(23, 59, 59)));
         RowHost host;
+        host.resize(Screenshots::ScreenWidth, Screenshots::WindowHeight);
         host.row->setTodo(todo);
         QVERIFY(host.showActive());
         host.row->selectLineEdit(1);
         QTRY_VERIFY(host.row->findChild<QLabel*>(QStringLiteral("marker"))->isVisible());
-        const QImage shot = host.grab().toImage();
-        QVERIFY(shot.save(screenshotPath(QStringLiteral("MultiFieldEntry"))));
+        VERIFY_SCREEN(&host);
+        QVERIFY(Screenshots::save(&host, QStringLiteral("MultiFieldEntry.png")));
     }
 
     void shouldShowTheFieldTypeMenu()
     {
         const int id = storeTodo(QStringLiteral("%0%"), {"0=Call"});
         RowHost host;
-        host.resize(801, 330);
+        host.resize(Screenshots::ScreenWidth, Screenshots::WindowHeight);
         host.row->setTodo(pool()->todoById(id));
         QVERIFY(host.showActive());
         QTest::keyClick(host.windowHandle(), Qt::Key_Right);
@@ -64,7 +67,8 @@ private slots:
         QTest::mousePress(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(!shot.isNull());
-        QVERIFY(shot.save(screenshotPath(QStringLiteral("MultiFieldEntry-menu"))));
+        VERIFY_SCREEN(&host);
+        QVERIFY(Screenshots::save(&host, shot, QStringLiteral("MultiFieldEntry-menu.png")));
     }
 
     void shouldShowTheActionEditor()
@@ -82,6 +86,7 @@ private slots:
                           touched->mapTo(&editor, touched->rect().center()));
         QVERIFY(touched->hasFocus());
         QVERIFY(editor.findChild<QMenuBar*>()->height() > 0);
+        VERIFY_SCREEN(&editor);
         QVERIFY(editor.grab().save(screenshotPath(QStringLiteral("ActionEditor"))));
     }
 
@@ -101,10 +106,9 @@ private slots:
         }
         layout->addWidget(new ActionListItemWidget(&screen));
         layout->addStretch();
-        screen.resize(420, 240);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        QVERIFY(screen.grab().save(screenshotPath(QStringLiteral("ActionListItemWidget"))));
+        QVERIFY(Screenshots::showFramed(&screen));
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, QStringLiteral("ActionListItemWidget.png")));
     }
 };
 

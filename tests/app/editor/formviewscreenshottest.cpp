@@ -3,6 +3,7 @@
 #include "FieldValueSource.h"
 #include "FormViewFixture.h"
 #include "QContact.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "TimeZoneDialog.h"
 
@@ -16,11 +17,16 @@ namespace {
 
 bool save(QWidget* screen, const QString& name, QWidget* over = nullptr)
 {
-    QApplication::processEvents();
-    QPixmap picture = screen->grab();
+    Screenshots::fitUnderFrame(screen->window());
+    QPixmap picture = screen->window()->grab();
     if (over) {
         QPainter painter(&picture);
-        painter.drawPixmap(over->mapToGlobal(QPoint()) - screen->mapToGlobal(QPoint()), over->grab());
+        painter.drawPixmap(over->mapToGlobal(QPoint()) - screen->window()->mapToGlobal(QPoint()), over->grab());
+    }
+    const QStringList problems = ScreenCheck::problems(over ? over : screen->window());
+    if (!problems.isEmpty()) {
+        qWarning().noquote() << name << problems.join(QLatin1Char('\n'));
+        return false;
     }
     return Screenshots::save(over ? over : screen, picture.toImage(), name + QStringLiteral(".png"));
 }

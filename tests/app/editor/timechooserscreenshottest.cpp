@@ -1,6 +1,10 @@
 // Saves the time chooser as a user meets it in the task editor, the jump dialog and the
 // recurrence form.
+#include "ScreenCheck.h"
+#include "Screenshots.h"
 #include "TimeChooserFixture.h"
+
+#include <QPainter>
 
 using namespace TimeChooserFixture;
 
@@ -12,7 +16,15 @@ class TimeChooserScreenshotTest : public QObject
     {
         // The queued row scrolls and the layouts' updates, as the event loop runs them.
         QCoreApplication::processEvents();
-        QVERIFY(host.grab().save(screenshotPath(QLatin1String(name))));
+        VERIFY_SCREEN(&host);
+        // At the bottom of the window, where the editor and the recurrence form hold it.
+        QImage screen(Screenshots::ScreenWidth, Screenshots::WindowHeight, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&screen);
+            painter.drawPixmap(screen.rect(), ThemeEngine::instance()->pixmap(QStringLiteral("DefaultBackground")));
+            painter.drawPixmap(0, screen.height() - host.height(), host.grab());
+        }
+        QVERIFY(Screenshots::save(&host, screen, QLatin1String(name) + QStringLiteral(".png")));
     }
 
 private slots:

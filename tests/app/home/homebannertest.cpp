@@ -103,6 +103,7 @@ class HomeBannerTest : public QObject
         window->show();
         if (!QTest::qWaitForWindowExposed(home) || !waitForCounts(home))
             return nullptr;
+        Screenshots::fitUnderFrame(home);
         return window;
     }
 

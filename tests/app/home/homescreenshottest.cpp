@@ -8,7 +8,9 @@
 #include "HomeFixture.h"
 #include "MenuPreviewLabel.h"
 #include "NativeWindow.h"
+#include "Screenshots.h"
 #include "Startup.h"
+#include "TextureButton.h"
 
 #include <QDir>
 #include <QLabel>
@@ -23,13 +25,6 @@ using namespace HomeFixture;
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QDateTime at(int days, int hour, int minute = 0)
 {
     return QDateTime(QDate(2026, 5, 12).addDays(days), QTime(hour, minute));
@@ -40,6 +35,28 @@ QDateTime at(int days, int hour, int minute = 0)
 class HomeScreenshotTest : public QObject
 {
     Q_OBJECT
+
+    // Every tile row the tile area shows is whole (on a screen tall enough for all of them),
+    // and the banner covers none of it.
+    void verifyWholeRows() const
+    {
+        auto* area = home->findChild<QScrollArea*>("scrollArea");
+        const QRect viewport(area->viewport()->mapTo(home, QPoint(0, 0)), area->viewport()->size());
+        int whole = 0;
+        for (QWidget* tileButton : area->widget()->findChildren<TextureButton*>()) {
+            const QRect shown(tileButton->mapTo(home, QPoint(0, 0)), tileButton->size());
+            if (!shown.intersects(viewport))
+                continue;
+            QVERIFY2(viewport.contains(shown), qPrintable(QStringLiteral("%1 at %2+%3 in %4+%5, scrolled %6").arg(tileButton->objectName()).arg(shown.top()).arg(shown.height()).arg(viewport.top()).arg(viewport.height()).arg(area->verticalScrollBar()->value())));
+            ++whole;
+        }
+        QVERIFY(whole >= 3);
+        auto* banner = home->findChild<QWidget*>(QStringLiteral("BannerAdWidget"));
+        QVERIFY(!QRect(banner->mapTo(home, QPoint(0, 0)), banner->size()).intersects(viewport));
+        auto* arrow = home->findChild<QLabel*>("scrollDownArrow");
+        if (arrow->isVisible())
+            QVERIFY(!arrow->geometry().intersects(viewport));
+    }
 
     NativeWindow<SummaryMainWindow>* window = nullptr;
     SummaryMainWindow* home = nullptr;
@@ -76,6 +93,7 @@ private slots:
         window = new NativeWindow<SummaryMainWindow>(home, nullptr);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(home));
+        Screenshots::fitUnderFrame(home);
         QVERIFY(waitForCounts(home));
         QTRY_COMPARE(home->alarmPreview()->todos().size(), 4);
         home->launchWarnings();
@@ -106,7 +124,7 @@ private slots:
         QVERIFY(banner && banner->isVisible());
         QCOMPARE(banner->currentBannerId(), 0);
         QVERIFY(home->isVisible());
-        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow-banner-online-default.png"));
+        QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-banner-online-default.png")));
     }
 
     void shouldSaveTheLandscapeHome()
@@ -114,28 +132,35 @@ private slots:
         QCOMPARE(button(home, "thingsButton")->number(), 11);
         QCOMPARE(button(home, "todayButton")->number(), 4);
         QVERIFY(home->findChild<QLabel*>("scrollDownArrow")->isVisible());
-        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow.png"));
+        QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow.png")));
     }
 
     void shouldSaveTheFilledTilesAndStrip()
     {
         MenuPreview* calendar = tile(home, "calendarPreview");
         QCOMPARE(calendar->line(0)->text(), QString("Tasks tomorrow: 3"));
-        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow-tiles.png"));
+        QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-tiles.png")));
     }
 
     void shouldSaveThePortraitHome()
     {
         home->setMinimumSize(0, 0);
         home->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        home->resize(480, 800);
+        const QSize portrait = Screenshots::screenSizes().last();
+        home->resize(portrait);
         MenuPreview* things = tile(home, "thingsWidget");
         auto* area = home->findChild<QScrollArea*>("scrollArea");
         QTRY_COMPARE(area->widget()->width(), area->viewport()->width());
         QTRY_VERIFY(things->mapTo(area->viewport(), QPoint(things->width(), 0)).x() <= area->viewport()->width());
         QCoreApplication::processEvents();
-        QCOMPARE(home->size(), QSize(480, 800));
-        QVERIFY(home->grab().save(screenshotDir() + "/SummaryMainWindow-portrait.png"));
+        QCOMPARE(home->size(), portrait);
+        verifyWholeRows();
+        // The banner whole, from edge to edge of the narrow screen.
+        auto* banner = home->findChild<BannerAdFramework::BannerAdWidget*>(QStringLiteral("BannerAdWidget"));
+        auto* picture = banner->findChild<QLabel*>(QStringLiteral("bannerLabel"));
+        QVERIFY(picture->isVisible());
+        QVERIFY(picture->pixmap(Qt::ReturnByValue).width() <= banner->width());
+        QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-portrait.png")));
     }
 };
 

@@ -500,13 +500,15 @@ private slots:
             give(todo, c.alarm, false, c.attachment, c.recurrence, c.done);
             todos << todo;
         }
-        ListWindow list(10 * TodoItemWidget::RowHeight + 4);
+        // In a window of the phone's size: the first rows, then the last ones.
+        ListWindow list(Screenshots::WindowHeight);
         list.model->setTodos(&todos);
-        QVERIFY(list.show());
+        QVERIFY(Screenshots::showFramed(&list.window));
+        QVERIFY(Screenshots::save(&list.window, "TodoItemWidget.png"));
+        list.view->scrollToBottom();
         list.view->indexClicked(list.model->index(9, 0));
-
-        const QImage shot = list.window.grab().toImage();
-        QVERIFY(Screenshots::save(&list.window, shot, "TodoItemWidget.png"));
+        QCoreApplication::processEvents();
+        QVERIFY(Screenshots::save(&list.window, "TodoItemWidget-last.png"));
         QVERIFY(TodoItemViewDelegate::from(list.model->index(9, 0).data()).widget()->isPressed());
     }
 };

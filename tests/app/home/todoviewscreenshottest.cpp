@@ -73,6 +73,7 @@ private slots:
         window->show();
         view->resize(800, 424);
         QVERIFY(QTest::qWaitForWindowExposed(view));
+        Screenshots::fitUnderFrame(view->window());
     }
 
     void cleanup()

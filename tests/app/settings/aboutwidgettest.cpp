@@ -95,10 +95,12 @@ private slots:
         QCOMPARE(about.grab().toImage().pixelColor(400, 440), QApplication::palette().color(QPalette::Window));
         ThemeEngine::instance()->setCurrentTheme(QStringLiteral("Default"));
         const QImage shot = about.grab().toImage();
-        QVERIFY(shot.save(Screenshots::path(QStringLiteral("About.png"))));
         for (int y : {430, 448})
             QVERIFY(shot.pixelColor(400, y) != QApplication::palette().color(QPalette::Window));
         QVERIFY2(Contrast::ofText(shot, about.textRect()) >= 4.5, "the words stand out from the picture");
+        // The picture, at the size of the window under the frame.
+        about.resize(Screenshots::ScreenWidth, Screenshots::WindowHeight);
+        QVERIFY(about.grab().save(Screenshots::path(QStringLiteral("About.png"))));
     }
 
     void shouldWriteTheTextWhiteOverItsShadow_data()

@@ -10,14 +10,13 @@
 #include "Paths.h"
 #include "Pool.h"
 #include "RegionalSettings.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMenuBar>
-#include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -25,22 +24,11 @@ using namespace SettingsFixture;
 
 namespace {
 
-// A top-level screen as the user meets it, with its window menu drawn above it.
-QImage grabWithMenu(QWidget* screen)
-{
-    QImage shot = screen->grab().toImage();
-    if (auto* menuBar = screen->findChild<QMenuBar*>()) {
-        QPainter painter(&shot);
-        painter.drawPixmap(menuBar->mapTo(screen, QPoint(0, 0)), menuBar->grab());
-    }
-    return shot;
-}
-
+// A top-level screen as the user meets it under the frame (whose menu offers the
+// entries of the screen's menu bar).
 bool showAsWindow(QWidget* screen)
 {
-    screen->resize(800, 424);
-    screen->show();
-    return QTest::qWaitForWindowExposed(screen);
+    return Screenshots::showFramed(screen);
 }
 
 } // namespace
@@ -61,7 +49,8 @@ private slots:
     {
         TavixSettings hub;
         QVERIFY(showAsWindow(&hub));
-        QVERIFY(Screenshots::save(&hub, grabWithMenu(&hub), QStringLiteral("TavixSettings.png")));
+        VERIFY_SCREEN(&hub);
+        QVERIFY(Screenshots::save(&hub, QStringLiteral("TavixSettings.png")));
     }
 
     void shouldShowTheAlarmSettingsWithALevelPicked()
@@ -71,7 +60,8 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton")), Qt::LeftButton);
         QTRY_VERIFY(screen.findChild<TextureButton*>(QStringLiteral("playControlButton"))->isVisible());
         QVERIFY(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton"))->isChecked());
-        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("AlarmSettings.png")));
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, QStringLiteral("AlarmSettings.png")));
     }
 
     void shouldShowTheIntervalDialog()
@@ -81,7 +71,8 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("addIntervalButton")), Qt::LeftButton);
         auto* dialog = screen.findChild<AlarmIntervalAddDialog*>();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(Screenshots::save(dialog, QStringLiteral("AlarmIntervalAddDialog.png")));
+        VERIFY_SCREEN(dialog);
+        QVERIFY(Screenshots::saveOver(dialog, &screen, QStringLiteral("AlarmIntervalAddDialog.png")));
     }
 
     void shouldShowTheActionSettings_data()
@@ -105,7 +96,8 @@ private slots:
         } else {
             screen.findChild<QLineEdit*>(QStringLiteral("newActionEdit"))->setText(QStringLiteral("Water the"));
         }
-        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png")));
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png")));
     }
 
     void shouldShowTheRegionalSettings()
@@ -113,7 +105,8 @@ private slots:
         RegionalSettings screen;
         QVERIFY(showAsWindow(&screen));
         QTest::mouseClick(screen.findChild<QRadioButton*>(QStringLiteral("weekStartSundayButton")), Qt::LeftButton);
-        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("RegionalSettings.png")));
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, QStringLiteral("RegionalSettings.png")));
     }
 
     void shouldShowTheInstalledBackgroundsWithTheMarker()
@@ -127,7 +120,8 @@ private slots:
         auto* list = screen.findChild<QListWidget*>(QStringLiteral("bgImageList"));
         QVERIFY(list->item(0)->text().endsWith(QStringLiteral("(Active)")));
         QVERIFY(!list->item(1)->icon().isNull());
-        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("BackgroundSettings.png")));
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, QStringLiteral("BackgroundSettings.png")));
         Config::instance()->setBackgroundImagePath(QString());
     }
 
@@ -137,7 +131,7 @@ private slots:
         Tavix::Paths::setShareDirOverride(nothingInstalled.path());
         BackgroundSettings screen;
         const bool shown = showAsWindow(&screen);
-        const QImage shot = grabWithMenu(&screen);
+        const QImage shot = screen.grab().toImage();
         Tavix::Paths::setShareDirOverride(QString());
         QVERIFY(shown);
         QCOMPARE(screen.findChild<QListWidget*>()->count(), 0);
@@ -146,6 +140,7 @@ private slots:
         for (int x = 200; x < 600; ++x)
             white += shot.pixelColor(x, shot.height() / 2).lightness() > 240 ? 1 : 0;
         QVERIFY(white > 10);
+        VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, shot, QStringLiteral("BackgroundSettings-empty.png")));
     }
 
@@ -153,6 +148,7 @@ private slots:
     {
         AboutWidget page;
         QVERIFY(showAsWindow(&page));
+        VERIFY_SCREEN(&page);
         QVERIFY(Screenshots::save(&page, QStringLiteral("AboutWidget.png")));
     }
 
@@ -160,7 +156,8 @@ private slots:
     {
         DatabaseSettings screen;
         QVERIFY(showAsWindow(&screen));
-        QVERIFY(Screenshots::save(&screen, grabWithMenu(&screen), QStringLiteral("DatabaseSettings.png")));
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, QStringLiteral("DatabaseSettings.png")));
     }
 };
 

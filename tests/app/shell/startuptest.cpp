@@ -154,7 +154,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         const QPixmap shown = splash.grab();
         QCOMPARE(shown.size(), screen);
-        QVERIFY(Screenshots::save(&splash, shown.toImage(), "SplashScreen.png"));
+        // The picture as the phone's screen shows it.
+        const QSize phone(Screenshots::ScreenWidth, Screenshots::ScreenHeight);
+        QVERIFY(Screenshots::save(&splash, Startup::splashPixmap(phone).toImage(), "SplashScreen.png"));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "IconButton.h"
 #include "LabelWithBackground.h"
 #include "NiceSlider.h"
+#include "ScreenCheck.h"
+#include "Screenshots.h"
 #include "Startup.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
@@ -18,13 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // A screen painted on the theme's background, as every screen of the program is.
 class Backdrop : public QWidget
@@ -55,7 +50,7 @@ IconButton* iconButton(const QString& icon, const QString& caption)
     button->setIcon(ThemeEngine::instance()->pixmap(icon));
     button->setText(caption);
     button->setTextColor(Qt::white); // as the recorder gives its captions
-    button->setFixedSize(186, 187);
+    button->setFixedSize(100, 101);
     return button;
 }
 
@@ -70,8 +65,9 @@ private slots:
     {
         Startup::prepareApplication();
         Backdrop screen;
-        screen.resize(800, 480);
         auto* layout = new QVBoxLayout(&screen);
+        layout->setContentsMargins(6, 6, 6, 6);
+        layout->setSpacing(2);
 
         auto* title = new LabelWithBackground;
         title->setBackground(ThemeEngine::instance()->pixmap("BannerBg"));
@@ -103,7 +99,7 @@ private slots:
         auto* slider = new NiceSlider;
         slider->setStepCount(4);
         slider->addLabels({"Quiet", "Normal", "Loud", "Very loud"});
-        slider->setFixedHeight(110);
+        slider->setFixedHeight(80);
         slider->setValue(2);
         layout->addWidget(slider);
 
@@ -115,16 +111,17 @@ private slots:
         icons->addWidget(iconButton("RecorderStopIcon", QString()));
         layout->addWidget(panel);
 
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        const QString dir = screenshotDir();
-        QVERIFY(screen.grab().save(dir + "/widgets-1-kit.png"));
+        QVERIFY(Screenshots::showFramed(&screen));
+        QCOMPARE(screen.minimumSizeHint().boundedTo(screen.size()), screen.minimumSizeHint());
+        VERIFY_SCREEN(&screen);
+        QVERIFY(Screenshots::save(&screen, QStringLiteral("widgets-1-kit.png")));
 
-        TimeZoneDialog dialog;
+        TimeZoneDialog dialog(&screen);
         dialog.setTimeZone("+01:00");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.grab().save(dir + "/widgets-2-time-zone-dialog.png"));
+        VERIFY_SCREEN(&dialog);
+        QVERIFY(Screenshots::saveOver(&dialog, &screen, QStringLiteral("widgets-2-time-zone-dialog.png")));
     }
 };
 
