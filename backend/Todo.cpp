@@ -621,12 +621,6 @@ QString Todo::readableDate() const
             text += timeText(et);
     }
 
-    // A day's dot ("Dec 18.") parts it from the time that follows; where nothing follows,
-    // it would read as the end of a sentence.
-    if (text.endsWith(QStringLiteral(". ")))
-        text.chop(2);
-    else if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
     if (time_zone != deviceZone)
         text += QLatin1Char(' ') + time_zone;
     if (text.isEmpty())

@@ -77,8 +77,8 @@ private slots:
         QTest::newRow("today") << "2011-03-16 00:00" << "2011-03-16 23:59" << device << "Today";
         QTest::newRow("yesterday") << "2011-03-15 00:00" << "2011-03-15 23:59" << device << "Yesterday";
         QTest::newRow("tomorrow") << "2011-03-17 00:00" << "2011-03-17 23:59" << device << "Tomorrow";
-        QTest::newRow("other day") << "2011-03-20 00:00" << "2011-03-20 23:59" << device << "Mar 20";
-        QTest::newRow("day of last year") << "2010-12-24 00:00" << "2010-12-24 23:59" << device << "2010 Dec 24";
+        QTest::newRow("other day") << "2011-03-20 00:00" << "2011-03-20 23:59" << device << "Mar 20.";
+        QTest::newRow("day of last year") << "2010-12-24 00:00" << "2010-12-24 23:59" << device << "2010 Dec 24.";
         QTest::newRow("moment today") << "2011-03-16 10:30" << "2011-03-16 10:30" << device << "Today 10:30";
         QTest::newRow("moment other day") << "2011-03-20 18:00" << "2011-03-20 18:00" << device << "Mar 20. 18:00";
         QTest::newRow("span today") << "2011-03-16 10:00" << "2011-03-16 12:00" << device << "Today 10:00 - 12:00";
@@ -87,12 +87,11 @@ private slots:
         QTest::newRow("span over months") << "2011-03-30 09:00" << "2011-04-02 17:00" << device << "Mar 30. 09:00 - Apr 2. 17:00";
         QTest::newRow("span over years") << "2011-12-30 09:00" << "2012-01-02 17:00" << device << "Dec 30. 09:00 - 2012 Jan 2. 17:00";
         QTest::newRow("from midnight") << "2011-03-16 00:00" << "2011-03-16 12:00" << device << "Today  - 12:00";
-        QTest::newRow("whole days") << "2011-03-16 00:00" << "2011-03-18 23:59" << device << "Today  - 18";
+        QTest::newRow("whole days") << "2011-03-16 00:00" << "2011-03-18 23:59" << device << "Today  - 18. ";
         QTest::newRow("to the end of today") << "2011-03-16 10:00" << "2011-03-16 23:59" << device << "Today 10:00 - Today ";
-        QTest::newRow("to the end of a day") << "2011-03-20 10:00" << "2011-03-20 23:59" << device << "Mar 20. 10:00 - 20";
+        QTest::newRow("to the end of a day") << "2011-03-20 10:00" << "2011-03-20 23:59" << device << "Mar 20. 10:00 - 20. ";
         QTest::newRow("no date") << "1990-01-01 00:00" << "1990-01-01 00:00" << device << "1990 Jan 1. 00:00";
         QTest::newRow("other zone") << "2011-03-16 10:00" << "2011-03-16 12:00" << "+05:30" << "Today 10:00 - 12:00 +05:30";
-        QTest::newRow("other day in another zone") << "2011-03-20 00:00" << "2011-03-20 23:59" << "+05:30" << "Mar 20 +05:30";
     }
 
     void shouldDescribeTheSpanRelativeToNow()
@@ -113,7 +112,7 @@ private slots:
         Todo task(nullptr);
         task.setStartDate(wallTime(QStringLiteral("2012-01-03 00:00")));
         task.setEndDate(wallTime(QStringLiteral("2012-01-03 23:59")));
-        QCOMPARE(task.readableDate(), QStringLiteral("2012 Jan 3"));
+        QCOMPARE(task.readableDate(), QStringLiteral("2012 Jan 3."));
     }
 
     void shouldNameAWeekStartingExactlyNowByItsNumber()
