@@ -114,7 +114,11 @@ private:
     void fillActionsTable(const QStringList& names);
     void refocus();
     bool hasDeadline(bool forAlarm) const;
+    // The alarm editor or the zone dialog is up.
     bool popupWindowUp() const;
+    // One of them or the attachment player: a window opened from a popup still stands.
+    bool openedWindowUp() const;
+    void coverUnderPopup(QWidget* popup);
     void askAboutSeries();
     void keepEdit();
     void revertEdit(bool discarded);

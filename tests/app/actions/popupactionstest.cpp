@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "PopupFixture.h"
 #include "Query.h"
+#include "TaskEditorEntry.h"
 
 #include <QSignalSpy>
 
@@ -237,16 +238,21 @@ private slots:
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(occurrence, true));
-        LogCapture log;
+        Tavix::Todo* edited = nullptr;
+        TaskEditorEntry::setOpener([&edited](Tavix::Todo* task, const QList<Tavix::Binary*>&, Window*) {
+            edited = task;
+            return static_cast<Window*>(nullptr);
+        });
 
         stage.tap("editButton");
+        TaskEditorEntry::setOpener({});
 
         QVERIFY(stage.closed());
         Tavix::Todo* instance = TodoPopupWindow::instance()->todo();
         QVERIFY(instance->connector);
         QCOMPARE(instance->startDate(Tavix::Utc), QDateTime(QDate(2030, 1, 21), QTime(9, 0), Qt::UTC));
         QCOMPARE(storedInstances(rule), 3);
-        QVERIFY(log.contains("Screen not available yet: FormView"));
+        QCOMPARE(edited, instance);
         QVERIFY(answers.asked().isEmpty());
     }
 

@@ -2,6 +2,7 @@
 // the task, and the options it opens.
 #include "AlarmForm.h"
 #include "BinaryPlayer.h"
+#include "EventWatcher.h"
 #include "FieldValueSource.h"
 #include "FormViewFixture.h"
 #include "LogCapture.h"
@@ -59,6 +60,16 @@ LineEdit* field(int index)
 QDateTime today(int hour, int minute)
 {
     return QDateTime(QDate::currentDate(), QTime(hour, minute));
+}
+
+// The editor's attachment player: a window of its own.
+BinaryPlayer* attachmentPlayer()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* player = qobject_cast<BinaryPlayer*>(widget))
+            return player;
+    }
+    return nullptr;
 }
 
 void closeEditor(Window* window)
@@ -479,12 +490,7 @@ private slots:
         QCOMPARE(selected, 1);
         QVERIFY(pageBefore != 0);
         QMetaObject::invokeMethod(editor, "browseAttachments");
-        BinaryPlayer* player = editor->findChild<BinaryPlayer*>();
-        if (!player) {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* candidate = qobject_cast<BinaryPlayer*>(widget))
-                    player = candidate;
-        }
+        BinaryPlayer* player = attachmentPlayer();
         QVERIFY(player);
         QCOMPARE(player->windowTitle(), editor->entryText());
         QCOMPARE(editor->entry()->selectedIndex(), selected);
@@ -511,6 +517,8 @@ private slots:
         QAbstractButton* alarm = TodoOptions::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmButton"));
         QVERIFY(alarm);
         QTRY_VERIFY(alarm->isVisible());
+        // Taps reach the popup once it has shown.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
         QSignalSpy clicked(TodoOptions::instance(), &TodoOptions::alarmButtonClicked);
         QTest::mousePress(alarm, Qt::LeftButton);
         // What repaints below the popup meanwhile (the selected field's pulse) leaves it be.
@@ -521,6 +529,75 @@ private slots:
             PopupManager::instance()->closePopup();
         if (AlarmForm::instance()->isVisible())
             Window::fromWidget(AlarmForm::instance())->hide();
+        closeEditor(window);
+    }
+
+    void shouldCoverTheEditorAndBlockInputUnderItsPopups_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("task options") << "showTodoOptions" << "TodoOptions";
+        QTest::newRow("attachments") << "showAttachmentPopup" << "AttachmentPopup";
+    }
+
+    void shouldCoverTheEditorAndBlockInputUnderItsPopups()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, popup);
+        Task task;
+        task.start = today(10, 0);
+        Window* window = open(store(task));
+        FormView* editor = FormViewFixture::editor();
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QWidget* overlay = child<QWidget>("overlay");
+        const int selected = editor->entry()->selectedIndex();
+        const int other = selected == 0 ? 1 : 0;
+
+        QMetaObject::invokeMethod(editor, slot.toLatin1().constData());
+
+        // The popup stands over a cover of the whole editor, and taps wait until it shows.
+        QVERIFY(PopupManager::currentPopup());
+        QCOMPARE(PopupManager::currentPopup()->objectName(), popup);
+        QVERIFY(EventWatcher::isBlocking());
+        QVERIFY(overlay->isVisible());
+        QVERIFY(overlay->geometry().contains(editor->entry()->geometry()));
+        QCOMPARE(editor->childAt(editor->entry()->mapTo(editor, editor->entry()->rect().center())), overlay);
+        // A tap beside the popup lands on the cover, not on the field beneath it.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        LineEdit* beneath = field(other);
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          beneath->mapTo(editor, beneath->rect().center()));
+        QCOMPARE(editor->entry()->selectedIndex(), selected);
+
+        // Gone with the popup.
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
+        QTRY_VERIFY(!overlay->isVisible());
+        closeEditor(window);
+    }
+
+    void shouldKeepTheCoverWhileTheAttachmentPlayerStands()
+    {
+        Task task;
+        Tavix::Todo* todo = store(task);
+        addBinary(todo, QStringLiteral("Shopping list"));
+        Window* window = open(todo);
+        FormView* editor = FormViewFixture::editor();
+        QWidget* overlay = child<QWidget>("overlay");
+        QMetaObject::invokeMethod(editor, "showTodoOptions");
+        QVERIFY(overlay->isVisible());
+        QMetaObject::invokeMethod(editor, "browseAttachments");
+        BinaryPlayer* player = attachmentPlayer();
+        QVERIFY(player);
+        QTRY_VERIFY(player->isVisible());
+        QMetaObject::invokeMethod(editor, "hideTodoOptions");
+        QVERIFY(overlay->isVisible());
+        Window::fromWidget(player)->hide();
+        QTRY_VERIFY(!overlay->isVisible());
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
         closeEditor(window);
     }
 
