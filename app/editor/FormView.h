@@ -93,6 +93,8 @@ private slots:
     void timeZoneButtonClicked();
     void timeZoneDialogFinished();
     void fillList(const QVariantList& values);
+    // The values of the field type that match the prefix and suit the task's action.
+    QVariantList offeredValues(int fieldType, const QString& prefix) const;
     void loadFieldValues(const QString& prefix);
     void getAllValues();
     void setFieldText(const QModelIndex& index);

@@ -37,6 +37,7 @@ private slots:
     void init()
     {
         starter->setProperty("result", true);
+        starter->setProperty("reason", QString());
         starter->setProperty("arguments", QVariant());
     }
 
@@ -65,10 +66,25 @@ private slots:
         QCOMPARE(Stage::columns(), QStringList({"Delete", "Not Done"}));
     }
 
-    void shouldReportAFailedExecution()
+    void shouldReportAFailedExecutionOnce_data()
     {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("silent plug-in: the host's box")
+            << QString() << QStringList("Error while executing task \n|Plugin failed to execute.");
+        QTest::newRow("the plug-in said why: its box alone")
+            << "No e-mail address set for this contact."
+            << QStringList("Unable to execute|No e-mail address set for this contact.");
+        QTest::newRow("its own page said why: no box") << "(page)" << QStringList();
+    }
+
+    void shouldReportAFailedExecutionOnce()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QStringList, asked);
         Tavix::Todo* task = storeCall();
         starter->setProperty("result", false);
+        starter->setProperty("reason", reason);
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(task, false));
@@ -77,7 +93,7 @@ private slots:
         stage.tap("executeButton");
 
         QVERIFY(stage.closed());
-        QCOMPARE(answers.asked(), QStringList("Error while executing task \n|Plugin failed to execute."));
+        QCOMPARE(answers.asked(), asked);
         QVERIFY(log.contains("\"Plugin failed to execute.\""));
         QVERIFY(!task->is_done);
         QCOMPARE(stored(task, "is_done").toInt(), 0);

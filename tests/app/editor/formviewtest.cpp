@@ -62,6 +62,24 @@ QDateTime today(int hour, int minute)
     return QDateTime(QDate::currentDate(), QTime(hour, minute));
 }
 
+// A contact of the address book with the phone number and e-mail address given.
+QVariant contact(QtMobility::QContactLocalId id, const QString& label, const QString& number = QStringLiteral("555-0100"),
+                 const QString& address = QString())
+{
+    QContact made(id, label);
+    if (!number.isEmpty()) {
+        QtMobility::QContactPhoneNumber phone;
+        phone.setNumber(number);
+        made.saveDetail(phone);
+    }
+    if (!address.isEmpty()) {
+        QtMobility::QContactEmailAddress email;
+        email.setEmailAddress(address);
+        made.saveDetail(email);
+    }
+    return QVariant::fromValue(made);
+}
+
 // The editor's attachment player: a window of its own.
 BinaryPlayer* attachmentPlayer()
 {
@@ -230,10 +248,10 @@ private slots:
         QTest::newRow("three texts: two rows and a filler")
             << QVariantList{"x", "y", "z"} << QStringList{"x", "y", "z", ""} << false;
         QTest::newRow("upper case first")
-            << QVariantList{QVariant::fromValue(QContact(1, "alice")), QVariant::fromValue(QContact(2, "Bob"))}
+            << QVariantList{contact(1, "alice"), contact(2, "Bob")}
             << QStringList{"Bob", "alice"} << true;
         QTest::newRow("mixed list holds no contacts")
-            << QVariantList{"Office", QVariant::fromValue(QContact(3, "Carl"))} << QStringList{"Carl", "Office"}
+            << QVariantList{"Office", contact(3, "Carl")} << QStringList{"Carl", "Office"}
             << false;
     }
 
@@ -253,10 +271,41 @@ private slots:
         closeEditor(window);
     }
 
+    void shouldOfferOnlyTheContactsTheActionCanReach_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("call: a number") << "Call" << QStringList{"Anna", "Cleo"};
+        QTest::newRow("mail: an address") << "Mail to" << QStringList{"Ben", "Cleo"};
+        QTest::newRow("mail, as typed") << "mail TO" << QStringList{"Ben", "Cleo"};
+        QTest::newRow("another action: everyone") << "Visit" << QStringList{"Anna", "Ben", "Cleo", "Dora"};
+    }
+
+    void shouldOfferOnlyTheContactsTheActionCanReach()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        FieldValueSource::setProvider([](int type, const QString&) {
+            if (type != 1)
+                return QVariantList();
+            return QVariantList{contact(1, "Anna", "555-0101"), contact(2, "Ben", QString(), "ben@example.org"),
+                                contact(3, "Cleo", "555-0103", "cleo@example.org"), contact(4, "Dora", QString())};
+        });
+        Task task;
+        task.fields = QStringList{"0=" + action, "1=Anna"};
+        Window* window = open(store(task));
+        editor()->entry()->nthLineEditClicked(1);
+        QCOMPARE(page(), 1);
+        QStringList shown = cells(values());
+        shown.removeAll(QString());
+        QCOMPARE(shown, expected);
+        closeEditor(window);
+    }
+
     void shouldStoreAPickedContactWithItsReference()
     {
         FieldValueSource::setProvider([](int, const QString& prefix) {
-            const QVariantList all{QVariant::fromValue(QContact(42, "Anna Berg")), QVariant::fromValue(QContact(7, "Ben"))};
+            const QVariantList all{contact(42, "Anna Berg"), contact(7, "Ben")};
             QVariantList out;
             for (const QVariant& v : all) {
                 if (v.value<QContact>().displayLabel().startsWith(prefix, Qt::CaseInsensitive))
