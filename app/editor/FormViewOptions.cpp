@@ -105,9 +105,13 @@ void FormView::showAttachmentPopup()
 void FormView::coverUnderPopup(QWidget* popup)
 {
     // The cover takes the taps meant for the editor while a popup stands over it, so
-    // that nothing beneath changes behind the popup's back.
-    if (popup->parentWidget() == this)
-        d->overlay->stackUnder(popup);
+    // that nothing beneath changes behind the popup's back. The popup stands on a backdrop
+    // among the editor's children: the cover goes right under that.
+    QWidget* above = popup;
+    while (above && above->parentWidget() != this)
+        above = above->parentWidget();
+    if (above)
+        d->overlay->stackUnder(above);
     else
         d->overlay->raise();
     d->overlay->show();

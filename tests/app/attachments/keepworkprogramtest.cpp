@@ -35,6 +35,7 @@ const QPoint FirstRowEditStrip(760, 97);
 const char* const TaskListTitle = "Tasks .*";
 const QPoint StripRecurrence(700, 100); // the home strip's first rule
 const QPoint DisableRecurrenceButton(316, 228);
+const QPoint OnlyRowEditStrip(760, 45);
 const QPoint EditorOptionsButton(762, 386); // the editor's lower right corner
 const QPoint OptionsRecurrenceButton(401, 195);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
@@ -89,7 +90,7 @@ int storeWeeklyTask(const QString& path)
     const QList<Todo*> earlier = *pool.todos;
     for (Todo* todo : earlier)
         pool.deleteTodo(todo);
-    Todo* todo = newTask(pool, QStringLiteral("Water the plants"), QDateTime(QDate(2026, 3, 16), QTime(10, 0)),
+    Todo* todo = newTask(pool, QStringLiteral("Water the plants %-1%"), QDateTime(QDate(2026, 3, 16), QTime(10, 0)),
                          QDateTime(QDate(2026, 3, 16), QTime(11, 0)));
     Recurrence* rule = pool.newRecurrence();
     rule->repeats = Tavix::Weekly;
@@ -255,7 +256,9 @@ private slots:
         x.click(home, ThingsTile);
         const QString list = x.waitForWindow(QLatin1String(TaskListTitle), Timeout);
         QVERIFY2(!list.isEmpty(), qPrintable(tavix.log()));
-        x.click(list, FirstRowEditStrip);
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-weekly-list-running.png")));
+        x.click(list, OnlyRowEditStrip);
         const QString editor = x.waitForWindow(QStringLiteral("Task Editor"), Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(1000);
@@ -272,7 +275,12 @@ private slots:
         QCOMPARE(stored("is_active").toInt(), 0);
         QCOMPARE(stored("repeats").toInt(), int(Tavix::Weekly));
         QCOMPARE(stored("repeats_on").toString(), QStringLiteral("1010000"));
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-editor-after-recurrence-running.png")));
         x.click(editor, CancelButton);
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-after-cancel-running.png")));
+        qInfo() << "shown:" << x.shownWindows();
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
         QVERIFY(x.closeWindow(list));
         QVERIFY2(x.waitForNoWindow(QLatin1String(TaskListTitle), Timeout), qPrintable(tavix.log()));
