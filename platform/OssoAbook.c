@@ -143,6 +143,23 @@ static void show_status(GtkWidget* button, const char* text)
     g_free(markup);
 }
 
+/* The page has done its work once the call is placed: it goes after a moment that shows
+ * the "Calling" line. */
+#define CLOSE_AFTER_CALL_MS 1200
+
+static gboolean close_page(gpointer data)
+{
+    GtkWidget* window = GTK_WIDGET(data);
+    gtk_widget_destroy(window);
+    g_object_unref(window);
+    return FALSE;
+}
+
+int tavix_abook_call_placed(GtkWidget* window)
+{
+    return window && g_object_get_data(G_OBJECT(window), "call-placed") != NULL;
+}
+
 static void on_call(GtkWidget* button, gpointer unused)
 {
     (void)unused;
@@ -175,6 +192,11 @@ static void on_call(GtkWidget* button, gpointer unused)
     char* text = g_strdup_printf("Calling %s…", number);
     show_status(button, text);
     g_free(text);
+    GtkWidget* window = gtk_widget_get_toplevel(button);
+    if (GTK_WIDGET_TOPLEVEL(window) && !g_object_get_data(G_OBJECT(window), "call-placed")) {
+        g_object_set_data(G_OBJECT(window), "call-placed", GINT_TO_POINTER(1));
+        g_timeout_add(CLOSE_AFTER_CALL_MS, close_page, g_object_ref(window));
+    }
 }
 
 static GtkWidget* themed_label(const char* text, const char* colour, double scale)

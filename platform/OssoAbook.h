@@ -20,6 +20,8 @@ __attribute__((visibility("default"))) OssoABookContact* osso_abook_contact_new_
  * its own reference to the contact. NULL for a NULL contact or when GTK cannot start. */
 __attribute__((visibility("default"))) GtkWidget* osso_abook_touch_contact_starter_new_with_contact(
     GtkWindow* parent, OssoABookContact* contact);
+/* Whether a call was placed from the page in this window (the page then closes itself). */
+__attribute__((visibility("default"))) int tavix_abook_call_placed(GtkWidget* window);
 /* A new top-level window; NULL when GTK cannot start. */
 __attribute__((visibility("default"))) GtkWidget* hildon_stackable_window_new(void);
 

@@ -12,7 +12,18 @@ PluginDialogHost::PluginDialogHost(QObject* parent)
 QMessageBox::StandardButton PluginDialogHost::information(QWidget* parent, const QString& title,
                                                           const QString& text, QMessageBox::StandardButtons buttons)
 {
+    m_told = true;
     return Dialogs::information(parent, title, text, buttons);
+}
+
+void PluginDialogHost::reasonShown()
+{
+    m_told = true;
+}
+
+void PluginDialogHost::beginExecution()
+{
+    m_told = false;
 }
 
 } // namespace Tavix

@@ -19,6 +19,15 @@ public:
 
     QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,
                                             QMessageBox::StandardButtons buttons) override;
+    void reasonShown() override;
+
+    // The start of a starter's execution, and whether the starter told the user anything
+    // since.
+    void beginExecution();
+    bool userWasTold() const { return m_told; }
+
+private:
+    bool m_told = false;
 };
 
 } // namespace Tavix

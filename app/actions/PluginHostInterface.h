@@ -23,12 +23,16 @@ public:
     // A modal information box of the program; the button chosen.
     virtual QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,
                                                     QMessageBox::StandardButtons buttons) = 0;
+    // A starter that ends its execute() without success has already shown the user why (a
+    // box of its own, or the page it opened): the host adds no box of its own. A box shown
+    // through information() during an execution counts as well.
+    virtual void reasonShown() = 0;
 
 protected:
     ~PluginHostInterface() = default;
 };
 
-#define PluginHostInterface_iid "com.dravmoor.Tavix.PluginHostInterface/1.0"
+#define PluginHostInterface_iid "com.dravmoor.Tavix.PluginHostInterface/1.1"
 Q_DECLARE_INTERFACE(PluginHostInterface, PluginHostInterface_iid)
 
 // The property of a plug-in object that carries its host (a QPointer<QObject>).

@@ -29,6 +29,7 @@ const int SeparatorWidth = 6;
 struct TodoPopupWindowPrivate {
     Tavix::Todo* todo = nullptr;
     bool editButtonVisible = false;
+    bool executing = false; // a starter's page is up; the popup waits for its outcome
     QFont labelFont;
 };
 
@@ -193,13 +194,22 @@ void TodoPopupWindow::buttonClicked()
 
 void TodoPopupWindow::execute()
 {
-    const int result = Tavix::UnifiedPluginManager::instance()->execute(d->todo);
+    if (d->executing)
+        return;
+    d->executing = true;
+    // The starter may wait for the user (a call placed from the contact page): the task
+    // is the one handed over, whatever the popup shows by then.
+    Tavix::Todo* task = d->todo;
+    const int result = Tavix::UnifiedPluginManager::instance()->execute(task);
+    d->executing = false;
     if (result == Tavix::UnifiedPluginManager::Executable) {
-        setDone(true);
+        markDone(task, true);
         return;
     }
-    const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, d->todo);
-    Dialogs::warning(this, tr("Error while executing task \n"), text);
+    const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, task);
+    // One message: a plug-in that told the user why gets no second box after its own.
+    if (result != Tavix::UnifiedPluginManager::StarterFailed || !Tavix::UnifiedPluginManager::instance()->failureShown())
+        Dialogs::warning(this, tr("Error while executing task \n"), text);
     tWarning() << text;
     hide();
 }
@@ -213,10 +223,15 @@ void TodoPopupWindow::storeChanges()
 
 void TodoPopupWindow::setDone(bool done)
 {
+    markDone(d->todo, done);
+}
+
+void TodoPopupWindow::markDone(Tavix::Todo* task, bool done)
+{
     {
         Tavix::StoreLocker locker;
-        d->todo->is_done = done;
-        d->todo->modified();
+        task->is_done = done;
+        task->modified();
         storeChanges();
     }
     hide();

@@ -79,6 +79,7 @@ private:
     void layOut();
     void execute();
     void setDone(bool done);
+    void markDone(Tavix::Todo* task, bool done);
     void deleteTodo();
     void edit();
     void reportMissingTask();

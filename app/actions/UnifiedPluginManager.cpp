@@ -372,12 +372,18 @@ int UnifiedPluginManager::validate(Todo* task)
     return result;
 }
 
+bool UnifiedPluginManager::failureShown() const
+{
+    return dialogHost->userWasTold();
+}
+
 int UnifiedPluginManager::execute(Todo* task)
 {
     int result = Executable;
     StarterPluginInterface* starter = starterFor(task, &result);
     if (!starter)
         return result;
+    dialogHost->beginExecution();
     if (!starter->execute(QVariant(argumentsFor(task, starter)))) {
         tWarning() << "Cannot execute the task";
         return StarterFailed;

@@ -74,8 +74,11 @@ public:
     QList<QVariant> values(int typeId, const QString& prefix);
     // Whether the task's action can be executed now (0), else why not (1..6).
     int validate(Todo* task);
-    // Hands the task's action to its starter: 0 when started, else 1..7.
+    // Hands the task's action to its starter: 0 when done, else 1..7.
     int execute(Todo* task);
+    // After a failed execute(): the starter has shown the user why, so the caller shows
+    // nothing more.
+    bool failureShown() const;
 
     // Whether a file that cannot be loaded is also reported in a message box.
     bool showLoadErrors = false;

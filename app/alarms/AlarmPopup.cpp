@@ -218,7 +218,8 @@ void AlarmPopup::execute()
         return;
     }
     const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, d->todo);
-    Dialogs::warning(this, tr("Error while executing task \n"), tr("Error: %1").arg(text));
+    if (result != Tavix::UnifiedPluginManager::StarterFailed || !Tavix::UnifiedPluginManager::instance()->failureShown())
+        Dialogs::warning(this, tr("Error while executing task \n"), tr("Error: %1").arg(text));
     tWarning() << text;
     d->busy = false;
 }

@@ -331,6 +331,11 @@ bool FormView::popupWindowUp() const
     return (d->alarmForm && d->alarmForm->isVisible()) || (d->timeZoneDialog && d->timeZoneDialog->isVisible());
 }
 
+bool FormView::openedWindowUp() const
+{
+    return popupWindowUp() || (d->player && d->player->isVisible());
+}
+
 bool FormView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -348,7 +353,7 @@ bool FormView::eventFilter(QObject* watched, QEvent* event)
     }
 
     if (watched == d->overlay) {
-        if (type != QEvent::MouseButtonPress || popupWindowUp())
+        if (type != QEvent::MouseButtonPress || openedWindowUp())
             return QWidget::eventFilter(watched, event);
         d->overlay->hide();
     } else if (watched == ui->timeChooserWidget) {

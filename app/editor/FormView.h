@@ -93,6 +93,8 @@ private slots:
     void timeZoneButtonClicked();
     void timeZoneDialogFinished();
     void fillList(const QVariantList& values);
+    // The values of the field type that match the prefix and suit the task's action.
+    QVariantList offeredValues(int fieldType, const QString& prefix) const;
     void loadFieldValues(const QString& prefix);
     void getAllValues();
     void setFieldText(const QModelIndex& index);
@@ -114,7 +116,11 @@ private:
     void fillActionsTable(const QStringList& names);
     void refocus();
     bool hasDeadline(bool forAlarm) const;
+    // The alarm editor or the zone dialog is up.
     bool popupWindowUp() const;
+    // One of them or the attachment player: a window opened from a popup still stands.
+    bool openedWindowUp() const;
+    void coverUnderPopup(QWidget* popup);
     void askAboutSeries();
     void keepEdit();
     void revertEdit(bool discarded);

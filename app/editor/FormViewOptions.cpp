@@ -15,7 +15,6 @@
 #include "RecurrenceForm.h"
 #include "Todo.h"
 #include "TodoOptions.h"
-#include "UnavailableScreen.h"
 #include "ui_FormView.h"
 
 #include <QRegularExpression>
@@ -99,7 +98,23 @@ void FormView::showAttachmentPopup()
     popup->setAttachmentCount(d->todo ? d->todo->binaries->size() : 0);
     PopupManager::instance()->showPopup(popup);
     if (LogicalWindow* window = PopupManager::currentPopupWindow())
-        connect(window, &Window::hidden, this, &FormView::hideAttachmentPopup);
+        connect(window, &Window::hidden, this, &FormView::hideAttachmentPopup, Qt::UniqueConnection);
+    coverUnderPopup(popup);
+}
+
+void FormView::coverUnderPopup(QWidget* popup)
+{
+    // The cover takes the taps meant for the editor while a popup stands over it, so
+    // that nothing beneath changes behind the popup's back. The popup stands on a backdrop
+    // among the editor's children: the cover goes right under that.
+    QWidget* above = popup;
+    while (above && above->parentWidget() != this)
+        above = above->parentWidget();
+    if (above)
+        d->overlay->stackUnder(above);
+    else
+        d->overlay->raise();
+    d->overlay->show();
 }
 
 void FormView::hideAttachmentPopup()
@@ -135,14 +150,19 @@ void FormView::showTodoOptions()
 {
     if (ui->mfew->lineEditCount() < 1)
         return;
-    PopupManager::instance()->showPopup(TodoOptions::instance());
+    TodoOptions* options = TodoOptions::instance();
+    if (PopupManager::currentPopup() == options)
+        return;
+    EventWatcher::blockInputEvents();
+    PopupManager::instance()->showPopup(options);
     if (LogicalWindow* carrier = PopupManager::currentPopupWindow())
         connect(carrier, &Window::hidden, this, &FormView::hideTodoOptions, Qt::UniqueConnection);
+    coverUnderPopup(options);
 }
 
 void FormView::hideTodoOptions()
 {
-    if (popupWindowUp())
+    if (openedWindowUp())
         return;
     d->overlay->hide();
     refocus();

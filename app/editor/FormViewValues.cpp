@@ -1,6 +1,7 @@
 // The pages under the field row: which one a field shows, and the quick actions and
 // provider values offered in the two tables.
 #include "Clock.h"
+#include "ContactReach.h"
 #include "FieldValueSource.h"
 #include "FormView.h"
 #include "FormViewPrivate.h"
@@ -174,7 +175,7 @@ void FormView::loadFieldValues(const QString& prefix)
 {
     const int type = ui->mfew->fieldTypeAt(ui->mfew->selectedIndex());
     if (type == 1 || type == 3) {
-        fillList(FieldValueSource::values(type, prefix));
+        fillList(offeredValues(type, prefix));
     } else if (type == ActionsPage) {
         // The typed text is matched literally: "(" or "." are letters like any other.
         QStringList matches;
@@ -193,9 +194,28 @@ void FormView::getAllValues()
 {
     const int type = ui->mfew->fieldTypeAt(ui->mfew->selectedIndex());
     if (type == 1 || type == 3)
-        fillList(FieldValueSource::values(type, QString()));
+        fillList(offeredValues(type, QString()));
     else
         fillList(QVariantList());
+}
+
+QVariantList FormView::offeredValues(int fieldType, const QString& prefix) const
+{
+    QVariantList values = FieldValueSource::values(fieldType, prefix);
+    // Only the contacts the task's action can reach: a call without a number or a mail
+    // without an address could only fail.
+    QString action;
+    for (int i = 0; i < ui->mfew->lineEditCount() && action.isEmpty(); ++i) {
+        if (ui->mfew->fieldTypeAt(i) == ActionsPage)
+            action = ui->mfew->lineEditAt(i)->text();
+    }
+    values.erase(std::remove_if(values.begin(), values.end(),
+                                [&action](const QVariant& value) {
+                                    return isContact(value)
+                                        && !ContactReach::reachable(value.value<QContact>(), action);
+                                }),
+                 values.end());
+    return values;
 }
 
 void FormView::fillList(const QVariantList& values)

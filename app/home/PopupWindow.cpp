@@ -14,7 +14,6 @@
 #include "TavixLog.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
-#include "UnavailableScreen.h"
 #include "ThemeFont.h"
 
 #include <QMap>
@@ -240,7 +239,7 @@ void PopupWindow::openAttachmentRoad(Attachment kind)
     const AttachmentEditor entry = attachmentEditors().value(kind);
     if (!entry) {
         setVisible(false);
-        UnavailableScreen::show(editorScreenName(kind));
+        tError() << "No attachment editor is installed:" << qPrintable(editorScreenName(kind));
         return;
     }
     d->pendingTodo = nullptr;

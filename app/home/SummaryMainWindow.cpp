@@ -35,7 +35,6 @@
 #include "TodoView.h"
 #include "TavixSettings.h"
 #include "UiUtilities.h"
-#include "UnavailableScreen.h"
 #include "UnifiedPluginManager.h"
 #include "Window.h"
 #include "WindowStacking.h"
@@ -678,7 +677,7 @@ void SummaryMainWindow::longPressed_slot_for_previews(int kind)
 void SummaryMainWindow::showCalendar()
 {
     if (!CalendarEntry::available()) {
-        UnavailableScreen::show(QStringLiteral("CalendarWidget"));
+        tError() << "No calendar is installed";
         return;
     }
     if (!d->calendar) {

@@ -1,6 +1,6 @@
 #include "TaskEditorEntry.h"
 
-#include "UnavailableScreen.h"
+#include "TavixLog.h"
 
 namespace TaskEditorEntry {
 
@@ -27,7 +27,8 @@ bool available()
 Window* open(Tavix::Todo* task, const QList<Tavix::Binary*>& binaries, Window* parent)
 {
     if (!available()) {
-        UnavailableScreen::show(QStringLiteral("FormView"));
+        // The program installs the editor at start; a caller without it is wired wrong.
+        tError() << "No task editor is installed";
         return nullptr;
     }
     return registeredOpener()(task, binaries, parent);

@@ -13,8 +13,8 @@ class Todo;
 }
 
 // The one way the task lists and the new-task chooser open the task editor. The editor
-// registers its opener once; until then open() shows the note of a screen that is not
-// built yet and opens nothing.
+// registers its opener once at the program's start; without it open() logs the error
+// and opens nothing.
 namespace TaskEditorEntry {
 
 // Opens the editor on the task (null: the editor keeps the task it has) with the

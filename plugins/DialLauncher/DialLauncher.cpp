@@ -5,10 +5,32 @@
 // The GTK side is plain C and brings no Qt names with it.
 #include "OssoAbook.h"
 
+#include "PluginHostInterface.h"
+
+#include <QEventLoop>
+
 #include <glib-object.h>
 #include <gtk/gtk.h>
 
 using namespace QtMobility;
+
+namespace {
+
+// The wait for the contact page to go: the user places the call from it, or leaves it.
+struct PageWait
+{
+    QEventLoop loop;
+    bool gone = false;
+};
+
+void pageGone(GtkWidget*, gpointer data)
+{
+    auto* wait = static_cast<PageWait*>(data);
+    wait->gone = true;
+    wait->loop.quit();
+}
+
+} // namespace
 
 DialLauncher::DialLauncher()
 {
@@ -73,5 +95,23 @@ bool DialLauncher::ossoStarter(QContact contact)
     }
     gtk_container_add(GTK_CONTAINER(window), starter);
     gtk_widget_show_all(window);
-    return true;
+
+    // The task's action is the call, not the page: it succeeds only once the user has
+    // placed the call from the page, which then closes.
+    g_object_ref(window);
+    PageWait wait;
+    const gulong handler = g_signal_connect(window, "destroy", G_CALLBACK(pageGone), &wait);
+    if (!wait.gone)
+        wait.loop.exec();
+    if (g_signal_handler_is_connected(window, handler))
+        g_signal_handler_disconnect(window, handler);
+    const bool placed = tavix_abook_call_placed(window);
+    g_object_unref(window);
+    if (!placed) {
+        // The page showed why a call failed, or the user left it: nothing more to say.
+        qDebug() << "The contact page was left without a call";
+        if (PluginHostInterface* host = pluginHost(this))
+            host->reasonShown();
+    }
+    return placed;
 }

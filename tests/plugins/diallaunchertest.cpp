@@ -28,6 +28,19 @@ void collect(GtkWidget* widget, QStringList* labels, QList<GtkWidget*>* buttons)
     }
 }
 
+// The contact page on show, if any.
+GtkWidget* shownPage()
+{
+    GtkWidget* page = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (GTK_WIDGET_VISIBLE(GTK_WIDGET(w->data)))
+            page = GTK_WIDGET(w->data);
+    }
+    g_list_free(windows);
+    return page;
+}
+
 // Runs both event loops until the shown windows are drawn.
 void settle()
 {
@@ -114,7 +127,58 @@ private Q_SLOTS:
         QCOMPARE(log.count("Contact manager found"), 0);  // opened by an earlier execution
     }
 
-    void shouldShowTheContactPageAndPlaceTheCallFromIt()
+public:
+    // What the contact page offered, seen from inside execute() while it waits for the page.
+    struct Page
+    {
+        QStringList labels;
+        int callButtons = 0;
+        bool screenshot = false;
+        QString status;
+        bool stillOpen = false;
+    };
+
+    // Executes the call of Pat while the user does what the step says on the page it opens.
+    bool runPage(Page* seen, const std::function<void(GtkWidget* window, QList<GtkWidget*> buttons)>& step)
+    {
+        QTimer::singleShot(0, [seen, step]() {
+            GtkWidget* window = shownPage();
+            if (!window)
+                return;
+            QList<GtkWidget*> buttons;
+            collect(window, &seen->labels, &buttons);
+            seen->callButtons = buttons.size();
+            settle();
+            GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                                           window->allocation.width, window->allocation.height);
+            if (shot) {
+                seen->screenshot =
+                    gdk_pixbuf_save(shot, qPrintable(Screenshots::path("ContactPage.png")), "png", nullptr, nullptr);
+                g_object_unref(shot);
+            }
+            step(window, buttons);
+        });
+        // A step that went wrong leaves the page up: a user leaves it in the end.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, []() {
+            if (GtkWidget* page = shownPage())
+                gtk_widget_destroy(page);
+        });
+        guard.start(30000);
+        return dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)});
+    }
+
+    static QString statusOf(GtkWidget* window)
+    {
+        QStringList labels;
+        QList<GtkWidget*> buttons;
+        collect(window, &labels, &buttons);
+        return labels.filter(QStringLiteral("Call")).join(QLatin1Char('|'));
+    }
+
+private Q_SLOTS:
+    void shouldSucceedOnlyOnceTheCallIsPlacedFromTheContactPage()
     {
         const QString display = xserver.start();
         QVERIFY(!display.isEmpty());
@@ -122,30 +186,27 @@ private Q_SLOTS:
         FakeDBusService telepathy(FakeDBusService::Bus::Session, "org.freedesktop.Telepathy.Connection.ring.tel.ring",
                                   "/org/freedesktop/Telepathy/Connection/ring/tel/ring");
         QVERIFY(telepathy.start());
+        Page seen;
 
-        QVERIFY(dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)}));
-        GList* windows = gtk_window_list_toplevels();
-        QCOMPARE(g_list_length(windows), 1u);
-        GtkWidget* window = GTK_WIDGET(windows->data);
-        g_list_free(windows);
-        QStringList labels;
-        QList<GtkWidget*> buttons;
-        collect(window, &labels, &buttons);
-        QVERIFY2(labels.contains(QString::fromUtf8("Pat; \"Jr\", \\é Sample")), qPrintable(labels.join('|')));
-        QVERIFY(labels.contains("+49 123 45"));
-        QVERIFY(labels.contains("555-0100"));
-        QVERIFY(labels.contains("pat@example.org"));
-        QCOMPARE(buttons.size(), 2);
+        // The first number's Call: the page says so and closes by itself.
+        const bool placed = runPage(&seen, [&seen](GtkWidget* window, QList<GtkWidget*> buttons) {
+            if (buttons.isEmpty()) {
+                gtk_widget_destroy(window);
+                return;
+            }
+            gtk_button_clicked(GTK_BUTTON(buttons.first()));
+            seen.status = statusOf(window);
+        });
 
-        settle();
-        GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
-                                                       window->allocation.width, window->allocation.height);
-        QVERIFY(shot);
-        QVERIFY(gdk_pixbuf_save(shot, qPrintable(Screenshots::path("ContactPage.png")), "png", nullptr, nullptr));
-        g_object_unref(shot);
-
-        gtk_button_clicked(GTK_BUTTON(buttons.first()));
-        QVERIFY(telepathy.waitForCalls(1));
+        QVERIFY(placed);
+        QVERIFY2(seen.labels.contains(QString::fromUtf8("Pat; \"Jr\", \\é Sample")), qPrintable(seen.labels.join('|')));
+        QVERIFY(seen.labels.contains("+49 123 45"));
+        QVERIFY(seen.labels.contains("555-0100"));
+        QVERIFY(seen.labels.contains("pat@example.org"));
+        QCOMPARE(seen.callButtons, 2);
+        QVERIFY(seen.screenshot);
+        QVERIFY2(seen.status.contains(QString::fromUtf8("Calling +49 123 45…")), qPrintable(seen.status));
+        QCOMPARE(telepathy.calls().size(), 1);
         const FakeDBusService::Call call = telepathy.calls().first();
         QCOMPARE(call.interface, QString("org.freedesktop.Telepathy.Connection.Interface.Requests"));
         QCOMPARE(call.member, QString("CreateChannel"));
@@ -154,7 +215,53 @@ private Q_SLOTS:
                              "org.freedesktop.Telepathy.Channel.Type.StreamedMedia, "
                              "org.freedesktop.Telepathy.Channel.TargetHandleType=1, "
                              "org.freedesktop.Telepathy.Channel.TargetID=+49 123 45}"});
-        gtk_widget_destroy(window);
+        QVERIFY(!shownPage());
+    }
+
+    void shouldFailWhenThePageIsLeftWithoutACall_data()
+    {
+        QTest::addColumn<bool>("withPhone");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("left untouched") << true << QString();
+        QTest::newRow("the call failed") << false << "Calls are not available.";
+    }
+
+    void shouldFailWhenThePageIsLeftWithoutACall()
+    {
+        QFETCH(bool, withPhone);
+        QFETCH(QString, status);
+        if (qgetenv("DISPLAY").isEmpty()) {
+            const QString display = xserver.start();
+            QVERIFY(!display.isEmpty());
+            qputenv("DISPLAY", display.toLocal8Bit());
+        }
+        // Without the phone's connection on the bus the call cannot be placed.
+        FakeDBusService telepathy(FakeDBusService::Bus::Session, "org.freedesktop.Telepathy.Connection.ring.tel.ring",
+                                  "/org/freedesktop/Telepathy/Connection/ring/tel/ring");
+        if (withPhone)
+            QVERIFY(telepathy.start());
+        Page seen;
+        LogCapture log;
+
+        const bool placed = runPage(&seen, [&seen, withPhone](GtkWidget* window, QList<GtkWidget*> buttons) {
+            if (!withPhone && !buttons.isEmpty()) {
+                gtk_button_clicked(GTK_BUTTON(buttons.first()));
+                settle();
+                seen.status = statusOf(window);
+                seen.stillOpen = shownPage() == window;
+            }
+            // The user leaves the page.
+            gtk_widget_destroy(window);
+        });
+
+        QVERIFY(!placed);
+        QCOMPARE(seen.callButtons, 2);
+        if (!status.isEmpty()) {
+            QVERIFY2(seen.status.contains(status), qPrintable(seen.status));
+            QVERIFY(seen.stillOpen);
+        }
+        QVERIFY(log.contains("The contact page was left without a call"));
+        QCOMPARE(telepathy.calls().size(), 0);
     }
 };
 

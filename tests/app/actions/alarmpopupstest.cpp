@@ -214,6 +214,31 @@ private slots:
         QCOMPARE(storedAlarmActive(alarm).toInt(), 0);
     }
 
+    void shouldKeepTheTaskAndItsAlarmWhenTheCallIsNotPlaced()
+    {
+        Tavix::Todo* task = storeCall();
+        Tavix::Alarm* alarm = addAlarm(task);
+        QObject* starter = loadStarter();
+        // The dial launcher's page was left without a call: it said so on the page.
+        starter->setProperty("result", false);
+        starter->setProperty("reason", QStringLiteral("(page)"));
+        Answers answers;
+        Stage stage;
+        AlarmPopup* popup = AlarmPopup::instance();
+        popup->setTodo(task);
+        QVERIFY(show(stage, popup));
+        tap(popup, "executeButton");
+        QVERIFY(answers.asked().isEmpty());
+        QVERIFY(popup->isVisible());
+        QVERIFY(!task->is_done);
+        QCOMPARE(stored(task, "is_done").toInt(), 0);
+        QCOMPARE(storedAlarmActive(alarm).toInt(), 1);
+        starter->setProperty("result", true);
+        starter->setProperty("reason", QString());
+        tap(popup, "disableButton");
+        QVERIFY(stage.closed());
+    }
+
     void shouldSetDoneOnceAndDisableOnlyTheFirstAlarm()
     {
         Tavix::Todo* task = storeTask("%0% %1%", {"0=Write", "1=@QCONTACTLOCALID:42"});

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "PopupFixture.h"
 #include "Query.h"
+#include "TaskEditorEntry.h"
 
 #include <QSignalSpy>
 
@@ -36,6 +37,7 @@ private slots:
     void init()
     {
         starter->setProperty("result", true);
+        starter->setProperty("reason", QString());
         starter->setProperty("arguments", QVariant());
     }
 
@@ -64,10 +66,25 @@ private slots:
         QCOMPARE(Stage::columns(), QStringList({"Delete", "Not Done"}));
     }
 
-    void shouldReportAFailedExecution()
+    void shouldReportAFailedExecutionOnce_data()
     {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("silent plug-in: the host's box")
+            << QString() << QStringList("Error while executing task \n|Plugin failed to execute.");
+        QTest::newRow("the plug-in said why: its box alone")
+            << "No e-mail address set for this contact."
+            << QStringList("Unable to execute|No e-mail address set for this contact.");
+        QTest::newRow("its own page said why: no box") << "(page)" << QStringList();
+    }
+
+    void shouldReportAFailedExecutionOnce()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QStringList, asked);
         Tavix::Todo* task = storeCall();
         starter->setProperty("result", false);
+        starter->setProperty("reason", reason);
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(task, false));
@@ -76,7 +93,7 @@ private slots:
         stage.tap("executeButton");
 
         QVERIFY(stage.closed());
-        QCOMPARE(answers.asked(), QStringList("Error while executing task \n|Plugin failed to execute."));
+        QCOMPARE(answers.asked(), asked);
         QVERIFY(log.contains("\"Plugin failed to execute.\""));
         QVERIFY(!task->is_done);
         QCOMPARE(stored(task, "is_done").toInt(), 0);
@@ -237,16 +254,21 @@ private slots:
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(occurrence, true));
-        LogCapture log;
+        Tavix::Todo* edited = nullptr;
+        TaskEditorEntry::setOpener([&edited](Tavix::Todo* task, const QList<Tavix::Binary*>&, Window*) {
+            edited = task;
+            return static_cast<Window*>(nullptr);
+        });
 
         stage.tap("editButton");
+        TaskEditorEntry::setOpener({});
 
         QVERIFY(stage.closed());
         Tavix::Todo* instance = TodoPopupWindow::instance()->todo();
         QVERIFY(instance->connector);
         QCOMPARE(instance->startDate(Tavix::Utc), QDateTime(QDate(2030, 1, 21), QTime(9, 0), Qt::UTC));
         QCOMPARE(storedInstances(rule), 3);
-        QVERIFY(log.contains("Screen not available yet: FormView"));
+        QCOMPARE(edited, instance);
         QVERIFY(answers.asked().isEmpty());
     }
 

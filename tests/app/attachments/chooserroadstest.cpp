@@ -4,7 +4,6 @@
 #include "AttachmentsFixture.h"
 #include "EventWatcher.h"
 #include "FormView.h"
-#include "LogCapture.h"
 #include "MCamera.h"
 #include "NativeWindow.h"
 #include "PopupWindow.h"
@@ -59,14 +58,12 @@ private slots:
         QFETCH(QString, screen);
         PopupWindow* chooser = PopupWindow::instance();
         chooser->show();
-        LogCapture log;
         chooser->findChild<QAbstractButton*>(button)->click();
 
         QWidget* editor = screen == "TextEditor" ? static_cast<QWidget*>(shown<TextEditor>())
             : screen == "Recorder"               ? static_cast<QWidget*>(shown<Recorder>())
                                                  : static_cast<QWidget*>(shown<Sketch>());
         QVERIFY(editor);
-        QCOMPARE(log.count("Screen not available yet:"), 0);
         editor->window()->hide();
         QCoreApplication::processEvents();
     }
@@ -75,12 +72,10 @@ private slots:
     {
         PopupWindow* chooser = PopupWindow::instance();
         chooser->show();
-        LogCapture log;
         chooser->findChild<QAbstractButton*>("todoButton")->click();
 
         QTRY_VERIFY(shown<FormView>());
         QVERIFY(FormView::get()->todo());
-        QCOMPARE(log.count("Screen not available yet:"), 0);
         Window::fromWidget(FormView::get())->forceClose();
     }
 

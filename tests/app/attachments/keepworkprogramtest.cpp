@@ -2,7 +2,8 @@
 // the ways out of an editor that once lost the user's work. A voice memo left while it
 // records is kept; a sketch pad left untouched leaves nothing; a task whose only field was
 // emptied is deleted only after a question, and No keeps it with its attachment; a weekly
-// rule switched off from the home strip stays off and weekly.
+// rule switched off from the home strip stays off and weekly, also after its recurrence
+// editor was opened and left.
 #include "Binary.h"
 #include "Field.h"
 #include "Pool.h"
@@ -17,6 +18,8 @@
 #include "ToneFile.h"
 
 #include <QtTest>
+
+#include <csignal>
 
 using namespace Tavix;
 
@@ -34,6 +37,9 @@ const QPoint FirstRowEditStrip(760, 97);
 const char* const TaskListTitle = "Tasks .*";
 const QPoint StripRecurrence(700, 100); // the home strip's first rule
 const QPoint DisableRecurrenceButton(316, 228);
+const QPoint OnlyRowEditStrip(760, 45);
+const QPoint EditorOptionsButton(762, 386); // the editor's lower right corner
+const QPoint OptionsRecurrenceButton(401, 195);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
 
 int count(const QString& store, const QString& sql)
@@ -77,13 +83,16 @@ void storeTaskWithAttachment(const QString& path)
 }
 
 // A task on Monday 16 March 2026 at 10:00, instance of a weekly rule for Monday and
-// Wednesday; returns the rule's id.
+// Wednesday, the only task of the store; returns the rule's id.
 int storeWeeklyTask(const QString& path)
 {
     Pool pool(path, QStringLiteral("fixture"));
     pool.start();
     StoreLocker locker;
-    Todo* todo = newTask(pool, QStringLiteral("Water the plants"), QDateTime(QDate(2026, 3, 16), QTime(10, 0)),
+    const QList<Todo*> earlier = *pool.todos;
+    for (Todo* todo : earlier)
+        pool.deleteTodo(todo);
+    Todo* todo = newTask(pool, QStringLiteral("Water the plants %-1%"), QDateTime(QDate(2026, 3, 16), QTime(10, 0)),
                          QDateTime(QDate(2026, 3, 16), QTime(11, 0)));
     Recurrence* rule = pool.newRecurrence();
     rule->repeats = Tavix::Weekly;
@@ -244,9 +253,35 @@ private slots:
         x.click(home, DisableRecurrenceButton);
         QTRY_COMPARE_WITH_TIMEOUT(stored("is_active").toInt(), 0, Timeout);
 
+        // Its recurrence editor, opened from the task's editor and left untouched, shows the
+        // rule switched off and leaves it as it was.
+        x.click(home, ThingsTile);
+        const QString list = x.waitForWindow(QLatin1String(TaskListTitle), Timeout);
+        QVERIFY2(!list.isEmpty(), qPrintable(tavix.log()));
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-weekly-list-running.png")));
+        x.click(list, OnlyRowEditStrip);
+        const QString editor = x.waitForWindow(QStringLiteral("Task Editor"), Timeout);
+        QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
+        QTest::qWait(1000);
+        x.click(editor, EditorOptionsButton);
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-task-options-running.png")));
+        x.click(editor, OptionsRecurrenceButton);
+        const QString recurrence = x.waitForWindow(QStringLiteral("Recurrence"), Timeout);
+        QVERIFY2(!recurrence.isEmpty(), qPrintable(tavix.log()));
+        QTest::qWait(1000);
+        QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-recurrence-off-running.png")));
+        desktop.tapBack();
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("Recurrence"), Timeout), qPrintable(tavix.log()));
+        QCOMPARE(stored("is_active").toInt(), 0);
+        QCOMPARE(stored("repeats").toInt(), int(Tavix::Weekly));
+        QCOMPARE(stored("repeats_on").toString(), QStringLiteral("1010000"));
+
         // Switched off, the rule leaves the strip; the store keeps it weekly for Monday and
-        // Wednesday.
-        QVERIFY(exitProgram(tavix));
+        // Wednesday after the program has ended.
+        QVERIFY(tavix.signal(SIGTERM));
+        QVERIFY2(tavix.waitForEnd(Timeout), qPrintable(tavix.log()));
         QCOMPARE(stored("is_active").toInt(), 0);
         QCOMPARE(stored("repeats").toInt(), int(Tavix::Weekly));
         QCOMPARE(stored("repeats_on").toString(), QStringLiteral("1010000"));

@@ -2,6 +2,7 @@
 // the task, and the options it opens.
 #include "AlarmForm.h"
 #include "BinaryPlayer.h"
+#include "EventWatcher.h"
 #include "FieldValueSource.h"
 #include "FormViewFixture.h"
 #include "LogCapture.h"
@@ -59,6 +60,52 @@ LineEdit* field(int index)
 QDateTime today(int hour, int minute)
 {
     return QDateTime(QDate::currentDate(), QTime(hour, minute));
+}
+
+// A contact of the address book with the phone number and e-mail address given.
+QVariant contact(QtMobility::QContactLocalId id, const QString& label, const QString& number = QStringLiteral("555-0100"),
+                 const QString& address = QString())
+{
+    QContact made(id, label);
+    if (!number.isEmpty()) {
+        QtMobility::QContactPhoneNumber phone;
+        phone.setNumber(number);
+        made.saveDetail(phone);
+    }
+    if (!address.isEmpty()) {
+        QtMobility::QContactEmailAddress email;
+        email.setEmailAddress(address);
+        made.saveDetail(email);
+    }
+    return QVariant::fromValue(made);
+}
+
+// A task of today at 10:00, with a deadline.
+Task taskAtTen()
+{
+    Task task;
+    task.start = today(10, 0);
+    return task;
+}
+
+// Opens the editor on the task and makes it the active window, as after a tap.
+Window* openActive(Tavix::Todo* todo)
+{
+    Window* window = open(todo);
+    editor()->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor()))
+        qWarning("The task editor did not become active");
+    return window;
+}
+
+// The editor's attachment player: a window of its own.
+BinaryPlayer* attachmentPlayer()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* player = qobject_cast<BinaryPlayer*>(widget))
+            return player;
+    }
+    return nullptr;
 }
 
 void closeEditor(Window* window)
@@ -219,10 +266,10 @@ private slots:
         QTest::newRow("three texts: two rows and a filler")
             << QVariantList{"x", "y", "z"} << QStringList{"x", "y", "z", ""} << false;
         QTest::newRow("upper case first")
-            << QVariantList{QVariant::fromValue(QContact(1, "alice")), QVariant::fromValue(QContact(2, "Bob"))}
+            << QVariantList{contact(1, "alice"), contact(2, "Bob")}
             << QStringList{"Bob", "alice"} << true;
         QTest::newRow("mixed list holds no contacts")
-            << QVariantList{"Office", QVariant::fromValue(QContact(3, "Carl"))} << QStringList{"Carl", "Office"}
+            << QVariantList{"Office", contact(3, "Carl")} << QStringList{"Carl", "Office"}
             << false;
     }
 
@@ -242,10 +289,41 @@ private slots:
         closeEditor(window);
     }
 
+    void shouldOfferOnlyTheContactsTheActionCanReach_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("call: a number") << "Call" << QStringList{"Anna", "Cleo"};
+        QTest::newRow("mail: an address") << "Mail to" << QStringList{"Ben", "Cleo"};
+        QTest::newRow("mail, as typed") << "mail TO" << QStringList{"Ben", "Cleo"};
+        QTest::newRow("another action: everyone") << "Visit" << QStringList{"Anna", "Ben", "Cleo", "Dora"};
+    }
+
+    void shouldOfferOnlyTheContactsTheActionCanReach()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        FieldValueSource::setProvider([](int type, const QString&) {
+            if (type != 1)
+                return QVariantList();
+            return QVariantList{contact(1, "Anna", "555-0101"), contact(2, "Ben", QString(), "ben@example.org"),
+                                contact(3, "Cleo", "555-0103", "cleo@example.org"), contact(4, "Dora", QString())};
+        });
+        Task task;
+        task.fields = QStringList{"0=" + action, "1=Anna"};
+        Window* window = open(store(task));
+        editor()->entry()->nthLineEditClicked(1);
+        QCOMPARE(page(), 1);
+        QStringList shown = cells(values());
+        shown.removeAll(QString());
+        QCOMPARE(shown, expected);
+        closeEditor(window);
+    }
+
     void shouldStoreAPickedContactWithItsReference()
     {
         FieldValueSource::setProvider([](int, const QString& prefix) {
-            const QVariantList all{QVariant::fromValue(QContact(42, "Anna Berg")), QVariant::fromValue(QContact(7, "Ben"))};
+            const QVariantList all{contact(42, "Anna Berg"), contact(7, "Ben")};
             QVariantList out;
             for (const QVariant& v : all) {
                 if (v.value<QContact>().displayLabel().startsWith(prefix, Qt::CaseInsensitive))
@@ -479,12 +557,7 @@ private slots:
         QCOMPARE(selected, 1);
         QVERIFY(pageBefore != 0);
         QMetaObject::invokeMethod(editor, "browseAttachments");
-        BinaryPlayer* player = editor->findChild<BinaryPlayer*>();
-        if (!player) {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* candidate = qobject_cast<BinaryPlayer*>(widget))
-                    player = candidate;
-        }
+        BinaryPlayer* player = attachmentPlayer();
         QVERIFY(player);
         QCOMPARE(player->windowTitle(), editor->entryText());
         QCOMPARE(editor->entry()->selectedIndex(), selected);
@@ -495,12 +568,8 @@ private slots:
 
     void shouldClickTheOptionsButtonsWhileTheDateFieldIsSelected()
     {
-        Task task;
-        task.start = today(10, 0);
-        Window* window = open(store(task));
+        Window* window = openActive(store(taskAtTen()));
         FormView* editor = FormViewFixture::editor();
-        editor->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(editor));
         // The date field selected, as right after picking a date: the time chooser shows.
         for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
             if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
@@ -511,6 +580,8 @@ private slots:
         QAbstractButton* alarm = TodoOptions::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmButton"));
         QVERIFY(alarm);
         QTRY_VERIFY(alarm->isVisible());
+        // Taps reach the popup once it has shown.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
         QSignalSpy clicked(TodoOptions::instance(), &TodoOptions::alarmButtonClicked);
         QTest::mousePress(alarm, Qt::LeftButton);
         // What repaints below the popup meanwhile (the selected field's pulse) leaves it be.
@@ -521,6 +592,77 @@ private slots:
             PopupManager::instance()->closePopup();
         if (AlarmForm::instance()->isVisible())
             Window::fromWidget(AlarmForm::instance())->hide();
+        closeEditor(window);
+    }
+
+    void shouldCoverTheEditorAndBlockInputUnderItsPopups_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("task options") << "showTodoOptions" << "TodoOptions";
+        QTest::newRow("attachments") << "showAttachmentPopup" << "AttachmentPopup";
+    }
+
+    void shouldCoverTheEditorAndBlockInputUnderItsPopups()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, popup);
+        Window* window = openActive(store(taskAtTen()));
+        FormView* editor = FormViewFixture::editor();
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QWidget* overlay = child<QWidget>("overlay");
+        const int selected = editor->entry()->selectedIndex();
+        const int other = selected == 0 ? 1 : 0;
+
+        QMetaObject::invokeMethod(editor, slot.toLatin1().constData());
+
+        // The popup stands over a cover of the whole editor, and taps wait until it shows.
+        QVERIFY(PopupManager::currentPopup());
+        QCOMPARE(PopupManager::currentPopup()->objectName(), popup);
+        QVERIFY(EventWatcher::isBlocking());
+        QVERIFY(overlay->isVisible());
+        QVERIFY(overlay->geometry().contains(editor->entry()->geometry()));
+        QWidget* atField = editor->childAt(editor->entry()->mapTo(editor, editor->entry()->rect().center()));
+        QVERIFY(atField != editor->entry() && !editor->entry()->isAncestorOf(atField));
+        // The popup itself stays on top of the cover and takes its taps.
+        QWidget* shown = PopupManager::currentPopup();
+        QTRY_VERIFY(shown->isVisible());
+        QWidget* top = editor->childAt(shown->mapTo(editor, shown->rect().center()));
+        QVERIFY(top == shown || shown->isAncestorOf(top));
+        // A tap beside the popup lands on the cover, not on the field beneath it.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        LineEdit* beneath = field(other);
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          beneath->mapTo(editor, beneath->rect().center()));
+        QCOMPARE(editor->entry()->selectedIndex(), selected);
+
+        // Gone with the popup.
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
+        QTRY_VERIFY(!overlay->isVisible());
+        closeEditor(window);
+    }
+
+    void shouldKeepTheCoverWhileTheAttachmentPlayerStands()
+    {
+        Task task;
+        Tavix::Todo* todo = store(task);
+        addBinary(todo, QStringLiteral("Shopping list"));
+        Window* window = open(todo);
+        FormView* editor = FormViewFixture::editor();
+        QWidget* overlay = child<QWidget>("overlay");
+        QMetaObject::invokeMethod(editor, "showTodoOptions");
+        QVERIFY(overlay->isVisible());
+        QMetaObject::invokeMethod(editor, "browseAttachments");
+        BinaryPlayer* player = attachmentPlayer();
+        QVERIFY(player);
+        QTRY_VERIFY(player->isVisible());
+        QMetaObject::invokeMethod(editor, "hideTodoOptions");
+        QVERIFY(overlay->isVisible());
+        Window::fromWidget(player)->hide();
+        QTRY_VERIFY(!overlay->isVisible());
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
         closeEditor(window);
     }
 

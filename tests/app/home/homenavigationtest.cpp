@@ -1,6 +1,7 @@
 // Where the home's tiles, buttons and menu entries lead, and how the home lays itself out.
 #include "AboutWidget.h"
 #include "BannerAdWidget.h"
+#include "CalendarWidget.h"
 #include "EventWatcher.h"
 #include "HelpOverlay.h"
 #include "AlarmPreview.h"
@@ -28,8 +29,6 @@
 using namespace HomeFixture;
 
 namespace {
-
-const char* const NoteText = "This part of Tavix is not available yet.";
 
 // Taps the widget through the window, as a finger would.
 void tap(SummaryMainWindow* home, QWidget* target)
@@ -63,6 +62,8 @@ class HomeNavigationTest : public QObject
     SummaryMainWindow* home = nullptr;
 
 private slots:
+    void initTestCase() { CalendarWidget::installAsCalendar(); }
+
     void init()
     {
         resetUserData();
@@ -86,35 +87,38 @@ private slots:
             delete Tavix::Pool::instance();
     }
 
-    void shouldLeadTheCalendarToItsNote_data()
+    void shouldOpenTheCalendar_data()
     {
         QTest::addColumn<QString>("objectName");
         QTest::newRow("calendar tile") << "calendarPreview";
         QTest::newRow("calendar button") << "calendarButton";
     }
 
-    void shouldLeadTheCalendarToItsNote()
+    void shouldOpenTheCalendar()
     {
         QFETCH(QString, objectName);
         auto* target = home->findChild<QWidget*>(objectName);
         QVERIFY(target);
-        const int windows = Window::topLevelWindows().size();
         const int tasks = Tavix::Pool::instance()->todos->size();
         LogCapture log;
 
         tap(home, target);
 
-        QCOMPARE(log.count("Screen not available yet: CalendarWidget"), 1);
-        QCOMPARE(log.count("Screen not available yet:"), 1);
-        // A screen that is not there yet opens nothing, makes nothing and blocks nothing.
-        QVERIFY(!EventWatcher::isBlocking());
-        QCOMPARE(Window::topLevelWindows().size(), windows);
-        QCOMPARE(Window::currentWindow(), window);
+        Window* calendar = Window::currentWindow();
+        QVERIFY(calendar != window);
+        QVERIFY(qobject_cast<CalendarWidget*>(calendar->contentWidget()));
+        QTRY_VERIFY(calendar->contentWidget()->isVisible());
         QCOMPARE(Tavix::Pool::instance()->todos->size(), tasks);
-        // The note lies over the top of the screen, where the first tiles are; the next
-        // tap still reaches them.
+        QCOMPARE(log.count("No calendar is installed"), 0);
+
+        // Back home; the next tap shows the same calendar again.
+        calendar->hide();
+        QCOMPARE(Window::currentWindow(), window);
+        QTRY_VERIFY(!EventWatcher::isBlocking());
         tap(home, target);
-        QCOMPARE(log.count("Screen not available yet: CalendarWidget"), 2);
+        QCOMPARE(Window::currentWindow(), calendar);
+        calendar->hide();
+        QTRY_VERIFY(!EventWatcher::isBlocking());
     }
 
     void shouldOpenTheTaskListOfEachTile_data()
@@ -137,7 +141,6 @@ private slots:
         QFETCH(QString, objectName);
         QFETCH(QString, title);
         QFETCH(int, kind);
-        LogCapture log;
 
         tap(home, home->findChild<QWidget*>(objectName));
 
@@ -145,7 +148,6 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->dataset(), kind);
         QTRY_COMPARE(list->windowTitle(), title + QStringLiteral("  (0-50)"));
-        QCOMPARE(log.count("Screen not available yet:"), 0);
 
         // Back home and into another list: the same list window, retargeted.
         Window::currentWindow()->hide();

@@ -5,7 +5,6 @@
 #include "AlarmPreviewItem.h"
 #include "EventWatcher.h"
 #include "HomeFixture.h"
-#include "LogCapture.h"
 #include "NativeWindow.h"
 #include "PopupManager.h"
 #include "RecurrencePopup.h"
@@ -288,7 +287,6 @@ private slots:
         QTRY_COMPARE(home.alarmPreview()->todos().size(), 1);
         auto* row = home.alarmPreview()->findChild<AlarmPreviewItem*>();
         QSignalSpy taps(home.alarmPreview(), &AlarmPreview::alarmPreviewClicked);
-        LogCapture log;
 
         QWindow* window = home.windowHandle();
         const QPoint at = row->mapTo(&home, row->rect().center());
@@ -299,7 +297,6 @@ private slots:
         QCOMPARE(taps.at(0).at(0).value<Tavix::Todo*>(), row->todo());
         QCOMPARE(row->todo()->readableFormatString(), QString("Call Anna"));
         QTRY_COMPARE(PopupManager::currentPopup(), static_cast<QWidget*>(AlarmPopup::instance()));
-        QCOMPARE(log.count("Screen not available yet"), 0);
         PopupManager::instance()->closePopup();
     }
 };

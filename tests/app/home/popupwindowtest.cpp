@@ -5,7 +5,9 @@
 #include "LogCapture.h"
 #include "NewTaskDates.h"
 #include "PopupWindow.h"
+#include "NativeWindow.h"
 #include "StoreLocker.h"
+#include "TaskEditorEntry.h"
 #include "Window.h"
 
 #include <QLabel>
@@ -80,7 +82,24 @@ class PopupWindowTest : public QObject
         });
     }
 
-    // Taps the button, then closes the editor it opened and waits for the road's end.
+    // The task editor as the chooser sees it: a window of its own around the task it was
+    // handed, with the attachments made for it.
+    QPointer<Window> taskEditor;
+    Tavix::Todo* editedTask = nullptr;
+    QList<Tavix::Binary*> editedBinaries;
+
+    void plugInTaskEditor()
+    {
+        TaskEditorEntry::setOpener([this](Tavix::Todo* task, const QList<Tavix::Binary*>& binaries, Window* parent) {
+            editedTask = task;
+            editedBinaries = binaries;
+            taskEditor = new NativeWindow<QWidget>(new QWidget, parent);
+            taskEditor->show();
+            return taskEditor.data();
+        });
+    }
+
+    // Taps the button, then closes the editors it opened and waits for the road's end.
     Tavix::Todo* runRoad(const char* button, int made)
     {
         attachments = made;
@@ -90,7 +109,10 @@ class PopupWindowTest : public QObject
             return nullptr;
         QSignalSpy ended(chooser, &PopupWindow::updateMainWindow);
         Window::fromWidget(editor)->hide();
-        if (!ended.wait(5000))
+        (void)QTest::qWaitFor([&]() { return !ended.isEmpty() || (taskEditor && taskEditor->contentWidget()->isVisible()); }, 5000);
+        if (taskEditor && taskEditor->contentWidget()->isVisible())
+            taskEditor->hide();
+        if (ended.isEmpty() && !ended.wait(5000))
             return nullptr;
         return task;
     }
@@ -100,6 +122,7 @@ private slots:
     {
         resetUserData();
         QVERIFY(Tavix::Pool::instance()->start());
+        plugInTaskEditor();
     }
 
     void init()
@@ -107,6 +130,8 @@ private slots:
         answerDialogs();
         Tavix::Clock::setFixed(at(14, 0));
         chooser = new PopupWindow;
+        editedTask = nullptr;
+        editedBinaries.clear();
     }
 
     void cleanup()
@@ -185,28 +210,17 @@ private slots:
         Tavix::Pool::instance()->deleteTodo(task);
     }
 
-    void shouldShowTheNoteForEveryRoadNotBuiltYet_data()
+    void shouldOpenTheTaskEditorOnASimpleNewTask()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("screen");
-        QTest::newRow("simple") << "todoButton" << "FormView";
-        QTest::newRow("photo") << "photoButton" << "MCamera";
-        QTest::newRow("text") << "textButton" << "TextEditor";
-        QTest::newRow("voice") << "voiceButton" << "Recorder";
-        QTest::newRow("sketch") << "sketchButton" << "Sketch";
-    }
-
-    void shouldShowTheNoteForEveryRoadNotBuiltYet()
-    {
-        QFETCH(QString, button);
-        QFETCH(QString, screen);
         chooser->show();
         const int tasks = Tavix::Pool::instance()->todos->size();
-        LogCapture log;
-        chooser->findChild<QAbstractButton*>(button)->click();
-        QCOMPARE(log.count("Screen not available yet: " + screen), 1);
+        chooser->findChild<QAbstractButton*>("todoButton")->click();
         QVERIFY(!chooser->isVisible());
-        QCOMPARE(Tavix::Pool::instance()->todos->size(), tasks);
+        QVERIFY(taskEditor && taskEditor->contentWidget()->isVisible());
+        QVERIFY(editedTask);
+        QCOMPARE(Tavix::Pool::instance()->todos->size(), tasks + 1);
+        QVERIFY(editedBinaries.isEmpty());
+        taskEditor->hide();
     }
 
     void shouldDiscardATaskWhoseEditorMadeNothing()
@@ -231,7 +245,9 @@ private slots:
         QCOMPARE(chooser->createdBinaries(), *task->binaries);
         QCOMPARE(task->startDate(Tavix::Local), at(0));
         QCOMPARE(log.count("New binary created. Type: 4"), 1);
-        QCOMPARE(log.count("Screen not available yet: FormView"), 1);
+        // The task editor opened on the task with its attachment.
+        QCOMPARE(editedTask, task);
+        QCOMPARE(editedBinaries, *task->binaries);
     }
 
     void shouldLeaveTheFirstRoadsTaskToASecondRoadsDiscard()

@@ -1,6 +1,9 @@
 // The task list window: its kinds, the refresh, paging and title, the painted hints,
 // taps on rows, "New" and the delayed delete.
-#include "LogCapture.h"
+#include "EventWatcher.h"
+#include "FormView.h"
+#include "LineEdit.h"
+#include "MultiFieldEntry.h"
 #include "NativeWindow.h"
 #include "NewTaskDates.h"
 #include "Query.h"
@@ -34,6 +37,21 @@ protected:
     }
 };
 
+// The task editor when it is on show.
+FormView* shownEditor()
+{
+    FormView* editor = FormView::get();
+    return editor->isVisible() ? editor : nullptr;
+}
+
+// Leaves the editor without saving what it holds.
+void closeEditor()
+{
+    if (FormView* editor = shownEditor())
+        QMetaObject::invokeMethod(editor, "cancelButtonClicked");
+    QTRY_VERIFY(!FormView::get()->isVisible());
+}
+
 } // namespace
 
 class TodoViewTest : public QObject
@@ -63,6 +81,7 @@ private slots:
         qRegisterMetaType<Todo*>("Todo*");
         // As the program runs: a popup that has painted lets taps through again.
         Startup::prepareApplication();
+        FormView::installAsTaskEditor();
     }
 
     void init()
@@ -339,7 +358,6 @@ private slots:
         else if (orientation == QLatin1String("portrait"))
             view->switchToPortraitMode();
         Tavix::Todo* task = Tavix::Pool::instance()->todos->first();
-        LogCapture log;
 
         // The release that ends the tap, in the list window's coordinates.
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, 60), view->mapToGlobal(QPoint(x, 60)),
@@ -349,15 +367,17 @@ private slots:
 
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         if (screen == QLatin1String("TodoPopupWindow")) {
-            // The row's popup, without Edit; no note.
+            // The row's popup, without Edit.
             QTRY_VERIFY(popup->isVisible());
             QCOMPARE(popup->todo(), task);
-            QCOMPARE(log.count("Screen not available yet:"), 0);
+            QVERIFY(!shownEditor());
             popup->hide();
         } else {
             QVERIFY(!popup->isVisible());
-            QCOMPARE(log.count("Screen not available yet: " + screen), 1);
-            QCOMPARE(log.count("Screen not available yet:"), 1);
+            FormView* editor = shownEditor();
+            QVERIFY(editor);
+            QCOMPARE(editor->todo(), task);
+            closeEditor();
         }
         QCOMPARE(storedNotes().size(), 1);
         delete window;
@@ -376,13 +396,15 @@ private slots:
         QSignalSpy clicked(view, &TodoView::todoClicked);
         const QRect row = listView(view)->visualRect(listView(view)->model()->index(0, 0));
         const int y = listView(view)->viewport()->mapTo(view, row.center()).y();
-        LogCapture log;
 
         QTest::mouseClick(view->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(760, y));
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(shownEditor());
+        closeEditor();
+        QTRY_VERIFY(!EventWatcher::isBlocking());
         QTest::mouseClick(view->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(200, y));
 
         QCOMPARE(clicked.count(), 2);
-        QCOMPARE(log.count("Screen not available yet: FormView"), 1);
         QTRY_VERIFY(TodoPopupWindow::instance()->isVisible());
         TodoPopupWindow::instance()->hide();
         delete window;
@@ -394,35 +416,58 @@ private slots:
         fillNumbered(1);
         open(TodoViewDataset::NextActions);
         Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(int(QMessageBox::Ok)); });
-        LogCapture log;
         entry(view, "actionNew")->trigger();
         QCOMPARE(Dialogs::requests().size(), 1);
         QCOMPARE(Dialogs::requests().first().title, QStringLiteral("Next actions"));
         QCOMPARE(Dialogs::requests().first().text,
                  QStringLiteral("Next actions are the first tasks which need to be done in each project. You can't "
                                 "create a next action directly"));
-        QCOMPARE(log.count("Screen not available yet:"), 0);
+        QVERIFY(!shownEditor());
         QCOMPARE(storedNotes().size(), 1);
     }
 
-    void shouldMakeNoTaskWhileThereIsNoEditor_data()
+    void shouldOpenTheEditorOnANewTask_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("things") << 0;
-        QTest::newRow("today") << 1;
-        QTest::newRow("projects") << 4;
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        const QDateTime none(QDate(1990, 1, 1), QTime(0, 0));
+        QTest::newRow("things") << int(TodoViewDataset::Things) << none << none;
+        QTest::newRow("today") << int(TodoViewDataset::Today) << today(0) << today(23, 59);
+        QTest::newRow("projects") << int(TodoViewDataset::Projects) << none << none;
     }
 
-    void shouldMakeNoTaskWhileThereIsNoEditor()
+    void shouldOpenTheEditorOnANewTask()
     {
         QFETCH(int, kind);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
         fillNumbered(1);
+        Tavix::Clock::setFixed(today(14));
+        auto* window = new NativeWindow<TodoView>(view, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
         open(kind);
-        LogCapture log;
+
         entry(view, "actionNew")->trigger();
-        QCOMPARE(log.count("Screen not available yet: FormView"), 1);
-        QCOMPARE(Tavix::Pool::instance()->todos->size(), 1);
+
+        FormView* editor = shownEditor();
+        QVERIFY(editor);
+        Tavix::Todo* task = editor->todo();
+        QVERIFY(task);
+        QCOMPARE(task->note, QStringLiteral("%NEW TASK%"));
+        QCOMPARE(task->startDate(Tavix::Local), start);
+        QCOMPARE(task->endDate(Tavix::Local), end);
         QVERIFY(Dialogs::requests().isEmpty());
+
+        // Typed in and saved, the task is on the list the editor returns to.
+        editor->entry()->lineEditAt(0)->setText(QStringLiteral("Water the ferns"));
+        QSignalSpy shown(view, &TodoView::pageShown);
+        QMetaObject::invokeMethod(editor, "saveButtonClicked");
+        QVERIFY(shown.wait(10000));
+        QVERIFY(shownNotes(view).join(QLatin1Char('|')).contains(QStringLiteral("Water the ferns")));
+        delete window;
+        view = nullptr;
     }
 
     void shouldDeleteTheRowOfItsOwnTaskLater()
