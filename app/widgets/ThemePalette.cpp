@@ -20,7 +20,9 @@ const char* const StyleSheet =
     "QScrollBar::handle {background: rgba(235, 238, 242, 90); border-radius: 5px; min-height: 40px; min-width: 40px; }"
     "QScrollBar::add-line, QScrollBar::sub-line {width: 0; height: 0; }"
     "QScrollBar::add-page, QScrollBar::sub-page {background: none; }"
-    "QToolTip {color: rgb(235, 238, 242); background: rgb(30, 37, 47); border: 1px solid rgb(140, 151, 167); }";
+    "QToolTip {color: rgb(235, 238, 242); background: rgb(30, 37, 47); border: 1px solid rgb(140, 151, 167); }"
+    // A desktop's platform theme would put its small stock icons beside Yes, No and OK.
+    "QDialogButtonBox {dialogbuttonbox-buttons-have-icons: 0; }";
 
 } // namespace
 
