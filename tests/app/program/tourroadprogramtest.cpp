@@ -1,0 +1,212 @@
+// The roads of the installed programs that edit a task, taken by taps on a private X
+// server of 800 × 480 with no window manager: a task made through the home's new-task
+// chooser and the editor with a date and a time, the alarm, recurrence and zone windows
+// opened while the date field is selected and each left again, a title holding typed
+// percent signs kept and reopened as typed; and the calendar's road to the editor, after
+// which the home and the calendar still show. Every step is saved as
+// screenshots/running/NN-<screen>.png and its words checked for contrast.
+#include "Field.h"
+#include "FormatWords.h"
+#include "Pool.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+#include "TourRun.h"
+
+#include <QtTest>
+
+namespace {
+
+using Way = TourRun::Way;
+
+// The home, the chooser and the editor, on the screen.
+const QPoint NewTaskTile(150, 106);
+const QPoint ThingsTile(445, 134);
+const QPoint CalendarTile(100, 391);
+const QPoint ChooserSimple(149, 269);
+const QPoint CallAction(200, 177);
+const QPoint TomorrowButton(280, 177);
+const QPoint TenHours(96, 276);
+const QPoint ZeroMinutes(29, 359);
+const QPoint AttachmentButton(37, 440);
+const QPoint SaveButton(280, 440);
+const QPoint CancelButton(518, 440);
+const QPoint OptionsButton(760, 440);
+const QPoint SetAlarm(281, 267);
+const QPoint SetRecurrence(401, 267);
+const QPoint TimeZone(519, 267);
+const QPoint FirstRowEditStrip(760, 101);
+// The calendar's third week number and, in that week, the block of "Design review"
+// (Wednesday 10:00) and the Edit button of the block's popup.
+const QPoint ThirdWeekNumber(40, 310);
+const QPoint DesignReviewBlock(300, 200);
+const QPoint PopupEdit(400, 300);
+const QString Typed = QStringLiteral("Mia %1% %-1% 100%");
+
+struct StoredTask
+{
+    QString formatString;
+    QString note;
+    QStringList fields; // "type=value"
+    QDateTime startUtc;
+};
+
+QList<StoredTask> tasksNamed(const QString& path, const QString& words)
+{
+    QList<StoredTask> tasks;
+    Tavix::Pool pool(path, QStringLiteral("probe"));
+    if (!pool.start())
+        return tasks;
+    Tavix::StoreLocker locker;
+    for (const Tavix::Todo* todo : *pool.todos) {
+        if (todo->is_deleted || !todo->format_string.contains(words))
+            continue;
+        StoredTask task;
+        task.formatString = todo->format_string;
+        task.note = todo->note;
+        for (const Tavix::Field* field : *todo->fields)
+            task.fields << QStringLiteral("%1=%2").arg(field->field_type_id).arg(field->value);
+        task.startUtc = todo->startDate(Tavix::Utc);
+        tasks.append(task);
+    }
+    return tasks;
+}
+
+} // namespace
+
+class TourRoadProgramTest : public QObject
+{
+    Q_OBJECT
+
+    TourRun run{200};
+
+    void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
+
+    void tapScreen(const QPoint& point, int settleMs = 600)
+    {
+        run.x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        QTest::qWait(settleMs);
+    }
+
+    // Opens a window of the editor's options with the date field selected, saves it and
+    // leaves it by the way.
+    void openOption(const QString& editor, const QPoint& button, const QString& title, Way way, const QString& screen)
+    {
+        tapScreen(TenHours); // the date field selected again, as after picking a time
+        check(run.save(screen + QStringLiteral("-date-selected")));
+        QString window;
+        for (int attempt = 0; attempt < 3 && window.isEmpty(); ++attempt) {
+            tapScreen(OptionsButton, 1000);
+            window = run.tapForWindow(button);
+        }
+        QVERIFY2(!window.isEmpty(), qPrintable(screen + QStringLiteral(": nothing opened\n") + run.log()));
+        if (!title.isEmpty())
+            QCOMPARE(run.x().xdotool({"getwindowname", window}), title);
+        check(run.save(screen));
+        run.press(way);
+        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(window); }, 10000), qPrintable(screen));
+        QVERIFY2(QTest::qWaitFor([&] { return run.isMapped(editor); }, 10000), qPrintable(screen));
+        QTest::qWait(500);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(run.start(), qPrintable(run.errorText())); }
+
+    void shouldMakeATaskWithADateAndOpenItsOptionsWhileTheDateIsSelected()
+    {
+        tapScreen(NewTaskTile, 800);
+        const QString editor = run.tapForWindow(ChooserSimple);
+        QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
+        QCOMPARE(run.x().xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
+        check(run.save(QStringLiteral("editor-new")));
+
+        tapScreen(CallAction);
+        run.x().xdotool({"type", "--delay", "30", Typed});
+        run.x().xdotool({"key", "Right"});
+        QTest::qWait(600);
+        tapScreen(TomorrowButton);
+        tapScreen(TenHours);
+        tapScreen(ZeroMinutes);
+        check(run.save(QStringLiteral("editor-dated")));
+
+        openOption(editor, SetAlarm, QStringLiteral("Alarm"), Way::Arrow, QStringLiteral("alarm-form-arrow"));
+        openOption(editor, SetAlarm, QStringLiteral("Alarm"), Way::Escape, QStringLiteral("alarm-form-escape"));
+        openOption(editor, SetRecurrence, QStringLiteral("Recurrence"), Way::Arrow, QStringLiteral("recurrence-form-arrow"));
+        openOption(editor, SetRecurrence, QStringLiteral("Recurrence"), Way::Escape, QStringLiteral("recurrence-form-escape"));
+        openOption(editor, TimeZone, QString(), Way::Arrow, QStringLiteral("zone-dialog-arrow"));
+        openOption(editor, TimeZone, QString(), Way::Escape, QStringLiteral("zone-dialog-escape"));
+
+        tapScreen(AttachmentButton, 1000);
+        check(run.save(QStringLiteral("attachment-popup")));
+        run.x().xdotool({"key", "Escape"});
+        QTest::qWait(800);
+        QVERIFY(run.isMapped(editor));
+
+        tapScreen(SaveButton);
+        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
+        check(run.save(QStringLiteral("editor-saved-home")));
+
+        // Typed text comes back as typed: one escaped word, no field made of it, and the
+        // date picked rather than one read from "%1%".
+        const QString word = Tavix::FormatWords::escape(Typed);
+        QList<StoredTask> tasks = tasksNamed(run.user().store(), word);
+        QCOMPARE(tasks.size(), 1);
+        const StoredTask saved = tasks.first();
+        QCOMPARE(saved.fields, QStringList{"0=Call"});
+        QVERIFY2(saved.note.contains(Typed), qPrintable(saved.note));
+        QCOMPARE(saved.startUtc, QDateTime(TourRun::Now.date().addDays(1), QTime(10, 0), Qt::UTC));
+
+        // Reopened from the list and saved again, it stays as it was.
+        const QString list = run.tapForWindow(ThingsTile);
+        QVERIFY2(!list.isEmpty(), qPrintable(run.log()));
+        const QString reopened = run.tapForWindow(FirstRowEditStrip);
+        QVERIFY2(!reopened.isEmpty(), qPrintable(run.log()));
+        QCOMPARE(run.x().xdotool({"getwindowname", reopened}), QStringLiteral("Task Editor"));
+        check(run.save(QStringLiteral("editor-reopened")));
+        tapScreen(SaveButton);
+        QVERIFY(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(reopened); }, 10000));
+        check(run.leave({list}, Way::Escape, QStringLiteral("reopened")));
+        tasks = tasksNamed(run.user().store(), word);
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().formatString, saved.formatString);
+        QCOMPARE(tasks.first().note, saved.note);
+        QCOMPARE(tasks.first().fields, saved.fields);
+        QCOMPARE(tasks.first().startUtc, saved.startUtc);
+    }
+
+    void shouldShowTheHomeAndTheCalendarAfterEditingFromTheCalendar_data()
+    {
+        QTest::addColumn<QPoint>("button");
+        QTest::addRow("save") << SaveButton;
+        QTest::addRow("cancel") << CancelButton;
+    }
+
+    void shouldShowTheHomeAndTheCalendarAfterEditingFromTheCalendar()
+    {
+        QFETCH(QPoint, button);
+        const QString by = QString::fromLatin1(QTest::currentDataTag());
+        const XDriver& x = run.x();
+        const QString calendar = run.tapForWindow(CalendarTile);
+        QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
+        for (int attempt = 0; attempt < 5 && x.waitForWindow(QStringLiteral("Week 20"), 2000).isEmpty(); ++attempt)
+            tapScreen(ThirdWeekNumber, 0);
+        QVERIFY2(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty(), qPrintable(run.log()));
+        tapScreen(DesignReviewBlock, 1200);
+        check(run.save(QStringLiteral("calendar-popup-") + by));
+        const QString editor = run.tapForWindow(PopupEdit);
+        QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
+        QCOMPARE(x.xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
+        check(run.save(QStringLiteral("calendar-editor-") + by));
+        tapScreen(button);
+        QVERIFY(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000));
+        QVERIFY2(QTest::qWaitFor([&] { return run.isMapped(calendar); }, 10000), "the calendar is unmapped");
+        QVERIFY2(run.isMapped(run.home()), "the home is unmapped");
+        check(run.save(QStringLiteral("calendar-after-editor-") + by));
+        run.press(Way::Arrow);
+        QVERIFY(!x.waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
+        check(run.leave({calendar}, Way::Escape, QStringLiteral("calendar-road-") + by));
+    }
+};
+
+QTEST_GUILESS_MAIN(TourRoadProgramTest)
+#include "tourroadprogramtest.moc"
