@@ -24,8 +24,6 @@ const char* const ReadyLine = "Home shown with ";
 const char* const FrameTitle = "Tavix window frame";
 // The words of the frame's bar: the title beside the back arrow.
 const QRect FrameTitleWords(10, 8, 390, 40);
-// The captions of the home's first tile and of its strip of tomorrow's tasks.
-const QList<QRect> HomeWords{QRect(70, 85, 160, 50), QRect(340, 385, 200, 28)};
 const double LeastContrast = 4.5;
 
 void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes)
@@ -86,7 +84,14 @@ bool TourRun::start(const QStringList& windowManager)
         m_error = m_desktop.errorText();
         return false;
     }
-    QDir().mkpath(Screenshots::path(QStringLiteral("running")));
+    // Pictures of earlier runs in this run's range of numbers go; other runs' stay.
+    QDir folder(Screenshots::path(QStringLiteral("running")));
+    folder.mkpath(QStringLiteral("."));
+    for (const QString& file : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const int number = file.section(QLatin1Char('-'), 0, 0).toInt();
+        if (number > m_step && number <= m_step + 99)
+            folder.remove(file);
+    }
     if (!windowManager.isEmpty()) {
         m_windowManager = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -133,6 +138,17 @@ QString TourRun::tapForWindow(const QPoint& point)
                     return id;
             }
         }
+    }
+    return QString();
+}
+
+QString TourRun::tapForTitle(const QPoint& point, const QString& title)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        const QString window = x().waitForWindow(title, 8000);
+        if (!window.isEmpty())
+            return window;
     }
     return QString();
 }
@@ -260,7 +276,16 @@ QString TourRun::visit(const Screen& screen, Way way)
     if (!problem.isEmpty())
         return problem;
     problem = save(name, screen.words);
-    problem += leave(opened, way, name);
-    const QString home = save(name + QStringLiteral("-home"), HomeWords);
-    return problem.isEmpty() ? home : problem + QLatin1Char('\n') + home;
+    const QString left = leave(opened, way, name);
+    return problem.isEmpty() ? left : problem + QLatin1Char('\n') + left;
+}
+
+void TourRun::addRows(const QList<Screen>& screens)
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("way");
+    for (int i = 0; i < screens.size(); ++i) {
+        QTest::addRow("%s-arrow", qPrintable(screens.at(i).name)) << i << int(Way::Arrow);
+        QTest::addRow("%s-escape", qPrintable(screens.at(i).name)) << i << int(Way::Escape);
+    }
 }

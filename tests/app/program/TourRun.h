@@ -64,6 +64,9 @@ public:
     // Opens the screen from the home, saves it, leaves every window of its road by the
     // way and saves the home it ends on; empty, or what went wrong.
     QString visit(const Screen& screen, Way way);
+    // The data rows of a test that visits the screens: "screen" (an index) and "way",
+    // each screen left once by the arrow and once by Escape.
+    static void addRows(const QList<Screen>& screens);
     // Takes the road from where the user stands; empty, or what went wrong. Each window
     // reached is appended to opened.
     QString walk(const Road& road, const QString& screen, QStringList* opened);
@@ -75,6 +78,9 @@ public:
     // The window opened by tapping a point of the screen (retried while nothing shows),
     // or empty.
     QString tapForWindow(const QPoint& point);
+    // Taps a point of the screen until a window shows with the title (a page of the
+    // same window too); its id, or empty.
+    QString tapForTitle(const QPoint& point, const QString& title);
     // The id of a menu opened by a tap on the frame's title, or empty.
     QString openMenu();
 

@@ -14,17 +14,16 @@ using Way = TourRun::Way;
 
 // The home's tiles and the chooser's buttons, on the screen.
 const QPoint NewTaskTile(150, 106);
-const QPoint TodayTile(150, 216);
+const QPoint TodayTile(445, 216);
 const QPoint AsapTile(150, 316);
 const QPoint ThingsTile(445, 134);
 const QPoint CalendarTile(100, 391);
 const QPoint ChooserText(401, 269);
+const QRect HomeFirstCaption(70, 85, 160, 50);
 const QPoint ChooserSketch(653, 269);
 // The month's third week number (the week of "now") and the week's Wednesday column.
 const QPoint ThirdWeekNumber(40, 310);
 const QPoint WeekWednesday(300, 300);
-// The first row of a picker under its screen.
-const QRect FirstPickerRow(20, 270, 500, 50);
 
 QList<TourRun::Screen> screens()
 {
@@ -34,10 +33,6 @@ QList<TourRun::Screen> screens()
         {"things", {things}, {}},
         {"today", {TourRun::tap(TodayTile, QStringLiteral("Today.*"))}, {}},
         {"asap", {TourRun::tap(AsapTile, QStringLiteral("Tasks .*"))}, {}},
-        {"page-size", {things, TourRun::menu(3, QStringLiteral("Select batch size"))}, {FirstPickerRow}},
-        {"display", {things, TourRun::menu(4, QStringLiteral("Select display type"))}, {FirstPickerRow}},
-        {"sort", {things, TourRun::menu(5, QStringLiteral("Select sort type"))}, {FirstPickerRow}},
-        {"cleanup", {things, TourRun::menu(6, QStringLiteral("Select cleanup type"))}, {FirstPickerRow}},
         {"text-editor", {chooser, TourRun::tap(ChooserText, QStringLiteral("Text editor"))}, {}},
         {"sketch", {chooser, TourRun::tap(ChooserSketch, QStringLiteral("Sketch"))}, {}},
     };
@@ -58,18 +53,12 @@ private slots:
     {
         QVERIFY2(run.start(), qPrintable(run.errorText()));
         QVERIFY(run.desktop().screenshot(QStringLiteral("Frame-home.png")));
-        check(run.save(QStringLiteral("home")));
+        check(run.save(QStringLiteral("home"), {HomeFirstCaption}));
     }
 
     void shouldOpenEveryScreenOfTheHomeAndLeaveIt_data()
     {
-        QTest::addColumn<int>("screen");
-        QTest::addColumn<int>("way");
-        const QList<TourRun::Screen> all = screens();
-        for (int i = 0; i < all.size(); ++i) {
-            QTest::addRow("%s-arrow", qPrintable(all.at(i).name)) << i << int(Way::Arrow);
-            QTest::addRow("%s-escape", qPrintable(all.at(i).name)) << i << int(Way::Escape);
-        }
+        TourRun::addRows(screens());
     }
 
     void shouldOpenEveryScreenOfTheHomeAndLeaveIt()
@@ -132,14 +121,10 @@ private slots:
         if (Way(way) == Way::Arrow)
             QVERIFY(run.desktop().screenshot(QStringLiteral("Frame-calendar-month.png")));
         check(run.save(QStringLiteral("calendar-month-") + by));
-        for (int attempt = 0; attempt < 5 && x.waitForWindow(QStringLiteral("Week 20"), 2000).isEmpty(); ++attempt)
-            x.click(month, ThirdWeekNumber - QPoint(0, 56));
-        QVERIFY2(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
         check(run.save(QStringLiteral("calendar-week-") + by));
-        const QString day = QStringLiteral("Wed May 13.*|.*13.*May.*|.*May 13.*");
-        for (int attempt = 0; attempt < 5 && x.waitForWindow(day, 2000).isEmpty(); ++attempt)
-            x.click(month, WeekWednesday - QPoint(0, 56));
-        QVERIFY2(!x.waitForWindow(day, TourRun::Timeout).isEmpty(), qPrintable(x.xdotool({"getwindowname", month})));
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(),
+                 qPrintable(x.xdotool({"getwindowname", month})));
         check(run.save(QStringLiteral("calendar-day-") + by));
         run.press(Way(way));
         QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());

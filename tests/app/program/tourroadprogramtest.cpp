@@ -35,10 +35,11 @@ const QPoint SetAlarm(281, 267);
 const QPoint SetRecurrence(401, 267);
 const QPoint TimeZone(519, 267);
 const QPoint FirstRowEditStrip(760, 101);
-// The calendar's third week number and, in that week, the block of "Design review"
-// (Wednesday 10:00) and the Edit button of the block's popup.
+// The calendar's third week number, that week's Wednesday, the block of "Design review"
+// (10:00) in the Wednesday's day page and the Edit button of the block's popup.
 const QPoint ThirdWeekNumber(40, 310);
-const QPoint DesignReviewBlock(300, 200);
+const QPoint WeekWednesday(300, 300);
+const QPoint DesignReviewBlock(500, 349);
 const QPoint PopupEdit(400, 300);
 const QString Typed = QStringLiteral("Mia %1% %-1% 100%");
 
@@ -93,10 +94,16 @@ class TourRoadProgramTest : public QObject
     {
         tapScreen(TenHours); // the date field selected again, as after picking a time
         check(run.save(screen + QStringLiteral("-date-selected")));
+        // One tap on the button: a second one would land on the date field's rows.
+        tapScreen(OptionsButton, 1500);
+        const QStringList before = run.x().shownWindows();
+        tapScreen(button, 0);
         QString window;
-        for (int attempt = 0; attempt < 3 && window.isEmpty(); ++attempt) {
-            tapScreen(OptionsButton, 1000);
-            window = run.tapForWindow(button);
+        if (run.x().waitForAnotherWindow(before, 20000)) {
+            QTest::qWait(300);
+            for (const QString& id : run.x().shownWindows())
+                if (!before.contains(id) && run.x().xdotool({"getwindowname", id}) != QLatin1String("Tavix window frame"))
+                    window = id;
         }
         QVERIFY2(!window.isEmpty(), qPrintable(screen + QStringLiteral(": nothing opened\n") + run.log()));
         if (!title.isEmpty())
@@ -188,10 +195,9 @@ private slots:
         const XDriver& x = run.x();
         const QString calendar = run.tapForWindow(CalendarTile);
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
-        for (int attempt = 0; attempt < 5 && x.waitForWindow(QStringLiteral("Week 20"), 2000).isEmpty(); ++attempt)
-            tapScreen(ThirdWeekNumber, 0);
-        QVERIFY2(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty(), qPrintable(run.log()));
-        tapScreen(DesignReviewBlock, 1200);
+        QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(), qPrintable(run.log()));
+        tapScreen(DesignReviewBlock, 1500);
         check(run.save(QStringLiteral("calendar-popup-") + by));
         const QString editor = run.tapForWindow(PopupEdit);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
@@ -202,6 +208,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return run.isMapped(calendar); }, 10000), "the calendar is unmapped");
         QVERIFY2(run.isMapped(run.home()), "the home is unmapped");
         check(run.save(QStringLiteral("calendar-after-editor-") + by));
+        run.press(Way::Arrow);
+        QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
         run.press(Way::Arrow);
         QVERIFY(!x.waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
         check(run.leave({calendar}, Way::Escape, QStringLiteral("calendar-road-") + by));

@@ -17,8 +17,8 @@ const QPoint ThemesPage(578, 180);
 const QPoint RegionalPage(220, 380);
 const QPoint ActionsPage(578, 380);
 const QPoint AddInterval(698, 220);
-const QPoint LanguagePicker(300, 92);
-const QPoint ZonePicker(250, 162);
+const QPoint LanguagePicker(597, 93);
+const QPoint ZonePicker(500, 161);
 
 QList<TourRun::Screen> screens()
 {
@@ -54,13 +54,7 @@ private slots:
 
     void shouldOpenEverySettingsScreenAndLeaveIt_data()
     {
-        QTest::addColumn<int>("screen");
-        QTest::addColumn<int>("way");
-        const QList<TourRun::Screen> all = screens();
-        for (int i = 0; i < all.size(); ++i) {
-            QTest::addRow("%s-arrow", qPrintable(all.at(i).name)) << i << int(Way::Arrow);
-            QTest::addRow("%s-escape", qPrintable(all.at(i).name)) << i << int(Way::Escape);
-        }
+        TourRun::addRows(screens());
     }
 
     void shouldOpenEverySettingsScreenAndLeaveIt()
