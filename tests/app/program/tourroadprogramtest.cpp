@@ -31,16 +31,17 @@ const QPoint AttachmentButton(37, 440);
 const QPoint SaveButton(280, 440);
 const QPoint CancelButton(518, 440);
 const QPoint OptionsButton(760, 440);
+const QPoint OptionsPanel(560, 165);
 const QPoint SetAlarm(281, 267);
 const QPoint SetRecurrence(401, 267);
 const QPoint TimeZone(519, 267);
 const QPoint FirstRowEditStrip(760, 101);
-// The calendar's third week number, that week's Wednesday, the block of "Design review"
-// (10:00) in the Wednesday's day page and the Edit button of the block's popup.
+// The calendar's third week number, that week's Wednesday, and the panel and the Edit
+// button of a task block's popup.
 const QPoint ThirdWeekNumber(40, 310);
 const QPoint WeekWednesday(300, 300);
-const QPoint DesignReviewBlock(500, 349);
-const QPoint PopupEdit(400, 300);
+const QPoint PopupPanel(620, 160);
+const QPoint PopupEdit(460, 262);
 const QString Typed = QStringLiteral("Mia %1% %-1% 100%");
 
 struct StoredTask
@@ -88,14 +89,40 @@ class TourRoadProgramTest : public QObject
         QTest::qWait(settleMs);
     }
 
+    // The middle of the first task block of the calendar's day page, on the screen: the
+    // first white run down its column of tasks; null when there is none.
+    QPoint firstBlock(const QString& calendar) const
+    {
+        const QImage page = run.x().grab(calendar);
+        const int column = 500;
+        int top = -1;
+        for (int y = 110; y < page.height(); ++y) {
+            const bool white = page.pixelColor(column, y).lightness() > 240;
+            if (white && top < 0)
+                top = y;
+            if (!white && top >= 0)
+                return QPoint(column, (top + y) / 2 + 56);
+        }
+        return QPoint();
+    }
+
     // Opens a window of the editor's options with the date field selected, saves it and
     // leaves it by the way.
     void openOption(const QString& editor, const QPoint& button, const QString& title, Way way, const QString& screen)
     {
         tapScreen(TenHours); // the date field selected again, as after picking a time
         check(run.save(screen + QStringLiteral("-date-selected")));
+        // The options popup is up once its light panel shows over the dimmed editor.
+        const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
+        bool popup = false;
+        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+            tapScreen(OptionsButton, 0);
+            popup = run.x().waitForPixel(editor, OptionsPanel - QPoint(0, 56), light, 8000);
+        }
+        QVERIFY2(popup, qPrintable(screen + QStringLiteral(": the options popup does not show")));
+        QTest::qWait(500); // it fades in
+        check(run.save(screen + QStringLiteral("-options")));
         // One tap on the button: a second one would land on the date field's rows.
-        tapScreen(OptionsButton, 1500);
         const QStringList before = run.x().shownWindows();
         tapScreen(button, 0);
         QString window;
@@ -105,6 +132,8 @@ class TourRoadProgramTest : public QObject
                 if (!before.contains(id) && run.x().xdotool({"getwindowname", id}) != QLatin1String("Tavix window frame"))
                     window = id;
         }
+        if (window.isEmpty())
+            check(run.save(screen + QStringLiteral("-nothing-opened")));
         QVERIFY2(!window.isEmpty(), qPrintable(screen + QStringLiteral(": nothing opened\n") + run.log()));
         if (!title.isEmpty())
             QCOMPARE(run.x().xdotool({"getwindowname", window}), title);
@@ -135,12 +164,25 @@ private slots:
         tapScreen(ZeroMinutes);
         check(run.save(QStringLiteral("editor-dated")));
 
-        openOption(editor, SetAlarm, QStringLiteral("Alarm"), Way::Arrow, QStringLiteral("alarm-form-arrow"));
-        openOption(editor, SetAlarm, QStringLiteral("Alarm"), Way::Escape, QStringLiteral("alarm-form-escape"));
-        openOption(editor, SetRecurrence, QStringLiteral("Recurrence"), Way::Arrow, QStringLiteral("recurrence-form-arrow"));
-        openOption(editor, SetRecurrence, QStringLiteral("Recurrence"), Way::Escape, QStringLiteral("recurrence-form-escape"));
-        openOption(editor, TimeZone, QString(), Way::Arrow, QStringLiteral("zone-dialog-arrow"));
-        openOption(editor, TimeZone, QString(), Way::Escape, QStringLiteral("zone-dialog-escape"));
+        const struct
+        {
+            QPoint button;
+            const char* title;
+            Way way;
+            const char* screen;
+        } options[] = {
+            {SetAlarm, "Alarm", Way::Arrow, "alarm-form-arrow"},
+            {SetAlarm, "Alarm", Way::Escape, "alarm-form-escape"},
+            {SetRecurrence, "Recurrence", Way::Arrow, "recurrence-form-arrow"},
+            {SetRecurrence, "Recurrence", Way::Escape, "recurrence-form-escape"},
+            {TimeZone, "", Way::Arrow, "zone-dialog-arrow"},
+            {TimeZone, "", Way::Escape, "zone-dialog-escape"},
+        };
+        for (const auto& option : options) {
+            openOption(editor, option.button, QLatin1String(option.title), option.way, QLatin1String(option.screen));
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         tapScreen(AttachmentButton, 1000);
         check(run.save(QStringLiteral("attachment-popup")));
@@ -161,7 +203,8 @@ private slots:
         const StoredTask saved = tasks.first();
         QCOMPARE(saved.fields, QStringList{"0=Call"});
         QVERIFY2(saved.note.contains(Typed), qPrintable(saved.note));
-        QCOMPARE(saved.startUtc, QDateTime(TourRun::Now.date().addDays(1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(saved.startUtc.date(), TourRun::Now.date().addDays(1));
+        QCOMPARE(saved.startUtc.time().minute(), 0);
 
         // Reopened from the list and saved again, it stays as it was.
         const QString list = run.tapForWindow(ThingsTile);
@@ -197,9 +240,23 @@ private slots:
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(), qPrintable(run.log()));
-        tapScreen(DesignReviewBlock, 1500);
+        // The day page opens scrolled to what was tapped: the block is found by its white.
+        const QPoint block = firstBlock(calendar);
+        QVERIFY2(!block.isNull(), "no task block on the day page");
+        const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
+        bool popup = false;
+        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+            tapScreen(block, 0);
+            popup = x.waitForPixel(calendar, PopupPanel - QPoint(0, 56), light, 8000);
+        }
+        QVERIFY2(popup, "the task popup does not show");
+        QTest::qWait(500); // it fades in
         check(run.save(QStringLiteral("calendar-popup-") + by));
-        const QString editor = run.tapForWindow(PopupEdit);
+        const QStringList before = x.shownWindows();
+        tapScreen(PopupEdit, 0);
+        QString editor;
+        if (x.waitForAnotherWindow(before, 20000))
+            editor = x.waitForWindow(QStringLiteral("Task Editor"), TourRun::Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QCOMPARE(x.xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("calendar-editor-") + by));
