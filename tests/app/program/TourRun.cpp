@@ -25,6 +25,8 @@ const char* const FrameTitle = "Tavix window frame";
 // The words of the frame's bar: the title beside the back arrow.
 const QRect FrameTitleWords(10, 8, 390, 40);
 const double LeastContrast = 4.5;
+// Where the windows start on the screen: below the frame's bar.
+const int ContentTop = 56;
 
 void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes)
 {
@@ -227,6 +229,30 @@ QString TourRun::leave(const QStringList& opened, Way way, const QString& screen
     if (!QTest::qWaitFor([&] { return homeOnTop(); }, 10000))
         return QStringLiteral("%1: the home is not on top after leaving").arg(screen);
     return QString();
+}
+
+QRect TourRun::firstDayBlock(const QString& calendar) const
+{
+    // The page scrolls to its hour after it shows: it is read once it stands still.
+    QImage page = x().grab(calendar);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTest::qWait(400);
+        const QImage next = x().grab(calendar);
+        if (next == page)
+            break;
+        page = next;
+    }
+    const int column = 500;
+    const int below = 110; // the page's heading
+    int top = -1;
+    for (int y = below; y < page.height(); ++y) {
+        const bool white = page.pixelColor(column, y).lightness() > 240;
+        if (white && top < 0)
+            top = y;
+        if (!white && top >= 0)
+            return QRect(95, top + ContentTop, 600, y - top);
+    }
+    return QRect();
 }
 
 bool TourRun::isMapped(const QString& window) const

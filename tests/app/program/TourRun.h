@@ -84,6 +84,11 @@ public:
     // The id of a menu opened by a tap on the frame's title, or empty.
     QString openMenu();
 
+    // The first task block down the calendar's day page, on the screen (found by its
+    // white once the page stands still, as it opens scrolled to what was tapped); empty
+    // when there is none.
+    QRect firstDayBlock(const QString& calendar) const;
+
     bool isMapped(const QString& window) const;
     // The home is mapped and no other window of the programs shows over it.
     bool homeOnTop() const;

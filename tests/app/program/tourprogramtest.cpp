@@ -24,9 +24,8 @@ const QPoint ChooserSketch(653, 269);
 // The month's third week number (the week of "now") and the week's Wednesday column.
 const QPoint ThirdWeekNumber(40, 310);
 const QPoint WeekWednesday(300, 300);
-// The day page's heading and the words of its 10:00 block.
+// The day page's heading.
 const QRect DayHeader(250, 125, 380, 40);
-const QRect DesignReviewWords(95, 330, 400, 35);
 
 QList<TourRun::Screen> screens()
 {
@@ -128,7 +127,9 @@ private slots:
         check(run.save(QStringLiteral("calendar-week-") + by));
         QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(),
                  qPrintable(x.xdotool({"getwindowname", month})));
-        check(run.save(QStringLiteral("calendar-day-") + by, {DayHeader, DesignReviewWords}));
+        const QRect block = run.firstDayBlock(month);
+        QVERIFY2(!block.isEmpty(), "no task block on the day page");
+        check(run.save(QStringLiteral("calendar-day-") + by, {DayHeader, block}));
         run.press(Way(way));
         QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
         run.press(Way(way));

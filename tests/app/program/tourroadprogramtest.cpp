@@ -36,6 +36,8 @@ const QPoint SetAlarm(281, 267);
 const QPoint SetRecurrence(401, 267);
 const QPoint TimeZone(519, 267);
 const QPoint FirstRowEditStrip(760, 101);
+// The alarm form's captions "Alarm date:" and "First alarm beforehand:".
+const QList<QRect> AlarmFormWords{QRect(250, 78, 200, 36), QRect(160, 190, 320, 36)};
 // The calendar's third week number, that week's Wednesday, and the panel and the Edit
 // button of a task block's popup.
 const QPoint ThirdWeekNumber(40, 310);
@@ -89,26 +91,10 @@ class TourRoadProgramTest : public QObject
         QTest::qWait(settleMs);
     }
 
-    // The middle of the first task block of the calendar's day page, on the screen: the
-    // first white run down its column of tasks; null when there is none.
-    QPoint firstBlock(const QString& calendar) const
-    {
-        const QImage page = run.x().grab(calendar);
-        const int column = 500;
-        int top = -1;
-        for (int y = 110; y < page.height(); ++y) {
-            const bool white = page.pixelColor(column, y).lightness() > 240;
-            if (white && top < 0)
-                top = y;
-            if (!white && top >= 0)
-                return QPoint(column, (top + y) / 2 + 56);
-        }
-        return QPoint();
-    }
-
     // Opens a window of the editor's options with the date field selected, saves it and
     // leaves it by the way.
-    void openOption(const QString& editor, const QPoint& button, const QString& title, Way way, const QString& screen)
+    void openOption(const QString& editor, const QPoint& button, const QString& title, Way way, const QString& screen,
+                    const QList<QRect>& words)
     {
         tapScreen(TenHours); // the date field selected again, as after picking a time
         check(run.save(screen + QStringLiteral("-date-selected")));
@@ -137,7 +123,7 @@ class TourRoadProgramTest : public QObject
         QVERIFY2(!window.isEmpty(), qPrintable(screen + QStringLiteral(": nothing opened\n") + run.log()));
         if (!title.isEmpty())
             QCOMPARE(run.x().xdotool({"getwindowname", window}), title);
-        check(run.save(screen));
+        check(run.save(screen, words));
         run.press(way);
         QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(window); }, 10000), qPrintable(screen));
         QVERIFY2(QTest::qWaitFor([&] { return run.isMapped(editor); }, 10000), qPrintable(screen));
@@ -170,16 +156,18 @@ private slots:
             const char* title;
             Way way;
             const char* screen;
+            QList<QRect> words;
         } options[] = {
-            {SetAlarm, "Alarm", Way::Arrow, "alarm-form-arrow"},
-            {SetAlarm, "Alarm", Way::Escape, "alarm-form-escape"},
-            {SetRecurrence, "Recurrence", Way::Arrow, "recurrence-form-arrow"},
-            {SetRecurrence, "Recurrence", Way::Escape, "recurrence-form-escape"},
-            {TimeZone, "", Way::Arrow, "zone-dialog-arrow"},
-            {TimeZone, "", Way::Escape, "zone-dialog-escape"},
+            {SetAlarm, "Alarm", Way::Arrow, "alarm-form-arrow", AlarmFormWords},
+            {SetAlarm, "Alarm", Way::Escape, "alarm-form-escape", AlarmFormWords},
+            {SetRecurrence, "Recurrence", Way::Arrow, "recurrence-form-arrow", {}},
+            {SetRecurrence, "Recurrence", Way::Escape, "recurrence-form-escape", {}},
+            {TimeZone, "", Way::Arrow, "zone-dialog-arrow", {}},
+            {TimeZone, "", Way::Escape, "zone-dialog-escape", {}},
         };
         for (const auto& option : options) {
-            openOption(editor, option.button, QLatin1String(option.title), option.way, QLatin1String(option.screen));
+            openOption(editor, option.button, QLatin1String(option.title), option.way, QLatin1String(option.screen),
+                       option.words);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -241,8 +229,9 @@ private slots:
         QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(), qPrintable(run.log()));
         // The day page opens scrolled to what was tapped: the block is found by its white.
-        const QPoint block = firstBlock(calendar);
-        QVERIFY2(!block.isNull(), "no task block on the day page");
+        const QRect blockArea = run.firstDayBlock(calendar);
+        QVERIFY2(!blockArea.isEmpty(), "no task block on the day page");
+        const QPoint block = blockArea.center();
         const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
