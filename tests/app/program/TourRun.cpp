@@ -315,3 +315,10 @@ void TourRun::addRows(const QList<Screen>& screens)
         QTest::addRow("%s-escape", qPrintable(screens.at(i).name)) << i << int(Way::Escape);
     }
 }
+
+void TourRun::addWays()
+{
+    QTest::addColumn<int>("way");
+    QTest::addRow("arrow") << int(Way::Arrow);
+    QTest::addRow("escape") << int(Way::Escape);
+}

@@ -67,6 +67,8 @@ public:
     // The data rows of a test that visits the screens: "screen" (an index) and "way",
     // each screen left once by the arrow and once by Escape.
     static void addRows(const QList<Screen>& screens);
+    // The data rows "arrow" and "escape" of a column "way".
+    static void addWays();
     // Takes the road from where the user stands; empty, or what went wrong. Each window
     // reached is appended to opened.
     QString walk(const Road& road, const QString& screen, QStringList* opened);

@@ -86,9 +86,7 @@ private slots:
 
     void shouldCloseTheChooserOverTheHome_data()
     {
-        QTest::addColumn<int>("way");
-        QTest::addRow("arrow") << int(Way::Arrow);
-        QTest::addRow("escape") << int(Way::Escape);
+        TourRun::addWays();
     }
 
     void shouldCloseTheChooserOverTheHome()
@@ -106,9 +104,7 @@ private slots:
 
     void shouldPageTheCalendarAndComeBackToTheHome_data()
     {
-        QTest::addColumn<int>("way");
-        QTest::addRow("arrow") << int(Way::Arrow);
-        QTest::addRow("escape") << int(Way::Escape);
+        TourRun::addWays();
     }
 
     void shouldPageTheCalendarAndComeBackToTheHome()

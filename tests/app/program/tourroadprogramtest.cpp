@@ -42,8 +42,8 @@ const QList<QRect> AlarmFormWords{QRect(250, 78, 200, 36), QRect(160, 190, 320, 
 // button of a task block's popup.
 const QPoint ThirdWeekNumber(40, 310);
 const QPoint WeekWednesday(300, 300);
-const QPoint PopupPanel(620, 160);
-const QPoint PopupEdit(460, 262);
+const QPoint PopupPanel(400, 200);
+const QPoint PopupEdit(400, 262);
 const QString Typed = QStringLiteral("Mia %1% %-1% 100%");
 
 struct StoredTask
@@ -238,7 +238,9 @@ private slots:
             tapScreen(block, 0);
             popup = x.waitForPixel(calendar, PopupPanel - QPoint(0, 56), light, 8000);
         }
-        QVERIFY2(popup, "the task popup does not show");
+        if (!popup)
+            check(run.save(QStringLiteral("calendar-no-popup-") + by));
+        QVERIFY2(popup, qPrintable(QStringLiteral("the task popup does not show after taps at %1,%2").arg(block.x()).arg(block.y())));
         QTest::qWait(500); // it fades in
         check(run.save(QStringLiteral("calendar-popup-") + by));
         const QStringList before = x.shownWindows();

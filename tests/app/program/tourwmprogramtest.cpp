@@ -73,9 +73,7 @@ private slots:
 
     void shouldLeaveAScreenByTheArrowAndByEscape_data()
     {
-        QTest::addColumn<int>("way");
-        QTest::addRow("arrow") << int(Way::Arrow);
-        QTest::addRow("escape") << int(Way::Escape);
+        TourRun::addWays();
     }
 
     void shouldLeaveAScreenByTheArrowAndByEscape()
