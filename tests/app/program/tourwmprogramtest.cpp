@@ -59,7 +59,8 @@ private slots:
         QVERIFY2(!run.x().xdotool({"search", "--classname", "openbox"}).isEmpty()
                      || !tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("no such atom"),
                  "openbox does not manage the screen");
-        QVERIFY(run.desktop().screenshot(QStringLiteral("running/301-wm-home.png")));
+        const QString problem = run.save(QStringLiteral("wm-home"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void shouldShowTheFrameOverUndecoratedWindowsAtTheTopLeft()
