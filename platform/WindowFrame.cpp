@@ -283,6 +283,12 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
         if (isFramed(widget))
             windowHidden(widget);
         break;
+    case QEvent::Resize:
+        // A dialog that fits itself to its content as it shows (a picker sized to its
+        // rows) is placed again for its new size: it stays on the screen.
+        if (widget->isVisible() && widget->windowType() == Qt::Dialog && m_windows.contains(widget))
+            place(widget);
+        break;
     case QEvent::WindowTitleChange:
         if (widget == topWindow())
             refresh();

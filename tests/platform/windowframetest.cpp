@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -19,6 +20,21 @@ using Tavix::Platform::FrameBar;
 using Tavix::Platform::WindowFrame;
 
 namespace {
+
+// A picker that fits itself to its rows as it shows.
+class FittingDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+    QSize fitted;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        resize(fitted);
+        QDialog::showEvent(event);
+    }
+};
 
 // A screen that records how it was asked to close and may refuse.
 class Screen : public QWidget
@@ -106,6 +122,26 @@ private slots:
         QVERIFY(list.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(frame->bar()->geometry(), QRect(area.left(), area.top() - FrameBar::Height, area.width(), FrameBar::Height));
         QCOMPARE(area.top() - FrameBar::Height, list.screen()->geometry().top());
+    }
+
+    void shouldKeepADialogThatFitsItselfAsItShowsOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("fitted");
+        QTest::addRow("one row, screen wide") << QSize(800, 90);
+        QTest::addRow("many rows, screen wide") << QSize(800, 400);
+        QTest::addRow("narrow") << QSize(300, 200);
+        QTest::addRow("larger than the screen") << QSize(900, 600);
+    }
+
+    void shouldKeepADialogThatFitsItselfAsItShowsOnTheScreen()
+    {
+        QFETCH(QSize, fitted);
+        FittingDialog picker(home.data());
+        picker.fitted = fitted;
+        picker.show();
+        const QRect area = WindowFrame::contentArea(picker.screen());
+        const QSize size = fitted.boundedTo(area.size());
+        QCOMPARE(picker.geometry(), QRect(QPoint(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 - size.height()), size));
     }
 
     void shouldShowTheBackArrowOnEveryWindowButTheHome()

@@ -1,0 +1,324 @@
+#include "TourRun.h"
+
+#include "Clock.h"
+#include "Contrast.h"
+#include "Pool.h"
+#include "Screenshots.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+
+const QDateTime TourRun::Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
+
+namespace {
+
+const char* const ReadyLine = "Home shown with ";
+const char* const FrameTitle = "Tavix window frame";
+// The words of the frame's bar: the title beside the back arrow.
+const QRect FrameTitleWords(10, 8, 390, 40);
+const double LeastContrast = 4.5;
+// Where the windows start on the screen: below the frame's bar.
+const int ContentTop = 56;
+
+void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes)
+{
+    Tavix::Todo* task = pool->newTodo();
+    task->note = name;
+    task->format_string = name + QStringLiteral(" %-1%");
+    task->setTimeZone(QStringLiteral("+00:00"));
+    task->setStartDate(start);
+    task->setEndDate(start.addSecs(60 * minutes));
+}
+
+bool fillStore(const QString& path)
+{
+    Tavix::Clock::setFixed(TourRun::Now);
+    bool saved = false;
+    {
+        Tavix::Pool pool(path, QStringLiteral("fixture"));
+        if (!pool.start())
+            return false;
+        Tavix::StoreLocker locker;
+        const QDate today = TourRun::Now.date();
+        addTask(&pool, QStringLiteral("Design review"), QDateTime(today, QTime(10, 0), Qt::UTC), 90);
+        addTask(&pool, QStringLiteral("Lunch with Mia"), QDateTime(today, QTime(12, 30), Qt::UTC), 60);
+        addTask(&pool, QStringLiteral("Pick up the parcel"), QDateTime(today.addDays(1), QTime(11, 0), Qt::UTC), 30);
+        saved = pool.synchronizeToDatabase();
+    }
+    Tavix::Clock::setFixed(QDateTime());
+    return saved;
+}
+
+} // namespace
+
+TourRun::~TourRun()
+{
+    // The launcher ends with the program it started.
+    const qint64 pid = m_launcher.process.processId();
+    if (pid > 0) {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& word : children.readAll().split(' '))
+                if (word.trimmed().toLongLong() > 0)
+                    ::kill(pid_t(word.trimmed().toLongLong()), SIGTERM);
+        }
+        m_launcher.waitForEnd(Timeout);
+    }
+    if (m_windowManager) {
+        m_windowManager->terminate();
+        if (!m_windowManager->waitForFinished(Timeout))
+            m_windowManager->kill();
+        delete m_windowManager;
+    }
+}
+
+bool TourRun::start(const QStringList& windowManager)
+{
+    if (!m_desktop.start()) {
+        m_error = m_desktop.errorText();
+        return false;
+    }
+    // Pictures of earlier runs in this run's range of numbers go; other runs' stay.
+    QDir folder(Screenshots::path(QStringLiteral("running")));
+    folder.mkpath(QStringLiteral("."));
+    for (const QString& file : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        const int number = file.section(QLatin1Char('-'), 0, 0).toInt();
+        if (number > m_step && number <= m_step + 99)
+            folder.remove(file);
+    }
+    if (!windowManager.isEmpty()) {
+        m_windowManager = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_desktop.display());
+        environment.insert(QStringLiteral("HOME"), m_user.home());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_user.filePath(QStringLiteral("config")));
+        m_windowManager->setProcessEnvironment(environment);
+        m_windowManager->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_windowManager->start(windowManager.first(), windowManager.mid(1));
+        if (!m_windowManager->waitForStarted(Timeout)) {
+            m_error = QStringLiteral("%1 did not start").arg(windowManager.first());
+            return false;
+        }
+        QTest::qWait(1000); // it takes the screen over
+    }
+    if (!fillStore(m_user.store())) {
+        m_error = QStringLiteral("the fixture store could not be written");
+        return false;
+    }
+    QProcessEnvironment environment = m_desktop.environment(m_user);
+    environment.insert(QStringLiteral("TAVIX_CLOCK_START"), Now.toString(Qt::ISODate));
+    m_launcher.start(m_desktop.programs().program(QStringLiteral("TavixLoader")), environment);
+    if (!m_launcher.waitFor(QLatin1String(ReadyLine), Timeout) || !x().answerBox(QStringLiteral("Offline mode"), Timeout)) {
+        m_error = m_launcher.log();
+        return false;
+    }
+    m_home = m_desktop.home();
+    if (m_home.isEmpty() || m_desktop.frame().isEmpty()) {
+        m_error = QStringLiteral("no home or no frame: ") + m_launcher.log();
+        return false;
+    }
+    return true;
+}
+
+QString TourRun::tapForWindow(const QPoint& point)
+{
+    const QStringList before = x().shownWindows();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        if (x().waitForAnotherWindow(before, 4000)) {
+            QTest::qWait(300); // a window shows with its frame a moment later
+            for (const QString& id : x().shownWindows()) {
+                if (!before.contains(id) && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle))
+                    return id;
+            }
+        }
+    }
+    return QString();
+}
+
+QString TourRun::tapForTitle(const QPoint& point, const QString& title)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        const QString window = x().waitForWindow(title, 8000);
+        if (!window.isEmpty())
+            return window;
+    }
+    return QString();
+}
+
+QString TourRun::openMenu()
+{
+    const QStringList before = x().shownWindows();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_desktop.tapTitle();
+        if (x().waitForAnotherWindow(before, 3000)) {
+            for (const QString& id : x().shownWindows()) {
+                if (!before.contains(id))
+                    return id;
+            }
+        }
+    }
+    return QString();
+}
+
+QString TourRun::walk(const Road& road, const QString& screen, QStringList* opened)
+{
+    for (const Tap& step : road) {
+        QString window;
+        if (step.menuEntry >= 0) {
+            const QString menu = openMenu();
+            if (menu.isEmpty())
+                return QStringLiteral("%1: no menu opens from the frame's title").arg(screen);
+            QTest::qWait(300);
+            // One entry of the window menu is 55 pixels high.
+            const QStringList before = x().shownWindows();
+            x().click(menu, QPoint(100, 28 + 55 * step.menuEntry));
+            if (x().waitForAnotherWindow(before, Timeout)) {
+                QTest::qWait(300);
+                for (const QString& id : x().shownWindows()) {
+                    if (!before.contains(id) && id != menu
+                        && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle))
+                        window = id;
+                }
+            }
+        } else if (step.title.isEmpty()) {
+            x().xdotool({"mousemove", QString::number(step.point.x()), QString::number(step.point.y()), "click", "1"});
+            QTest::qWait(800);
+            continue;
+        } else {
+            window = tapForWindow(step.point);
+        }
+        if (window.isEmpty())
+            return QStringLiteral("%1: no window opened for \"%2\"\n%3").arg(screen, step.title, log());
+        const QString title = x().xdotool({"getwindowname", window});
+        if (!QRegularExpression(QRegularExpression::anchoredPattern(step.title)).match(title).hasMatch())
+            return QStringLiteral("%1: \"%2\" opened where \"%3\" was meant").arg(screen, title, step.title);
+        opened->append(window);
+    }
+    return QString();
+}
+
+void TourRun::press(Way way) const
+{
+    if (way == Way::Arrow)
+        m_desktop.tapBack();
+    else
+        x().xdotool({"key", "Escape"});
+}
+
+QString TourRun::leave(const QStringList& opened, Way way, const QString& screen)
+{
+    for (int i = opened.size() - 1; i >= 0; --i) {
+        const QString window = opened.at(i);
+        const QString title = x().xdotool({"getwindowname", window});
+        press(way);
+        if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(window); }, 10000))
+            return QStringLiteral("%1: \"%2\" stays after the %3").arg(screen, title, way == Way::Arrow ? "arrow" : "Escape");
+        if (i > 0 && !QTest::qWaitFor([&] { return isMapped(opened.at(i - 1)); }, 10000))
+            return QStringLiteral("%1: the window under \"%2\" is not shown again").arg(screen, title);
+    }
+    if (!QTest::qWaitFor([&] { return homeOnTop(); }, 10000))
+        return QStringLiteral("%1: the home is not on top after leaving").arg(screen);
+    return QString();
+}
+
+QRect TourRun::firstDayBlock(const QString& calendar) const
+{
+    // The page scrolls to its hour after it shows: it is read once it stands still.
+    QImage page = x().grab(calendar);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTest::qWait(400);
+        const QImage next = x().grab(calendar);
+        if (next == page)
+            break;
+        page = next;
+    }
+    const int column = 500;
+    const int below = 110; // the page's heading
+    int top = -1;
+    for (int y = below; y < page.height(); ++y) {
+        const bool white = page.pixelColor(column, y).lightness() > 240;
+        if (white && top < 0)
+            top = y;
+        if (!white && top >= 0)
+            return QRect(95, top + ContentTop, 600, y - top);
+    }
+    return QRect();
+}
+
+bool TourRun::isMapped(const QString& window) const
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_desktop.display());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    return tool.waitForFinished(Timeout) && tool.readAllStandardOutput().contains("Map State: IsViewable");
+}
+
+bool TourRun::homeOnTop() const
+{
+    if (!isMapped(m_home))
+        return false;
+    const QStringList shown = x().shownWindows();
+    return std::none_of(shown.begin(), shown.end(), [this](const QString& id) {
+        return id != m_home && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle)
+            && !x().xdotool({"getwindowgeometry", id}).contains(QLatin1String("1x1"));
+    });
+}
+
+QString TourRun::save(const QString& screen, const QList<QRect>& words)
+{
+    ++m_step;
+    const QString name = QStringLiteral("running/%1-%2.png").arg(m_step, 2, 10, QLatin1Char('0')).arg(screen);
+    if (!m_desktop.screenshot(name))
+        return QStringLiteral("%1: the screen could not be saved").arg(name);
+    const QImage picture(Screenshots::path(name));
+    QStringList poor;
+    for (const QRect& rect : QList<QRect>{FrameTitleWords} + words) {
+        const double measured = Contrast::ofText(picture, rect);
+        if (measured < LeastContrast)
+            poor << QStringLiteral("%1: words at %2,%3 %4x%5 stand out by %6:1")
+                        .arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                        .arg(measured, 0, 'f', 2);
+    }
+    return poor.join(QLatin1Char('\n'));
+}
+
+QString TourRun::visit(const Screen& screen, Way way)
+{
+    const QString name = screen.name + (way == Way::Arrow ? QStringLiteral("-arrow") : QStringLiteral("-escape"));
+    QStringList opened;
+    QString problem = walk(screen.road, name, &opened);
+    if (!problem.isEmpty())
+        return problem;
+    problem = save(name, screen.words);
+    const QString left = leave(opened, way, name);
+    return problem.isEmpty() ? left : problem + QLatin1Char('\n') + left;
+}
+
+void TourRun::addRows(const QList<Screen>& screens)
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("way");
+    for (int i = 0; i < screens.size(); ++i) {
+        QTest::addRow("%s-arrow", qPrintable(screens.at(i).name)) << i << int(Way::Arrow);
+        QTest::addRow("%s-escape", qPrintable(screens.at(i).name)) << i << int(Way::Escape);
+    }
+}
+
+void TourRun::addWays()
+{
+    QTest::addColumn<int>("way");
+    QTest::addRow("arrow") << int(Way::Arrow);
+    QTest::addRow("escape") << int(Way::Escape);
+}

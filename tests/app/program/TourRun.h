@@ -1,0 +1,113 @@
+#ifndef TAVIX_TEST_TOURRUN_H
+#define TAVIX_TEST_TOURRUN_H
+
+#include "ProgramRun.h"
+#include "ProgramUser.h"
+#include "TavixDesktop.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QStringList>
+
+// One run of the installed programs for a tour by taps: the launcher started on a
+// private X server of 800 × 480 over a small store of tasks on a fixed day, and the
+// steps every tour shares: tap to open a window, leave it by the frame's back arrow or
+// by Escape, check that the home is shown and on top, and save each step as
+// screenshots/running/NN-<screen>.png with the words on it checked for contrast.
+class TourRun
+{
+public:
+    // "Now" of the programs: Wednesday 13 May 2026, 09:20 UTC.
+    static const QDateTime Now;
+    static constexpr int Timeout = TavixDesktop::Timeout;
+
+    // One tap of a road from the home to a screen, in screen coordinates. A menu entry
+    // is the index of the entry in the menu that a tap on the frame's title opens.
+    struct Tap
+    {
+        QPoint point;
+        int menuEntry = -1;
+        // The title of the window the tap opens; empty when it opens none (a popup).
+        QString title;
+    };
+    using Road = QList<Tap>;
+    static Tap tap(const QPoint& point, const QString& title = QString()) { return {point, -1, title}; }
+    static Tap menu(int entry, const QString& title) { return {QPoint(), entry, title}; }
+
+    enum class Way { Arrow, Escape };
+
+    // A screen of the tour: the road to it from the home and where words are on it.
+    struct Screen
+    {
+        QString name;
+        Road road;
+        QList<QRect> words;
+    };
+
+    // The numbers of the screenshots this run saves start after firstStep.
+    explicit TourRun(int firstStep) : m_step(firstStep) {}
+    ~TourRun();
+
+    // Installs and starts everything up to the home; false with the reason in errorText().
+    // A window manager command, when given, runs on the display before the programs.
+    bool start(const QStringList& windowManager = QStringList());
+    QString errorText() const { return m_error; }
+
+    const XDriver& x() const { return m_desktop.x(); }
+    const TavixDesktop& desktop() const { return m_desktop; }
+    const ProgramUser& user() const { return m_user; }
+    QString log() { return m_launcher.log(); }
+    QString home() const { return m_home; }
+
+    // Opens the screen from the home, saves it, leaves every window of its road by the
+    // way and saves the home it ends on; empty, or what went wrong.
+    QString visit(const Screen& screen, Way way);
+    // The data rows of a test that visits the screens: "screen" (an index) and "way",
+    // each screen left once by the arrow and once by Escape.
+    static void addRows(const QList<Screen>& screens);
+    // The data rows "arrow" and "escape" of a column "way".
+    static void addWays();
+    // Takes the road from where the user stands; empty, or what went wrong. Each window
+    // reached is appended to opened.
+    QString walk(const Road& road, const QString& screen, QStringList* opened);
+    // Leaves the windows one by one, the last opened first, by the way; empty, or what
+    // went wrong. Ends with the home on top.
+    QString leave(const QStringList& opened, Way way, const QString& screen);
+    void press(Way way) const;
+
+    // The window opened by tapping a point of the screen (retried while nothing shows),
+    // or empty.
+    QString tapForWindow(const QPoint& point);
+    // Taps a point of the screen until a window shows with the title (a page of the
+    // same window too); its id, or empty.
+    QString tapForTitle(const QPoint& point, const QString& title);
+    // The id of a menu opened by a tap on the frame's title, or empty.
+    QString openMenu();
+
+    // The first task block down the calendar's day page, on the screen (found by its
+    // white once the page stands still, as it opens scrolled to what was tapped); empty
+    // when there is none.
+    QRect firstDayBlock(const QString& calendar) const;
+
+    bool isMapped(const QString& window) const;
+    // The home is mapped and no other window of the programs shows over it.
+    bool homeOnTop() const;
+
+    // Saves the screen as the next step; empty, or what is wrong with it: the picture
+    // could not be taken, or words in one of the rectangles (the frame's title always)
+    // stand out from their ground by less than 4.5:1.
+    QString save(const QString& screen, const QList<QRect>& words = QList<QRect>());
+
+private:
+    TavixDesktop m_desktop;
+    ProgramUser m_user;
+    ProgramRun m_launcher;
+    QProcess* m_windowManager = nullptr;
+    QString m_home;
+    QString m_error;
+    int m_step;
+};
+
+#endif
