@@ -383,8 +383,8 @@ private slots:
         QCOMPARE(entries.size(), hidden.size());
         for (int k = 0; k < entries.size(); ++k)
             QVERIFY2(entries.at(k)->text().startsWith(hidden.at(k)->note), qPrintable(entries.at(k)->text()));
-        QVERIFY(Screenshots::save(menu, QStringLiteral("calendar-day-more-menu.png"),
-                                  QStringLiteral("hiddenTasksMenu")));
+        QVERIFY(Screenshots::saveOver(menu, calendar->window(), QStringLiteral("calendar-day-more-menu.png"),
+                                      QStringLiteral("hiddenTasksMenu")));
         entries.last()->trigger();
         menu->close();
         TodoPopupWindow* popup = TodoPopupWindow::instance();

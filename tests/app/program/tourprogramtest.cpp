@@ -121,7 +121,7 @@ private slots:
         check(run.save(QStringLiteral("calendar-month-") + by));
         QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
         check(run.save(QStringLiteral("calendar-week-") + by));
-        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(),
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty(),
                  qPrintable(x.xdotool({"getwindowname", month})));
         const QRect block = run.firstDayBlock(month);
         QVERIFY2(!block.isEmpty(), "no task block on the day page");

@@ -227,7 +227,7 @@ private slots:
         const QString calendar = run.tapForWindow(CalendarTile);
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
-        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed May 13 2026")).isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty(), qPrintable(run.log()));
         // The day page opens scrolled to what was tapped: the block is found by its white.
         const QRect blockArea = run.firstDayBlock(calendar);
         QVERIFY2(!blockArea.isEmpty(), "no task block on the day page");
