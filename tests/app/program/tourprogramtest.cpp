@@ -25,7 +25,7 @@ const QPoint ChooserSketch(653, 269);
 const QPoint ThirdWeekNumber(40, 310);
 const QPoint WeekWednesday(300, 300);
 // The day page's heading.
-const QRect DayHeader(250, 125, 380, 40);
+const QRect DayHeader(250, 80, 380, 40);
 
 QList<TourRun::Screen> screens()
 {
