@@ -11,6 +11,7 @@
 #include "Screenshots.h"
 #include "StoreLocker.h"
 #include "TavixDesktop.h"
+#include "TimedTask.h"
 #include "Todo.h"
 #include "XDriver.h"
 
@@ -30,16 +31,6 @@ const QPoint CalendarTile(100, 335);
 const QPoint ThirdWeekNumber(40, 260);
 const QPoint ThursdayColumn(430, 330);
 
-void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes, bool done = false)
-{
-    Tavix::Todo* task = pool->newTodo();
-    task->note = name;
-    task->format_string = name + QStringLiteral(" %-1%");
-    task->setTimeZone(QStringLiteral("+00:00"));
-    task->setStartDate(start);
-    task->setEndDate(start.addSecs(60 * minutes));
-    task->is_done = done;
-}
 
 bool fillStore(const QString& path)
 {
@@ -54,15 +45,15 @@ bool fillStore(const QString& path)
         const auto at = [](const QDate& day, int hour, int minute = 0) {
             return QDateTime(day, QTime(hour, minute), Qt::UTC);
         };
-        addTask(&pool, QStringLiteral("Team stand-up"), at(today, 9), 15, true);
-        addTask(&pool, QStringLiteral("Design review"), at(today, 9, 30), 90);
-        addTask(&pool, QStringLiteral("Call the plumber"), at(today, 10), 30);
-        addTask(&pool, QStringLiteral("Lunch with Mia"), at(today, 12, 30), 60);
-        addTask(&pool, QStringLiteral("Dentist"), at(today.addDays(-2), 8), 60);
-        addTask(&pool, QStringLiteral("Gym"), at(today.addDays(-1), 18), 90);
-        addTask(&pool, QStringLiteral("Pick up the parcel"), at(today.addDays(1), 11), 30);
-        addTask(&pool, QStringLiteral("Pay the rent"), at(QDate(2026, 5, 1), 9), 60, true);
-        addTask(&pool, QStringLiteral("Car service"), at(QDate(2026, 5, 21), 8), 240);
+        addTimedTask(&pool, QStringLiteral("Team stand-up"), at(today, 9), 15, true);
+        addTimedTask(&pool, QStringLiteral("Design review"), at(today, 9, 30), 90);
+        addTimedTask(&pool, QStringLiteral("Call the plumber"), at(today, 10), 30);
+        addTimedTask(&pool, QStringLiteral("Lunch with Mia"), at(today, 12, 30), 60);
+        addTimedTask(&pool, QStringLiteral("Dentist"), at(today.addDays(-2), 8), 60);
+        addTimedTask(&pool, QStringLiteral("Gym"), at(today.addDays(-1), 18), 90);
+        addTimedTask(&pool, QStringLiteral("Pick up the parcel"), at(today.addDays(1), 11), 30);
+        addTimedTask(&pool, QStringLiteral("Pay the rent"), at(QDate(2026, 5, 1), 9), 60, true);
+        addTimedTask(&pool, QStringLiteral("Car service"), at(QDate(2026, 5, 21), 8), 240);
         saved = pool.synchronizeToDatabase();
     }
     Tavix::Clock::setFixed(QDateTime());

@@ -5,6 +5,7 @@
 #include "Pool.h"
 #include "Screenshots.h"
 #include "StoreLocker.h"
+#include "TimedTask.h"
 #include "Todo.h"
 
 #include <QDir>
@@ -28,15 +29,6 @@ const double LeastContrast = 4.5;
 // Where the windows start on the screen: below the frame's bar.
 const int ContentTop = 56;
 
-void addTask(Tavix::Pool* pool, const QString& name, const QDateTime& start, int minutes)
-{
-    Tavix::Todo* task = pool->newTodo();
-    task->note = name;
-    task->format_string = name + QStringLiteral(" %-1%");
-    task->setTimeZone(QStringLiteral("+00:00"));
-    task->setStartDate(start);
-    task->setEndDate(start.addSecs(60 * minutes));
-}
 
 bool fillStore(const QString& path)
 {
@@ -48,9 +40,9 @@ bool fillStore(const QString& path)
             return false;
         Tavix::StoreLocker locker;
         const QDate today = TourRun::Now.date();
-        addTask(&pool, QStringLiteral("Design review"), QDateTime(today, QTime(10, 0), Qt::UTC), 90);
-        addTask(&pool, QStringLiteral("Lunch with Mia"), QDateTime(today, QTime(12, 30), Qt::UTC), 60);
-        addTask(&pool, QStringLiteral("Pick up the parcel"), QDateTime(today.addDays(1), QTime(11, 0), Qt::UTC), 30);
+        addTimedTask(&pool, QStringLiteral("Design review"), QDateTime(today, QTime(10, 0), Qt::UTC), 90);
+        addTimedTask(&pool, QStringLiteral("Lunch with Mia"), QDateTime(today, QTime(12, 30), Qt::UTC), 60);
+        addTimedTask(&pool, QStringLiteral("Pick up the parcel"), QDateTime(today.addDays(1), QTime(11, 0), Qt::UTC), 30);
         saved = pool.synchronizeToDatabase();
     }
     Tavix::Clock::setFixed(QDateTime());
