@@ -666,6 +666,34 @@ private slots:
         closeEditor(window);
     }
 
+    void shouldTakeTapsAgainWhenTheRecurrenceEditorGoes()
+    {
+        Window* window = openActive(store(taskAtTen()));
+        FormView* editor = FormViewFixture::editor();
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QWidget* overlay = child<QWidget>("overlay");
+        QMetaObject::invokeMethod(editor, "showTodoOptions");
+        QVERIFY(overlay->isVisible());
+
+        // Set Recurrence on the options: the form opens before the popup goes.
+        QMetaObject::invokeMethod(editor, "recurrenceButtonClicked");
+        QTRY_VERIFY(RecurrenceForm::instance()->isVisible());
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
+        overlay->show(); // the cover as the options leave it over the form in the program
+        Window::fromWidget(RecurrenceForm::instance())->hide();
+
+        // Back in the editor: no cover, no block, and Cancel closes it.
+        QTRY_VERIFY(!overlay->isVisible());
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QPushButton* cancel = child<QPushButton>("cancelButton");
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          cancel->mapTo(editor, cancel->rect().center()));
+        QTRY_VERIFY(!editor->isVisible());
+        if (window->isCurrent())
+            closeEditor(window);
+    }
+
     void shouldHideTheCoverAndRefocusWhenTheOptionsGo()
     {
         Window* window = open(store(Task()));
