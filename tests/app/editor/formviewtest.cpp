@@ -595,6 +595,41 @@ private slots:
         closeEditor(window);
     }
 
+    void shouldOpenTheCornerPopupsWhileTheDateFieldIsSelected_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("menu") << "menuButton" << "TodoOptions";
+        QTest::newRow("attachments") << "attachmentButton" << "AttachmentPopup";
+    }
+
+    void shouldOpenTheCornerPopupsWhileTheDateFieldIsSelected()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popup);
+        Window* window = openActive(store(taskAtTen()));
+        FormView* editor = FormViewFixture::editor();
+        // The date field selected, as right after picking an hour: the chooser shows and
+        // its repaints hand the keyboard back to that field.
+        for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
+            if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
+                QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
+        }
+        QTRY_VERIFY(editor->timeChooser()->isVisible());
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        auto* corner = child<QAbstractButton>(button.toLatin1().constData());
+        QSignalSpy clicked(corner, &QAbstractButton::clicked);
+        QTest::mousePress(corner, Qt::LeftButton);
+        editor->timeChooser()->repaint();
+        QTest::mouseRelease(corner, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(PopupManager::currentPopup());
+        QCOMPARE(PopupManager::currentPopup()->objectName(), popup);
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
+        closeEditor(window);
+    }
+
     void shouldCoverTheEditorAndBlockInputUnderItsPopups_data()
     {
         QTest::addColumn<QString>("slot");
