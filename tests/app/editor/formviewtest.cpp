@@ -98,6 +98,15 @@ Window* openActive(Tavix::Todo* todo)
     return window;
 }
 
+// Selects the field of the task's 10:00 date, as a tap on it does: the time chooser shows.
+void selectDateField(FormView* editor)
+{
+    for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
+        if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
+            QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
+    }
+}
+
 // The editor's attachment player: a window of its own.
 BinaryPlayer* attachmentPlayer()
 {
@@ -571,10 +580,7 @@ private slots:
         Window* window = openActive(store(taskAtTen()));
         FormView* editor = FormViewFixture::editor();
         // The date field selected, as right after picking a date: the time chooser shows.
-        for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
-            if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
-                QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
-        }
+        selectDateField(editor);
         QTRY_VERIFY(editor->timeChooser()->isVisible());
         QMetaObject::invokeMethod(editor, "showTodoOptions");
         QAbstractButton* alarm = TodoOptions::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmButton"));
@@ -611,10 +617,7 @@ private slots:
         FormView* editor = FormViewFixture::editor();
         // The date field selected, as right after picking an hour: the chooser shows and
         // its repaints hand the keyboard back to that field.
-        for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
-            if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
-                QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
-        }
+        selectDateField(editor);
         QTRY_VERIFY(editor->timeChooser()->isVisible());
         QTRY_VERIFY(!EventWatcher::isBlocking());
         auto* corner = child<QAbstractButton>(button.toLatin1().constData());
