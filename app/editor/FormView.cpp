@@ -237,6 +237,11 @@ void FormView::setupCornerButtons()
     d->menuButton->setGeometry(FormWidth - 76, FormHeight - 75, 76, 75);
     d->menuButton->raise();
     connect(d->menuButton, &QPushButton::clicked, this, &FormView::showTodoOptions);
+    // As Save and Cancel: the field being edited keeps the focus, or it would take it back
+    // from a pressed corner button (the date field does, while its chooser repaints) and
+    // the click would be lost.
+    for (TextureButton* corner : {d->attachmentButton, d->menuButton})
+        corner->setFocusPolicy(Qt::NoFocus);
 
     // Direct: the chosen editor opens before the options popup hides.
     TodoOptions* options = TodoOptions::instance();

@@ -71,6 +71,7 @@ void FormView::recurrenceButtonClicked()
     EventWatcher::blockInputEvents();
     RecurrenceForm* form = RecurrenceForm::instance();
     auto* window = new NativeWindow<RecurrenceForm>(form, Window::fromWidget(this));
+    connect(window, &Window::hidden, this, &FormView::saveTodosRecurrence);
     form->setTodo(d->todo);
     window->show();
 }
@@ -84,7 +85,10 @@ void FormView::saveTodosAlarm()
 
 void FormView::saveTodosRecurrence()
 {
-    // The recurrence editor writes the task's rule itself when it closes.
+    // The recurrence editor writes the task's rule itself when it closes; the editor only
+    // takes its taps and its keyboard back, as after the alarm editor.
+    d->overlay->hide();
+    refocus();
 }
 
 void FormView::showAttachmentPopup()

@@ -19,8 +19,6 @@
 
 #include <QtTest>
 
-#include <csignal>
-
 using namespace Tavix;
 
 namespace {
@@ -278,10 +276,16 @@ private slots:
         QCOMPARE(stored("repeats").toInt(), int(Tavix::Weekly));
         QCOMPARE(stored("repeats_on").toString(), QStringLiteral("1010000"));
 
+        // Back in the editor, Cancel answers at once and leaves the rule as it was.
+        x.click(editor, CancelButton);
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
+        QCOMPARE(stored("is_active").toInt(), 0);
+        QVERIFY(x.closeWindow(list));
+        QVERIFY2(x.waitForNoWindow(QLatin1String(TaskListTitle), Timeout), qPrintable(tavix.log()));
+
         // Switched off, the rule leaves the strip; the store keeps it weekly for Monday and
         // Wednesday after the program has ended.
-        QVERIFY(tavix.signal(SIGTERM));
-        QVERIFY2(tavix.waitForEnd(Timeout), qPrintable(tavix.log()));
+        QVERIFY2(exitProgram(tavix), qPrintable(tavix.log()));
         QCOMPARE(stored("is_active").toInt(), 0);
         QCOMPARE(stored("repeats").toInt(), int(Tavix::Weekly));
         QCOMPARE(stored("repeats_on").toString(), QStringLiteral("1010000"));

@@ -98,6 +98,15 @@ Window* openActive(Tavix::Todo* todo)
     return window;
 }
 
+// Selects the field of the task's 10:00 date, as a tap on it does: the time chooser shows.
+void selectDateField(FormView* editor)
+{
+    for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
+        if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
+            QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
+    }
+}
+
 // The editor's attachment player: a window of its own.
 BinaryPlayer* attachmentPlayer()
 {
@@ -571,10 +580,7 @@ private slots:
         Window* window = openActive(store(taskAtTen()));
         FormView* editor = FormViewFixture::editor();
         // The date field selected, as right after picking a date: the time chooser shows.
-        for (int index = 0; index < editor->entry()->lineEditCount(); ++index) {
-            if (editor->entry()->lineEditAt(index)->text().contains(QLatin1String("10:00")))
-                QMetaObject::invokeMethod(editor, "nthLineEditClicked", Q_ARG(int, index));
-        }
+        selectDateField(editor);
         QTRY_VERIFY(editor->timeChooser()->isVisible());
         QMetaObject::invokeMethod(editor, "showTodoOptions");
         QAbstractButton* alarm = TodoOptions::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmButton"));
@@ -592,6 +598,38 @@ private slots:
             PopupManager::instance()->closePopup();
         if (AlarmForm::instance()->isVisible())
             Window::fromWidget(AlarmForm::instance())->hide();
+        closeEditor(window);
+    }
+
+    void shouldOpenTheCornerPopupsWhileTheDateFieldIsSelected_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("menu") << "menuButton" << "TodoOptions";
+        QTest::newRow("attachments") << "attachmentButton" << "AttachmentPopup";
+    }
+
+    void shouldOpenTheCornerPopupsWhileTheDateFieldIsSelected()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popup);
+        Window* window = openActive(store(taskAtTen()));
+        FormView* editor = FormViewFixture::editor();
+        // The date field selected, as right after picking an hour: the chooser shows and
+        // its repaints hand the keyboard back to that field.
+        selectDateField(editor);
+        QTRY_VERIFY(editor->timeChooser()->isVisible());
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        auto* corner = child<QAbstractButton>(button.toLatin1().constData());
+        QSignalSpy clicked(corner, &QAbstractButton::clicked);
+        QTest::mousePress(corner, Qt::LeftButton);
+        editor->timeChooser()->repaint();
+        QTest::mouseRelease(corner, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(PopupManager::currentPopup());
+        QCOMPARE(PopupManager::currentPopup()->objectName(), popup);
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
         closeEditor(window);
     }
 
@@ -664,6 +702,34 @@ private slots:
         while (PopupManager::currentPopupWindow())
             PopupManager::instance()->closePopup();
         closeEditor(window);
+    }
+
+    void shouldTakeTapsAgainWhenTheRecurrenceEditorGoes()
+    {
+        Window* window = openActive(store(taskAtTen()));
+        FormView* editor = FormViewFixture::editor();
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QWidget* overlay = child<QWidget>("overlay");
+        QMetaObject::invokeMethod(editor, "showTodoOptions");
+        QVERIFY(overlay->isVisible());
+
+        // Set Recurrence on the options: the form opens before the popup goes.
+        QMetaObject::invokeMethod(editor, "recurrenceButtonClicked");
+        QTRY_VERIFY(RecurrenceForm::instance()->isVisible());
+        while (PopupManager::currentPopupWindow())
+            PopupManager::instance()->closePopup();
+        overlay->show(); // the cover as the options leave it over the form in the program
+        Window::fromWidget(RecurrenceForm::instance())->hide();
+
+        // Back in the editor: no cover, no block, and Cancel closes it.
+        QTRY_VERIFY(!overlay->isVisible());
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QPushButton* cancel = child<QPushButton>("cancelButton");
+        QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          cancel->mapTo(editor, cancel->rect().center()));
+        QTRY_VERIFY(!editor->isVisible());
+        if (window->isCurrent())
+            closeEditor(window);
     }
 
     void shouldHideTheCoverAndRefocusWhenTheOptionsGo()

@@ -26,6 +26,10 @@ const QPoint MenuButton(762, 386);
 const QPoint SetRecurrenceButton(401, 196);
 const QPoint SaveButton(280, 384);
 const QPoint EnableSwitch(72, 69);
+const QPoint CancelButton(518, 384);
+const QPoint FirstAction(200, 121); // the actions table's first cell: "Call"
+const QPoint TomorrowButton(280, 121);
+const QPoint SecondHour(96, 220); // the hour row's second hour
 const char* const TaskListTitle = "Tasks .*";
 
 void storeTask(const QString& path)
@@ -112,6 +116,42 @@ private slots:
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-home-again-running.png")));
         QVERIFY2(desktop.exitTavix(again), qPrintable(again.log()));
         QCOMPARE(StoreProbe::cell(user.store(), linked).toInt(), 1);
+    }
+    // The new-task road: an action, a name, tomorrow at an hour; then the editor's menu
+    // opens its options, Set Recurrence its form, and after the form's back arrow Cancel
+    // closes the editor and keeps nothing.
+    void shouldOpenTheOptionsOfANewTaskAndCancelAfterTheForm()
+    {
+        const XDriver& x = desktop.x();
+        ProgramRun tavix;
+        QVERIFY2(desktop.startTavix(tavix, environment()), qPrintable(tavix.log()));
+        const QString tasks = QStringLiteral("SELECT COUNT(*) AS n FROM TODO_PROJECT WHERE is_deleted = 0 "
+                                             "AND is_sample = 0");
+        const int before = StoreProbe::cell(user.store(), tasks).toInt();
+        const QString editor = desktop.startNewTask(TavixDesktop::NewTaskRoad::Simple, QStringLiteral("Task Editor"));
+        QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
+        x.click(editor, FirstAction);
+        x.xdotool({"windowfocus", "--sync", editor});
+        x.xdotool({"type", "--delay", "20", "Anna"});
+        x.xdotool({"key", "Right"});
+        QTest::qWait(800);
+        x.click(editor, TomorrowButton);
+        QTest::qWait(1200);
+        x.click(editor, SecondHour);
+        QTest::qWait(800);
+        x.click(editor, MenuButton);
+        QTest::qWait(1500);
+        QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-new-options-running.png")));
+        x.click(editor, SetRecurrenceButton);
+        const QString form = x.waitForWindow(QStringLiteral("Recurrence"), 10000);
+        QVERIFY2(!form.isEmpty(), qPrintable(tavix.log()));
+        QTest::qWait(500);
+        desktop.tapBack();
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("Recurrence"), Timeout), qPrintable(tavix.log()));
+        x.click(editor, CancelButton);
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), 10000), qPrintable(tavix.log()));
+        QCOMPARE(StoreProbe::cell(user.store(), tasks).toInt(), before);
+        QVERIFY2(desktop.exitTavix(tavix), qPrintable(tavix.log()));
     }
 };
 
