@@ -43,6 +43,16 @@ void XDriver::click(const QString& window, const QPoint& point) const
     xdotool({"mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
+void XDriver::clickScreen(const QPoint& point) const
+{
+    xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+bool XDriver::isMapped(const QString& window) const
+{
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(QLatin1String("Map State: IsViewable"));
+}
+
 QStringList XDriver::shownWindows() const
 {
     return xdotool({"search", "--onlyvisible", "--classname", "."}).split('\n', Qt::SkipEmptyParts);

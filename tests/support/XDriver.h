@@ -23,6 +23,13 @@ public:
     QString xdotool(const QStringList& arguments) const;
     // Clicks the left button at a point of a window.
     void click(const QString& window, const QPoint& point) const;
+    // Clicks the left button at a point of the screen.
+    void clickScreen(const QPoint& point) const;
+    // Runs an X tool (xwininfo, xprop ...) on this display: its output, trimmed; empty when
+    // it does not end normally in time.
+    QString run(const QString& program, const QStringList& arguments) const;
+    // Whether the X server shows the window (xwininfo's "IsViewable").
+    bool isMapped(const QString& window) const;
 
     QStringList shownWindows() const;
     // The id of the shown window with this exact title once it shows, or empty when it
@@ -46,8 +53,6 @@ public:
                       int timeoutMs) const;
 
 private:
-    QString run(const QString& program, const QStringList& arguments) const;
-
     QString m_display;
 };
 

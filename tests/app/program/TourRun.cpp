@@ -124,7 +124,7 @@ QString TourRun::tapForWindow(const QPoint& point)
 {
     const QStringList before = x().shownWindows();
     for (int attempt = 0; attempt < 5; ++attempt) {
-        x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        x().clickScreen(point);
         if (x().waitForAnotherWindow(before, 4000)) {
             QTest::qWait(300); // a window shows with its frame a moment later
             for (const QString& id : x().shownWindows()) {
@@ -139,7 +139,7 @@ QString TourRun::tapForWindow(const QPoint& point)
 QString TourRun::tapForTitle(const QPoint& point, const QString& title)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        x().clickScreen(point);
         const QString window = x().waitForWindow(title, 8000);
         if (!window.isEmpty())
             return window;
@@ -183,7 +183,7 @@ QString TourRun::walk(const Road& road, const QString& screen, QStringList* open
                 }
             }
         } else if (step.title.isEmpty()) {
-            x().xdotool({"mousemove", QString::number(step.point.x()), QString::number(step.point.y()), "click", "1"});
+            x().clickScreen(step.point);
             QTest::qWait(800);
             continue;
         } else {
@@ -215,7 +215,7 @@ QString TourRun::leave(const QStringList& opened, Way way, const QString& screen
         press(way);
         if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(window); }, 10000))
             return QStringLiteral("%1: \"%2\" stays after the %3").arg(screen, title, way == Way::Arrow ? "arrow" : "Escape");
-        if (i > 0 && !QTest::qWaitFor([&] { return isMapped(opened.at(i - 1)); }, 10000))
+        if (i > 0 && !QTest::qWaitFor([&] { return x().isMapped(opened.at(i - 1)); }, 10000))
             return QStringLiteral("%1: the window under \"%2\" is not shown again").arg(screen, title);
     }
     if (!QTest::qWaitFor([&] { return homeOnTop(); }, 10000))
@@ -247,19 +247,9 @@ QRect TourRun::firstDayBlock(const QString& calendar) const
     return QRect();
 }
 
-bool TourRun::isMapped(const QString& window) const
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_desktop.display());
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    return tool.waitForFinished(Timeout) && tool.readAllStandardOutput().contains("Map State: IsViewable");
-}
-
 bool TourRun::homeOnTop() const
 {
-    if (!isMapped(m_home))
+    if (!x().isMapped(m_home))
         return false;
     const QStringList shown = x().shownWindows();
     return std::none_of(shown.begin(), shown.end(), [this](const QString& id) {

@@ -91,7 +91,6 @@ public:
     // when there is none.
     QRect firstDayBlock(const QString& calendar) const;
 
-    bool isMapped(const QString& window) const;
     // The home is mapped and no other window of the programs shows over it.
     bool homeOnTop() const;
 

@@ -87,7 +87,7 @@ class TourRoadProgramTest : public QObject
 
     void tapScreen(const QPoint& point, int settleMs = 600)
     {
-        run.x().xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+        run.x().clickScreen(point);
         QTest::qWait(settleMs);
     }
 
@@ -126,7 +126,7 @@ class TourRoadProgramTest : public QObject
         check(run.save(screen, words));
         run.press(way);
         QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(window); }, 10000), qPrintable(screen));
-        QVERIFY2(QTest::qWaitFor([&] { return run.isMapped(editor); }, 10000), qPrintable(screen));
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(editor); }, 10000), qPrintable(screen));
         QTest::qWait(500);
     }
 
@@ -176,7 +176,7 @@ private slots:
         check(run.save(QStringLiteral("attachment-popup")));
         run.x().xdotool({"key", "Escape"});
         QTest::qWait(800);
-        QVERIFY(run.isMapped(editor));
+        QVERIFY(run.x().isMapped(editor));
 
         tapScreen(SaveButton);
         QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
@@ -253,8 +253,8 @@ private slots:
         check(run.save(QStringLiteral("calendar-editor-") + by));
         tapScreen(button);
         QVERIFY(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000));
-        QVERIFY2(QTest::qWaitFor([&] { return run.isMapped(calendar); }, 10000), "the calendar is unmapped");
-        QVERIFY2(run.isMapped(run.home()), "the home is unmapped");
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(calendar); }, 10000), "the calendar is unmapped");
+        QVERIFY2(run.x().isMapped(run.home()), "the home is unmapped");
         check(run.save(QStringLiteral("calendar-after-editor-") + by));
         run.press(Way::Arrow);
         QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());

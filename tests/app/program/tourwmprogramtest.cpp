@@ -3,7 +3,6 @@
 // the screen, and its back arrow and Escape still lead back to the home.
 #include "TourRun.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -21,21 +20,10 @@ class TourWmProgramTest : public QObject
 
     TourRun run{300};
 
-    QString tool(const QString& program, const QStringList& arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), run.desktop().display());
-        process.setProcessEnvironment(environment);
-        process.start(program, arguments);
-        process.waitForFinished(TourRun::Timeout);
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
-    }
-
     // Where a window stands on the screen, its decoration left out.
     QRect placed(const QString& window) const
     {
-        const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        const QString info = run.x().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
         auto value = [&info](const char* key) {
             const QRegularExpressionMatch match = QRegularExpression(QLatin1String(key) + QStringLiteral(":\\s+(-?[0-9]+)")).match(info);
             return match.hasMatch() ? match.captured(1).toInt() : -1;
@@ -46,7 +34,7 @@ class TourWmProgramTest : public QObject
     // The decoration the window manager put round a window: left, right, top, bottom.
     QString frameExtents(const QString& window) const
     {
-        return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}).trimmed();
+        return run.x().run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}).trimmed();
     }
 
 private slots:
@@ -57,7 +45,7 @@ private slots:
             QSKIP("openbox is not installed (scripts/install-deps test-packages.txt installs it): the tour under a window manager is skipped");
         QVERIFY2(run.start({manager, QStringLiteral("--sm-disable")}), qPrintable(run.errorText()));
         QVERIFY2(!run.x().xdotool({"search", "--classname", "openbox"}).isEmpty()
-                     || !tool(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("no such atom"),
+                     || !run.x().run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("no such atom"),
                  "openbox does not manage the screen");
         const QString problem = run.save(QStringLiteral("wm-home"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
