@@ -21,6 +21,7 @@ AboutWidget::AboutWidget(QWidget* parent)
     : QWidget(parent)
     , m_text(QStringLiteral("Tavix todo Manager %1 for mobile devices").arg(QStringLiteral(TAVIX_VERSION)))
 {
+    setObjectName(QStringLiteral("AboutWidget"));
     setWindowTitle(QStringLiteral("About Tavix..."));
     // The theme's dark ground wherever no picture lies.
     setAutoFillBackground(true);

@@ -114,3 +114,16 @@ QStringList Contrast::poorLabels(QWidget* window, double least)
     }
     return poor;
 }
+
+QStringList Contrast::poorWords(const QImage& picture, const QList<QRect>& words, double least)
+{
+    QStringList poor;
+    for (const QRect& rect : words) {
+        const double measured = ofText(picture, rect);
+        if (measured < least)
+            poor << QStringLiteral("words at %1,%2 %3x%4 stand out by %5:1")
+                        .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                        .arg(measured, 0, 'f', 2);
+    }
+    return poor;
+}

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QStringList>
 
@@ -33,6 +34,9 @@ public:
     // label's own rectangle of the window's picture, stand out by less than the least
     // ratio: "<object name or class> "<text>": <ratio>".
     static QStringList poorLabels(QWidget* window, double least = 4.5);
+    // Every rectangle of a picture (a screen read from the X server) whose words stand out
+    // by less than the least ratio: "words at <x>,<y> <w>x<h> stand out by <ratio>:1".
+    static QStringList poorWords(const QImage& picture, const QList<QRect>& words, double least = 4.5);
 };
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 
 class ProgramRun;
@@ -55,6 +56,8 @@ public:
     bool screenshot(const QString& fileName) const;
 
     static constexpr int Timeout = 60000;
+    // The words of the frame's bar on the screen: the title beside the back arrow.
+    static constexpr QRect FrameTitleWords{10, 8, 390, 40};
 
 private:
     QImage grabScreen() const;

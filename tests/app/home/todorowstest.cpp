@@ -4,6 +4,7 @@
 #include "Binary.h"
 #include "Pool.h"
 #include "Recurrence.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
 #include "TextureButton.h"
@@ -56,7 +57,6 @@ int rowWidgetCount()
 struct ListWindow {
     explicit ListWindow(int height)
     {
-        window.setStyleSheet("background-color: #1b2029;");
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(2, 2, 2, 2);
         view = new TodoListView(&window);
@@ -446,6 +446,7 @@ private slots:
         todos.swapItemsAt(0, 1);
         todos.at(2)->format_string = "Renamed";
         list.model->setTodos(&todos);
+        QCoreApplication::processEvents();
         list.window.grab();
 
         QCOMPARE(renders.count, 2);
@@ -504,10 +505,12 @@ private slots:
         ListWindow list(Screenshots::WindowHeight);
         list.model->setTodos(&todos);
         QVERIFY(Screenshots::showFramed(&list.window));
+        VERIFY_SCREEN(&list.window);
         QVERIFY(Screenshots::save(&list.window, "TodoItemWidget.png"));
         list.view->scrollToBottom();
         list.view->indexClicked(list.model->index(9, 0));
         QCoreApplication::processEvents();
+        VERIFY_SCREEN(&list.window);
         QVERIFY(Screenshots::save(&list.window, "TodoItemWidget-last.png"));
         QVERIFY(TodoItemViewDelegate::from(list.model->index(9, 0).data()).widget()->isPressed());
     }

@@ -1,7 +1,9 @@
 // Saves the task list and the new-task chooser as a user sees them, on a realistic store.
 #include "NativeWindow.h"
 #include "NewTaskDates.h"
+#include "PopupManager.h"
 #include "PopupWindow.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
 #include "TodoViewFixture.h"
@@ -11,25 +13,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QTimer>
 
 using namespace HomeFixture;
 using namespace TodoViewFixture;
-
-namespace {
-
-// The list window with its dialog drawn where it shows over it.
-QImage withDialogOver(QWidget* screen, QWidget* dialog)
-{
-    QImage shot = screen->grab().toImage();
-    QPainter painter(&shot);
-    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - screen->mapToGlobal(QPoint(0, 0));
-    painter.drawPixmap(at, dialog->grab());
-    return shot;
-}
-
-} // namespace
 
 class TodoViewScreenshotTest : public QObject
 {
@@ -71,7 +58,6 @@ private slots:
         view = new TodoView;
         window = new NativeWindow<TodoView>(view, nullptr);
         window->show();
-        view->resize(800, 424);
         QVERIFY(QTest::qWaitForWindowExposed(view));
         Screenshots::fitUnderFrame(view->window());
     }
@@ -98,6 +84,7 @@ private slots:
         entry(view, "actionDisplay")->setText("Display: Not done tasks");
         QVERIFY(bar->sizeHint().width() <= view->width());
         entry(view, "actionDisplay")->setText("Display: All tasks");
+        VERIFY_SCREEN(view);
         QVERIFY(Screenshots::save(view, "TodoView-Things.png"));
     }
 
@@ -108,6 +95,7 @@ private slots:
         open(TodoViewDataset::Today, "Today");
         Tavix::Clock::setFixed(today(9, 30));
         QCOMPARE(view->hintText(), QStringLiteral("No tasks to show."));
+        VERIFY_SCREEN(view);
         QVERIFY(Screenshots::save(view, "TodoView-empty.png"));
     }
 
@@ -115,6 +103,7 @@ private slots:
     {
         view->setWindowTitle("Tasks");
         view->setQuery(nullptr);
+        VERIFY_SCREEN(view);
         QVERIFY(Screenshots::save(view, "TodoView-pick-a-page.png"));
     }
 
@@ -129,7 +118,8 @@ private slots:
         }
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(Screenshots::save(dialog, withDialogOver(view, dialog), "TodoView-sort-dialog.png"));
+        VERIFY_SCREEN(dialog);
+        QVERIFY(Screenshots::saveOver(dialog, view, "TodoView-sort-dialog.png"));
         dialog->close();
     }
 
@@ -137,14 +127,16 @@ private slots:
     {
         open(TodoViewDataset::Things, "Tasks");
         bool saved = false;
+        QStringList problems;
         // The real box runs modally: grab it from inside its loop, then answer No.
-        QTimer::singleShot(0, this, [this, &saved]() {
+        QTimer::singleShot(0, this, [this, &saved, &problems]() {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
             if (!QTest::qWaitForWindowExposed(box))
                 return;
-            saved = Screenshots::save(box, withDialogOver(view, box), "TodoView-cleanup-confirmation.png");
+            problems = ScreenCheck::problems(box);
+            saved = Screenshots::saveOver(box, view, "TodoView-cleanup-confirmation.png");
             box->button(QMessageBox::No)->click();
         });
         entry(view, "actionCleanup")->trigger();
@@ -157,6 +149,7 @@ private slots:
         auto* list = dialog->findChild<QListWidget*>();
         emit list->clicked(list->model()->index(0, 0));
         QVERIFY(saved);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QCOMPARE(storedNotes().size(), 10);
     }
 
@@ -173,20 +166,17 @@ private slots:
         QFETCH(bool, forToday);
         QFETCH(QString, file);
         open(TodoViewDataset::Things, "Tasks");
+        // The chooser over the list, shown by the popup manager as the home shows it.
         PopupWindow chooser;
         chooser.setForToday(forToday);
-        chooser.resize(800, 424);
-        // The chooser's panel over the screen beneath it, as the popup manager shows it.
-        QImage shot = view->grab().toImage();
-        QPainter painter(&shot);
-        painter.fillRect(shot.rect(), QColor(0, 0, 0, 140));
-        chooser.setAttribute(Qt::WA_TranslucentBackground);
-        chooser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
-        QWidget* panel = chooser.findChild<QWidget*>("widget");
-        painter.drawPixmap(panel->mapTo(&chooser, QPoint(0, 0)), panel->grab());
-        painter.end();
-        QVERIFY(Screenshots::save(&chooser, shot, file));
+        PopupManager::instance()->showPopup(&chooser);
+        QVERIFY(QTest::qWaitFor([&chooser] { return chooser.isVisible() && PopupManager::currentPopup() == &chooser; }));
+        // The screen beneath has faded to the backdrop.
+        QTRY_COMPARE(chooser.parentWidget()->property("opacity").toReal(), 1.0);
+        VERIFY_SCREEN(view->window());
+        QVERIFY(Screenshots::save(&chooser, view->window()->grab().toImage(), file, "PopupWindow"));
+        PopupManager::instance()->closePopup();
+        QTRY_VERIFY(!chooser.isVisible());
     }
 };
 

@@ -23,8 +23,6 @@ namespace {
 
 const char* const ReadyLine = "Home shown with ";
 const char* const FrameTitle = "Tavix window frame";
-// The words of the frame's bar: the title beside the back arrow.
-const QRect FrameTitleWords(10, 8, 390, 40);
 const double LeastContrast = 4.5;
 // Where the windows start on the screen: below the frame's bar.
 const int ContentTop = 56;
@@ -264,15 +262,10 @@ QString TourRun::save(const QString& screen, const QList<QRect>& words)
     const QString name = QStringLiteral("running/%1-%2.png").arg(m_step, 2, 10, QLatin1Char('0')).arg(screen);
     if (!m_desktop.screenshot(name))
         return QStringLiteral("%1: the screen could not be saved").arg(name);
-    const QImage picture(Screenshots::path(name));
-    QStringList poor;
-    for (const QRect& rect : QList<QRect>{FrameTitleWords} + words) {
-        const double measured = Contrast::ofText(picture, rect);
-        if (measured < LeastContrast)
-            poor << QStringLiteral("%1: words at %2,%3 %4x%5 stand out by %6:1")
-                        .arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
-                        .arg(measured, 0, 'f', 2);
-    }
+    QStringList poor = Contrast::poorWords(QImage(Screenshots::path(name)),
+                                           QList<QRect>{TavixDesktop::FrameTitleWords} + words, LeastContrast);
+    for (QString& problem : poor)
+        problem.prepend(name + QStringLiteral(": "));
     return poor.join(QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 #include "AboutWidget.h"
 #include "Contrast.h"
 #include "NativeWindow.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "ThemeEngine.h"
@@ -51,10 +52,12 @@ private slots:
     void init()
     {
         home = new NativeWindow<QWidget>(nullptr);
-        home->contentWidget()->resize(800, 480);
         home->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home->contentWidget()));
+        Screenshots::fitUnderFrame(home->contentWidget()->window());
+        // As the home opens it: as large as the home.
         page = new AboutWidget;
-        page->resize(800, 424);
+        page->resize(home->contentWidget()->size());
         new NativeWindow<AboutWidget>(page, home);
     }
 
@@ -98,9 +101,19 @@ private slots:
         for (int y : {430, 448})
             QVERIFY(shot.pixelColor(400, y) != QApplication::palette().color(QPalette::Window));
         QVERIFY2(Contrast::ofText(shot, about.textRect()) >= 4.5, "the words stand out from the picture");
-        // The picture, at the size of the window under the frame.
-        about.resize(Screenshots::ScreenWidth, Screenshots::WindowHeight);
-        QVERIFY(about.grab().save(Screenshots::path(QStringLiteral("About.png"))));
+    }
+
+    // The page in its window as the home opens it, under the frame.
+    void shouldShowThePageAsTheHomeOpensIt()
+    {
+        Window::fromWidget(page)->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        Screenshots::fitUnderFrame(page->window());
+        QCOMPARE(page->size(), QSize(Screenshots::ScreenWidth, Screenshots::WindowHeight));
+        VERIFY_SCREEN(page->window());
+        const QImage shot = page->grab().toImage();
+        QVERIFY2(Contrast::ofText(shot, page->textRect()) >= 4.5, "the words stand out from the picture");
+        QVERIFY(Screenshots::save(page, shot, QStringLiteral("About.png"), QStringLiteral("AboutWidget")));
     }
 
     void shouldWriteTheTextWhiteOverItsShadow_data()

@@ -1,6 +1,7 @@
 #include "Contrast.h"
 #include "EventWatcher.h"
 #include "LogCapture.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "PopupManager.h"
 #include "Startup.h"
@@ -154,9 +155,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         const QPixmap shown = splash.grab();
         QCOMPARE(shown.size(), screen);
-        // The picture as the phone's screen shows it.
+        splash.close();
+
+        // The splash as the phone's screen shows it.
         const QSize phone(Screenshots::ScreenWidth, Screenshots::ScreenHeight);
-        QVERIFY(Screenshots::save(&splash, Startup::splashPixmap(phone).toImage(), "SplashScreen.png"));
+        QSplashScreen onPhone(Startup::splashPixmap(phone), Qt::SplashScreen | Qt::FramelessWindowHint);
+        onPhone.setContentsMargins(0, 0, 0, 0);
+        onPhone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&onPhone));
+        QCOMPARE(onPhone.size(), phone);
+        VERIFY_SCREEN(&onPhone);
+        QVERIFY(Screenshots::save(&onPhone, "SplashScreen.png"));
     }
 };
 

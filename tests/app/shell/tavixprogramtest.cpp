@@ -4,6 +4,7 @@
 #include "Alarm.h"
 #include "BannerAdLogger.h"
 #include "Clock.h"
+#include "Contrast.h"
 #include "DailySeries.h"
 #include "ConfigKeys.h"
 #include "Crypto.h"
@@ -20,6 +21,7 @@
 #include "SocketCrowd.h"
 #include "StoreLocker.h"
 #include "StoreProbe.h"
+#include "TavixDesktop.h"
 #include "TestPki.h"
 #include "Todo.h"
 #include "XDriver.h"
@@ -493,10 +495,16 @@ private slots:
         }
         QVERIFY2(mapped.size() == 1, qPrintable(windows.join('\n')));
 
+        // The screen as it shows: the frame's bar over the home, the whole screen and no more,
+        // something drawn, the bar's title readable.
         const QString picture = Screenshots::path("Xvfb-root.png");
         QFile::remove(picture);
         runTool("import", {"-display", display, "-window", "root", picture});
-        QVERIFY(QFile::exists(picture));
+        const QImage screen(picture);
+        QCOMPARE(screen.size(), QSize(Screenshots::ScreenWidth, Screenshots::ScreenHeight));
+        QVERIFY(!Screenshots::isBlank(screen));
+        const QStringList poor = Contrast::poorWords(screen, {TavixDesktop::FrameTitleWords});
+        QVERIFY2(poor.isEmpty(), qPrintable(poor.join('\n')));
 
         QVERIFY(tavix.signal(SIGTERM));
         QVERIFY(tavix.waitForEnd());
