@@ -91,9 +91,10 @@ StoreContent fillStore(const QString& path)
         pool.start();
         StoreLocker locker;
         Todo* alarmed = nullptr;
-        for (int i = 0; i < 3; ++i) {
+        const QStringList notes{"Call the plumber about the sink", "Pick up the dry cleaning", "Send the quarterly report"};
+        for (int i = 0; i < notes.size(); ++i) {
             Todo* task = pool.newTodo();
-            task->note = QStringLiteral("task %1").arg(i);
+            task->note = notes.at(i);
             task->setTimeZone(QStringLiteral("+00:00"));
             task->setStartDate(Now.addSecs(3600 * (i + 1)));
             task->setEndDate(Now.addSecs(3600 * (i + 2)));
@@ -106,7 +107,7 @@ StoreContent fillStore(const QString& path)
 
         // Every day at 08:00 since three days ago; nothing instanced yet.
         const QDateTime first = Now.addDays(-3).addSecs(-3600);
-        Recurrence* rule = addDailySeries(pool, QStringLiteral("daily"), QStringLiteral("+00:00"), first, first);
+        Recurrence* rule = addDailySeries(pool, QStringLiteral("Morning walk with the dog"), QStringLiteral("+00:00"), first, first);
         pool.synchronizeToDatabase();
 
         content.alarmedTask = alarmed->todo_id;
