@@ -446,6 +446,7 @@ private slots:
         todos.swapItemsAt(0, 1);
         todos.at(2)->format_string = "Renamed";
         list.model->setTodos(&todos);
+        // The view lays the new rows out from the event loop, as in the program.
         QCoreApplication::processEvents();
         list.window.grab();
 
