@@ -85,7 +85,7 @@ private slots:
         QVERIFY(bar->sizeHint().width() <= view->width());
         entry(view, "actionDisplay")->setText("Display: All tasks");
         VERIFY_SCREEN(view);
-        QVERIFY(Screenshots::save(view, "TodoView-Things.png"));
+        QVERIFY(Screenshots::save(view, "TodoView-Things.png", "TodoView THINGS"));
     }
 
     void shouldSaveAnEmptyList()
@@ -96,7 +96,7 @@ private slots:
         Tavix::Clock::setFixed(today(9, 30));
         QCOMPARE(view->hintText(), QStringLiteral("No tasks to show."));
         VERIFY_SCREEN(view);
-        QVERIFY(Screenshots::save(view, "TodoView-empty.png"));
+        QVERIFY(Screenshots::save(view, "TodoView-empty.png", "TodoView TODAY"));
     }
 
     void shouldSaveThePickAPageHint()
@@ -104,7 +104,7 @@ private slots:
         view->setWindowTitle("Tasks");
         view->setQuery(nullptr);
         VERIFY_SCREEN(view);
-        QVERIFY(Screenshots::save(view, "TodoView-pick-a-page.png"));
+        QVERIFY(Screenshots::save(view, "TodoView-pick-a-page.png", "TodoView"));
     }
 
     void shouldSaveTheSortDialog()
