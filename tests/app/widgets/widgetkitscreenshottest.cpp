@@ -14,6 +14,7 @@
 #include "TimeZoneMenu.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -84,24 +85,24 @@ private slots:
         buttons->addWidget(pressed);
         layout->addLayout(buttons);
 
-        auto* choosers = new QHBoxLayout;
+        // The zone menu takes the room it asks for, a row of its own.
         auto* zones = new TimeZoneMenu;
-        zones->setFixedSize(360, 56);
         zones->setTextColors(Qt::white, Qt::black); // as its dialog styles it
-        zones->setTimeZoneOffset(100);
-        choosers->addWidget(zones);
-        auto* edit = new EditWithBackground;
-        edit->setFixedSize(360, 56);
-        edit->setText("Call the plumber");
-        choosers->addWidget(edit);
-        layout->addLayout(choosers);
+        zones->setTimeZoneOffset(-300);
+        layout->addWidget(zones, 0, Qt::AlignLeft);
 
+        auto* lower = new QHBoxLayout;
+        auto* edit = new EditWithBackground;
+        edit->setFixedSize(300, 56);
+        edit->setText("Call the plumber");
+        lower->addWidget(edit, 0, Qt::AlignVCenter);
         auto* slider = new NiceSlider;
         slider->setStepCount(4);
         slider->addLabels({"Quiet", "Normal", "Loud", "Very loud"});
         slider->setFixedHeight(80);
         slider->setValue(2);
-        layout->addWidget(slider);
+        lower->addWidget(slider);
+        layout->addLayout(lower);
 
         auto* panel = new ButtonPanelWidget;
         panel->setBackground(ThemeEngine::instance()->pixmap("EqualizerBg"));
@@ -113,6 +114,11 @@ private slots:
 
         QVERIFY(Screenshots::showFramed(&screen));
         QCOMPARE(screen.minimumSizeHint().boundedTo(screen.size()), screen.minimumSizeHint());
+        // Every zone shows whole left of the chooser's drop-down end.
+        const int end = ThemeEngine::instance()->pixmap("ComboBoxEndNormal").width();
+        const QFontMetrics metrics(zones->font());
+        for (const QString& zone : zones->items())
+            QVERIFY2(zones->textMargin() + 2 + metrics.horizontalAdvance(zone) + end <= zones->width(), qPrintable(zone));
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("widgets-1-kit.png")));
 
