@@ -70,10 +70,16 @@ private slots:
         layout->setContentsMargins(6, 6, 6, 6);
         layout->setSpacing(2);
 
+        auto* top = new QHBoxLayout;
         auto* title = new LabelWithBackground;
         title->setBackground(ThemeEngine::instance()->pixmap("BannerBg"));
         title->setText("  Widget kit");
-        layout->addWidget(title);
+        top->addWidget(title);
+        auto* edit = new EditWithBackground;
+        edit->setFixedSize(300, 56);
+        edit->setText("Call the plumber");
+        top->addWidget(edit);
+        layout->addLayout(top);
 
         auto* buttons = new QHBoxLayout;
         TextureButton* asap = imageButton("AsapButton", "ASAP");
@@ -91,22 +97,17 @@ private slots:
         zones->setTimeZoneOffset(-300);
         layout->addWidget(zones, 0, Qt::AlignLeft);
 
-        auto* lower = new QHBoxLayout;
-        auto* edit = new EditWithBackground;
-        edit->setFixedSize(300, 56);
-        edit->setText("Call the plumber");
-        lower->addWidget(edit, 0, Qt::AlignVCenter);
         auto* slider = new NiceSlider;
         slider->setStepCount(4);
         slider->addLabels({"Quiet", "Normal", "Loud", "Very loud"});
         slider->setFixedHeight(80);
         slider->setValue(2);
-        lower->addWidget(slider);
-        layout->addLayout(lower);
+        layout->addWidget(slider);
 
         auto* panel = new ButtonPanelWidget;
         panel->setBackground(ThemeEngine::instance()->pixmap("EqualizerBg"));
         auto* icons = new QHBoxLayout(panel);
+        icons->setContentsMargins(4, 2, 4, 2);
         icons->addWidget(iconButton("RecorderRecordIcon", "Record"));
         icons->addWidget(iconButton("RecorderPlayIcon", "Play"));
         icons->addWidget(iconButton("RecorderStopIcon", QString()));
