@@ -7,6 +7,7 @@
 #include "PopupFixture.h"
 #include "PopupLook.h"
 #include "RecurrencePopup.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "TaskEditorEntry.h"
 #include "TodoOptions.h"
@@ -100,6 +101,12 @@ bool save(QWidget* popup, const QString& name)
     if (backdrop && !QTest::qWaitFor([backdrop] { return backdrop->property("opacity").toDouble() >= 1.0; }))
         return false;
     QApplication::processEvents();
+    // The screen under the backdrop is dimmed on purpose: the popup's words must read.
+    const QStringList problems = ScreenCheck::problems(popup);
+    if (!problems.isEmpty()) {
+        qWarning().noquote() << name << problems.join(QLatin1Char('\n'));
+        return false;
+    }
     return Screenshots::save(popup->window(), name + QStringLiteral(".png"));
 }
 

@@ -260,6 +260,28 @@ private slots:
         QVERIFY2(shaded <= 0.55 * screen, qPrintable(QString("%1 vs %2").arg(shaded).arg(screen)));
     }
 
+    void shouldKeepAPopupLargerThanTheScreenWithinIt_data()
+    {
+        QTest::addColumn<QSize>("built");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("wider and taller") << QSize(822, 480) << QSize(800, 424);
+        QTest::newRow("taller") << QSize(800, 480) << QSize(800, 424);
+        QTest::newRow("smaller") << QSize(360, 220) << QSize(360, 220);
+    }
+
+    void shouldKeepAPopupLargerThanTheScreenWithinIt()
+    {
+        QFETCH(QSize, built);
+        QFETCH(QSize, shown);
+        QWidget* first = popup("Buy bread");
+        first->setMinimumSize(0, 0);
+        first->resize(built);
+        manager->showPopup(first);
+        QTRY_VERIFY(first->isVisible());
+        QCOMPARE(first->size(), shown);
+        QVERIFY(backdropOf(first)->rect().contains(first->geometry()));
+    }
+
     void shouldCloseWhenPopupHidesItself()
     {
         QWidget* first = popup("Buy bread");
