@@ -15,7 +15,9 @@
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
 #include "TextureButton.h"
+#include "ThemeEngine.h"
 #include "ThemeFont.h"
+#include "TimeZoneMenu.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -132,6 +134,12 @@ private slots:
         RegionalSettings screen;
         QVERIFY(showAsWindow(&screen));
         QTest::mouseClick(screen.findChild<QRadioButton*>(QStringLiteral("weekStartSundayButton")), Qt::LeftButton);
+        // The longest zone picked: every zone shows whole left of the drop-down end.
+        auto* zones = screen.findChild<TimeZoneMenu*>(QStringLiteral("timeZoneMenu"));
+        zones->setTimeZone(QStringLiteral("-03:00"));
+        const int end = ThemeEngine::instance()->pixmap(QStringLiteral("ComboBoxEndNormal")).width();
+        const QStringList cut = ScreenCheck::cutEntries(zones, zones->items(), zones->textMargin() + 2, end);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("RegionalSettings.png")));
     }

@@ -14,7 +14,6 @@
 #include "TimeZoneMenu.h"
 
 #include <QDir>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -117,9 +116,8 @@ private slots:
         QCOMPARE(screen.minimumSizeHint().boundedTo(screen.size()), screen.minimumSizeHint());
         // Every zone shows whole left of the chooser's drop-down end.
         const int end = ThemeEngine::instance()->pixmap("ComboBoxEndNormal").width();
-        const QFontMetrics metrics(zones->font());
-        for (const QString& zone : zones->items())
-            QVERIFY2(zones->textMargin() + 2 + metrics.horizontalAdvance(zone) + end <= zones->width(), qPrintable(zone));
+        const QStringList cut = ScreenCheck::cutEntries(zones, zones->items(), zones->textMargin() + 2, end);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("widgets-1-kit.png")));
 
