@@ -37,9 +37,14 @@ struct Column {
 // caption its look, fitted to its column.
 void setUpColumns(ButtonPanelWidget* panel, const QList<Column>& columns);
 
-// Fits each caption's words into its column: a word wider than the column gets a smaller
-// font rather than a cut. Run again when the texts change (a new language).
+// Gives each caption the room its widest word needs at the label font, at least its
+// button's width, with the button centred above it: every caption shows whole at one
+// size. Run again when the texts change (a new language), then fitPanel().
 void fitCaptions(const QList<Column>& columns);
+
+// Widens the panel and the content widget it holds (a form's fixed-geometry child) to
+// the room the content's layout needs, so that no column is clipped at the panel's edge.
+void fitPanel(ButtonPanelWidget* panel, QWidget* content);
 
 // Connects every column's button to the receiver's slot.
 template<class Receiver>

@@ -47,6 +47,7 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
 
     PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(PanelWidth);
+    PopupLook::fitPanel(ui->widget, ui->layoutWidget_3);
     PopupLook::connectColumns(columns(), this, &RecurrencePopup::buttonClicked);
     PopupLook::styleSeparator(ui->spacerLabel2);
     ui->label_3->setStyleSheet(QStringLiteral("QLabel { color: #111111; }"));
@@ -123,6 +124,7 @@ void RecurrencePopup::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         PopupLook::fitCaptions(columns());
+        PopupLook::fitPanel(ui->widget, ui->layoutWidget_3);
     }
 }
 

@@ -25,6 +25,7 @@ TodoOptions::TodoOptions(QWidget* parent)
     ui->setupUi(this);
 
     PopupLook::setUpColumns(ui->widget, columns());
+    PopupLook::fitPanel(ui->widget, ui->verticalLayoutWidget);
     d->background = ThemeEngine::instance()->pixmap(QStringLiteral("TodoOptionsPopupBg"));
 
     // Each button first announces itself, then hides the popup: the editor's direct
@@ -64,5 +65,6 @@ void TodoOptions::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         PopupLook::fitCaptions(columns());
+        PopupLook::fitPanel(ui->widget, ui->verticalLayoutWidget);
     }
 }

@@ -79,7 +79,9 @@ bool ActionEditor::addField(const QString& name)
     }
     m_fields.append(name);
     auto* label = new FieldLabel(this);
-    label->setText(name);
+    // The label names the type as the chooser offers it ("contact"); the list and the
+    // label's object name keep the stored name ("<contact>").
+    label->setText(fieldTypeShownName(name));
     label->setObjectName(name);
     connect(label, &FieldLabel::clicked, this, &ActionEditor::fieldClicked);
     label->setFont(ThemeFont::font(24));

@@ -30,8 +30,8 @@ public:
     QString actionName() const;
     void setActionIndex(int index);
     int actionIndex() const;
-    // Appends one field-type name ("<contact>") with its label, unless a rule refuses it.
-    // Appends a field label; false, with a note, when the action may not take it.
+    // Appends one field-type name ("<contact>") with its label ("contact"), unless a rule
+    // refuses it: false, with a note, when the action may not take it.
     bool addField(const QString& name);
     QStringList fields() const;
 

@@ -1,5 +1,7 @@
 #include "ActionListItemWidget.h"
 
+#include "FieldTypeName.h"
+
 #include "ui_ActionListItemWidget.h"
 
 #include <QEvent>
@@ -34,7 +36,7 @@ QString ActionListItemWidget::actionName() const
 void ActionListItemWidget::addFieldLabel(const QString& name)
 {
     auto* label = new QLabel(this);
-    label->setText(name);
+    label->setText(fieldTypeShownName(name));
     ui->horizontalLayout->addWidget(label);
 }
 

@@ -21,6 +21,7 @@ public:
 
     void setActionName(const QString& name);
     QString actionName() const;
+    // Appends a label naming the field type as the settings offer it: "<when>" shows "when".
     void addFieldLabel(const QString& name);
     // Words in the colour that reads on the row's face, picked or not.
     void setSelected(bool selected);

@@ -190,8 +190,10 @@ void AlarmSettings::setupLooks()
         images(level, "AlarmPresetSelectorInactive", "AlarmPresetSelectorActive");
         words(level, 0, centred, false);
         level->setCheckable(true);
-        // The four share the row's width equally: their words shrink to fit (fitTexts()),
-        // so the longest never widens the screen past the phone's.
+        // The four share the row's width equally, all in the screen's one font: a caption
+        // wider than its button goes on two lines, so the longest never widens the screen
+        // past the phone's.
+        level->setTextWordWrap(true);
         level->setSizePolicy(QSizePolicy::Ignored, level->sizePolicy().verticalPolicy());
     }
     ui->firstLevelButton->setChecked(true);
@@ -223,13 +225,6 @@ void AlarmSettings::fitTexts()
     const QStringList intervals = ui->intervalsButton->items();
     for (TextureButton* selector : {ui->alarmBeforeStartButton, ui->repeatEveryButton})
         fitFont(selector, intervals, selector->width() - selector->textMargin() - 2 - ChooserEndWidth);
-    QStringList levels;
-    for (TextureButton* level : {ui->firstLevelButton, ui->secondLevelButton, ui->thirdLevelButton,
-                                 ui->fourthLevelButton})
-        levels << level->text();
-    for (TextureButton* level : {ui->firstLevelButton, ui->secondLevelButton, ui->thirdLevelButton,
-                                 ui->fourthLevelButton})
-        fitFont(level, levels, level->width() - 16);
 }
 
 void AlarmSettings::loadSettings()

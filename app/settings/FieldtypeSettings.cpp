@@ -5,6 +5,7 @@
 #include "Config.h"
 #include "EventWatcher.h"
 #include "FieldType.h"
+#include "FieldTypeName.h"
 #include "FieldsListEntry.h"
 #include "NativeWindow.h"
 #include "Pool.h"
@@ -131,7 +132,7 @@ void FieldtypeSettings::loadActions()
         for (const Tavix::FieldType* type : reading.types) {
             if (type->name == HiddenTypeName)
                 continue;
-            text += QLatin1Char(' ') + type->name;
+            text += QLatin1Char(' ') + fieldTypeShownName(type->name);
             row->addFieldLabel(type->name);
         }
         // The names sit together at the left, as the words of one line.

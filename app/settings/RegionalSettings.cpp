@@ -48,6 +48,10 @@ RegionalSettings::RegionalSettings(QWidget* parent)
         chooser->setPressedPixmap(theme->pixmap(QStringLiteral("ComboBox575Pressed")));
         chooser->setTextColors(Qt::white, Qt::black);
     }
+    // The zone menu takes the row under its label, as wide as its longest zone needs.
+    ui->horizontalLayout_3->setDirection(QBoxLayout::TopToBottom);
+    ui->timeZoneMenu->setMinimumWidth(ui->timeZoneMenu->minimumSizeHint().width());
+    ui->timeZoneMenu->setMaximumWidth(QWIDGETSIZE_MAX);
     ui->languageSelector->setTextMargin(12);
     ui->languageSelector->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 

@@ -216,6 +216,9 @@ void PopupManager::slotShow()
     backdrop->installEventFilter(this);
 
     popup->setParent(backdrop);
+    // A popup built larger than the screen (its form's own size) shows within it: the
+    // panel its layout centres stays where it was, and nothing of it lies off the screen.
+    popup->resize(popup->size().boundedTo(backdrop->size()));
     popup->move(backdrop->rect().center() - QRect(QPoint(0, 0), popup->size()).center());
     popup->setFocusPolicy(Qt::ClickFocus);
     popup->setFocus(Qt::OtherFocusReason);

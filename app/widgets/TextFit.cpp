@@ -19,8 +19,3 @@ void TextFit::shrinkToFit(QWidget* widget, const QString& text, int points, int 
     }
     widget->setFont(font);
 }
-
-void TextFit::shrinkWordsToFit(QWidget* widget, const QString& text, int points, int room)
-{
-    shrinkToFit(widget, text.simplified().replace(QLatin1Char(' '), QLatin1Char('\n')), points, room);
-}

@@ -10,9 +10,6 @@ namespace TextFit {
 // until every line of the text fits into room pixels.
 void shrinkToFit(QWidget* widget, const QString& text, int points, int room);
 
-// As shrinkToFit for a word-wrapped text: every word must fit on a line of its own.
-void shrinkWordsToFit(QWidget* widget, const QString& text, int points, int room);
-
 } // namespace TextFit
 
 #endif

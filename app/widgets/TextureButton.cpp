@@ -26,6 +26,7 @@ struct TextureButtonPrivate {
     QColor textColor = buttonTextColor;
     QColor shadowColor = buttonShadowColor;
     bool shadowEnabled = true;
+    bool wordWrap = false;
     Qt::Alignment textAlignment = {};
     QStringList items;
     TextureButtonComboBoxDialog* listDialog = nullptr;
@@ -80,6 +81,16 @@ int TextureButton::textMargin() const
 void TextureButton::setTextAlignment(Qt::Alignment alignment)
 {
     d->textAlignment = alignment;
+}
+
+void TextureButton::setTextWordWrap(bool wrap)
+{
+    d->wordWrap = wrap;
+}
+
+bool TextureButton::textWordWrap() const
+{
+    return d->wordWrap;
 }
 
 void TextureButton::setTextShadowEnabled(bool enabled)
@@ -320,12 +331,13 @@ void TextureButton::paintEvent(QPaintEvent*)
             colour.setAlpha(120);
         return colour;
     };
+    const int flags = int(d->textAlignment) | (d->wordWrap ? int(Qt::TextWordWrap) : 0);
     if (d->shadowEnabled) {
         p.setPen(dimmed(d->shadowColor));
-        p.drawText(labelRoom.adjusted(1, 1, 0, 0), int(d->textAlignment), shown);
+        p.drawText(labelRoom.adjusted(1, 1, 0, 0), flags, shown);
     }
     p.setPen(dimmed(d->textColor));
-    p.drawText(labelRoom, int(d->textAlignment), shown);
+    p.drawText(labelRoom, flags, shown);
 
     if (d->number >= 0) {
         p.setFont(numberFont);

@@ -34,6 +34,9 @@ public:
     void setTextMargin(int margin);
     int textMargin() const;
     void setTextAlignment(Qt::Alignment alignment);
+    // A label too wide for one line breaks between its words (off by default).
+    void setTextWordWrap(bool wrap);
+    bool textWordWrap() const;
     void setTextShadowEnabled(bool enabled);
     void setNumber(int number);
     int number() const;

@@ -3,7 +3,6 @@
 #include "ui_TimeZoneDialog.h"
 #include "ThemeFont.h"
 
-#include <QFontMetrics>
 
 TimeZoneDialog::TimeZoneDialog(QWidget* parent)
     : QDialog(parent)
@@ -17,13 +16,8 @@ TimeZoneDialog::TimeZoneDialog(QWidget* parent)
 
     // Wide enough for the longest zone beside the chooser's arrow, so that no zone text
     // is cut where the window system keeps the dialog at its own size.
-    const QFontMetrics metrics(ui->timeZoneMenu->font());
-    int longest = 0;
-    for (const QString& zone : ui->timeZoneMenu->items())
-        longest = qMax(longest, metrics.horizontalAdvance(zone));
     const QMargins margins = layout()->contentsMargins();
-    const int arrowSlice = 56;
-    setMinimumWidth(ui->timeZoneMenu->textMargin() + 2 + longest + arrowSlice + margins.left() + margins.right());
+    setMinimumWidth(ui->timeZoneMenu->minimumSizeHint().width() + margins.left() + margins.right());
 }
 
 TimeZoneDialog::~TimeZoneDialog()

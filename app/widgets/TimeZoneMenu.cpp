@@ -1,5 +1,9 @@
 #include "TimeZoneMenu.h"
 
+#include "ThemeEngine.h"
+
+#include <QFontMetrics>
+
 namespace {
 
 struct Zone {
@@ -40,6 +44,9 @@ const Zone zones[] = {
     {1100, QT_TRANSLATE_NOOP("TimeZoneMenu", "(UTC+11:00) Magadan, Solomon Islands")},
     {1200, QT_TRANSLATE_NOOP("TimeZoneMenu", "(UTC+12:00) Auckland, Wellington")},
 };
+
+// The height of the chooser look's slices.
+const int ChooserHeight = 56;
 
 } // namespace
 
@@ -88,4 +95,19 @@ int TimeZoneMenu::timeZoneOffset() const
 {
     const int row = currentIndex();
     return row >= 0 && row < m_offsets.size() ? m_offsets.at(row) : -1;
+}
+
+QSize TimeZoneMenu::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+QSize TimeZoneMenu::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int longest = 0;
+    for (const QString& zone : items())
+        longest = qMax(longest, metrics.horizontalAdvance(zone));
+    const int end = ThemeEngine::instance()->pixmap(QStringLiteral("ComboBoxEndNormal")).width();
+    return QSize(textMargin() + 2 + longest + end, ChooserHeight);
 }

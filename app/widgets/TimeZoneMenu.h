@@ -23,6 +23,11 @@ public:
     // The offset of the current zone, or -1 when none is current.
     int timeZoneOffset() const;
 
+    // Wide enough for the longest zone in the menu's font, left of the chooser's
+    // drop-down end: no zone is cut where a layout gives the menu what it asks.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The offset of the zone the user picked.
     void currentTimeZoneChanged(int hhmm);

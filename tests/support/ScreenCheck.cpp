@@ -53,3 +53,16 @@ QStringList ScreenCheck::cutLabels(QWidget* window)
     }
     return cut;
 }
+
+QStringList ScreenCheck::cutEntries(const QWidget* chooser, const QStringList& entries, int left, int right)
+{
+    QStringList cut;
+    const QFontMetrics metrics(chooser->font());
+    const int room = chooser->width() - left - right;
+    for (const QString& entry : entries) {
+        const int width = metrics.horizontalAdvance(entry);
+        if (width > room)
+            cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(nameOf(chooser), entry).arg(width).arg(room);
+    }
+    return cut;
+}

@@ -18,6 +18,9 @@ public:
 
     static QStringList oversized(QWidget* window);
     static QStringList cutLabels(QWidget* window);
+    // The entries of a chooser that would not show whole in its font between the room its
+    // label leaves at the left and the drop-down end at the right.
+    static QStringList cutEntries(const QWidget* chooser, const QStringList& entries, int left, int right);
 };
 
 // Fails the running test with every problem of the screen, when it has any.

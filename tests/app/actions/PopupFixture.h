@@ -13,11 +13,14 @@
 #include "Recurrence.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
+#include "ThemeEngine.h"
+#include "ThemeFont.h"
 #include "TodoPopupWindow.h"
 #include "UnifiedPluginManager.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -25,7 +28,8 @@
 // loading the fixture starter of "call" (which succeeds unless told otherwise).
 namespace PopupFixture {
 
-// A list screen that counts its reloads.
+// A list screen that counts its reloads, drawn as the program's screens are: the theme's
+// background under the program's palette and font.
 class ListScreen : public QWidget
 {
 public:
@@ -33,16 +37,23 @@ public:
     {
         resize(800, 424);
         setObjectName(QStringLiteral("listScreen"));
-        setStyleSheet(QStringLiteral("#listScreen { background: #1b2029; } QLabel#row { color: #ebeef2; font-size: 24px; }"));
         auto* layout = new QVBoxLayout(this);
         for (const char* text : {"Call Anna Berg", "Mail to Bert about the offer", "Buy bread", "Meet Carl"}) {
             auto* row = new QLabel(QLatin1String(text));
             row->setObjectName(QStringLiteral("row"));
+            row->setFont(ThemeFont::font(24));
             layout->addWidget(row);
         }
     }
     int reloads = 0;
     void getTodos() { ++reloads; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), ThemeEngine::instance()->pixmap(QStringLiteral("DefaultBackground")));
+    }
 };
 
 inline Tavix::Pool* pool()

@@ -52,6 +52,7 @@ private slots:
         QVERIFY(stage.open(task, fromCalendar));
         QWidget* backdrop = TodoPopupWindow::instance()->parentWidget();
         QTRY_COMPARE(backdrop->property("opacity").toDouble(), 1.0);
+        VERIFY_SCREEN(TodoPopupWindow::instance());
         QVERIFY(save(stage.screen, name));
     }
 

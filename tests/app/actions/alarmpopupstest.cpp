@@ -5,7 +5,9 @@
 #include "AlarmPopup.h"
 #include "LogCapture.h"
 #include "PopupFixture.h"
+#include "PopupLook.h"
 #include "RecurrencePopup.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "TaskEditorEntry.h"
 #include "TodoOptions.h"
@@ -99,6 +101,12 @@ bool save(QWidget* popup, const QString& name)
     if (backdrop && !QTest::qWaitFor([backdrop] { return backdrop->property("opacity").toDouble() >= 1.0; }))
         return false;
     QApplication::processEvents();
+    // The screen under the backdrop is dimmed on purpose: the popup's words must read.
+    const QStringList problems = ScreenCheck::problems(popup);
+    if (!problems.isEmpty()) {
+        qWarning().noquote() << name << problems.join(QLatin1Char('\n'));
+        return false;
+    }
     return Screenshots::save(popup->window(), name + QStringLiteral(".png"));
 }
 
@@ -150,11 +158,44 @@ private slots:
         QVERIFY(stage.closed() || !PopupManager::currentPopup());
     }
 
-    void shouldWrapALongCaptionInsideItsColumn()
+    void shouldShowEveryCaptionWholeAtTheLabelFont_data()
     {
-        auto* caption = TodoOptions::instance()->findChild<QLabel*>(QStringLiteral("recurrenceLabel"));
-        QCOMPARE(caption->width(), 104);
-        QVERIFY(caption->wordWrap());
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Set Alarm") << "TodoOptions" << "alarmLabel" << "alarmButton";
+        QTest::newRow("Set Recurrence") << "TodoOptions" << "recurrenceLabel" << "recurrenceButton";
+        QTest::newRow("Time Zone") << "TodoOptions" << "timeZoneLabel" << "timeZoneButton";
+        QTest::newRow("Disable Recurrence") << "RecurrencePopup" << "disableLabel_3" << "disableButton_3";
+        QTest::newRow("Edit Recurrence") << "RecurrencePopup" << "editRecurrenceLabel" << "editRecurrenceButton";
+    }
+
+    // A caption wraps between its words, never inside one, at the one size of the popups'
+    // labels, under its button and inside the panel.
+    void shouldShowEveryCaptionWholeAtTheLabelFont()
+    {
+        QFETCH(QString, popup);
+        QFETCH(QString, caption);
+        QFETCH(QString, button);
+        QWidget* shown = popup == QLatin1String("TodoOptions") ? static_cast<QWidget*>(TodoOptions::instance())
+                                                                : static_cast<QWidget*>(RecurrencePopup::instance());
+        Stage stage;
+        QVERIFY(show(stage, shown));
+        auto* label = shown->findChild<QLabel*>(caption);
+        QWidget* above = shown->findChild<QWidget*>(button);
+        QWidget* panel = shown->findChild<QWidget*>(QStringLiteral("widget"));
+        QVERIFY(label && above && panel);
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->font().pointSize(), PopupLook::labelFont().pointSize());
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        for (const QString& word : label->text().split(QLatin1Char(' ')))
+            QVERIFY2(metrics.horizontalAdvance(word) <= room.width(),
+                     qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3").arg(word).arg(metrics.horizontalAdvance(word)).arg(room.width())));
+        QVERIFY(metrics.boundingRect(room, Qt::TextWordWrap, label->text()).height() <= room.height());
+        QVERIFY(panel->rect().contains(QRect(label->mapTo(panel, QPoint(0, 0)), label->size())));
+        QVERIFY(panel->rect().contains(QRect(above->mapTo(panel, QPoint(0, 0)), above->size())));
+        QVERIFY(qAbs(above->geometry().center().x() - label->geometry().center().x()) <= 1);
     }
 
     void shouldOfferExecuteOnlyForARunnableTask_data()

@@ -50,6 +50,15 @@ class ActionEditorTest : public QObject
         return texts;
     }
 
+    // The stored names of the labels in the row, left to right.
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (const FieldLabel* label : row())
+            names << label->objectName();
+        return names;
+    }
+
     void fill(const QStringList& names)
     {
         for (const QString& name : names)
@@ -96,23 +105,31 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("five names") << QStringList{"<a>", "<b>", "<c>", "<d>", "<e>"}
-                                    << QStringList{"<a>", "<b>", "<c>", "<d>"} << QStringList{FourNote};
-        QTest::newRow("when twice") << QStringList{"<when>", "<when>"} << QStringList{"<when>"}
+                                    << QStringList{"<a>", "<b>", "<c>", "<d>"} << QStringList{"a", "b", "c", "d"}
+                                    << QStringList{FourNote};
+        QTest::newRow("when twice") << QStringList{"<when>", "<when>"} << QStringList{"<when>"} << QStringList{"when"}
                                     << QStringList{TwiceNote};
         QTest::newRow("another name twice") << QStringList{"<place>", "<place>"}
-                                            << QStringList{"<place>", "<place>"} << QStringList();
+                                            << QStringList{"<place>", "<place>"} << QStringList{"place", "place"}
+                                            << QStringList();
+        QTest::newRow("a name of two words") << QStringList{"<contact>", "<phone number>"}
+                                             << QStringList{"<contact>", "<phone number>"}
+                                             << QStringList{"contact", "phone number"} << QStringList();
     }
 
+    // The labels name the types as the chooser offers them; the list keeps the stored names.
     void shouldKeepTheRulesOfTheList()
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, kept);
+        QFETCH(QStringList, labels);
         QFETCH(QStringList, shown);
         fill(names);
         QCOMPARE(editor->fields(), kept);
-        QCOMPARE(rowTexts(), kept);
+        QCOMPARE(rowTexts(), labels);
         QCOMPARE(row().first()->objectName(), kept.first());
         if (!shown.isEmpty())
             QVERIFY(notes->waitForCalls(shown.size()));
@@ -166,7 +183,7 @@ private slots:
         QVERIFY(!asked.items.contains(QStringLiteral("action")));
         QCOMPARE(asked.items.contains(QStringLiteral("when")), !names.contains(QStringLiteral("<when>")));
         QCOMPARE(editor->fields(), kept);
-        QCOMPARE(rowTexts(), kept);
+        QCOMPARE(rowNames(), kept);
         QStringList emitted;
         for (const QList<QVariant>& args : spy)
             emitted << args.first().toString();
@@ -221,7 +238,7 @@ private slots:
         for (const QString& button : buttons)
             press(qPrintable(button));
         QCOMPARE(editor->fields(), kept);
-        QCOMPARE(rowTexts(), kept);
+        QCOMPARE(rowNames(), kept);
         // A moved label is the touched one itself.
         if (label && buttons.first() != QLatin1String("deleteButton"))
             QVERIFY(row().contains(label.data()));

@@ -90,7 +90,7 @@ private slots:
         auto* layout = item.findChild<QHBoxLayout*>(QStringLiteral("horizontalLayout"));
         for (int i = 0; i < layout->count(); ++i)
             shown << qobject_cast<QLabel*>(layout->itemAt(i)->widget())->text();
-        QCOMPARE(shown, (QStringList{"Call", "<contact>", "<when>", "<place>"}));
+        QCOMPARE(shown, (QStringList{"Call", "contact", "when", "place"}));
 
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(&item, &change);

@@ -11,6 +11,8 @@
 #include "NativeWindow.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -139,8 +141,8 @@ private slots:
     {
         showScreen();
         QCOMPARE(list()->count(), 10);
-        QCOMPARE(rows().first(), QStringLiteral("Call <contact> <when>"));
-        QCOMPARE(rows().at(5), QStringLiteral("Go to <place> <contact>"));
+        QCOMPARE(rows().first(), QStringLiteral("Call contact when"));
+        QCOMPARE(rows().at(5), QStringLiteral("Go to place contact"));
         QCOMPARE(screen->property("HelpOverlayQmlFile").toUrl(), QUrl("qrc:/guide/screens/new_action.qml"));
         QCOMPARE(screen->property("scrollArea").typeName(), "QAbstractScrollArea*");
     }
@@ -151,12 +153,12 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("unknown id") << "Visit" << "0.7.2" << "Visit <when>" << "0.2";
-        QTest::newRow("empty element") << "Visit" << "0..1" << "Visit <action> <contact>" << "0..1";
-        QTest::newRow("type named 0") << "Visit" << "0.6.3" << "Visit <place>" << "0.6.3";
-        QTest::newRow("45 characters") << QString(40, QLatin1Char('x')) << "0.5" << QString(40, QLatin1Char('x')) + " <..."
+        QTest::newRow("unknown id") << "Visit" << "0.7.2" << "Visit when" << "0.2";
+        QTest::newRow("empty element") << "Visit" << "0..1" << "Visit action contact" << "0..1";
+        QTest::newRow("type named 0") << "Visit" << "0.6.3" << "Visit place" << "0.6.3";
+        QTest::newRow("45 characters") << QString(40, QLatin1Char('x')) << "0.5" << QString(40, QLatin1Char('x')) + " r..."
                                        << "0.5";
-        QTest::newRow("44 characters") << QString(37, QLatin1Char('x')) << "0.5" << QString(37, QLatin1Char('x')) + " <room>"
+        QTest::newRow("44 characters") << QString(39, QLatin1Char('x')) << "0.5" << QString(39, QLatin1Char('x')) + " room"
                                        << "0.5";
     }
 
@@ -173,12 +175,41 @@ private slots:
         QCOMPARE(config->fieldsList.first(), kept);
     }
 
+    // Each row names its field types as the action editor's chooser offers them.
+    void shouldShowTheFieldTypesByTheNamesTheChooserOffers_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("contact and when") << "0.1.2" << QStringList{"Visit", "contact", "when"};
+        QTest::newRow("place") << "0.3" << QStringList{"Visit", "place"};
+        QTest::newRow("a type of the user") << "0.5.4" << QStringList{"Visit", "room", "time"};
+        QTest::newRow("no field types") << "0" << QStringList{"Visit"};
+    }
+
+    void shouldShowTheFieldTypesByTheNamesTheChooserOffers()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, labels);
+        config->actionsList[0] = QStringLiteral("Visit");
+        config->fieldsList[0] = entry;
+        showScreen();
+        auto* row = qobject_cast<ActionListItemWidget*>(list()->itemWidget(list()->item(0)));
+        QVERIFY(row);
+        QStringList shown;
+        auto* layout = row->findChild<QHBoxLayout*>(QStringLiteral("horizontalLayout"));
+        for (int i = 0; i < layout->count(); ++i) {
+            if (auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget()))
+                shown << label->text();
+        }
+        QCOMPARE(shown, labels);
+    }
+
     void shouldShowEveryEntryWhenTheListsDiffer()
     {
         config->fieldsList << QStringLiteral("0.1");
         showScreen();
         QCOMPARE(list()->count(), 11);
-        QCOMPARE(rows().last(), QStringLiteral(" <contact>"));
+        QCOMPARE(rows().last(), QStringLiteral(" contact"));
         tapRow(10);
         QTRY_VERIFY(editor() && !EventWatcher::isBlocking());
         QCOMPARE(editor()->actionName(), QString());

@@ -14,8 +14,13 @@
 #include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
+#include "TextureButton.h"
+#include "ThemeEngine.h"
+#include "ThemeFont.h"
+#include "TimeZoneMenu.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -29,6 +34,22 @@ namespace {
 bool showAsWindow(QWidget* screen)
 {
     return Screenshots::showFramed(screen);
+}
+
+// What keeps a themed button's caption from showing whole: a word wider than the
+// button, or lines taller than it. Empty when the caption fits.
+QString captionProblem(const TextureButton* button)
+{
+    const QFontMetrics metrics(button->font());
+    const QRect room = button->rect().adjusted(button->textMargin() + 2, 0, 0, 0);
+    for (const QString& word : button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > room.width())
+            return QStringLiteral("%1: \"%2\" is wider than %3 px").arg(button->objectName(), word).arg(room.width());
+    }
+    const QRect needed = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, button->text());
+    if (needed.height() > room.height())
+        return QStringLiteral("%1: %2 px of lines in %3 px").arg(button->objectName()).arg(needed.height()).arg(room.height());
+    return QString();
 }
 
 } // namespace
@@ -60,6 +81,14 @@ private slots:
         QTest::mouseClick(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton")), Qt::LeftButton);
         QTRY_VERIFY(screen.findChild<TextureButton*>(QStringLiteral("playControlButton"))->isVisible());
         QVERIFY(screen.findChild<TextureButton*>(QStringLiteral("thirdLevelButton"))->isChecked());
+        // The four levels speak in the screen's one font, each caption whole.
+        for (const char* name : {"firstLevelButton", "secondLevelButton", "thirdLevelButton", "fourthLevelButton"}) {
+            const auto* level = screen.findChild<TextureButton*>(QLatin1String(name));
+            QCOMPARE(level->font().family(), ThemeFont::family());
+            QCOMPARE(level->font().pointSize(), 20);
+            const QString problem = captionProblem(level);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("AlarmSettings.png")));
     }
@@ -105,6 +134,12 @@ private slots:
         RegionalSettings screen;
         QVERIFY(showAsWindow(&screen));
         QTest::mouseClick(screen.findChild<QRadioButton*>(QStringLiteral("weekStartSundayButton")), Qt::LeftButton);
+        // The longest zone picked: every zone shows whole left of the drop-down end.
+        auto* zones = screen.findChild<TimeZoneMenu*>(QStringLiteral("timeZoneMenu"));
+        zones->setTimeZone(QStringLiteral("-03:00"));
+        const int end = ThemeEngine::instance()->pixmap(QStringLiteral("ComboBoxEndNormal")).width();
+        const QStringList cut = ScreenCheck::cutEntries(zones, zones->items(), zones->textMargin() + 2, end);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("RegionalSettings.png")));
     }

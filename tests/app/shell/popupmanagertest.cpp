@@ -1,8 +1,17 @@
+#include "ButtonPanelWidget.h"
+#include "LabelWithBackground.h"
 #include "LogicalWindow.h"
 #include "NativeWindow.h"
 #include "PopupManager.h"
+#include "PopupLook.h"
+#include "ScreenCheck.h"
+#include "Screenshots.h"
+#include "Startup.h"
+#include "TextureButton.h"
+#include "ThemeEngine.h"
+#include "ThemeFont.h"
 
-#include <QDir>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,51 +22,84 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QLineEdit>
 #include <QtTest>
 
 namespace {
 
-// A screen with a menu bar and a list, in the program's light look.
+// A screen with a menu bar, a title and a list of tasks, drawn as the program draws its
+// screens: the theme's background behind the program's palette and font.
 class Screen : public QMainWindow
 {
 public:
     explicit Screen(QWidget* parent = nullptr) : QMainWindow(parent)
     {
+        setObjectName("screen");
         resize(800, 424);
-        auto* central = new QWidget;
-        central->setStyleSheet("background: #f4f1ea; color: #2b2b2b; font-size: 22px;");
+        auto* central = new Backdrop;
         auto* layout = new QVBoxLayout(central);
-        title = new QLabel("Today");
-        title->setStyleSheet("font-size: 30px; font-weight: bold; color: #1d5c8a;");
+        title = new LabelWithBackground;
+        title->setObjectName("title");
+        title->setBackground(ThemeEngine::instance()->pixmap("BannerBg"));
+        title->setFont(ThemeFont::font(24));
+        title->setMinimumHeight(60);
+        title->setIndent(12);
+        title->setText("Today");
         layout->addWidget(title);
         auto* list = new QListWidget;
+        list->setFont(ThemeFont::font(20));
         list->addItems({"Buy bread", "Call the plumber", "Pay the electricity bill", "Book train tickets"});
         layout->addWidget(list);
         setCentralWidget(central);
         settings = menuBar()->addAction("Settings");
         about = menuBar()->addAction("About");
     }
-    QLabel* title;
+    LabelWithBackground* title;
     QAction* settings;
     QAction* about;
+
+private:
+    // The theme's screen background.
+    class Backdrop : public QWidget
+    {
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.drawPixmap(rect(), ThemeEngine::instance()->pixmap("DefaultBackground"));
+        }
+    };
 };
 
+// A popup in the look of the program's popups: the task over a row of action columns
+// (a themed button above its caption) on the theme's popup panel.
 QWidget* makePopup(const QString& text)
 {
-    auto* popup = new QWidget;
+    auto* popup = new ButtonPanelWidget;
     popup->setObjectName("popup");
-    popup->setStyleSheet("#popup { background: #ffffff; border: 2px solid #1d5c8a; border-radius: 8px; }"
-                         "QLabel { font-size: 24px; color: #2b2b2b; }"
-                         "QPushButton { font-size: 20px; padding: 8px 20px; }");
     auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(16, 12, 16, 12);
     auto* label = new QLabel(text);
+    label->setObjectName("task");
+    PopupLook::styleTitle(label);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
-    layout->addWidget(new QPushButton("Edit"));
-    layout->addWidget(new QPushButton("Mark done"));
-    popup->resize(360, 220);
+    auto* row = new QHBoxLayout;
+    QList<PopupLook::Column> columns;
+    for (const auto& action : {std::make_pair("ModifyButton", "Edit"), std::make_pair("ApplyButton", "Mark done")}) {
+        auto* column = new QVBoxLayout;
+        auto* button = new TextureButton;
+        button->setFixedSize(104, 85);
+        auto* caption = new QLabel(QLatin1String(action.second));
+        caption->setFixedWidth(104);
+        column->addWidget(button);
+        column->addWidget(caption);
+        row->addLayout(column);
+        columns.append({button, action.first, caption});
+    }
+    layout->addLayout(row);
+    PopupLook::setUpColumns(popup, columns);
+    popup->resize(360, 240);
     return popup;
 }
 
@@ -73,13 +115,6 @@ double meanLuminance(const QImage& image)
         }
     }
     return count ? sum / count : 0;
-}
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(dir);
-    return dir;
 }
 
 QWidget* backdropOf(QWidget* popup)
@@ -104,6 +139,11 @@ class PopupManagerTest : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+    }
+
     void init()
     {
         home = new NativeWindow<Screen>(nullptr);
@@ -216,8 +256,30 @@ private slots:
         const QRect strip(0, 0, before.width(), first->geometry().top());
         const double screen = meanLuminance(before.copy(strip));
         const double shaded = meanLuminance(backdrop->grab(strip).toImage());
-        QVERIFY(screen > 100);
+        QVERIFY(screen > 20); // the theme's background is dark, not black
         QVERIFY2(shaded <= 0.55 * screen, qPrintable(QString("%1 vs %2").arg(shaded).arg(screen)));
+    }
+
+    void shouldKeepAPopupLargerThanTheScreenWithinIt_data()
+    {
+        QTest::addColumn<QSize>("built");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("wider and taller") << QSize(822, 480) << QSize(800, 424);
+        QTest::newRow("taller") << QSize(800, 480) << QSize(800, 424);
+        QTest::newRow("smaller") << QSize(360, 220) << QSize(360, 220);
+    }
+
+    void shouldKeepAPopupLargerThanTheScreenWithinIt()
+    {
+        QFETCH(QSize, built);
+        QFETCH(QSize, shown);
+        QWidget* first = popup("Buy bread");
+        first->setMinimumSize(0, 0);
+        first->resize(built);
+        manager->showPopup(first);
+        QTRY_VERIFY(first->isVisible());
+        QCOMPARE(first->size(), shown);
+        QVERIFY(backdropOf(first)->rect().contains(first->geometry()));
     }
 
     void shouldCloseWhenPopupHidesItself()
@@ -300,22 +362,27 @@ private slots:
     void shouldSaveScreenshotsOfStackedScreensAndPopup()
     {
         home->content()->title->setText("Tavix — Today");
+        Screenshots::fitUnderFrame(home->contentWidget());
+        VERIFY_SCREEN(home->contentWidget());
+        QVERIFY(Screenshots::save(home->contentWidget(), "windows-1-home.png", "screen"));
         auto* list = new NativeWindow<Screen>(new Screen, home);
         list->content()->title->setText("Shopping list");
+        Screenshots::fitUnderFrame(list->contentWidget());
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list->contentWidget()));
         QWidget* first = popup("Buy bread — due today 18:00");
         manager->showPopup(first);
         QTRY_VERIFY(first->isVisible());
         QTRY_COMPARE(backdropOf(first)->property("opacity").toDouble(), 1.0);
-        const QString dir = screenshotDir();
-        QVERIFY(home->contentWidget()->grab().save(dir + "/windows-1-home.png"));
-        QVERIFY(list->contentWidget()->grab().save(dir + "/windows-2-list-with-popup.png"));
+        // The screen under the backdrop is dimmed on purpose: the popup's words must read.
+        VERIFY_SCREEN(first);
+        QVERIFY(Screenshots::save(list->contentWidget(), "windows-2-list-with-popup.png", "screen"));
         QWidget* second = popup("Options");
         manager->showPopup(second);
         QTRY_VERIFY(second->isVisible());
         QTRY_COMPARE(backdropOf(second)->property("opacity").toDouble(), 1.0);
-        QVERIFY(list->contentWidget()->grab().save(dir + "/windows-3-two-popups.png"));
+        VERIFY_SCREEN(second);
+        QVERIFY(Screenshots::save(list->contentWidget(), "windows-3-two-popups.png", "screen"));
     }
 };
 

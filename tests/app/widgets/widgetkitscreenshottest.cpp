@@ -69,10 +69,16 @@ private slots:
         layout->setContentsMargins(6, 6, 6, 6);
         layout->setSpacing(2);
 
+        auto* top = new QHBoxLayout;
         auto* title = new LabelWithBackground;
         title->setBackground(ThemeEngine::instance()->pixmap("BannerBg"));
         title->setText("  Widget kit");
-        layout->addWidget(title);
+        top->addWidget(title);
+        auto* edit = new EditWithBackground;
+        edit->setFixedSize(300, 56);
+        edit->setText("Call the plumber");
+        top->addWidget(edit);
+        layout->addLayout(top);
 
         auto* buttons = new QHBoxLayout;
         TextureButton* asap = imageButton("AsapButton", "ASAP");
@@ -84,17 +90,11 @@ private slots:
         buttons->addWidget(pressed);
         layout->addLayout(buttons);
 
-        auto* choosers = new QHBoxLayout;
+        // The zone menu takes the room it asks for, a row of its own.
         auto* zones = new TimeZoneMenu;
-        zones->setFixedSize(360, 56);
         zones->setTextColors(Qt::white, Qt::black); // as its dialog styles it
-        zones->setTimeZoneOffset(100);
-        choosers->addWidget(zones);
-        auto* edit = new EditWithBackground;
-        edit->setFixedSize(360, 56);
-        edit->setText("Call the plumber");
-        choosers->addWidget(edit);
-        layout->addLayout(choosers);
+        zones->setTimeZoneOffset(-300);
+        layout->addWidget(zones, 0, Qt::AlignLeft);
 
         auto* slider = new NiceSlider;
         slider->setStepCount(4);
@@ -106,6 +106,7 @@ private slots:
         auto* panel = new ButtonPanelWidget;
         panel->setBackground(ThemeEngine::instance()->pixmap("EqualizerBg"));
         auto* icons = new QHBoxLayout(panel);
+        icons->setContentsMargins(4, 2, 4, 2);
         icons->addWidget(iconButton("RecorderRecordIcon", "Record"));
         icons->addWidget(iconButton("RecorderPlayIcon", "Play"));
         icons->addWidget(iconButton("RecorderStopIcon", QString()));
@@ -113,6 +114,10 @@ private slots:
 
         QVERIFY(Screenshots::showFramed(&screen));
         QCOMPARE(screen.minimumSizeHint().boundedTo(screen.size()), screen.minimumSizeHint());
+        // Every zone shows whole left of the chooser's drop-down end.
+        const int end = ThemeEngine::instance()->pixmap("ComboBoxEndNormal").width();
+        const QStringList cut = ScreenCheck::cutEntries(zones, zones->items(), zones->textMargin() + 2, end);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("widgets-1-kit.png")));
 
