@@ -1,5 +1,8 @@
 #include "LoadArena.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -36,9 +39,10 @@ constexpr std::align_val_t HeapRecordAlignment{16};
 // count one.
 constexpr int HeapBlocks = 512;
 
-// Empty chunks kept for the next load, which is most often the reload of the store that
-// freed them: it then fills pages that are already there. Bounded as the C library bounds
-// the free memory it keeps (64 MiB).
+// Chunks that empty are kept until the program is back in its event loop: a reload, which
+// frees the old records just before it loads, then fills pages that are already there
+// (as the C library reuses the memory it keeps), while an idle program holds none of them.
+// Bounded as the C library bounds the free memory it keeps (64 MiB).
 constexpr std::size_t KeptChunks = 32;
 
 thread_local LoadArena* t_arena = nullptr;
@@ -47,12 +51,28 @@ struct KeptChunkList
 {
     std::mutex mutex;
     std::vector<void*> chunks;
+    // Whether the event loop has been asked to give the kept chunks back.
+    bool releasePending = false;
 };
 
 KeptChunkList& keptChunks()
 {
     static KeptChunkList kept;
     return kept;
+}
+
+// Gives every kept chunk back to the system.
+void releaseKeptChunks()
+{
+    std::vector<void*> unused;
+    {
+        KeptChunkList& kept = keptChunks();
+        const std::lock_guard<std::mutex> lock(kept.mutex);
+        unused.swap(kept.chunks);
+        kept.releasePending = false;
+    }
+    for (void* chunk : unused)
+        ::munmap(chunk, ChunkBytes);
 }
 
 // A chunk of ChunkBytes at an address aligned to ChunkBytes, a kept one where there is
@@ -176,15 +196,29 @@ void LoadArena::unref(Chunk* chunk)
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     chunk->~Chunk();
+    bool kept = false;
+    bool askRelease = false;
     {
-        KeptChunkList& kept = keptChunks();
-        const std::lock_guard<std::mutex> lock(kept.mutex);
-        if (kept.chunks.size() < KeptChunks) {
-            kept.chunks.push_back(chunk);
-            return;
+        KeptChunkList& list = keptChunks();
+        const std::lock_guard<std::mutex> lock(list.mutex);
+        if (list.chunks.size() < KeptChunks) {
+            list.chunks.push_back(chunk);
+            kept = true;
+            askRelease = !list.releasePending;
+            list.releasePending = true;
         }
     }
-    ::munmap(chunk, ChunkBytes);
+    if (!kept) {
+        ::munmap(chunk, ChunkBytes);
+        return;
+    }
+    if (!askRelease)
+        return;
+    // Without an application there is no event loop to wait for.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, &releaseKeptChunks, Qt::QueuedConnection);
+    else
+        releaseKeptChunks();
 }
 
 } // namespace Tavix

@@ -13,10 +13,12 @@ namespace Tavix {
 // costs one page fault instead of hundreds. The first blocks of an arena still come from
 // the heap, so that a read of a few rows does not hold a chunk.
 //
-// A chunk counts its live blocks and goes when the last one is released, on whichever
+// A chunk counts its live blocks and empties when the last one is released, on whichever
 // thread; the arena holds a count on the chunk it is filling until it moves on or ends.
-// An arena made while another runs on the same thread joins it, so that the tables of one
-// load share their chunks.
+// Empty chunks are kept for the next load until the program is back in its event loop
+// (without an application, not at all), so that a reload fills pages that are already
+// there and an idle program holds none. An arena made while another runs on the same
+// thread joins it, so that the tables of one load share their chunks.
 //
 // Built with a sanitizer, every block comes from the heap, where the sanitizer sees it.
 class LoadArena
