@@ -15,10 +15,12 @@ namespace Tavix {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the address and memory sanitizers every block comes from the heap, where they see
+// it; the thread sanitizer checks the chunks' counts as they are.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool ArenaInUse = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
 constexpr bool ArenaInUse = false;
 #else
 constexpr bool ArenaInUse = true;

@@ -20,7 +20,8 @@ namespace Tavix {
 // there and an idle program holds none. An arena made while another runs on the same
 // thread joins it, so that the tables of one load share their chunks.
 //
-// Built with a sanitizer, every block comes from the heap, where the sanitizer sees it.
+// Built with the address or memory sanitizer, every block comes from the heap, where the
+// sanitizer sees it.
 class LoadArena
 {
 public:
