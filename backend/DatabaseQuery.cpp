@@ -8,7 +8,7 @@
 #include "FieldType.h"
 #include "Recurrence.h"
 #include "SharedTexts.h"
-#include "StoredRowBatch.h"
+#include "LoadArena.h"
 #include "StoredText.h"
 #include "TavixLog.h"
 #include "Todo.h"
@@ -306,7 +306,7 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
                              const char* errorMessage)
 {
     SharedTexts texts;
-    const StoredRowBatch batch;
+    const LoadArena arena;
     const Row<Rows<Record>> row(*query, &texts);
     QList<Record*> rows;
     while (query->next()) {

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatabaseConnector.h"
 #include "DateText.h"
+#include "LoadArena.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
 #include "StoredColumns.h"
@@ -27,6 +28,16 @@ Entity::~Entity()
 {
     if (Pool* pool = ownerPool())
         pool->entityDestroyed(this);
+}
+
+void* Entity::operator new(std::size_t bytes)
+{
+    return LoadArena::allocateRecord(bytes);
+}
+
+void Entity::operator delete(void* record)
+{
+    LoadArena::releaseRecord(record);
 }
 
 QSqlQuery* Entity::sqlQuery() const

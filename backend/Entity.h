@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstddef>
 #include <functional>
 
 class QSqlError;
@@ -32,6 +33,11 @@ class Entity : public QObject
 public:
     explicit Entity(QObject* parent = nullptr);
     ~Entity() override;
+
+    // The records of a load take their memory from its arena (LoadArena), the others from
+    // the heap.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* record);
 
     // Why the last statement of this record failed, where the writer must act on it
     // apart from other errors: RowMissing, an UPDATE found no row (another program deleted

@@ -5,6 +5,7 @@
 #include "DatabaseQuery.h"
 #include "Field.h"
 #include "FieldType.h"
+#include "LoadArena.h"
 #include "Query.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
@@ -344,6 +345,8 @@ bool Pool::synchronizeFromDatabase()
     freeQueries();
     freeEntities();
     unsynchronized->clear();
+    // The tables' records and rows fill the same chunks.
+    const LoadArena arena;
 
     // A table that cannot be read must not make its children look orphaned: stop at the
     // first failure, before anything is linked or deleted.

@@ -1,6 +1,6 @@
 #include "StoredRow.h"
 
-#include "StoredRowBatch.h"
+#include "LoadArena.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,8 +14,8 @@ namespace Tavix {
 
 namespace {
 
-// Set in the count byte of a block that a batch made.
-constexpr quint8 BatchBlock = 0x80;
+// Set in the count byte of a block that a load arena made.
+constexpr quint8 ArenaBlock = 0x80;
 
 } // namespace
 
@@ -121,7 +121,7 @@ int StoredRow::typeOf(Tag tag)
 
 int StoredRow::count() const
 {
-    return m_block ? quint8(m_block[0]) & ~BatchBlock : 0;
+    return m_block ? quint8(m_block[0]) & ~ArenaBlock : 0;
 }
 
 int StoredRow::size() const
@@ -183,7 +183,7 @@ T StoredRow::read(int column) const
     return value;
 }
 
-void StoredRow::assign(const QVector<QVariant>& values, bool fromBatch)
+void StoredRow::assign(const QVector<QVariant>& values, bool fromArena)
 {
     const int columns = values.size();
     // A record has at most 32 columns; more than the block can count are not remembered.
@@ -193,17 +193,17 @@ void StoredRow::assign(const QVector<QVariant>& values, bool fromBatch)
     for (int column = 0; column < columns; ++column)
         given[column] = tagOf(values.at(column));
     int offsets[MaxColumns];
-    allocate(given, columns, offsets, fromBatch);
+    allocate(given, columns, offsets, fromArena);
     for (int column = 0; column < columns; ++column)
         put(m_block + offsets[column], given[column], values.at(column));
 }
 
-void StoredRow::allocate(const Tag* tags, int columns, int* offsets, bool fromBatch)
+void StoredRow::allocate(const Tag* tags, int columns, int* offsets, bool fromArena)
 {
     const size_t bytes = size_t(layout(tags, columns, offsets));
-    char* batched = fromBatch ? StoredRowBatch::allocate(bytes) : nullptr;
-    m_block = batched ? batched : static_cast<char*>(::operator new(bytes));
-    m_block[0] = char(batched ? columns | BatchBlock : columns);
+    char* pooled = fromArena ? LoadArena::allocate(bytes) : nullptr;
+    m_block = pooled ? pooled : static_cast<char*>(::operator new(bytes));
+    m_block[0] = char(pooled ? columns | ArenaBlock : columns);
     std::memcpy(m_block + 1, tags, size_t(columns));
 }
 
@@ -354,8 +354,8 @@ void StoredRow::release()
         default: break;
         }
     }
-    if (quint8(m_block[0]) & BatchBlock)
-        StoredRowBatch::release(m_block);
+    if (quint8(m_block[0]) & ArenaBlock)
+        LoadArena::release(m_block);
     else
         ::operator delete(m_block);
     m_block = nullptr;

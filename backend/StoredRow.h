@@ -23,7 +23,7 @@ public:
 
     // The row of the given values in column order, as StoredRow(QVector<QVariant>) of the
     // same values would keep it, without making a QVariant of each: the loaders take one
-    // for every record they build. May use the batch running on this thread.
+    // for every record they build. May use the load arena running on this thread.
     template<typename... T>
     static StoredRow of(const T&... values);
     // of() as a function object, for a record's list of its columns.
@@ -81,11 +81,11 @@ private:
     template<typename T>
     T read(int column) const;
 
-    // With fromBatch the block may come from the batch running on this thread.
-    void assign(const QVector<QVariant>& values, bool fromBatch);
+    // With fromArena the block may come from the load arena running on this thread.
+    void assign(const QVector<QVariant>& values, bool fromArena);
     // Makes the block for the tags and writes its count and tags; offsets receives where
     // each column's value goes.
-    void allocate(const Tag* tags, int columns, int* offsets, bool fromBatch);
+    void allocate(const Tag* tags, int columns, int* offsets, bool fromArena);
     // Writes a value of the given tag into its slot.
     static void put(char* at, Tag tag, const QVariant& value);
     static void put(char* at, Tag tag, bool value);

@@ -5,7 +5,8 @@
 // loaded pool against its load, and at 50k the peak memory of a child process that loads
 // the pool against a child that does the Qt read. Last, the time the pool needs to write
 // 10k changed tasks, against a bare C batch update of the same rows and columns.
-// Usage: poolbench [runs]     (poolbench --peak pool|qt <file> is the child)
+// Usage: poolbench [runs]     (poolbench --peak pool|qt <file> is the child;
+//        poolbench --make <file> <tasks> writes the benchmark's store for a profiler)
 #include "BenchSupport.h"
 #include "FlatStore.h"
 #include "DateText.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace Tavix;
@@ -33,17 +36,31 @@ namespace {
 
 const QDateTime seriesNow(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
 
-qint64 qtFloor(const QString& path)
+// The processor time of this process so far, in ns: on a busy machine it shows the work
+// that the wall-clock time mixes with waiting for a processor.
+qint64 processorNs()
 {
-    qint64 elapsed = 0;
+    return qint64(std::clock()) * (1000000000 / CLOCKS_PER_SEC);
+}
+
+struct Timed {
+    qint64 wall = 0;
+    qint64 cpu = 0;
+};
+
+Timed qtFloor(const QString& path)
+{
+    Timed elapsed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
         db.setDatabaseName(path);
         db.open();
         QElapsedTimer timer;
+        const qint64 cpuStart = processorNs();
         timer.start();
         const FlatStore store = readFlatStore(db);
-        elapsed = timer.nsecsElapsed();
+        elapsed.wall = timer.nsecsElapsed();
+        elapsed.cpu = processorNs() - cpuStart;
         if (store.tasks.empty())
             std::fprintf(stderr, "the Qt read found nothing\n");
         db.close();
@@ -125,7 +142,7 @@ qint64 bareRead(const QString& path)
 }
 
 struct PoolTimes {
-    qint64 start = 0;
+    Timed start;
     qint64 destroy = 0;
 };
 
@@ -137,9 +154,11 @@ PoolTimes poolTimes(const QString& path)
     PoolTimes times;
     auto* pool = new Pool(path, QStringLiteral("bench"));
     QElapsedTimer timer;
+    const qint64 cpuStart = processorNs();
     timer.start();
     const bool ok = pool->start();
-    times.start = timer.nsecsElapsed();
+    times.start.wall = timer.nsecsElapsed();
+    times.start.cpu = processorNs() - cpuStart;
     if (!ok || pool->todos->isEmpty())
         std::fprintf(stderr, "the pool did not load\n");
     pool->connector->setVacuumOnClose(false);
@@ -244,6 +263,8 @@ int main(int argc, char** argv)
         prepareBench(1, argv, TAVIX_STAGE_SHARE_DIR);
         return peakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
+    if (argc == 4 && qstrcmp(argv[1], "--make") == 0)
+        return generateTaskDatabase(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), seriesNow) ? 0 : 1;
     const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
     QTemporaryDir dir;
 
@@ -258,23 +279,30 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<qint64> pool;
+        std::vector<qint64> poolCpu;
         std::vector<qint64> freed;
         std::vector<qint64> qt;
+        std::vector<qint64> qtCpu;
         std::vector<qint64> bare;
         for (int run = 0; run < runs; ++run) {
             bare.push_back(bareRead(path));
-            qt.push_back(qtFloor(path));
+            const Timed floor = qtFloor(path);
+            qt.push_back(floor.wall);
+            qtCpu.push_back(floor.cpu);
             const PoolTimes times = poolTimes(path);
-            pool.push_back(times.start);
+            pool.push_back(times.start.wall);
+            poolCpu.push_back(times.start.cpu);
             freed.push_back(times.destroy);
         }
         const qint64 poolTime = median(pool);
         const qint64 qtTime = median(qt);
         const qint64 bareTime = median(bare);
         const qint64 freeTime = median(freed);
-        std::printf("tasks=%d pool=%.1f qt=%.1f bare=%.1f teardown=%.1f ratio=%.2f bare_ratio=%.2f teardown_ratio=%.2f",
+        std::printf("tasks=%d pool=%.1f qt=%.1f bare=%.1f teardown=%.1f ratio=%.2f bare_ratio=%.2f teardown_ratio=%.2f "
+                    "cpu_ratio=%.2f",
                     tasks, poolTime / 1e6, qtTime / 1e6, bareTime / 1e6, freeTime / 1e6, double(poolTime) / qtTime,
-                    double(poolTime) / bareTime, double(freeTime) / poolTime);
+                    double(poolTime) / bareTime, double(freeTime) / poolTime,
+                    double(median(poolCpu)) / double(median(qtCpu)));
         if (tasks == 50000) {
             const long poolPeak = childPeak(QStringLiteral("pool"), path);
             const long qtPeak = childPeak(QStringLiteral("qt"), path);

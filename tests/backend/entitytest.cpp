@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Entity.h"
+#include "LoadArena.h"
 #include "LogCapture.h"
 #include "SqliteConnector.h"
 #include "StoredColumns.h"
@@ -8,6 +9,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
+#include <vector>
 
 using namespace Tavix;
 
@@ -369,6 +373,49 @@ private slots:
         QVERIFY(thing.save());
         QVERIFY(read.exec(QStringLiteral("SELECT hex(name) FROM THING")) && read.next());
         QCOMPARE(read.value(0).toByteArray(), storedHex + "21");
+    }
+
+    // A load's records come from its arena's chunks, the others from the heap: both kinds
+    // must write, change and free alike, in any order, on any thread, after the arena ends.
+    void shouldKeepArenaRecordsLikeHeapRecordsAfterTheArenaEnds()
+    {
+        std::vector<Thing*> things;
+        {
+            const LoadArena arena;
+            const LoadArena joined;
+            for (int i = 0; i < 3000; ++i) {
+                things.push_back(new Thing(m_connector));
+                things.back()->name = QStringLiteral("thing %1").arg(i);
+            }
+        }
+        for (int i = 0; i < 100; ++i)
+            things.push_back(new Thing(m_connector));
+        for (Thing* thing : {things[0], things[2999], things[3050]})
+            QVERIFY(thing->save() && !thing->is_new);
+        things[2999]->name = QStringLiteral("changed");
+        things[2999]->modified();
+        QVERIFY(things[2999]->save());
+        QCOMPARE(things[2999]->updates, 1);
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(things[1500]->name, QVariant(QStringLiteral("thing 1500")));
+
+        // Every other record here, the rest on another thread.
+        for (size_t i = 0; i < things.size(); i += 2) {
+            delete things[i];
+            things[i] = nullptr;
+        }
+        std::thread other([&things]() {
+            for (Thing* thing : things)
+                delete thing;
+        });
+        other.join();
+        things.clear();
+        {
+            const LoadArena again;
+            auto* reused = new Thing(m_connector);
+            QCOMPARE(reused->name, QVariant(QStringLiteral("thing")));
+            delete reused;
+        }
     }
 
     void shouldRefuseRemoveOfNewRecord()

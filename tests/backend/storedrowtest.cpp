@@ -1,6 +1,6 @@
+#include "LoadArena.h"
 #include "SharedTexts.h"
 #include "StoredRow.h"
-#include "StoredRowBatch.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -92,14 +92,14 @@ private slots:
         QCOMPARE(row.value(9), QVariant(-7));
     }
 
-    // A load's rows come from shared chunks: they must read, copy, change and free as heap
-    // rows do, in any order, on any thread, after the batch has ended.
-    void shouldKeepBatchRowsLikeHeapRowsAfterTheBatchEnds()
+    // A load's rows come from its arena's chunks: they must read, copy, change and free as heap
+    // rows do, in any order, on any thread, after the arena has ended.
+    void shouldKeepArenaRowsLikeHeapRowsAfterTheArenaEnds()
     {
         const QVector<QVariant> values = mixedRow();
         std::vector<std::unique_ptr<StoredRow>> rows;
         {
-            const StoredRowBatch batch;
+            const LoadArena arena;
             for (int i = 0; i < 5000; ++i) {
                 QVector<QVariant> row;
                 for (int column = 0; column < values.size(); ++column) {
