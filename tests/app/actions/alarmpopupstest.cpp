@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "PopupFixture.h"
 #include "RecurrencePopup.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "TaskEditorEntry.h"
 #include "TodoOptions.h"
@@ -125,6 +126,7 @@ private slots:
         Stage stage;
         QVERIFY(show(stage, options));
         QVERIFY(save(options, QStringLiteral("TodoOptions")));
+        VERIFY_SCREEN(options->window());
         tap(options, "timeZoneButton");
         QCOMPARE(zone.count(), 1);
         QCOMPARE(alarm.count() + recurrence.count(), 0);
@@ -190,10 +192,14 @@ private slots:
         QVERIFY(show(stage, popup));
         QCOMPARE(panelWidth(popup), width);
         QCOMPARE(popup->findChild<QWidget*>(QStringLiteral("executeButton"))->isVisible(), width == 624);
-        if (QTest::currentDataTag() == QLatin1String("executable"))
+        if (QTest::currentDataTag() == QLatin1String("executable")) {
             QVERIFY(save(popup, QStringLiteral("AlarmPopup")));
-        if (QTest::currentDataTag() == QLatin1String("no starter"))
+            VERIFY_SCREEN(popup->window());
+        }
+        if (QTest::currentDataTag() == QLatin1String("no starter")) {
             QVERIFY(save(popup, QStringLiteral("AlarmPopup-noexecute")));
+            VERIFY_SCREEN(popup->window());
+        }
     }
 
     void shouldReportAMissingArgumentAndStayUsable()
@@ -357,8 +363,10 @@ private slots:
         QSignalSpy hiding(popup, &RecurrencePopup::hiding);
         popup->setTodo(task);
         QVERIFY(show(stage, popup));
-        if (secondTap == QLatin1String("disableButton_3"))
+        if (secondTap == QLatin1String("disableButton_3")) {
             QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
+            VERIFY_SCREEN(popup->window());
+        }
         popup->findChild<QPushButton*>(QStringLiteral("disableButton_3"))->click();
         popup->findChild<QPushButton*>(secondTap)->click();
         QCOMPARE(updated.count(), 1);
