@@ -18,6 +18,8 @@ namespace {
 bool save(QWidget* screen, const QString& name, QWidget* over = nullptr)
 {
     Screenshots::fitUnderFrame(screen->window());
+    // The window lays itself out again without its menu bar before it paints.
+    QApplication::processEvents();
     QPixmap picture = screen->window()->grab();
     if (over) {
         QPainter painter(&picture);
