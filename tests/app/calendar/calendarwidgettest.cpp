@@ -582,8 +582,11 @@ private slots:
         calendar->setMode(CalendarMode(mode));
         calendar->reLoad();
         calendar->refreshViews();
-        QCoreApplication::processEvents();
         QWidget* view = window->topLevelWidget();
+        // As the frame shows it: under its bar, which offers the menu.
+        Screenshots::fitUnderFrame(view);
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), 0);
+        QCoreApplication::processEvents();
         QVERIFY(Screenshots::save(calendar, view->grab().toImage(), name + QStringLiteral(".png"),
                                   QStringLiteral("CalendarWidget")));
         VERIFY_SCREEN(calendar);
