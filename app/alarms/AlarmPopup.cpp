@@ -43,6 +43,9 @@ AlarmPopup::AlarmPopup(QWidget* parent)
     , d(new AlarmPopupPrivate)
 {
     ui->setupUi(this);
+    // The title, the buttons and their captions take the panel's whole height: no margin
+    // above or below, so that the gap between a button and its caption stays whole.
+    PopupLook::keepColumnsWhole(ui->verticalLayout);
 
     PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(FullPanelWidth);

@@ -44,12 +44,13 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
     , d(new RecurrencePopupPrivate)
 {
     ui->setupUi(this);
+    PopupLook::keepColumnsWhole(ui->verticalLayout_3);
 
     PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(PanelWidth);
     PopupLook::connectColumns(columns(), this, &RecurrencePopup::buttonClicked);
     PopupLook::styleSeparator(ui->spacerLabel2);
-    ui->label_3->setStyleSheet(QStringLiteral("QLabel { color: #111111; }"));
+    PopupLook::styleTitle(ui->label_3);
 }
 
 RecurrencePopup::~RecurrencePopup() = default;
