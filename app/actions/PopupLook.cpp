@@ -7,7 +7,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLayout>
 
 namespace PopupLook {
 
@@ -60,12 +59,6 @@ void fitCaptions(const QList<Column>& columns)
         QLabel* caption = column.caption;
         TextFit::shrinkWordsToFit(caption, caption->text(), LabelPointSize, caption->maximumWidth() - 2);
     }
-}
-
-void keepColumnsWhole(QLayout* rows)
-{
-    const QMargins margins = rows->contentsMargins();
-    rows->setContentsMargins(margins.left(), 0, margins.right(), 0);
 }
 
 QString fitTitle(const QString& text, const QFontMetrics& metrics, int width)

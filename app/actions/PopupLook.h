@@ -10,7 +10,6 @@
 class ButtonPanelWidget;
 class QFontMetrics;
 class QLabel;
-class QLayout;
 
 // The look shared by the popups that carry a row of action columns (a themed button above
 // its caption, columns parted by thin separators) under a one-line title.
@@ -41,10 +40,6 @@ void setUpColumns(ButtonPanelWidget* panel, const QList<Column>& columns);
 // Fits each caption's words into its column: a word wider than the column gets a smaller
 // font rather than a cut. Run again when the texts change (a new language).
 void fitCaptions(const QList<Column>& columns);
-
-// Takes the margins above and below the panel's rows of title and columns: a panel of
-// fixed height then keeps the whole gap between each button and its caption.
-void keepColumnsWhole(QLayout* rows);
 
 // Connects every column's button to the receiver's slot.
 template<class Receiver>

@@ -44,7 +44,9 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
     , d(new RecurrencePopupPrivate)
 {
     ui->setupUi(this);
-    PopupLook::keepColumnsWhole(ui->verticalLayout_3);
+    // As in the alarm popup: no margin above or below the rows, the caption's gap whole.
+    const QMargins sides = ui->verticalLayout_3->contentsMargins();
+    ui->verticalLayout_3->setContentsMargins(sides.left(), 0, sides.right(), 0);
 
     PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(PanelWidth);

@@ -33,8 +33,7 @@ public:
     {
         resize(800, 424);
         setObjectName(QStringLiteral("listScreen"));
-        // The program's own look: a window of the theme's colours behind its rows.
-        setAutoFillBackground(true);
+        setStyleSheet(QStringLiteral("#listScreen { background: #1b2029; } QLabel#row { color: #ebeef2; font-size: 24px; }"));
         auto* layout = new QVBoxLayout(this);
         for (const char* text : {"Call Anna Berg", "Mail to Bert about the offer", "Buy bread", "Meet Carl"}) {
             auto* row = new QLabel(QLatin1String(text));

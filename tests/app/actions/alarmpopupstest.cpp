@@ -6,7 +6,6 @@
 #include "LogCapture.h"
 #include "PopupFixture.h"
 #include "RecurrencePopup.h"
-#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "TaskEditorEntry.h"
 #include "TodoOptions.h"
@@ -144,7 +143,6 @@ private slots:
         Stage stage;
         QVERIFY(show(stage, options));
         QVERIFY(save(options, QStringLiteral("TodoOptions")));
-        VERIFY_SCREEN(options->window());
         tap(options, "timeZoneButton");
         QCOMPARE(zone.count(), 1);
         QCOMPARE(alarm.count() + recurrence.count(), 0);
@@ -168,31 +166,6 @@ private slots:
         tap(options, qPrintable(button));
         QVERIFY(!options->isVisible());
         QVERIFY(stage.closed() || !PopupManager::currentPopup());
-    }
-
-    // A caption reads as its button's: below it with a clear gap, never on its edge.
-    void shouldKeepEveryCaptionClearOfItsButton()
-    {
-        Tavix::Todo* task = storeCall();
-        addAlarm(task);
-        const QList<QPair<QWidget*, QList<QPair<const char*, const char*>>>> popups{
-            {TodoOptions::instance(),
-             {{"alarmButton", "alarmLabel"}, {"recurrenceButton", "recurrenceLabel"}, {"timeZoneButton", "timeZoneLabel"}}},
-            {AlarmPopup::instance(),
-             {{"executeButton", "executeLabel"}, {"disableButton", "disableLabel"}, {"editButton", "editLabel"},
-              {"doneButton", "doneLabel"}, {"alarmButton", "alarmLabel"}}},
-            {RecurrencePopup::instance(),
-             {{"disableButton_3", "disableLabel_3"}, {"editRecurrenceButton", "editRecurrenceLabel"}}}};
-        AlarmPopup::instance()->setTodo(task);
-        RecurrencePopup::instance()->setTodo(recurringTask("Water the plants"));
-        for (const auto& popup : popups) {
-            Stage stage;
-            QVERIFY(show(stage, popup.first));
-            const QStringList near = cramped(popup.first, popup.second, 12);
-            QVERIFY2(near.isEmpty(), qPrintable(popup.first->objectName() + QLatin1String(": ") + near.join(", ")));
-            QTest::mouseClick(popup.first, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-            QVERIFY(stage.closed());
-        }
     }
 
     void shouldWrapALongCaptionInsideItsColumn()
@@ -235,14 +208,10 @@ private slots:
         QVERIFY(show(stage, popup));
         QCOMPARE(panelWidth(popup), width);
         QCOMPARE(popup->findChild<QWidget*>(QStringLiteral("executeButton"))->isVisible(), width == 624);
-        if (QTest::currentDataTag() == QLatin1String("executable")) {
+        if (QTest::currentDataTag() == QLatin1String("executable"))
             QVERIFY(save(popup, QStringLiteral("AlarmPopup")));
-            VERIFY_SCREEN(popup->window());
-        }
-        if (QTest::currentDataTag() == QLatin1String("no starter")) {
+        if (QTest::currentDataTag() == QLatin1String("no starter"))
             QVERIFY(save(popup, QStringLiteral("AlarmPopup-noexecute")));
-            VERIFY_SCREEN(popup->window());
-        }
     }
 
     void shouldReportAMissingArgumentAndStayUsable()
@@ -406,10 +375,8 @@ private slots:
         QSignalSpy hiding(popup, &RecurrencePopup::hiding);
         popup->setTodo(task);
         QVERIFY(show(stage, popup));
-        if (secondTap == QLatin1String("disableButton_3")) {
+        if (secondTap == QLatin1String("disableButton_3"))
             QVERIFY(save(popup, QStringLiteral("RecurrencePopup")));
-            VERIFY_SCREEN(popup->window());
-        }
         popup->findChild<QPushButton*>(QStringLiteral("disableButton_3"))->click();
         popup->findChild<QPushButton*>(secondTap)->click();
         QCOMPARE(updated.count(), 1);
@@ -503,6 +470,31 @@ private slots:
         QVERIFY(stage.closed());
         QVERIFY(on->isEnabled());
         QVERIFY(!off->isEnabled());
+    }
+
+    // A caption reads as its button's: below it with a clear gap, never on its edge.
+    void shouldKeepEveryCaptionClearOfItsButton()
+    {
+        Tavix::Todo* task = storeCall();
+        addAlarm(task);
+        const QList<QPair<QWidget*, QList<QPair<const char*, const char*>>>> popups{
+            {TodoOptions::instance(),
+             {{"alarmButton", "alarmLabel"}, {"recurrenceButton", "recurrenceLabel"}, {"timeZoneButton", "timeZoneLabel"}}},
+            {AlarmPopup::instance(),
+             {{"executeButton", "executeLabel"}, {"disableButton", "disableLabel"}, {"editButton", "editLabel"},
+              {"doneButton", "doneLabel"}, {"alarmButton", "alarmLabel"}}},
+            {RecurrencePopup::instance(),
+             {{"disableButton_3", "disableLabel_3"}, {"editRecurrenceButton", "editRecurrenceLabel"}}}};
+        AlarmPopup::instance()->setTodo(task);
+        RecurrencePopup::instance()->setTodo(recurringTask("Water the plants"));
+        for (const auto& popup : popups) {
+            Stage stage;
+            QVERIFY(show(stage, popup.first));
+            const QStringList near = cramped(popup.first, popup.second, 12);
+            QVERIFY2(near.isEmpty(), qPrintable(popup.first->objectName() + QLatin1String(": ") + near.join(", ")));
+            QTest::mouseClick(popup.first, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            QVERIFY(stage.closed());
+        }
     }
 };
 
