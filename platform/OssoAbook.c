@@ -210,17 +210,23 @@ static GtkWidget* themed_label(const char* text, const char* colour, double scal
     return label;
 }
 
-/* The theme's green action button with white text. */
+/* The theme's green action button with white text, dark enough for the text to read
+ * (5:1), a shade darker while pressed. */
 static void theme_button(GtkWidget* button)
 {
-    GdkColor green, light, white;
-    gdk_color_parse("#3c8d2f", &green);
-    gdk_color_parse("#4fa83f", &light);
+    GdkColor green, pressed, white;
+    gdk_color_parse("#347f2a", &green);
+    gdk_color_parse("#2f7326", &pressed);
     gdk_color_parse("#ffffff", &white);
     gtk_widget_modify_bg(button, GTK_STATE_NORMAL, &green);
-    gtk_widget_modify_bg(button, GTK_STATE_PRELIGHT, &light);
-    gtk_widget_modify_bg(button, GTK_STATE_ACTIVE, &light);
+    gtk_widget_modify_bg(button, GTK_STATE_PRELIGHT, &pressed);
+    gtk_widget_modify_bg(button, GTK_STATE_ACTIVE, &pressed);
     GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+    /* Its caption as large as the page's words. */
+    char* markup = g_markup_printf_escaped("<span size=\"%d\">%s</span>", 18 * PANGO_SCALE,
+                                           gtk_label_get_text(GTK_LABEL(label)));
+    gtk_label_set_markup(GTK_LABEL(label), markup);
+    g_free(markup);
     gtk_widget_modify_fg(label, GTK_STATE_NORMAL, &white);
     gtk_widget_modify_fg(label, GTK_STATE_PRELIGHT, &white);
     gtk_widget_modify_fg(label, GTK_STATE_ACTIVE, &white);

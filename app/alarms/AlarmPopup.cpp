@@ -43,6 +43,10 @@ AlarmPopup::AlarmPopup(QWidget* parent)
     , d(new AlarmPopupPrivate)
 {
     ui->setupUi(this);
+    // The title, the buttons and their captions take the panel's whole height: no margin
+    // above or below, so that the gap between a button and its caption stays whole.
+    const QMargins sides = ui->verticalLayout->contentsMargins();
+    ui->verticalLayout->setContentsMargins(sides.left(), 0, sides.right(), 0);
 
     PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(FullPanelWidth);

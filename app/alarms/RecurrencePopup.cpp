@@ -44,13 +44,16 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
     , d(new RecurrencePopupPrivate)
 {
     ui->setupUi(this);
+    // As in the alarm popup: no margin above or below the rows, the caption's gap whole.
+    const QMargins sides = ui->verticalLayout_3->contentsMargins();
+    ui->verticalLayout_3->setContentsMargins(sides.left(), 0, sides.right(), 0);
 
     PopupLook::setUpColumns(ui->widget, columns());
     ui->widget->setFixedWidth(PanelWidth);
     PopupLook::fitPanel(ui->widget, ui->layoutWidget_3);
     PopupLook::connectColumns(columns(), this, &RecurrencePopup::buttonClicked);
     PopupLook::styleSeparator(ui->spacerLabel2);
-    ui->label_3->setStyleSheet(QStringLiteral("QLabel { color: #111111; }"));
+    PopupLook::styleTitle(ui->label_3);
 }
 
 RecurrencePopup::~RecurrencePopup() = default;

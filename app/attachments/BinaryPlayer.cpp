@@ -387,7 +387,7 @@ QWidget* BinaryPlayer::addTextPage(int index, QWidget* tools)
         browser->setPlainText(text);
     browser->installEventFilter(this);
     browser->viewport()->installEventFilter(this);
-    browser->setStyleSheet(textBrowserStyleSheet);
+    // The theme's text on the theme's ground, as the text editor wrote it.
     auto* widget = new QWidget;
     widget->setObjectName(QStringLiteral("textViewerWidget"));
     auto* layout = new QVBoxLayout(widget);

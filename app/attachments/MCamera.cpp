@@ -67,8 +67,7 @@ MCamera::MCamera(QWidget* parent) : QWidget(parent), d(new Private)
     grid->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("viewFinderFrame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    frame->setFrameShape(QFrame::NoFrame);
     grid->addWidget(frame, 0, 0);
 
     d->keyWatcher = new GPIOWatcher(this);

@@ -81,14 +81,17 @@ void CalendarHeader::paintEvent(QPaintEvent*)
     }
     const int d = w / 7;
     const QStringList names = columnNames();
-    // Each name keeps to its column: the font gets smaller until the widest fits.
+    // Each name keeps to its column with a gap before the next: the font gets smaller
+    // until the widest fits. An italic's last glyph leans past its advance, so the ink
+    // counts, not the advance.
     const auto widest = [&names](const QFont& candidate) {
         int most = 0;
+        const QFontMetrics metrics(candidate);
         for (const QString& name : qAsConst(names))
-            most = qMax(most, QFontMetrics(candidate).horizontalAdvance(name));
+            most = qMax(most, qMax(metrics.horizontalAdvance(name), metrics.boundingRect(name).right() + 1));
         return most;
     };
-    while (font.pointSize() > 12 && widest(font) > d - 6)
+    while (font.pointSize() > 12 && widest(font) > d - 12)
         font.setPointSize(font.pointSize() - 1);
     painter.setFont(font);
     for (int k = 0; k < 7; ++k) {

@@ -8,6 +8,7 @@
 #include "ContainerDrag.h"
 #include "Config.h"
 #include "DayWidget.h"
+#include "Dialogs.h"
 #include "EventWatcher.h"
 #include "GraphicsWindow.h"
 #include "HelpOverlay.h"
@@ -391,7 +392,8 @@ void CalendarWidget::jumpToClicked()
     auto* buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
     QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
     done->setObjectName(QStringLiteral("doneButton"));
-    // A button for a finger, in the chooser's type.
+    // A button for a finger, in the chooser's type, themed as the program's dialogs.
+    buttons->setStyleSheet(Dialogs::styleSheet());
     done->setFont(ThemeFont::font(16));
     done->setMinimumSize(DoneButtonSize);
     done->setDefault(true);

@@ -110,6 +110,7 @@ FormView::FormView(QWidget* parent)
     ui->setupUi(form);
     form->setMinimumSize(0, 0);
     setupHelpMenu();
+    d->menuBar->installEventFilter(this);
     const int strip = d->menuBar->height();
     form->setGeometry(0, strip, FormWidth, FormHeight);
     setFixedSize(FormWidth, FormHeight + strip);
@@ -303,9 +304,7 @@ void FormView::showEvent(QShowEvent* event)
         ui->mfew->selectLineEdit(0);
     }
 
-    // A window frame that shows the menu in its title keeps the strip hidden: the form
-    // then fills the window.
-    ui->saveButton->parentWidget()->move(0, d->menuBar->isHidden() ? 0 : d->menuBar->height());
+    placeForm();
 
     d->actionNames = Config::instance()->actionsList;
     std::sort(d->actionNames.begin(), d->actionNames.end());
@@ -341,9 +340,21 @@ bool FormView::openedWindowUp() const
     return popupWindowUp() || (d->player && d->player->isVisible());
 }
 
+void FormView::placeForm()
+{
+    // A window frame that shows the menu in its title keeps the strip hidden: the form
+    // then fills the window.
+    ui->saveButton->parentWidget()->move(0, d->menuBar->isHidden() ? 0 : d->menuBar->height());
+}
+
 bool FormView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == d->menuBar) {
+        if (type == QEvent::ShowToParent || type == QEvent::HideToParent)
+            placeForm();
+        return QWidget::eventFilter(watched, event);
+    }
     const bool input = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
         || type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::FocusIn
         || type == QEvent::FocusOut;

@@ -112,6 +112,9 @@ private:
     void setupTables();
     void setupCornerButtons();
     void setupHelpMenu();
+    // The form under the Help strip while the strip shows, at the top once a window frame
+    // hides it, before or after the editor shows.
+    void placeForm();
     void showFieldPage(int index);
     void fillActionsTable(const QStringList& names);
     void refocus();

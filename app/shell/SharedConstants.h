@@ -21,7 +21,6 @@ inline const QString warningTitle = QObject::tr("Warning");
 inline const QString helpText = QObject::tr("Help");
 inline const QString settingsSavedText = QObject::tr("Settings saved.");
 
-inline const QString textBrowserStyleSheet = QStringLiteral("QTextBrowser { background: white; }");
 inline const QString transparentStyleSheet = QStringLiteral("background-color: transparent;");
 inline const QSize playerButtonMinimumSize(150, 134);
 

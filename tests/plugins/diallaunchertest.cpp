@@ -1,5 +1,6 @@
 // The dial launcher as the host loads it: which references it accepts, the one manager it
 // keeps, and the contact page it opens, whose Call button asks the phone's connection for a call.
+#include "Contrast.h"
 #include "ContactFixture.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
@@ -51,6 +52,77 @@ void settle()
         gdk_window_process_all_updates();
     }
     gdk_flush();
+}
+
+// The page's picture as it shows now; a null image when it is not drawn.
+QImage pictureOf(GtkWidget* window)
+{
+    GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                                   window->allocation.width, window->allocation.height);
+    if (!shot)
+        return QImage();
+    const QImage picture(gdk_pixbuf_get_pixels(shot), gdk_pixbuf_get_width(shot), gdk_pixbuf_get_height(shot),
+                         gdk_pixbuf_get_rowstride(shot),
+                         gdk_pixbuf_get_has_alpha(shot) ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage copy = picture.copy();
+    g_object_unref(shot);
+    return copy;
+}
+
+void collectLabels(GtkWidget* widget, QList<GtkLabel*>* labels)
+{
+    if (GTK_IS_LABEL(widget) && GTK_WIDGET_VISIBLE(widget))
+        labels->append(GTK_LABEL(widget));
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next)
+            collectLabels(GTK_WIDGET(c->data), labels);
+        g_list_free(children);
+    }
+}
+
+// What a person would call unfinished on the page, as the screen check finds it on the
+// program's own windows: a page larger than the screen, a label's words wider than the
+// label, words that stand out from their ground by less than 4.5:1.
+QStringList pageProblems(GtkWidget* window, const QImage& picture)
+{
+    QStringList problems;
+    const int width = window->allocation.width;
+    const int height = window->allocation.height;
+    if (!((width <= 800 && height <= 480) || (width <= 480 && height <= 800)))
+        problems << QStringLiteral("the page is %1 x %2, larger than the screen").arg(width).arg(height);
+    QList<GtkLabel*> labels;
+    collectLabels(window, &labels);
+    for (GtkLabel* label : qAsConst(labels)) {
+        const QString text = QString::fromUtf8(gtk_label_get_text(label));
+        if (text.trimmed().isEmpty())
+            continue;
+        const GtkAllocation room = GTK_WIDGET(label)->allocation;
+        int needed = 0;
+        pango_layout_get_pixel_size(gtk_label_get_layout(label), &needed, nullptr);
+        if (needed > room.width)
+            problems << QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(needed).arg(room.width);
+        int x = 0;
+        int y = 0;
+        gtk_widget_translate_coordinates(GTK_WIDGET(label), window, 0, 0, &x, &y);
+        const double measured = Contrast::ofText(picture, QRect(x, y, room.width, room.height));
+        if (measured < 4.5)
+            problems << QStringLiteral("\"%1\": %2").arg(text).arg(measured, 0, 'f', 2);
+    }
+    return problems;
+}
+
+// Saves the page's picture as it shows now and adds the problems it shows to the list;
+// false when the page was not drawn or not saved.
+bool savePage(GtkWidget* window, const QString& fileName, QStringList* problems)
+{
+    settle();
+    const QImage picture = pictureOf(window);
+    if (picture.isNull() || !picture.save(Screenshots::path(fileName)))
+        return false;
+    for (const QString& problem : pageProblems(window, picture))
+        problems->append(fileName + QStringLiteral(": ") + problem);
+    return true;
 }
 
 } // namespace
@@ -134,6 +206,8 @@ public:
         QStringList labels;
         int callButtons = 0;
         bool screenshot = false;
+        // What is unfinished on the page as it first shows and with its status line.
+        QStringList problems;
         QString status;
         bool stillOpen = false;
     };
@@ -148,14 +222,7 @@ public:
             QList<GtkWidget*> buttons;
             collect(window, &seen->labels, &buttons);
             seen->callButtons = buttons.size();
-            settle();
-            GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
-                                                           window->allocation.width, window->allocation.height);
-            if (shot) {
-                seen->screenshot =
-                    gdk_pixbuf_save(shot, qPrintable(Screenshots::path("ContactPage.png")), "png", nullptr, nullptr);
-                g_object_unref(shot);
-            }
+            seen->screenshot = savePage(window, QStringLiteral("ContactPage.png"), &seen->problems);
             step(window, buttons);
         });
         // A step that went wrong leaves the page up: a user leaves it in the end.
@@ -196,6 +263,7 @@ private Q_SLOTS:
             }
             gtk_button_clicked(GTK_BUTTON(buttons.first()));
             seen.status = statusOf(window);
+            seen.screenshot &= savePage(window, QStringLiteral("ContactPage-calling.png"), &seen.problems);
         });
 
         QVERIFY(placed);
@@ -205,6 +273,7 @@ private Q_SLOTS:
         QVERIFY(seen.labels.contains("pat@example.org"));
         QCOMPARE(seen.callButtons, 2);
         QVERIFY(seen.screenshot);
+        QVERIFY2(seen.problems.isEmpty(), qPrintable(seen.problems.join(QLatin1Char('\n'))));
         QVERIFY2(seen.status.contains(QString::fromUtf8("Calling +49 123 45…")), qPrintable(seen.status));
         QCOMPARE(telepathy.calls().size(), 1);
         const FakeDBusService::Call call = telepathy.calls().first();
@@ -249,6 +318,7 @@ private Q_SLOTS:
                 settle();
                 seen.status = statusOf(window);
                 seen.stillOpen = shownPage() == window;
+                seen.screenshot &= savePage(window, QStringLiteral("ContactPage-nocalls.png"), &seen.problems);
             }
             // The user leaves the page.
             gtk_widget_destroy(window);
@@ -256,6 +326,8 @@ private Q_SLOTS:
 
         QVERIFY(!placed);
         QCOMPARE(seen.callButtons, 2);
+        QVERIFY(seen.screenshot);
+        QVERIFY2(seen.problems.isEmpty(), qPrintable(seen.problems.join(QLatin1Char('\n'))));
         if (!status.isEmpty()) {
             QVERIFY2(seen.status.contains(status), qPrintable(seen.status));
             QVERIFY(seen.stillOpen);

@@ -62,6 +62,24 @@ void tap(QWidget* popup, const char* name)
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
 }
 
+// How far each shown caption's words stand below their button, on the popup as it shows:
+// "<caption> <gap>" for every caption nearer than the least gap.
+QStringList cramped(QWidget* popup, const QList<QPair<const char*, const char*>>& columns, int least)
+{
+    QStringList near;
+    for (const auto& column : columns) {
+        auto* button = popup->findChild<QWidget*>(QLatin1String(column.first));
+        auto* caption = popup->findChild<QLabel*>(QLatin1String(column.second));
+        if (!button || !caption || !caption->isVisible())
+            continue;
+        const int buttonBottom = button->mapTo(popup, QPoint(0, button->height())).y();
+        const int wordsTop = caption->mapTo(popup, caption->contentsRect().topLeft()).y() + caption->margin();
+        if (wordsTop - buttonBottom < least)
+            near << QStringLiteral("%1 %2").arg(caption->text()).arg(wordsTop - buttonBottom);
+    }
+    return near;
+}
+
 int panelWidth(QWidget* popup)
 {
     return popup->findChild<QWidget*>(QStringLiteral("widget"))->width();
@@ -493,6 +511,31 @@ private slots:
         QVERIFY(stage.closed());
         QVERIFY(on->isEnabled());
         QVERIFY(!off->isEnabled());
+    }
+
+    // A caption reads as its button's: below it with a clear gap, never on its edge.
+    void shouldKeepEveryCaptionClearOfItsButton()
+    {
+        Tavix::Todo* task = storeCall();
+        addAlarm(task);
+        const QList<QPair<QWidget*, QList<QPair<const char*, const char*>>>> popups{
+            {TodoOptions::instance(),
+             {{"alarmButton", "alarmLabel"}, {"recurrenceButton", "recurrenceLabel"}, {"timeZoneButton", "timeZoneLabel"}}},
+            {AlarmPopup::instance(),
+             {{"executeButton", "executeLabel"}, {"disableButton", "disableLabel"}, {"editButton", "editLabel"},
+              {"doneButton", "doneLabel"}, {"alarmButton", "alarmLabel"}}},
+            {RecurrencePopup::instance(),
+             {{"disableButton_3", "disableLabel_3"}, {"editRecurrenceButton", "editRecurrenceLabel"}}}};
+        AlarmPopup::instance()->setTodo(task);
+        RecurrencePopup::instance()->setTodo(recurringTask("Water the plants"));
+        for (const auto& popup : popups) {
+            Stage stage;
+            QVERIFY(show(stage, popup.first));
+            const QStringList near = cramped(popup.first, popup.second, 12);
+            QVERIFY2(near.isEmpty(), qPrintable(popup.first->objectName() + QLatin1String(": ") + near.join(", ")));
+            QTest::mouseClick(popup.first, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            QVERIFY(stage.closed());
+        }
     }
 };
 

@@ -2,10 +2,12 @@
 #include "AttachmentPopup.h"
 #include "AttachmentsFixture.h"
 #include "BinaryPlayer.h"
+#include "Contrast.h"
 #include "LogCapture.h"
 #include "NativeWindow.h"
 #include "NewAttachment.h"
 #include "ProgressIndicator.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "StoreLocker.h"
 #include "TextEditor.h"
@@ -98,7 +100,12 @@ int noteBanners(const QString& text)
 bool save(QWidget* screen, const QString& name)
 {
     QApplication::processEvents();
-    return Screenshots::save(screen->window(), name + QStringLiteral(".png"));
+    if (!Screenshots::save(screen->window(), name + QStringLiteral(".png")))
+        return false;
+    const QStringList problems = ScreenCheck::problems(screen->window());
+    if (!problems.isEmpty())
+        qWarning().noquote() << name << problems.join(QLatin1Char('\n'));
+    return problems.isEmpty();
 }
 
 } // namespace
@@ -165,6 +172,9 @@ private slots:
         QVERIFY(!shown.left->isEnabled());
         QVERIFY(shown.right->isEnabled());
         QVERIFY(save(shown.player, "BinaryPlayer"));
+        // The player covers the screen it opened from, with nothing of it beside or below.
+        QVERIFY(shown.player->window()->frameGeometry().contains(home->topLevelWidget()->frameGeometry()));
+        QCOMPARE(shown.player->size(), shown.player->window()->size());
 
         // Forward to a page not built yet waits for it with the indicator and no forward.
         shown.right->click();
@@ -179,6 +189,10 @@ private slots:
         QTRY_COMPARE(shown.stack->count(), 3);
         QCOMPARE(currentPageName(shown), QStringLiteral("textViewerWidget"));
         QVERIFY(save(shown.player, "BinaryPlayerText"));
+        // The text reads on its page: its first line stands out from the ground.
+        QWidget* words = shown.stack->currentWidget()->findChild<QTextBrowser*>()->viewport();
+        const QRect firstLine(words->mapTo(shown.player->window(), QPoint()), QSize(words->width(), 48));
+        QVERIFY(Contrast::ofText(shown.player->window()->grab().toImage(), firstLine) >= 4.5);
 
         shown.right->click();
         QTRY_COMPARE(shown.stack->count(), 4);
@@ -475,6 +489,7 @@ private slots:
         popup->show();
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         QVERIFY(Screenshots::save(popup, "AttachmentPopup.png"));
+        VERIFY_SCREEN(popup->window());
         popup->hide();
     }
 };

@@ -7,6 +7,7 @@
 #include "MCamera.h"
 #include "NativeWindow.h"
 #include "Paths.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "SharedConstants.h"
 #include "TextureButton.h"
@@ -328,6 +329,10 @@ private slots:
             banner->hide();
         QApplication::processEvents();
         QVERIFY(Screenshots::save(camera, "MCamera.png"));
+        VERIFY_SCREEN(camera->window());
+        // The camera covers the screen it opened from, with nothing of it beside or below.
+        QVERIFY(camera->window()->frameGeometry().contains(home.topLevelWidget()->frameGeometry()));
+        QCOMPARE(camera->size(), camera->window()->size());
         window()->close();
     }
 };

@@ -10,6 +10,7 @@
 #include "Contrast.h"
 #include "DayWidget.h"
 #include "TodoWidget.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
 
@@ -117,6 +118,7 @@ class CalendarScreenshotTest : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCoreApplication::processEvents();
         QVERIFY(Screenshots::save(&frame, name, QStringLiteral("CalendarFrame")));
+        VERIFY_SCREEN(&frame);
         QList<DayWidget*> days;
         const AllDayBand* band = nullptr;
         if (auto* week = qobject_cast<CalendarWeekView*>(view)) {

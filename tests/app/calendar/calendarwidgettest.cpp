@@ -17,6 +17,7 @@
 #include "PopupWindow.h"
 #include "Pool.h"
 #include "Recurrence.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
 #include "TimeChooser.h"
@@ -243,6 +244,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(Screenshots::saveOver(menu, window->topLevelWidget(), QStringLiteral("calendar-menu.png"),
                                       QStringLiteral("calendarMenu")));
+        VERIFY_SCREEN(menu);
         menu->hide();
         menu->actions().at(2)->trigger();
         QCOMPARE(calendar->currentMode(), DayMode);
@@ -385,6 +387,7 @@ private slots:
             QVERIFY2(entries.at(k)->text().startsWith(hidden.at(k)->note), qPrintable(entries.at(k)->text()));
         QVERIFY(Screenshots::saveOver(menu, calendar->window(), QStringLiteral("calendar-day-more-menu.png"),
                                       QStringLiteral("hiddenTasksMenu")));
+        VERIFY_SCREEN(menu);
         entries.last()->trigger();
         menu->close();
         TodoPopupWindow* popup = TodoPopupWindow::instance();
@@ -489,6 +492,7 @@ private slots:
             if (accepted) {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
                 QVERIFY(Screenshots::saveOver(dialog, window->topLevelWidget(), QStringLiteral("calendar-jump-to.png")));
+                VERIFY_SCREEN(dialog);
                 done->click();
             }
             else
@@ -578,10 +582,14 @@ private slots:
         calendar->setMode(CalendarMode(mode));
         calendar->reLoad();
         calendar->refreshViews();
-        QCoreApplication::processEvents();
         QWidget* view = window->topLevelWidget();
+        // As the frame shows it: under its bar, which offers the menu.
+        Screenshots::fitUnderFrame(view);
+        QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), 0);
+        QCoreApplication::processEvents();
         QVERIFY(Screenshots::save(calendar, view->grab().toImage(), name + QStringLiteral(".png"),
                                   QStringLiteral("CalendarWidget")));
+        VERIFY_SCREEN(calendar);
     }
 };
 

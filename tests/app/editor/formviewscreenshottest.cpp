@@ -7,6 +7,8 @@
 #include "Screenshots.h"
 #include "TimeZoneDialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -18,12 +20,33 @@ namespace {
 bool save(QWidget* screen, const QString& name, QWidget* over = nullptr)
 {
     Screenshots::fitUnderFrame(screen->window());
+    // The window lays itself out again without its menu bar before it paints.
+    QApplication::processEvents();
     QPixmap picture = screen->window()->grab();
     if (over) {
         QPainter painter(&picture);
         painter.drawPixmap(over->mapToGlobal(QPoint()) - screen->window()->mapToGlobal(QPoint()), over->grab());
     }
-    const QStringList problems = ScreenCheck::problems(over ? over : screen->window());
+    QStringList problems = ScreenCheck::problems(over ? over : screen->window());
+    // Every button of the screen stands whole between the window's top and bottom: none
+    // cut at an edge (a list's rows scroll out of sight on purpose; the end switcher
+    // stands out at the side).
+    const int height = screen->window()->height();
+    const auto scrolls = [](const QWidget* widget) {
+        for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+            if (qobject_cast<const QAbstractScrollArea*>(w))
+                return true;
+        }
+        return false;
+    };
+    for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        const QRect place(button->mapTo(screen->window(), QPoint()), button->size());
+        if (button->isVisibleTo(screen->window()) && !scrolls(button) && (place.top() < 0 || place.bottom() >= height))
+            problems << QStringLiteral("%1 at %2 to %3 is cut by the window's edge")
+                            .arg(button->objectName())
+                            .arg(place.top())
+                            .arg(place.bottom());
+    }
     if (!problems.isEmpty()) {
         qWarning().noquote() << name << problems.join(QLatin1Char('\n'));
         return false;
