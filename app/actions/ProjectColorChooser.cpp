@@ -1,6 +1,7 @@
 #include "ProjectColorChooser.h"
 
 #include "Config.h"
+#include "PanelWindowShape.h"
 #include "ThemeEngine.h"
 #include "ThemeFont.h"
 
@@ -17,6 +18,8 @@ namespace {
 const int ColumnsPerRow = 8;
 const int SeparatorCount = 4;
 const int ButtonSize = 70;
+// The swatch is a disc as wide as its ring.
+const int SwatchRadius = ButtonSize / 2;
 const int TitlePointSize = 20;
 
 const char* const DialogStyleSheet =
@@ -56,6 +59,8 @@ ProjectColorChooser::ProjectColorChooser(QWidget* parent)
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     dialogLayout->addWidget(panel, 1, 1);
     setStyleSheet(QLatin1String(DialogStyleSheet));
+    // Only the panel's rounded face is the chooser's: the screen shows round it.
+    PanelWindowShape::apply(panel);
 
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(5, 14, 10, 5);
@@ -87,10 +92,12 @@ ProjectColorChooser::ProjectColorChooser(QWidget* parent)
         d->buttonColors.insert(button, colour);
         d->buttons << button;
         button->setObjectName(QString::number(i));
-        button->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,255);")
+        // A round swatch inside its round ring, no square corners round it.
+        button->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,255); border-radius: %4px;")
                                   .arg(colour.red())
                                   .arg(colour.green())
-                                  .arg(colour.blue()));
+                                  .arg(colour.blue())
+                                  .arg(SwatchRadius));
         grid->addWidget(button, (i / ColumnsPerRow + 1) * 2, i % ColumnsPerRow + 1, Qt::AlignCenter);
         connect(button, &QAbstractButton::toggled, this, &ProjectColorChooser::colorToggled);
     }

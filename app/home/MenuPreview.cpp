@@ -14,6 +14,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <climits>
+
 struct MenuPreviewPrivate {
     QList<Tavix::Todo*> todos;
     QPixmap texture;
@@ -99,6 +101,7 @@ void MenuPreview::clear()
         line->iconVisible = false;
         line->update();
     }
+    fitLines();
 }
 
 void MenuPreview::addTodo(Tavix::Todo* todo)
@@ -113,6 +116,7 @@ void MenuPreview::addTodo(Tavix::Todo* todo)
         line->iconVisible = true;
         line->update();
     }
+    fitLines();
 }
 
 QList<Tavix::Todo*> MenuPreview::todos() const
@@ -128,6 +132,7 @@ void MenuPreview::setLineText(int index, const QString& text)
     target->setText(text);
     target->iconVisible = true;
     target->update();
+    fitLines();
 }
 
 void MenuPreview::updateCalendarCounts()
@@ -164,6 +169,21 @@ void MenuPreview::showEvent(QShowEvent* event)
 {
     rescale();
     QAbstractButton::showEvent(event);
+}
+
+void MenuPreview::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    fitLines();
+}
+
+void MenuPreview::fitLines()
+{
+    int size = INT_MAX;
+    for (const MenuPreviewLabel* line : d->lines)
+        size = qMin(size, line->fittingPointSize());
+    for (MenuPreviewLabel* line : d->lines)
+        line->setPointSize(size);
 }
 
 void MenuPreview::rescale()
