@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWindow>
 
 using namespace HomeFixture;
 
@@ -213,6 +214,37 @@ private slots:
             QTRY_COMPARE(QScroller::scroller(tileArea()->viewport())->state(), QScroller::Inactive);
         }
         QTRY_VERIFY(!home->findChild<QLabel*>("scrollUpArrow")->isVisible());
+    }
+
+    void shouldStopADragOnWholeRows()
+    {
+        QScrollBar* bar = tileArea()->verticalScrollBar();
+        bar->setValue(0);
+        QWidget* top = home->window();
+        QWindow* screen = top->windowHandle();
+        const QPoint start = tileArea()->viewport()->mapTo(top, QPoint(450, 300));
+        // A slow drag that ends still, no flick: the finger lets go between two rows.
+        QTest::mousePress(screen, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::qWait(30);
+            QTest::mouseMove(screen, start - QPoint(0, step * 20));
+        }
+        QTest::qWait(400);
+        QTest::mouseMove(screen, start - QPoint(0, 160));
+        QTest::mouseRelease(screen, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 160), 300);
+        QTRY_VERIFY(bar->value() > 0);
+        QTRY_COMPARE(QScroller::scroller(tileArea()->viewport())->state(), QScroller::Inactive);
+        // Stopped with a row's top at the area's top, or at the end: three rows whole.
+        int whole = 0;
+        bool rowOnTop = bar->value() == bar->maximum();
+        for (const char* name : {"thingsButton", "todayButton", "asapButton", "calendarButton",
+                                 "nextActionButton", "projectsButton"}) {
+            whole += shownTiles().contains(placeOf(name)) ? 1 : 0;
+            rowOnTop = rowOnTop || placeOf(name).top() == shownTiles().top();
+        }
+        QCOMPARE(whole, 3);
+        QVERIFY2(rowOnTop, qPrintable(QString::number(bar->value())));
+        bar->setValue(0);
     }
 
     void shouldSaveThePortraitHome()
