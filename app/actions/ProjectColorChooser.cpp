@@ -18,13 +18,13 @@ namespace {
 const int ColumnsPerRow = 8;
 const int SeparatorCount = 4;
 const int ButtonSize = 70;
-// The swatch is a disc as wide as its ring.
-const int SwatchRadius = ButtonSize / 2;
 const int TitlePointSize = 20;
 
 const char* const DialogStyleSheet =
     "#Widget {border-image: url(:/Theme/ColorChooserPopupBg); }"
-    "QPushButton {background-image: none;border-image: url(:/Theme/ColorButtonNormal); }"
+    // The swatches are discs as wide as their rings (half the button's size), with no
+    // square corners round them.
+    "QPushButton {background-image: none;border-image: url(:/Theme/ColorButtonNormal); border-radius: 35px; }"
     "QPushButton:checked {border-image: url(:/Theme/ColorButtonChecked); }";
 
 } // namespace
@@ -92,12 +92,10 @@ ProjectColorChooser::ProjectColorChooser(QWidget* parent)
         d->buttonColors.insert(button, colour);
         d->buttons << button;
         button->setObjectName(QString::number(i));
-        // A round swatch inside its round ring, no square corners round it.
-        button->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,255); border-radius: %4px;")
+        button->setStyleSheet(QStringLiteral("background-color: rgba(%1,%2,%3,255);")
                                   .arg(colour.red())
                                   .arg(colour.green())
-                                  .arg(colour.blue())
-                                  .arg(SwatchRadius));
+                                  .arg(colour.blue()));
         grid->addWidget(button, (i / ColumnsPerRow + 1) * 2, i % ColumnsPerRow + 1, Qt::AlignCenter);
         connect(button, &QAbstractButton::toggled, this, &ProjectColorChooser::colorToggled);
     }
