@@ -10,6 +10,7 @@
 #include "Todo.h"
 #include "WeekStart.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -61,6 +62,7 @@ MenuPreview::MenuPreview(QWidget* parent) : QAbstractButton(parent), d(new MenuP
     layout->addItem(new QSpacerItem(20, 4, QSizePolicy::Minimum, QSizePolicy::Minimum));
     for (auto& line : d->lines) {
         line = new MenuPreviewLabel(this);
+        line->installEventFilter(this);
         layout->addWidget(line);
     }
     connect(this, &QAbstractButton::clicked, this, &MenuPreview::slotClicked);
@@ -159,6 +161,8 @@ MenuPreviewLabel* MenuPreview::line(int index) const
 
 void MenuPreview::paintEvent(QPaintEvent*)
 {
+    // The tile paints before its lines: their size follows the widths they have now.
+    fitLines();
     if (d->scaledTexture.isNull())
         return;
     QPainter painter(this);
@@ -175,6 +179,14 @@ void MenuPreview::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     fitLines();
+}
+
+bool MenuPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    // The layout may give the lines their widths after the tile's own resize.
+    if (event->type() == QEvent::Resize && qobject_cast<MenuPreviewLabel*>(watched))
+        fitLines();
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 void MenuPreview::fitLines()

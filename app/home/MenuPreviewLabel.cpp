@@ -82,7 +82,8 @@ void MenuPreviewLabel::paintEvent(QPaintEvent*)
         font.setPointSizeF(qMax(6.0, font.pointSizeF() * lineRoom / painter.fontMetrics().height()));
         painter.setFont(font);
     }
-    const QFontMetrics metrics = painter.fontMetrics();
+    // Measured as the size was fitted, so that a line found whole is drawn whole.
+    const QFontMetrics metrics(font);
     if (!text().isEmpty()) {
         const QRect area(TextX, TextY, width() - TextX, height() - TextY);
         QString shown = paintedText();
