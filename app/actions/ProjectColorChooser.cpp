@@ -1,6 +1,7 @@
 #include "ProjectColorChooser.h"
 
 #include "Config.h"
+#include "PanelWindowShape.h"
 #include "ThemeEngine.h"
 #include "ThemeFont.h"
 
@@ -21,7 +22,9 @@ const int TitlePointSize = 20;
 
 const char* const DialogStyleSheet =
     "#Widget {border-image: url(:/Theme/ColorChooserPopupBg); }"
-    "QPushButton {background-image: none;border-image: url(:/Theme/ColorButtonNormal); }"
+    // The swatches are discs as wide as their rings (half the button's size), with no
+    // square corners round them.
+    "QPushButton {background-image: none;border-image: url(:/Theme/ColorButtonNormal); border-radius: 35px; }"
     "QPushButton:checked {border-image: url(:/Theme/ColorButtonChecked); }";
 
 } // namespace
@@ -56,6 +59,8 @@ ProjectColorChooser::ProjectColorChooser(QWidget* parent)
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     dialogLayout->addWidget(panel, 1, 1);
     setStyleSheet(QLatin1String(DialogStyleSheet));
+    // Only the panel's rounded face is the chooser's: the screen shows round it.
+    PanelWindowShape::apply(panel);
 
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(5, 14, 10, 5);

@@ -10,9 +10,12 @@
 #include "Todo.h"
 #include "WeekStart.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <climits>
 
 struct MenuPreviewPrivate {
     QList<Tavix::Todo*> todos;
@@ -59,6 +62,7 @@ MenuPreview::MenuPreview(QWidget* parent) : QAbstractButton(parent), d(new MenuP
     layout->addItem(new QSpacerItem(20, 4, QSizePolicy::Minimum, QSizePolicy::Minimum));
     for (auto& line : d->lines) {
         line = new MenuPreviewLabel(this);
+        line->installEventFilter(this);
         layout->addWidget(line);
     }
     connect(this, &QAbstractButton::clicked, this, &MenuPreview::slotClicked);
@@ -99,6 +103,7 @@ void MenuPreview::clear()
         line->iconVisible = false;
         line->update();
     }
+    fitLines();
 }
 
 void MenuPreview::addTodo(Tavix::Todo* todo)
@@ -113,6 +118,7 @@ void MenuPreview::addTodo(Tavix::Todo* todo)
         line->iconVisible = true;
         line->update();
     }
+    fitLines();
 }
 
 QList<Tavix::Todo*> MenuPreview::todos() const
@@ -128,6 +134,7 @@ void MenuPreview::setLineText(int index, const QString& text)
     target->setText(text);
     target->iconVisible = true;
     target->update();
+    fitLines();
 }
 
 void MenuPreview::updateCalendarCounts()
@@ -154,6 +161,8 @@ MenuPreviewLabel* MenuPreview::line(int index) const
 
 void MenuPreview::paintEvent(QPaintEvent*)
 {
+    // The tile paints before its lines: their size follows the widths they have now.
+    fitLines();
     if (d->scaledTexture.isNull())
         return;
     QPainter painter(this);
@@ -164,6 +173,29 @@ void MenuPreview::showEvent(QShowEvent* event)
 {
     rescale();
     QAbstractButton::showEvent(event);
+}
+
+void MenuPreview::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    fitLines();
+}
+
+bool MenuPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    // The layout may give the lines their widths after the tile's own resize.
+    if (event->type() == QEvent::Resize && qobject_cast<MenuPreviewLabel*>(watched))
+        fitLines();
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void MenuPreview::fitLines()
+{
+    int size = INT_MAX;
+    for (const MenuPreviewLabel* line : d->lines)
+        size = qMin(size, line->fittingPointSize());
+    for (MenuPreviewLabel* line : d->lines)
+        line->setPointSize(size);
 }
 
 void MenuPreview::rescale()

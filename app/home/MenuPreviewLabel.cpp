@@ -13,6 +13,9 @@ const int IconSize = 25;
 const int TextX = 33;
 const int TextY = -2;
 const int FontPointSize = 16;
+// Below this the words of a line get hard to read at arm's length; longer texts are
+// elided instead.
+const int MinimumPointSize = 12;
 // Kept free between the text and the line's right end.
 const int RightPadding = 4;
 
@@ -23,6 +26,32 @@ MenuPreviewLabel::MenuPreviewLabel(QWidget* parent) : QLabel(parent), color(Qt::
     setAlignment(Qt::AlignCenter);
     // The line takes the tile's width, never its text's.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The words stand between the bullet and the right padding, in the line's own font.
+    setContentsMargins(TextX, 0, RightPadding, 0);
+    setFont(ThemeFont::font(FontPointSize, QFont::Normal, false));
+}
+
+int MenuPreviewLabel::fittingPointSize() const
+{
+    const QString shown = paintedText();
+    QFont candidate = font();
+    for (int size = FontPointSize; size > MinimumPointSize; --size) {
+        candidate.setPointSize(size);
+        if (QFontMetrics(candidate).horizontalAdvance(shown) <= contentsRect().width())
+            return size;
+    }
+    return MinimumPointSize;
+}
+
+void MenuPreviewLabel::setPointSize(int pointSize)
+{
+    const int size = qBound(MinimumPointSize, pointSize, FontPointSize);
+    if (font().pointSize() == size)
+        return;
+    QFont smaller = font();
+    smaller.setPointSize(size);
+    setFont(smaller);
+    update();
 }
 
 void MenuPreviewLabel::setText(const QString& text)
@@ -45,19 +74,20 @@ void MenuPreviewLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(color);
     // The line's font, made smaller only where the line is too low for it, and the text
-    // elided where the font is wider than the one the texts were measured for.
-    QFont font = ThemeFont::font(FontPointSize, QFont::Normal, false);
+    // elided where even the smallest size is too wide for it.
+    QFont font = this->font();
     painter.setFont(font);
     const int lineRoom = height() - TextY;
     if (painter.fontMetrics().height() > lineRoom && lineRoom > 0) {
         font.setPointSizeF(qMax(6.0, font.pointSizeF() * lineRoom / painter.fontMetrics().height()));
         painter.setFont(font);
     }
-    const QFontMetrics metrics = painter.fontMetrics();
+    // Measured as the size was fitted, so that a line found whole is drawn whole.
+    const QFontMetrics metrics(font);
     if (!text().isEmpty()) {
         const QRect area(TextX, TextY, width() - TextX, height() - TextY);
         QString shown = paintedText();
-        const int room = area.width() - RightPadding;
+        const int room = contentsRect().width();
         if (metrics.horizontalAdvance(shown) > room) {
             // Shorter, with one ellipsis in place of the cut text's three dots.
             const QString ellipsis(QChar(0x2026));

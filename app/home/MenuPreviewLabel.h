@@ -26,6 +26,11 @@ public:
 
     // The text as this line draws it at its current width.
     QString paintedText() const;
+    // The largest size, from the tile's text size down to the smallest readable one, at
+    // which the painted text fits the line whole; the smallest when none does.
+    int fittingPointSize() const;
+    // Draws the text at that size (never above the tile's text size).
+    void setPointSize(int pointSize);
 
 public slots:
     void setText(const QString& text);

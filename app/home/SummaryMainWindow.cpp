@@ -43,6 +43,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -66,6 +67,8 @@ const int ArrowWidth = 146;
 const int ArrowHeight = 26;
 // How far from either end of the tile area the scroll arrows begin to show.
 const int ArrowMargin = 50;
+// How long a tap on a scroll arrow takes to glide the tiles a row on.
+const int ArrowScrollMs = 250;
 const int ButtonFontPointSize = 24;
 const int PortraitFontPointSize = 16;
 const int MinimumFontPointSize = 9;
@@ -302,6 +305,14 @@ bool SummaryMainWindow::event(QEvent* event)
 
 bool SummaryMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // A tap on a scroll arrow glides the tiles a row on in its direction.
+    if (event->type() == QEvent::MouseButtonRelease && d->scrollDownArrow
+        && (watched == d->scrollDownArrow || watched == d->scrollUpArrow)) {
+        auto* arrow = static_cast<QWidget*>(watched);
+        if (arrow->rect().contains(static_cast<QMouseEvent*>(event)->pos()))
+            scrollTilesByRow(watched == d->scrollDownArrow ? 1 : -1);
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -782,7 +793,7 @@ void SummaryMainWindow::createScrollArrows()
     for (QLabel* arrow : {d->scrollDownArrow, d->scrollUpArrow}) {
         arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         arrow->setScaledContents(true);
-        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+        arrow->installEventFilter(this);
         arrow->raise();
         arrow->hide();
     }
@@ -813,9 +824,51 @@ void SummaryMainWindow::scrollAreaScrolled(int value)
 
 void SummaryMainWindow::updateScrollArrows()
 {
-    // The range follows the tile area's size, and so does the down arrow's place.
+    // The range follows the tile area's size, and so do the down arrow's place and the
+    // rows a glide may stop at.
     placeScrollArrows();
+    QScroller::scroller(ui->scrollArea->viewport())->setSnapPositionsY(tileRowStops());
     scrollAreaScrolled(ui->scrollArea->verticalScrollBar()->value());
+}
+
+QList<qreal> SummaryMainWindow::tileRowStops() const
+{
+    // The scroll positions that show a row at the top of the tile area, and the end, where
+    // the last row stands whole at its bottom: a drag or an arrow never leaves the tiles
+    // stopped on a cut row.
+    const int maximum = ui->scrollArea->verticalScrollBar()->maximum();
+    QList<qreal> stops{0};
+    for (int row = 1; row < d->tileButtons.size(); ++row) {
+        const int top = d->tileButtons.at(row)->y();
+        if (top > stops.last() && top < maximum)
+            stops << top;
+    }
+    if (maximum > stops.last())
+        stops << maximum;
+    return stops;
+}
+
+void SummaryMainWindow::scrollTilesByRow(int direction)
+{
+    const int value = ui->scrollArea->verticalScrollBar()->value();
+    const QList<qreal> stops = tileRowStops();
+    qreal target = value;
+    if (direction > 0) {
+        for (qreal stop : stops) {
+            if (stop > value) {
+                target = stop;
+                break;
+            }
+        }
+    } else {
+        for (qreal stop : stops) {
+            if (stop < value)
+                target = stop;
+        }
+    }
+    if (qFuzzyCompare(target, qreal(value)))
+        return;
+    QScroller::scroller(ui->scrollArea->viewport())->scrollTo(QPointF(0, target), ArrowScrollMs);
 }
 
 void SummaryMainWindow::loadLandscapeTextures()

@@ -135,6 +135,9 @@ private:
     void styleTiles();
     void createScrollArrows();
     void placeScrollArrows();
+    QList<qreal> tileRowStops() const;
+    // Glides the tile area to the next row stop below (1) or above (-1).
+    void scrollTilesByRow(int direction);
     void startPreviewQuery(int sortOrder);
     void startAlarmQuery();
     void dropPreviews();

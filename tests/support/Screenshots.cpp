@@ -123,6 +123,9 @@ bool Screenshots::saveOver(const QWidget* popup, const QWidget* screen, const QS
         at = QPoint((picture.width() - over.width()) / 2, picture.height() - over.height());
     {
         QPainter painter(&picture);
+        // A shaped window shows only its shape; the screen shows round it.
+        if (!popup->mask().isEmpty())
+            painter.setClipRegion(popup->mask().translated(at));
         painter.drawPixmap(at, over);
     }
     return save(popup, picture, fileName, objectName);

@@ -2,11 +2,13 @@
 // sees them.
 #include "EmailPluginSelectorDialog.h"
 #include "PopupFixture.h"
+#include "Config.h"
 #include "ProjectColorChooser.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 using namespace PopupFixture;
 
@@ -67,6 +69,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&chooser));
         VERIFY_SCREEN(&chooser);
         QVERIFY(Screenshots::saveOver(&chooser, stage.screen, QStringLiteral("ProjectColorChooser.png")));
+
+        // Round the rounded panel the screen shows: the window is cut to the panel's face,
+        // with no dark ground in its corners, and the swatches are round.
+        const QRect face = chooser.mask().boundingRect();
+        QVERIFY(!face.isEmpty());
+        const QImage over = chooser.grab().toImage();
+        const QImage screen = stage.screen->window()->grab().toImage();
+        const QImage picture(Screenshots::path(QStringLiteral("ProjectColorChooser.png")));
+        const QPoint at((screen.width() - over.width()) / 2, screen.height() - over.height());
+        for (const QPoint& corner : {face.topLeft(), face.topRight(), face.bottomLeft(), face.bottomRight()}) {
+            QVERIFY2(!chooser.mask().contains(corner), qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
+            QCOMPARE(picture.pixel(at + corner), screen.pixel(at + corner));
+        }
+        QVERIFY(chooser.mask().contains(face.center()));
+        auto* swatch = chooser.findChild<QPushButton*>(QStringLiteral("0"));
+        const QRgb colour = QColor::fromRgba(static_cast<QRgb>(Config::instance()->projectColors.at(0))).rgb();
+        const QPoint swatchAt = swatch->mapTo(&chooser, QPoint(0, 0));
+        QCOMPARE(over.pixel(swatchAt + swatch->rect().center()), colour);
+        QVERIFY(over.pixel(swatchAt + QPoint(1, 1)) != colour);
     }
 
     void shouldPictureTheEmailPluginSelector()

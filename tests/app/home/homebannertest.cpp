@@ -5,6 +5,7 @@
 #include "HomeFixture.h"
 #include "NativeWindow.h"
 #include "OfflineMode.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
 #include "ThemeEngine.h"
@@ -156,6 +157,7 @@ private slots:
         QVERIFY(env->server.requests("/ads/cup.png").first().secure);
         QVERIFY(!banner->findChild<QWebView*>()->page()->settings()->testAttribute(QWebSettings::JavascriptEnabled));
         QVERIFY(AdTestEnvironment::loggedEvents().contains(QStringLiteral("%1 SHOWN").arg(ServedAdId)));
+        VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, "SummaryMainWindow-banner.png"));
 
         // Hidden, the home logs its banner as gone and nothing after; shown, the next banner.
@@ -194,6 +196,7 @@ private slots:
         QVERIFY2(qAbs(corner.red() - expected.red()) <= 2 && qAbs(corner.green() - expected.green()) <= 2
                      && qAbs(corner.blue() - expected.blue()) <= 2 && qAbs(corner.alpha() - expected.alpha()) <= 2,
                  qPrintable(corner.name(QColor::HexArgb) + " " + expected.name(QColor::HexArgb)));
+        VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, "SummaryMainWindow-banner-offline.png"));
 
         // The framework's offline start and its warnings reach the home's notices.

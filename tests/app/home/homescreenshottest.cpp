@@ -8,6 +8,7 @@
 #include "HomeFixture.h"
 #include "MenuPreviewLabel.h"
 #include "NativeWindow.h"
+#include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
 #include "TextureButton.h"
@@ -16,10 +17,12 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWindow>
 
 using namespace HomeFixture;
 
@@ -56,6 +59,34 @@ class HomeScreenshotTest : public QObject
         auto* arrow = home->findChild<QLabel*>("scrollDownArrow");
         if (arrow->isVisible())
             QVERIFY(!arrow->geometry().intersects(viewport));
+    }
+
+    QScrollArea* tileArea() const
+    {
+        return home->findChild<QScrollArea*>("scrollArea");
+    }
+
+    // The tile area's visible part, in the home's coordinates.
+    QRect shownTiles() const
+    {
+        QWidget* viewport = tileArea()->viewport();
+        return QRect(viewport->mapTo(home, QPoint(0, 0)), viewport->size());
+    }
+
+    QRect placeOf(const char* name) const
+    {
+        auto* widget = home->findChild<QWidget*>(name);
+        return QRect(widget->mapTo(home, QPoint(0, 0)), widget->size());
+    }
+
+    // A finger's tap on a scroll arrow, through the window as the screen delivers it.
+    void tapArrow(const char* name) const
+    {
+        auto* arrow = home->findChild<QLabel*>(name);
+        QVERIFY(arrow->isVisible());
+        QWidget* top = home->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          arrow->mapTo(top, arrow->rect().center()));
     }
 
     NativeWindow<SummaryMainWindow>* window = nullptr;
@@ -124,6 +155,7 @@ private slots:
         QVERIFY(banner && banner->isVisible());
         QCOMPARE(banner->currentBannerId(), 0);
         QVERIFY(home->isVisible());
+        VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-banner-online-default.png")));
     }
 
@@ -132,6 +164,7 @@ private slots:
         QCOMPARE(button(home, "thingsButton")->number(), 11);
         QCOMPARE(button(home, "todayButton")->number(), 4);
         QVERIFY(home->findChild<QLabel*>("scrollDownArrow")->isVisible());
+        VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow.png")));
     }
 
@@ -139,7 +172,79 @@ private slots:
     {
         MenuPreview* calendar = tile(home, "calendarPreview");
         QCOMPARE(calendar->line(0)->text(), QString("Tasks tomorrow: 3"));
+        VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-tiles.png")));
+    }
+
+    void shouldBringTheFourthRowWholeAboveTheBannerByTheDownArrow()
+    {
+        tileArea()->verticalScrollBar()->setValue(0);
+        const QRect banner = placeOf("BannerAdWidget");
+        QVERIFY(!banner.intersects(shownTiles()));
+        // The calendar row peeks out under the third one: not yet whole, and the arrow
+        // that brings it hangs under the tiles, on no tile.
+        QVERIFY(!shownTiles().contains(placeOf("calendarButton")));
+        auto* down = home->findChild<QLabel*>("scrollDownArrow");
+        QVERIFY(down->isVisible());
+        QVERIFY(!down->geometry().intersects(shownTiles()));
+
+        tapArrow("scrollDownArrow");
+        QTRY_COMPARE(QScroller::scroller(tileArea()->viewport())->state(), QScroller::Inactive);
+        QTRY_VERIFY2(shownTiles().contains(placeOf("calendarButton")), qPrintable(QStringLiteral("scrolled %1 of %2, calendar at %3, tiles %4+%5").arg(tileArea()->verticalScrollBar()->value()).arg(tileArea()->verticalScrollBar()->maximum()).arg(placeOf("calendarButton").top()).arg(shownTiles().top()).arg(shownTiles().height())));
+        QTRY_VERIFY(shownTiles().contains(placeOf("calendarPreview")));
+        QVERIFY(!banner.intersects(placeOf("calendarButton") | placeOf("calendarPreview")));
+        QTRY_VERIFY(home->findChild<QLabel*>("scrollUpArrow")->isVisible());
+        VERIFY_SCREEN(home);
+        QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-scrolled.png")));
+
+        // On to the last row, whole at the bottom, and back to the top.
+        QScrollBar* bar = tileArea()->verticalScrollBar();
+        while (down->isVisible()) {
+            const int before = bar->value();
+            tapArrow("scrollDownArrow");
+            QTRY_VERIFY(bar->value() > before);
+            QTRY_COMPARE(QScroller::scroller(tileArea()->viewport())->state(), QScroller::Inactive);
+        }
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(shownTiles().contains(placeOf("projectsButton")));
+        while (bar->value() > 0) {
+            const int before = bar->value();
+            tapArrow("scrollUpArrow");
+            QTRY_VERIFY(bar->value() < before);
+            QTRY_COMPARE(QScroller::scroller(tileArea()->viewport())->state(), QScroller::Inactive);
+        }
+        QTRY_VERIFY(!home->findChild<QLabel*>("scrollUpArrow")->isVisible());
+    }
+
+    void shouldStopADragOnWholeRows()
+    {
+        QScrollBar* bar = tileArea()->verticalScrollBar();
+        bar->setValue(0);
+        QWidget* top = home->window();
+        QWindow* screen = top->windowHandle();
+        const QPoint start = tileArea()->viewport()->mapTo(top, QPoint(450, 300));
+        // A slow drag that ends still, no flick: the finger lets go between two rows.
+        QTest::mousePress(screen, Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 8; ++step) {
+            QTest::qWait(30);
+            QTest::mouseMove(screen, start - QPoint(0, step * 20));
+        }
+        QTest::qWait(400);
+        QTest::mouseMove(screen, start - QPoint(0, 160));
+        QTest::mouseRelease(screen, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 160), 300);
+        QTRY_VERIFY(bar->value() > 0);
+        QTRY_COMPARE(QScroller::scroller(tileArea()->viewport())->state(), QScroller::Inactive);
+        // Stopped with a row's top at the area's top, or at the end: three rows whole.
+        int whole = 0;
+        bool rowOnTop = bar->value() == bar->maximum();
+        for (const char* name : {"thingsButton", "todayButton", "asapButton", "calendarButton",
+                                 "nextActionButton", "projectsButton"}) {
+            whole += shownTiles().contains(placeOf(name)) ? 1 : 0;
+            rowOnTop = rowOnTop || placeOf(name).top() == shownTiles().top();
+        }
+        QCOMPARE(whole, 3);
+        QVERIFY2(rowOnTop, qPrintable(QString::number(bar->value())));
+        bar->setValue(0);
     }
 
     void shouldSaveThePortraitHome()
@@ -160,6 +265,7 @@ private slots:
         auto* picture = banner->findChild<QLabel*>(QStringLiteral("bannerLabel"));
         QVERIFY(picture->isVisible());
         QVERIFY(picture->pixmap(Qt::ReturnByValue).width() <= banner->width());
+        VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-portrait.png")));
     }
 };

@@ -100,6 +100,38 @@ private slots:
         }
     }
 
+    void shouldShowEveryLineWholeAtOneSize_data()
+    {
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("short lines keep the tile's size") << QStringList{"Water the plants", "Book the dentist"} << false;
+        QTest::newRow("a long line makes all three smaller")
+            << QStringList{"Team stand-up", "Send the quarterly report to Jonas", "Renew the car insurance policy"} << true;
+    }
+
+    void shouldShowEveryLineWholeAtOneSize()
+    {
+        QFETCH(QStringList, notes);
+        QFETCH(bool, smaller);
+        MenuPreview tile;
+        tile.resize(296, 105);
+        std::vector<std::unique_ptr<Todo>> tasks;
+        for (const QString& note : notes) {
+            tasks.push_back(task(note));
+            tile.addTodo(tasks.back().get());
+        }
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        const int size = tile.line(0)->font().pointSize();
+        QCOMPARE(size < 16, smaller);
+        for (int i = 0; i < MenuPreview::LineCount; ++i) {
+            const MenuPreviewLabel* line = tile.line(i);
+            QCOMPARE(line->font().pointSize(), size);
+            QVERIFY2(QFontMetrics(line->font()).horizontalAdvance(line->text()) <= line->contentsRect().width(),
+                     qPrintable(line->text()));
+        }
+    }
+
     void shouldPaintItsTextureAndItsLines()
     {
         MenuPreview tile;
