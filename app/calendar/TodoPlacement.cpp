@@ -35,46 +35,50 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     const int n = spans.size();
     QVector<Column> result;
     result.reserve(n);
-    // Each task's start and effective end, worked out once for the n² comparisons.
+    // Each task's start and effective end, worked out once for the comparisons.
     QVector<qint64> starts(n);
     QVector<qint64> ends(n);
+    qint64 longest = 0;
     for (int i = 0; i < n; ++i) {
         starts[i] = spans.at(i).start.toMSecsSinceEpoch();
         ends[i] = effectiveEnd(spans.at(i)).toMSecsSinceEpoch();
+        longest = qMax(longest, ends.at(i) - starts.at(i));
     }
+    // The tasks in order of their starts (a list's order need not be: the tasks of other
+    // zones stand at their own wall times). A task overlaps only tasks that start less
+    // than the longest task's length before it and before its own end, so each task
+    // looks at a short run of this order instead of every earlier task.
+    QVector<int> byStart(n);
+    std::iota(byStart.begin(), byStart.end(), 0);
+    std::stable_sort(byStart.begin(), byStart.end(), [&starts](int a, int b) { return starts.at(a) < starts.at(b); });
+    QVector<qint64> sortedStarts(n);
+    for (int k = 0; k < n; ++k)
+        sortedStarts[k] = starts.at(byStart.at(k));
     QVector<int> chain(n);
     std::iota(chain.begin(), chain.end(), 0);
     // Which columns the overlapping earlier tasks hold, marked with the asking task's
     // number: one buffer for every task.
     QVector<int> heldBy(n + 1, -1);
-    // Tasks come in order of their starts: then a task ended before another starts can
-    // overlap none after it, and only the tasks still running need comparing.
-    const bool ordered = std::is_sorted(starts.cbegin(), starts.cend());
-    QVector<int> running;
+    QVector<int> earlier;
     for (int i = 0; i < n; ++i) {
+        // Earlier tasks in list order, as the columns are handed out in that order.
+        earlier.clear();
+        const auto first = std::lower_bound(sortedStarts.cbegin(), sortedStarts.cend(), starts.at(i) - longest);
+        const auto last = std::upper_bound(first, sortedStarts.cend(), qMax(starts.at(i), ends.at(i) - 1));
+        for (auto it = first; it != last; ++it) {
+            const int j = byStart.at(int(it - sortedStarts.cbegin()));
+            if (j < i)
+                earlier.append(j);
+        }
+        std::sort(earlier.begin(), earlier.end());
         int highestHeld = 0;
-        const auto compare = [&](int j) {
+        for (const int j : qAsConst(earlier)) {
             if (!overlapping(starts.at(i), ends.at(i), starts.at(j), ends.at(j)))
-                return false;
+                continue;
             const int held = result.at(j).index;
             heldBy[held] = i;
             highestHeld = qMax(highestHeld, held);
             chain[root(chain, j)] = root(chain, i);
-            return true;
-        };
-        if (ordered) {
-            // Earlier tasks in their order, as the full comparison visits them.
-            int kept = 0;
-            for (int k = 0; k < running.size(); ++k) {
-                const int j = running.at(k);
-                if (compare(j) || starts.at(j) == starts.at(i) || ends.at(j) > starts.at(i))
-                    running[kept++] = j;
-            }
-            running.resize(kept);
-            running.append(i);
-        } else {
-            for (int j = 0; j < i; ++j)
-                compare(j);
         }
         Column column;
         while (column.index <= highestHeld && heldBy.at(column.index) == i)
