@@ -374,7 +374,7 @@ void DayWidget::placeBlocks()
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
-        const qint64 seconds = span.start.secsTo(span.end);
+        const qint64 seconds = span.start.isValid() && span.end.isValid() ? (span.endMs - span.startMs) / 1000 : 0;
         const double hours = seconds == 0 ? 1.0 : seconds / 3600.0;
         const int top = yForTime(span.start);
         // A task of two minutes or less still gets a block a line high.
@@ -462,9 +462,11 @@ void DayWidget::paintEvent(QPaintEvent* event)
                                : d->date == today() ? d->weekRectToday
                                                     : d->weekRect;
         painter.drawPixmap(0, 0, d->background(image, size()));
+        // One look at the clock and the zone for the titles of every block.
+        TitleMemo titles;
         for (const TodoWidget* block : qAsConst(d->blocks)) {
             if (block->geometry().intersects(event->rect()))
-                block->paint(painter);
+                block->paint(painter, titles);
         }
         break;
     }

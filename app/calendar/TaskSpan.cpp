@@ -13,11 +13,38 @@ QDateTime midnightOf(const QDate& day)
     return QDateTime(day, QTime(0, 0), Qt::UTC);
 }
 
+// A task without dates ends at 1990-01-01 00:00 of the device's zone. Making a local time
+// reads the zone rules (with TZ unset, the zone file): worked out again only when the
+// device's zone changes.
+QDateTime noDate()
+{
+    static QString zone;
+    static QDateTime value;
+    const QString now = Tavix::Entity::currentZoneText();
+    if (!value.isValid() || now != zone) {
+        value = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
+        zone = now;
+    }
+    return value;
+}
+
+void setTimes(TaskSpan& span, const QDateTime& start, const QDateTime& end)
+{
+    span.start = start;
+    span.end = end;
+    span.startMs = start.toMSecsSinceEpoch();
+    span.endMs = end.toMSecsSinceEpoch();
+}
+
 } // namespace
 
 bool TaskSpan::inBand() const
 {
-    return undated || start.secsTo(end) >= WholeDaySeconds;
+    if (undated)
+        return true;
+    if (!start.isValid() || !end.isValid())
+        return false;
+    return (endMs - startMs) / 1000 >= WholeDaySeconds;
 }
 
 bool TaskSpan::hasPartOn(const QDate& day) const
@@ -35,8 +62,7 @@ TaskSpan TaskSpan::partOn(const QDate& day) const
     if (startDay == day && endDay == day)
         return *this;
     TaskSpan part = *this;
-    part.start = qMax(start, midnightOf(day));
-    part.end = start == end ? end : qMin(end, midnightOf(day.addDays(1)));
+    setTimes(part, qMax(start, midnightOf(day)), start == end ? end : qMin(end, midnightOf(day.addDays(1))));
     part.startDay = day;
     part.endDay = day;
     return part;
@@ -47,8 +73,7 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     QVector<TaskSpan> spans;
     if (!list)
         return spans;
-    // A task without dates ends at 1990-01-01 00:00 of the device's zone.
-    const QDateTime noDate = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
+    const QDateTime undatedEnd = noDate();
     spans.reserve(list->size());
     for (Tavix::Todo* todo : *list) {
         if (!todo)
@@ -56,9 +81,8 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
         TaskSpan span;
         span.todo = todo;
         const int offset = Tavix::Entity::zoneOffset(todo->time_zone);
-        span.start = todo->start_date.toUTC().addSecs(offset);
-        span.end = todo->end_date.toUTC().addSecs(offset);
-        span.undated = todo->end_date == noDate;
+        setTimes(span, todo->start_date.toUTC().addSecs(offset), todo->end_date.toUTC().addSecs(offset));
+        span.undated = todo->end_date == undatedEnd;
         span.startDay = span.start.date();
         span.endDay = span.end.date();
         spans.append(span);

@@ -20,6 +20,10 @@ struct TaskSpan
     // The days of start and end, read once: every day of the period asks for them.
     QDate startDay;
     QDate endDay;
+    // start and end as milliseconds (of the same wall times), for the many comparisons of
+    // a placing: a QDateTime works each one out anew.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
 

@@ -11,6 +11,7 @@
 
 class QPaintDevice;
 class QPainter;
+class TitleMemo;
 
 namespace Tavix {
 class Todo;
@@ -76,6 +77,8 @@ public:
 
     // Paints the block at its place in the column.
     void paint(QPainter& painter) const;
+    // The same, reading a title not read yet through the painter's memo of titles.
+    void paint(QPainter& painter, TitleMemo& titles) const;
     // Paints the block alone, its top left at the device's origin.
     void render(QPaintDevice* device) const;
 
