@@ -28,12 +28,33 @@ QDateTime noDate()
     return value;
 }
 
+qint64 millisecondsOf(const QDateTime& value)
+{
+    return value.isValid() ? value.toMSecsSinceEpoch() : 0;
+}
+
 void setTimes(TaskSpan& span, const QDateTime& start, const QDateTime& end)
 {
     span.start = start;
     span.end = end;
-    span.startMs = start.toMSecsSinceEpoch();
-    span.endMs = end.toMSecsSinceEpoch();
+    span.startMs = millisecondsOf(start);
+    span.endMs = millisecondsOf(end);
+}
+
+// The wall time of an instant at a zone's offset (a UTC-labelled value), its milliseconds
+// and its day, worked out from the instant's milliseconds alone.
+QDateTime wallTime(const QDateTime& instant, int offsetSeconds, qint64& ms, QDate& day)
+{
+    if (!instant.isValid()) {
+        ms = 0;
+        day = QDate();
+        return QDateTime();
+    }
+    const qint64 msPerDay = 24 * 3600 * 1000;
+    ms = instant.toMSecsSinceEpoch() + offsetSeconds * qint64(1000);
+    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+    day = QDate::fromJulianDay(days + 2440588); // 1970-01-01
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 } // namespace
@@ -81,10 +102,9 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
         TaskSpan span;
         span.todo = todo;
         const int offset = Tavix::Entity::zoneOffset(todo->time_zone);
-        setTimes(span, todo->start_date.toUTC().addSecs(offset), todo->end_date.toUTC().addSecs(offset));
+        span.start = wallTime(todo->start_date, offset, span.startMs, span.startDay);
+        span.end = wallTime(todo->end_date, offset, span.endMs, span.endDay);
         span.undated = todo->end_date == undatedEnd;
-        span.startDay = span.start.date();
-        span.endDay = span.end.date();
         spans.append(span);
     }
     return spans;
