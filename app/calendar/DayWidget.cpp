@@ -87,6 +87,8 @@ struct DayWidgetPrivate
     QDate date;
     QGridLayout* layout = nullptr;
     QList<TodoWidget*> blocks;
+    // Blocks of an earlier placing, made anew for the next one.
+    QList<TodoWidget*> spare;
     QList<QColor> colors;
     QPoint pressPoint;
     bool tapPending = false;
@@ -193,6 +195,7 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
 DayWidget::~DayWidget()
 {
     qDeleteAll(d->blocks);
+    qDeleteAll(d->spare);
 }
 
 DayWidget::Kind DayWidget::kind() const
@@ -309,6 +312,8 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
 {
     d->todos.clear();
     d->spans.clear();
+    if (isColumn(d->kind))
+        d->todos.reserve(spans.size());
     for (const TaskSpan& span : spans) {
         if (d->kind == MonthCell) {
             if (!span.touches(d->date, d->date))
@@ -341,7 +346,7 @@ void DayWidget::newTodo(Tavix::Todo* todo)
 
 void DayWidget::placingTodos()
 {
-    qDeleteAll(d->blocks);
+    d->spare.append(d->blocks);
     d->blocks.clear();
     if (d->kind == MonthCell) {
         d->colors.clear();
@@ -389,13 +394,25 @@ void DayWidget::placeBlocks()
             more.width = width;
             continue;
         }
-        auto* block = new TodoWidget(mode, span.todo, column.index, count);
+        TodoWidget* block = nullptr;
+        if (d->spare.isEmpty()) {
+            block = new TodoWidget(mode, span.todo, column.index, count);
+        } else {
+            block = d->spare.takeLast();
+            block->reset(mode, span.todo, column.index, count);
+        }
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
     }
     for (const Hidden& more : qAsConst(hidden)) {
-        auto* block = new TodoWidget(mode, more.todos);
+        TodoWidget* block = nullptr;
+        if (d->spare.isEmpty()) {
+            block = new TodoWidget(mode, more.todos);
+        } else {
+            block = d->spare.takeLast();
+            block->reset(mode, more.todos);
+        }
         block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
         d->blocks.append(block);
     }

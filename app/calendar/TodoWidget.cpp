@@ -366,6 +366,30 @@ TodoWidget::TodoWidget(int mode, const QList<Tavix::Todo*>& hidden)
 
 TodoWidget::~TodoWidget() = default;
 
+void TodoWidget::reset(int mode, Tavix::Todo* todo, int columnIndex, int columnCount)
+{
+    TodoWidgetPrivate& p = *d;
+    p.todo = todo;
+    p.title.clear();
+    p.titleRead = !todo;
+    p.mode = mode;
+    p.columnIndex = columnIndex;
+    p.columnCount = columnCount;
+    p.hiddenCount = 0;
+    p.hidden.clear();
+    p.geometry = QRect();
+    p.icon = Icon::Unknown;
+    p.rendered = QPixmap();
+    p.fitted.reset();
+}
+
+void TodoWidget::reset(int mode, const QList<Tavix::Todo*>& hidden)
+{
+    reset(mode, nullptr, 1, 1);
+    d->hidden = hidden;
+    d->hiddenCount = hidden.size();
+}
+
 int TodoWidget::hiddenCount() const
 {
     return d->hiddenCount;

@@ -36,6 +36,10 @@ public:
     // The block that stands for the tasks that did not fit beside the others: "+N".
     TodoWidget(int mode, const QList<Tavix::Todo*>& hidden);
     ~TodoWidget();
+    // The block made anew for another task or "+N", keeping only its memory: a column
+    // placed again reuses its blocks.
+    void reset(int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
+    void reset(int mode, const QList<Tavix::Todo*>& hidden);
     TodoWidget(const TodoWidget&) = delete;
     TodoWidget& operator=(const TodoWidget&) = delete;
 
