@@ -89,6 +89,11 @@ struct DayWidgetPrivate
     QList<TodoWidget*> blocks;
     // Blocks of an earlier placing, made anew for the next one.
     QList<TodoWidget*> spare;
+    // The columns of the last placing and the times they were worked out for (start, end
+    // and whether undated, of each task in order): the columns follow from the times
+    // alone, and a page reloaded or swiped back to places the same times again.
+    QVector<qint64> placedTimes;
+    QVector<TodoPlacement::Column> placedColumns;
     QList<QColor> colors;
     QPoint pressPoint;
     bool tapPending = false;
@@ -109,6 +114,26 @@ struct DayWidgetPrivate
     // drag repaints many times a second.
     QPixmap scaledBackground;
     qint64 scaledFrom = 0;
+
+    const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
+    {
+        bool same = placedTimes.size() == 3 * spans.size();
+        for (int i = 0; i < spans.size() && same; ++i) {
+            const TaskSpan& span = spans.at(i);
+            same = placedTimes.at(3 * i) == span.startMs && placedTimes.at(3 * i + 1) == span.endMs
+                   && placedTimes.at(3 * i + 2) == qint64(span.undated);
+        }
+        if (!same) {
+            placedColumns = TodoPlacement::columns(spans);
+            placedTimes.resize(3 * spans.size());
+            for (int i = 0; i < spans.size(); ++i) {
+                placedTimes[3 * i] = spans.at(i).startMs;
+                placedTimes[3 * i + 1] = spans.at(i).endMs;
+                placedTimes[3 * i + 2] = qint64(spans.at(i).undated);
+            }
+        }
+        return placedColumns;
+    }
 
     const QPixmap& background(const QPixmap& image, const QSize& size)
     {
@@ -362,7 +387,7 @@ void DayWidget::placingTodos()
 
 void DayWidget::placeBlocks()
 {
-    const QVector<TodoPlacement::Column> columns = TodoPlacement::columns(d->spans);
+    const QVector<TodoPlacement::Column>& columns = d->columnsOf(d->spans);
     const double perHour = pixelsPerHour();
     const int mode = int(d->kind);
     const int lowest = TodoWidget::minimumHeight(mode);
