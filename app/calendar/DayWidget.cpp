@@ -271,8 +271,12 @@ double DayWidget::pixelsPerHour() const
 
 int DayWidget::yForTime(const QDateTime& t) const
 {
+    return yForTimeOfDay(t.time());
+}
+
+int DayWidget::yForTimeOfDay(const QTime& time) const
+{
     const double perHour = pixelsPerHour();
-    const QTime time = t.time();
     return int((time.hour() - d->firstHour) * perHour + (perHour / 60) * time.minute() + ScaleTop);
 }
 
@@ -404,9 +408,10 @@ void DayWidget::placeBlocks()
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
-        const qint64 seconds = span.start.isValid() && span.end.isValid() ? (span.endMs - span.startMs) / 1000 : 0;
+        const bool timed = span.startMs != TaskSpan::NoTime && span.endMs != TaskSpan::NoTime;
+        const qint64 seconds = timed ? (span.endMs - span.startMs) / 1000 : 0;
         const double hours = seconds == 0 ? 1.0 : seconds / 3600.0;
-        const int top = yForTime(span.start);
+        const int top = yForTimeOfDay(span.startTimeOfDay());
         // A task of two minutes or less still gets a block a line high.
         const int height = qMax(lowest, int(hours * perHour) - 2);
         const int count = qMin(column.count, fitting);

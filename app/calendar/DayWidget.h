@@ -80,6 +80,7 @@ private:
     void paintHourScale(QPainter& painter);
     void paintWeekNumber(QPainter& painter);
     void placeBlocks();
+    int yForTimeOfDay(const QTime& time) const;
 
     std::unique_ptr<DayWidgetPrivate> d;
 };

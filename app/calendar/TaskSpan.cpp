@@ -8,9 +8,13 @@ namespace {
 // From a day's 00:00 to its 23:59 is a whole day.
 const qint64 WholeDaySeconds = 24 * 3600 - 60;
 
-QDateTime midnightOf(const QDate& day)
+const qint64 MsPerDay = 24 * 3600 * 1000;
+// The Julian day of 1970-01-01.
+const qint64 EpochJulianDay = 2440588;
+
+qint64 midnightOf(const QDate& day)
 {
-    return QDateTime(day, QTime(0, 0), Qt::UTC);
+    return (day.toJulianDay() - EpochJulianDay) * MsPerDay;
 }
 
 // A task without dates ends at 1990-01-01 00:00 of the device's zone. Making a local time
@@ -28,33 +32,17 @@ QDateTime noDate()
     return value;
 }
 
-qint64 millisecondsOf(const QDateTime& value)
-{
-    return value.isValid() ? value.toMSecsSinceEpoch() : 0;
-}
-
-void setTimes(TaskSpan& span, const QDateTime& start, const QDateTime& end)
-{
-    span.start = start;
-    span.end = end;
-    span.startMs = millisecondsOf(start);
-    span.endMs = millisecondsOf(end);
-}
-
-// The wall time of an instant at a zone's offset (a UTC-labelled value), its milliseconds
-// and its day, worked out from the instant's milliseconds alone.
-QDateTime wallTime(const QDateTime& instant, int offsetSeconds, qint64& ms, QDate& day)
+// The wall time of an instant at a zone's offset, in milliseconds, and its day.
+qint64 wallTime(const QDateTime& instant, int offsetSeconds, QDate& day)
 {
     if (!instant.isValid()) {
-        ms = 0;
         day = QDate();
-        return QDateTime();
+        return TaskSpan::NoTime;
     }
-    const qint64 msPerDay = 24 * 3600 * 1000;
-    ms = instant.toMSecsSinceEpoch() + offsetSeconds * qint64(1000);
-    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
-    day = QDate::fromJulianDay(days + 2440588); // 1970-01-01
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const qint64 ms = instant.toMSecsSinceEpoch() + offsetSeconds * qint64(1000);
+    const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+    day = QDate::fromJulianDay(days + EpochJulianDay);
+    return ms;
 }
 
 } // namespace
@@ -63,7 +51,7 @@ bool TaskSpan::inBand() const
 {
     if (undated)
         return true;
-    if (!start.isValid() || !end.isValid())
+    if (startMs == NoTime || endMs == NoTime)
         return false;
     return (endMs - startMs) / 1000 >= WholeDaySeconds;
 }
@@ -73,9 +61,9 @@ bool TaskSpan::hasPartOn(const QDate& day) const
     // Most tasks lie within one day: no instants need comparing.
     if (startDay == day && endDay == day)
         return true;
-    if (start == end)
+    if (startMs == endMs)
         return startDay == day;
-    return start < midnightOf(day.addDays(1)) && end > midnightOf(day);
+    return startMs < midnightOf(day.addDays(1)) && endMs > midnightOf(day);
 }
 
 TaskSpan TaskSpan::partOn(const QDate& day) const
@@ -83,7 +71,8 @@ TaskSpan TaskSpan::partOn(const QDate& day) const
     if (startDay == day && endDay == day)
         return *this;
     TaskSpan part = *this;
-    setTimes(part, qMax(start, midnightOf(day)), start == end ? end : qMin(end, midnightOf(day.addDays(1))));
+    part.startMs = qMax(startMs, midnightOf(day));
+    part.endMs = startMs == endMs ? endMs : qMin(endMs, midnightOf(day.addDays(1)));
     part.startDay = day;
     part.endDay = day;
     return part;
@@ -102,10 +91,17 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
         TaskSpan span;
         span.todo = todo;
         const int offset = Tavix::Entity::zoneOffset(todo->time_zone);
-        span.start = wallTime(todo->start_date, offset, span.startMs, span.startDay);
-        span.end = wallTime(todo->end_date, offset, span.endMs, span.endDay);
+        span.startMs = wallTime(todo->start_date, offset, span.startDay);
+        span.endMs = wallTime(todo->end_date, offset, span.endDay);
         span.undated = todo->end_date == undatedEnd;
         spans.append(span);
     }
     return spans;
+}
+
+QTime TaskSpan::startTimeOfDay() const
+{
+    if (startMs == NoTime)
+        return QTime(0, 0);
+    return QTime::fromMSecsSinceStartOfDay(int(((startMs % MsPerDay) + MsPerDay) % MsPerDay));
 }

@@ -9,9 +9,15 @@ namespace {
 
 const qint64 HourMs = 3600 * 1000;
 
+// A task without a start counts from the day's first instant.
+qint64 startOf(const TaskSpan& span)
+{
+    return span.startMs == TaskSpan::NoTime ? 0 : span.startMs;
+}
+
 qint64 effectiveEnd(const TaskSpan& span)
 {
-    const qint64 hourLater = span.startMs + HourMs;
+    const qint64 hourLater = startOf(span) + HourMs;
     if (span.undated || span.endMs <= hourLater)
         return hourLater;
     return span.endMs;
@@ -36,7 +42,7 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     QVector<qint64> ends(n);
     qint64 longest = 0;
     for (int i = 0; i < n; ++i) {
-        starts[i] = spans.at(i).startMs;
+        starts[i] = startOf(spans.at(i));
         ends[i] = effectiveEnd(spans.at(i));
         longest = qMax(longest, ends.at(i) - starts.at(i));
     }
