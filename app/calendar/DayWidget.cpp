@@ -19,6 +19,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -508,7 +511,7 @@ void DayWidget::paintEvent(QPaintEvent* event)
         const QPixmap& image = d->kind == DayColumn ? d->dayRect
                                : d->date == today() ? d->weekRectToday
                                                     : d->weekRect;
-        painter.drawPixmap(0, 0, d->background(image, size()));
+        paintGrid(painter, d->background(image, size()), event->rect());
         // One look at the clock and the zone for the titles of every block.
         TitleMemo titles;
         for (const TodoWidget* block : qAsConst(d->blocks)) {
@@ -521,6 +524,49 @@ void DayWidget::paintEvent(QPaintEvent* event)
     case HourScale: paintHourScale(painter); break;
     case WeekNumberCell: paintWeekNumber(painter); break;
     }
+}
+
+void DayWidget::paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area)
+{
+    // Blocks are opaque: the grid shows only outside the rows that blocks cover from edge
+    // to edge (a crowded hour's blocks and "+N" side by side, a lone block), so only that
+    // much of it is copied.
+    struct Row {
+        int top;
+        int bottom;
+        int width;
+    };
+    QVarLengthArray<Row, 32> rows;
+    for (const TodoWidget* block : qAsConst(d->blocks)) {
+        const QRect box = block->geometry();
+        if (box.isEmpty() || (!block->todo() && block->hiddenCount() == 0) || !box.intersects(area))
+            continue;
+        auto row = std::find_if(rows.begin(), rows.end(), [&box](const Row& known) {
+            return known.top == box.top() && known.bottom == box.bottom();
+        });
+        if (row == rows.end())
+            rows.append(Row{box.top(), box.bottom(), box.width()});
+        else
+            row->width += box.width();
+    }
+    QVarLengthArray<QPair<int, int>, 32> covered;
+    for (const Row& row : rows) {
+        if (row.width >= width())
+            covered.append(qMakePair(row.top, row.bottom));
+    }
+    std::sort(covered.begin(), covered.end());
+    int y = area.top();
+    const auto copy = [&](int from, int to) {
+        if (to >= from) {
+            const QRect strip(area.left(), from, area.width(), to - from + 1);
+            painter.drawPixmap(strip, grid, strip);
+        }
+    };
+    for (const auto& rowSpan : covered) {
+        copy(y, qMin(rowSpan.first - 1, area.bottom()));
+        y = qMax(y, rowSpan.second + 1);
+    }
+    copy(y, area.bottom());
 }
 
 void DayWidget::paintMonthCell(QPainter& painter)

@@ -76,6 +76,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area);
     void paintMonthCell(QPainter& painter);
     void paintHourScale(QPainter& painter);
     void paintWeekNumber(QPainter& painter);
