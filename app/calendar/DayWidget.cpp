@@ -408,6 +408,10 @@ void DayWidget::placeBlocks()
         int width = 0;
     };
     QMap<int, Hidden> hidden;
+    // A block of the last placing, else a new one; made anew by the caller.
+    const auto reused = [this, mode]() {
+        return d->spare.isEmpty() ? new TodoWidget(mode, nullptr, 1, 1) : d->spare.takeLast();
+    };
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
@@ -427,25 +431,15 @@ void DayWidget::placeBlocks()
             more.width = width;
             continue;
         }
-        TodoWidget* block = nullptr;
-        if (d->spare.isEmpty()) {
-            block = new TodoWidget(mode, span.todo, column.index, count);
-        } else {
-            block = d->spare.takeLast();
-            block->reset(mode, span.todo, column.index, count);
-        }
+        TodoWidget* block = reused();
+        block->reset(mode, span.todo, column.index, count);
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
     }
     for (const Hidden& more : qAsConst(hidden)) {
-        TodoWidget* block = nullptr;
-        if (d->spare.isEmpty()) {
-            block = new TodoWidget(mode, more.todos);
-        } else {
-            block = d->spare.takeLast();
-            block->reset(mode, more.todos);
-        }
+        TodoWidget* block = reused();
+        block->reset(mode, more.todos);
         block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
         d->blocks.append(block);
     }
