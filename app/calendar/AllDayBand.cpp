@@ -14,7 +14,7 @@ namespace {
 
 // As a tap on a day: a press and release closer than this (Manhattan distance).
 const int TapDistance = 29;
-const char* const TapSlot = "bandTapped(Tavix::Todo*,QDate)";
+const char* const TapSlot = "bandTapped(Tavix::Todo*,QDate,QList<Tavix::Todo*>)";
 
 QFont barFont()
 {
@@ -32,9 +32,11 @@ AllDayBand::AllDayBand(QWidget* parent, int dayCount, int lanesShown)
     setFixedHeight(0);
     hide();
     qRegisterMetaType<Tavix::Todo*>("Tavix::Todo*");
+    qRegisterMetaType<QList<Tavix::Todo*>>("QList<Tavix::Todo*>");
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
         if (ancestor->metaObject()->indexOfSlot(TapSlot) >= 0) {
-            connect(this, SIGNAL(tapped(Tavix::Todo*,QDate)), ancestor, SLOT(bandTapped(Tavix::Todo*,QDate)),
+            connect(this, SIGNAL(tapped(Tavix::Todo*,QDate,QList<Tavix::Todo*>)), ancestor,
+                    SLOT(bandTapped(Tavix::Todo*,QDate,QList<Tavix::Todo*>)),
                     Qt::QueuedConnection);
             break;
         }
@@ -87,7 +89,7 @@ void AllDayBand::placeBars()
     m_bars.clear();
     // Each task takes the first lane free over all its days, in list order.
     QVector<QVector<bool>> taken;
-    QVector<int> hiddenOn(m_dayCount, 0);
+    QVector<QList<Tavix::Todo*>> hiddenOn(m_dayCount);
     QList<Bar> placed;
     TitleMemo titles;
     for (const TaskSpan& span : qAsConst(m_spans)) {
@@ -118,18 +120,19 @@ void AllDayBand::placeBars()
         // With more lanes than shown, the last lane shown counts what it cannot show.
         if (crowded && bar.lane >= lanesShown - 1) {
             for (int day = bar.firstDay; day <= bar.lastDay; ++day)
-                ++hiddenOn[day];
+                hiddenOn[day].append(bar.todo);
             continue;
         }
         m_bars.append(bar);
     }
     for (int day = 0; day < m_dayCount; ++day) {
-        if (hiddenOn.at(day) == 0)
+        if (hiddenOn.at(day).isEmpty())
             continue;
         Bar more;
         more.firstDay = more.lastDay = day;
         more.lane = lanesShown - 1;
-        more.hiddenCount = hiddenOn.at(day);
+        more.hidden = hiddenOn.at(day);
+        more.hiddenCount = more.hidden.size();
         m_bars.append(more);
     }
     const int height = m_lanes == 0 ? 0 : m_lanes * laneHeight() + 2;
@@ -187,7 +190,7 @@ void AllDayBand::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     const Bar* bar = barAt(event->pos());
-    emit tapped(bar ? bar->todo : nullptr, dayAt(event->pos()));
+    emit tapped(bar ? bar->todo : nullptr, dayAt(event->pos()), bar ? bar->hidden : QList<Tavix::Todo*>());
     event->accept();
 }
 

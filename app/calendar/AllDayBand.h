@@ -9,10 +9,10 @@
 
 // The band above the hours of the week and day views: one bar per task of a whole day or
 // more, across the days it covers. Bars take the first free lane. A band may show a
-// limited number of lanes (the week's): a day whose tasks need more ends its last lane
-// with a "+N" bar, and a tap there opens that day, whose band shows every task. A tap on
-// a bar, like a tap on a block, goes to the calendar window (bandTapped), through the
-// event queue.
+// limited number of lanes (the week's and the day's): a day whose tasks need more ends
+// its last lane with a "+N" bar, which names the tasks it stands for (in the week a tap
+// there opens that day, in the day the tasks are offered in a menu). A tap on a bar, like
+// a tap on a block, goes to the calendar window (bandTapped), through the event queue.
 class AllDayBand : public QWidget
 {
     Q_OBJECT
@@ -25,10 +25,11 @@ public:
         int lastDay = 0;
         int lane = 0;
         int hiddenCount = 0;
+        QList<Tavix::Todo*> hidden; // the tasks of a "+N" bar, in list order
     };
 
-    // The lanes a week's band shows; a day's band shows as many as its tasks need.
-    static constexpr int WeekLanes = 3;
+    // The lanes the week's and the day's bands show.
+    static constexpr int ShownLanes = 3;
 
     // lanesShown 0: every lane the tasks need.
     AllDayBand(QWidget* parent, int dayCount, int lanesShown = 0);
@@ -45,7 +46,8 @@ public:
     static int laneHeight();
 
 signals:
-    void tapped(Tavix::Todo* todo, QDate day);
+    // todo is null on a "+N" bar and between bars; hidden names the tasks of a "+N" bar.
+    void tapped(Tavix::Todo* todo, QDate day, QList<Tavix::Todo*> hidden);
     void heightChanged(int height);
 
 protected:

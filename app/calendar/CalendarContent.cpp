@@ -270,17 +270,18 @@ bool CalendarContent::showsAnyOf(const QList<Tavix::Todo*>& tasks) const
 {
     if (tasks.isEmpty())
         return false;
-    const QSet<Tavix::Todo*> owned(tasks.cbegin(), tasks.cend());
     TodoPopupWindow* popup = TodoPopupWindow::instance();
-    if (popup->isVisible() && owned.contains(popup->todo()))
+    if (popup->isVisible() && tasks.contains(popup->todo()))
         return true;
+    QList<Tavix::Todo*> shown;
     const QList<DayWidget*> days = findChildren<DayWidget*>();
-    for (DayWidget* day : days) {
-        const QList<Tavix::Todo*> shown = day->todos();
-        if (std::any_of(shown.cbegin(), shown.cend(), [&owned](Tavix::Todo* todo) { return owned.contains(todo); }))
-            return true;
-    }
-    return false;
+    for (DayWidget* day : days)
+        shown.append(day->todos());
+    // The smaller side goes into the set (a month shows few tasks, a week may show many).
+    const QList<Tavix::Todo*>& small = shown.size() < tasks.size() ? shown : tasks;
+    const QList<Tavix::Todo*>& large = shown.size() < tasks.size() ? tasks : shown;
+    const QSet<Tavix::Todo*> kept(small.cbegin(), small.cend());
+    return std::any_of(large.cbegin(), large.cend(), [&kept](Tavix::Todo* todo) { return kept.contains(todo); });
 }
 
 void CalendarContent::releaseRetiredQueries()

@@ -37,8 +37,8 @@ CalendarDayView::CalendarDayView(QWidget* parent, int)
     layout->addWidget(d->day);
     connect(d->day, SIGNAL(dayClicked(DayWidget*,QPoint)), this, SLOT(dayTapped()));
     d->container->show();
-    // Whole days lie in a band above the hours.
-    d->band = new AllDayBand(this, 1);
+    // Whole days lie in a band above the hours, as many lanes as the week's.
+    d->band = new AllDayBand(this, 1, AllDayBand::ShownLanes);
     d->band->setGeometry(1, 0, d->container->width() - 3, 0);
     d->band->setFirstDay(today);
     connect(d->band, &AllDayBand::heightChanged, this, [this](int height) {

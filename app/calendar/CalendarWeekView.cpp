@@ -68,7 +68,7 @@ CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
     if (d->container) {
         d->container->show();
         // Whole days lie in a band above the hours, lined up with the columns.
-        d->band = new AllDayBand(this, DaysInWeek, AllDayBand::WeekLanes);
+        d->band = new AllDayBand(this, DaysInWeek, AllDayBand::ShownLanes);
         d->band->setGeometry(1, 0, d->container->width() - 2, 0);
         d->band->setFirstDay(first);
         connect(d->band, &AllDayBand::heightChanged, this, [this](int height) {

@@ -350,7 +350,7 @@ void CalendarWidget::chooseHiddenTask(const QList<Tavix::Todo*>& tasks)
     menu->popup(top->mapToGlobal(QPoint(0, 0)));
 }
 
-void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day)
+void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day, QList<Tavix::Todo*> hidden)
 {
     if (!isCurrentScreen() || PopupManager::currentPopup() || !day.isValid())
         return;
@@ -362,6 +362,9 @@ void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day)
                        "LogicalWindow: DayMode");
     } else if (mode == DayMode && todo) {
         TodoPopupWindow::open(todo, true, this, &CalendarWidget::reLoad);
+    } else if (mode == DayMode && !hidden.isEmpty()) {
+        // The day is open already: "+N" lists the tasks it stands for, as in the column.
+        chooseHiddenTask(hidden);
     }
 }
 

@@ -55,8 +55,9 @@ public slots:
     void today();
     void jumpToClicked();
     void dayClickedGesture(DayWidget* day, QPoint pos);
-    // A tap on the band of whole-day tasks: on a task's bar (todo) or beside the bars.
-    void bandTapped(Tavix::Todo* todo, QDate day);
+    // A tap on the band of whole-day tasks: on a task's bar (todo), on a "+N" bar (the
+    // hidden tasks) or beside the bars.
+    void bandTapped(Tavix::Todo* todo, QDate day, QList<Tavix::Todo*> hidden);
     void reLoad();
     void closeCurrentMode();
 

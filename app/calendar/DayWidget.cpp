@@ -19,6 +19,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -87,6 +90,13 @@ struct DayWidgetPrivate
     QDate date;
     QGridLayout* layout = nullptr;
     QList<TodoWidget*> blocks;
+    // Blocks of an earlier placing, made anew for the next one.
+    QList<TodoWidget*> spare;
+    // The columns of the last placing and the times they were worked out for (start, end
+    // and whether undated, of each task in order): the columns follow from the times
+    // alone, and a page reloaded or swiped back to places the same times again.
+    QVector<qint64> placedTimes;
+    QVector<TodoPlacement::Column> placedColumns;
     QList<QColor> colors;
     QPoint pressPoint;
     bool tapPending = false;
@@ -107,6 +117,26 @@ struct DayWidgetPrivate
     // drag repaints many times a second.
     QPixmap scaledBackground;
     qint64 scaledFrom = 0;
+
+    const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
+    {
+        bool same = placedTimes.size() == 3 * spans.size();
+        for (int i = 0; i < spans.size() && same; ++i) {
+            const TaskSpan& span = spans.at(i);
+            same = placedTimes.at(3 * i) == span.startMs && placedTimes.at(3 * i + 1) == span.endMs
+                   && placedTimes.at(3 * i + 2) == qint64(span.undated);
+        }
+        if (!same) {
+            placedColumns = TodoPlacement::columns(spans);
+            placedTimes.resize(3 * spans.size());
+            for (int i = 0; i < spans.size(); ++i) {
+                placedTimes[3 * i] = spans.at(i).startMs;
+                placedTimes[3 * i + 1] = spans.at(i).endMs;
+                placedTimes[3 * i + 2] = qint64(spans.at(i).undated);
+            }
+        }
+        return placedColumns;
+    }
 
     const QPixmap& background(const QPixmap& image, const QSize& size)
     {
@@ -193,6 +223,7 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
 DayWidget::~DayWidget()
 {
     qDeleteAll(d->blocks);
+    qDeleteAll(d->spare);
 }
 
 DayWidget::Kind DayWidget::kind() const
@@ -243,8 +274,12 @@ double DayWidget::pixelsPerHour() const
 
 int DayWidget::yForTime(const QDateTime& t) const
 {
+    return yForTimeOfDay(t.time());
+}
+
+int DayWidget::yForTimeOfDay(const QTime& time) const
+{
     const double perHour = pixelsPerHour();
-    const QTime time = t.time();
     return int((time.hour() - d->firstHour) * perHour + (perHour / 60) * time.minute() + ScaleTop);
 }
 
@@ -309,6 +344,8 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
 {
     d->todos.clear();
     d->spans.clear();
+    if (isColumn(d->kind))
+        d->todos.reserve(spans.size());
     for (const TaskSpan& span : spans) {
         if (d->kind == MonthCell) {
             if (!span.touches(d->date, d->date))
@@ -341,7 +378,7 @@ void DayWidget::newTodo(Tavix::Todo* todo)
 
 void DayWidget::placingTodos()
 {
-    qDeleteAll(d->blocks);
+    d->spare.append(d->blocks);
     d->blocks.clear();
     if (d->kind == MonthCell) {
         d->colors.clear();
@@ -357,7 +394,7 @@ void DayWidget::placingTodos()
 
 void DayWidget::placeBlocks()
 {
-    const QVector<TodoPlacement::Column> columns = TodoPlacement::columns(d->spans);
+    const QVector<TodoPlacement::Column>& columns = d->columnsOf(d->spans);
     const double perHour = pixelsPerHour();
     const int mode = int(d->kind);
     const int lowest = TodoWidget::minimumHeight(mode);
@@ -371,12 +408,17 @@ void DayWidget::placeBlocks()
         int width = 0;
     };
     QMap<int, Hidden> hidden;
+    // A block of the last placing, else a new one; made anew by the caller.
+    const auto reused = [this, mode]() {
+        return d->spare.isEmpty() ? new TodoWidget(mode, nullptr, 1, 1) : d->spare.takeLast();
+    };
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
-        const qint64 seconds = span.start.secsTo(span.end);
+        const bool timed = span.startMs != TaskSpan::NoTime && span.endMs != TaskSpan::NoTime;
+        const qint64 seconds = timed ? (span.endMs - span.startMs) / 1000 : 0;
         const double hours = seconds == 0 ? 1.0 : seconds / 3600.0;
-        const int top = yForTime(span.start);
+        const int top = yForTimeOfDay(span.startTimeOfDay());
         // A task of two minutes or less still gets a block a line high.
         const int height = qMax(lowest, int(hours * perHour) - 2);
         const int count = qMin(column.count, fitting);
@@ -389,13 +431,15 @@ void DayWidget::placeBlocks()
             more.width = width;
             continue;
         }
-        auto* block = new TodoWidget(mode, span.todo, column.index, count);
+        TodoWidget* block = reused();
+        block->reset(mode, span.todo, column.index, count);
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
     }
     for (const Hidden& more : qAsConst(hidden)) {
-        auto* block = new TodoWidget(mode, more.todos);
+        TodoWidget* block = reused();
+        block->reset(mode, more.todos);
         block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
         d->blocks.append(block);
     }
@@ -461,10 +505,12 @@ void DayWidget::paintEvent(QPaintEvent* event)
         const QPixmap& image = d->kind == DayColumn ? d->dayRect
                                : d->date == today() ? d->weekRectToday
                                                     : d->weekRect;
-        painter.drawPixmap(0, 0, d->background(image, size()));
+        paintGrid(painter, d->background(image, size()), event->rect());
+        // One look at the clock and the zone for the titles of every block.
+        TitleMemo titles;
         for (const TodoWidget* block : qAsConst(d->blocks)) {
             if (block->geometry().intersects(event->rect()))
-                block->paint(painter);
+                block->paint(painter, titles);
         }
         break;
     }
@@ -472,6 +518,49 @@ void DayWidget::paintEvent(QPaintEvent* event)
     case HourScale: paintHourScale(painter); break;
     case WeekNumberCell: paintWeekNumber(painter); break;
     }
+}
+
+void DayWidget::paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area)
+{
+    // Blocks are opaque: the grid shows only outside the rows that blocks cover from edge
+    // to edge (a crowded hour's blocks and "+N" side by side, a lone block), so only that
+    // much of it is copied.
+    struct Row {
+        int top;
+        int bottom;
+        int width;
+    };
+    QVarLengthArray<Row, 32> rows;
+    for (const TodoWidget* block : qAsConst(d->blocks)) {
+        const QRect box = block->geometry();
+        if (box.isEmpty() || (!block->todo() && block->hiddenCount() == 0) || !box.intersects(area))
+            continue;
+        auto row = std::find_if(rows.begin(), rows.end(), [&box](const Row& known) {
+            return known.top == box.top() && known.bottom == box.bottom();
+        });
+        if (row == rows.end())
+            rows.append(Row{box.top(), box.bottom(), box.width()});
+        else
+            row->width += box.width();
+    }
+    QVarLengthArray<QPair<int, int>, 32> covered;
+    for (const Row& row : rows) {
+        if (row.width >= width())
+            covered.append(qMakePair(row.top, row.bottom));
+    }
+    std::sort(covered.begin(), covered.end());
+    int y = area.top();
+    const auto copy = [&](int from, int to) {
+        if (to >= from) {
+            const QRect strip(area.left(), from, area.width(), to - from + 1);
+            painter.drawPixmap(strip, grid, strip);
+        }
+    };
+    for (const auto& rowSpan : covered) {
+        copy(y, qMin(rowSpan.first - 1, area.bottom()));
+        y = qMax(y, rowSpan.second + 1);
+    }
+    copy(y, area.bottom());
 }
 
 void DayWidget::paintMonthCell(QPainter& painter)

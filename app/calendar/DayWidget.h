@@ -76,10 +76,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area);
     void paintMonthCell(QPainter& painter);
     void paintHourScale(QPainter& painter);
     void paintWeekNumber(QPainter& painter);
     void placeBlocks();
+    int yForTimeOfDay(const QTime& time) const;
 
     std::unique_ptr<DayWidgetPrivate> d;
 };

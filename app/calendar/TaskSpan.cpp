@@ -8,16 +8,52 @@ namespace {
 // From a day's 00:00 to its 23:59 is a whole day.
 const qint64 WholeDaySeconds = 24 * 3600 - 60;
 
-QDateTime midnightOf(const QDate& day)
+const qint64 MsPerDay = 24 * 3600 * 1000;
+// The Julian day of 1970-01-01.
+const qint64 EpochJulianDay = 2440588;
+
+qint64 midnightOf(const QDate& day)
 {
-    return QDateTime(day, QTime(0, 0), Qt::UTC);
+    return (day.toJulianDay() - EpochJulianDay) * MsPerDay;
+}
+
+// A task without dates ends at 1990-01-01 00:00 of the device's zone. Making a local time
+// reads the zone rules (with TZ unset, the zone file): worked out again only when the
+// device's zone changes.
+QDateTime noDate()
+{
+    static QString zone;
+    static QDateTime value;
+    const QString now = Tavix::Entity::currentZoneText();
+    if (!value.isValid() || now != zone) {
+        value = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
+        zone = now;
+    }
+    return value;
+}
+
+// The wall time of an instant at a zone's offset, in milliseconds, and its day.
+qint64 wallTime(const QDateTime& instant, int offsetSeconds, QDate& day)
+{
+    if (!instant.isValid()) {
+        day = QDate();
+        return TaskSpan::NoTime;
+    }
+    const qint64 ms = instant.toMSecsSinceEpoch() + offsetSeconds * qint64(1000);
+    const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+    day = QDate::fromJulianDay(days + EpochJulianDay);
+    return ms;
 }
 
 } // namespace
 
 bool TaskSpan::inBand() const
 {
-    return undated || start.secsTo(end) >= WholeDaySeconds;
+    if (undated)
+        return true;
+    if (startMs == NoTime || endMs == NoTime)
+        return false;
+    return (endMs - startMs) / 1000 >= WholeDaySeconds;
 }
 
 bool TaskSpan::hasPartOn(const QDate& day) const
@@ -25,9 +61,9 @@ bool TaskSpan::hasPartOn(const QDate& day) const
     // Most tasks lie within one day: no instants need comparing.
     if (startDay == day && endDay == day)
         return true;
-    if (start == end)
+    if (startMs == endMs)
         return startDay == day;
-    return start < midnightOf(day.addDays(1)) && end > midnightOf(day);
+    return startMs < midnightOf(day.addDays(1)) && endMs > midnightOf(day);
 }
 
 TaskSpan TaskSpan::partOn(const QDate& day) const
@@ -35,8 +71,8 @@ TaskSpan TaskSpan::partOn(const QDate& day) const
     if (startDay == day && endDay == day)
         return *this;
     TaskSpan part = *this;
-    part.start = qMax(start, midnightOf(day));
-    part.end = start == end ? end : qMin(end, midnightOf(day.addDays(1)));
+    part.startMs = qMax(startMs, midnightOf(day));
+    part.endMs = startMs == endMs ? endMs : qMin(endMs, midnightOf(day.addDays(1)));
     part.startDay = day;
     part.endDay = day;
     return part;
@@ -47,8 +83,7 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     QVector<TaskSpan> spans;
     if (!list)
         return spans;
-    // A task without dates ends at 1990-01-01 00:00 of the device's zone.
-    const QDateTime noDate = QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC();
+    const QDateTime undatedEnd = noDate();
     spans.reserve(list->size());
     for (Tavix::Todo* todo : *list) {
         if (!todo)
@@ -56,12 +91,17 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
         TaskSpan span;
         span.todo = todo;
         const int offset = Tavix::Entity::zoneOffset(todo->time_zone);
-        span.start = todo->start_date.toUTC().addSecs(offset);
-        span.end = todo->end_date.toUTC().addSecs(offset);
-        span.undated = todo->end_date == noDate;
-        span.startDay = span.start.date();
-        span.endDay = span.end.date();
+        span.startMs = wallTime(todo->start_date, offset, span.startDay);
+        span.endMs = wallTime(todo->end_date, offset, span.endDay);
+        span.undated = todo->end_date == undatedEnd;
         spans.append(span);
     }
     return spans;
+}
+
+QTime TaskSpan::startTimeOfDay() const
+{
+    if (startMs == NoTime)
+        return QTime(0, 0);
+    return QTime::fromMSecsSinceStartOfDay(int(((startMs % MsPerDay) + MsPerDay) % MsPerDay));
 }

@@ -5,18 +5,24 @@
 #include <QString>
 #include <QVector>
 
+#include <limits>
+
 namespace Tavix {
 class Todo;
 }
 
-// A task with its start and end as wall times of its own zone (UTC-labelled values, so
-// that comparing and stepping them costs no local-time conversion), worked out once per
-// task list and shared by every day of the period.
+// A task with its start and end as wall times of its own zone, in milliseconds since
+// 1970-01-01 00:00 of that wall clock (so that comparing and stepping them costs no
+// local-time conversion and no QDateTime), worked out once per task list and shared by
+// every day of the period.
 struct TaskSpan
 {
+    // The value of a task's missing date: before every other.
+    static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+
     Tavix::Todo* todo = nullptr;
-    QDateTime start;
-    QDateTime end;
+    qint64 startMs = NoTime;
+    qint64 endMs = NoTime;
     // The days of start and end, read once: every day of the period asks for them.
     QDate startDay;
     QDate endDay;
@@ -26,6 +32,9 @@ struct TaskSpan
     // The spans of a list, in its order. Titles are read only by what shows them (a block
     // when it is first painted, a bar of the band): most tasks of a week lie out of sight.
     static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list);
+
+    // The wall time of the start within its day (midnight for a missing start).
+    QTime startTimeOfDay() const;
 
     bool touches(const QDate& first, const QDate& last) const
     {

@@ -311,24 +311,25 @@ Icon shownIcon(TodoWidgetPrivate& d)
     return d.icon;
 }
 
-// The block's title, read from its task the first time it is needed.
-const QString& titleOf(TodoWidgetPrivate& d)
+// The block's title, read from its task the first time it is needed (through the
+// caller's memo, else a memo of its own).
+const QString& titleOf(TodoWidgetPrivate& d, TitleMemo* titles)
 {
     if (!d.titleRead) {
-        d.title = TitleMemo().titleOf(d.todo);
+        d.title = titles ? titles->titleOf(d.todo) : TitleMemo().titleOf(d.todo);
         d.titleRead = true;
     }
     return d.title;
 }
 
 // Everything a block's drawing depends on.
-BlockLook lookOf(TodoWidgetPrivate& d)
+BlockLook lookOf(TodoWidgetPrivate& d, TitleMemo* titles = nullptr)
 {
     BlockLook look;
     look.icon = shownIcon(d);
     // A block without a title shows the task's note; the leading line break keeps the
     // two apart.
-    const QString& title = titleOf(d);
+    const QString& title = titleOf(d, titles);
     look.text = title.isEmpty() ? QLatin1Char('\n') + d.todo->note : title;
     look.size = d.geometry.size();
     look.mode = d.mode;
@@ -364,6 +365,30 @@ TodoWidget::TodoWidget(int mode, const QList<Tavix::Todo*>& hidden)
 }
 
 TodoWidget::~TodoWidget() = default;
+
+void TodoWidget::reset(int mode, Tavix::Todo* todo, int columnIndex, int columnCount)
+{
+    TodoWidgetPrivate& p = *d;
+    p.todo = todo;
+    p.title.clear();
+    p.titleRead = !todo;
+    p.mode = mode;
+    p.columnIndex = columnIndex;
+    p.columnCount = columnCount;
+    p.hiddenCount = 0;
+    p.hidden.clear();
+    p.geometry = QRect();
+    p.icon = Icon::Unknown;
+    p.rendered = QPixmap();
+    p.fitted.reset();
+}
+
+void TodoWidget::reset(int mode, const QList<Tavix::Todo*>& hidden)
+{
+    reset(mode, nullptr, 1, 1);
+    d->hidden = hidden;
+    d->hiddenCount = hidden.size();
+}
 
 int TodoWidget::hiddenCount() const
 {
@@ -478,6 +503,12 @@ QRect TodoWidget::iconRect() const
 
 void TodoWidget::paint(QPainter& painter) const
 {
+    TitleMemo titles;
+    paint(painter, titles);
+}
+
+void TodoWidget::paint(QPainter& painter, TitleMemo& titles) const
+{
     if ((!d->todo && d->hiddenCount == 0) || d->geometry.isEmpty())
         return;
     if (d->rendered.isNull()) {
@@ -488,7 +519,7 @@ void TodoWidget::paint(QPainter& painter) const
             look.size = d->geometry.size();
             look.mode = d->mode;
         } else {
-            look = lookOf(*d);
+            look = lookOf(*d, &titles);
         }
         QCache<BlockLook, QPixmap>& cache = renderedBlocks();
         if (const QPixmap* known = cache.object(look)) {

@@ -11,6 +11,7 @@
 
 class QPaintDevice;
 class QPainter;
+class TitleMemo;
 
 namespace Tavix {
 class Todo;
@@ -35,6 +36,10 @@ public:
     // The block that stands for the tasks that did not fit beside the others: "+N".
     TodoWidget(int mode, const QList<Tavix::Todo*>& hidden);
     ~TodoWidget();
+    // The block made anew for another task or "+N", keeping only its memory: a column
+    // placed again reuses its blocks.
+    void reset(int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
+    void reset(int mode, const QList<Tavix::Todo*>& hidden);
     TodoWidget(const TodoWidget&) = delete;
     TodoWidget& operator=(const TodoWidget&) = delete;
 
@@ -76,6 +81,8 @@ public:
 
     // Paints the block at its place in the column.
     void paint(QPainter& painter) const;
+    // The same, reading a title not read yet through the painter's memo of titles.
+    void paint(QPainter& painter, TitleMemo& titles) const;
     // Paints the block alone, its top left at the device's origin.
     void render(QPaintDevice* device) const;
 

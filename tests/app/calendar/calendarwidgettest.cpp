@@ -41,6 +41,11 @@ const QDate Today(2026, 5, 13);
 // A Saturday of interviews: twelve at the same hour, more than a day column holds side by side.
 const QDate Interviews(2026, 5, 16);
 const int InterviewCount = 12;
+// A Wednesday of five whole-day tasks, more than the band's lanes show (out of the month
+// the pictures show).
+const QDate WholeDays(2026, 7, 15);
+const QStringList WholeDayTitles{QStringLiteral("Laundry"), QStringLiteral("Garden"), QStringLiteral("Taxes"),
+                                 QStringLiteral("Sort the photos"), QStringLiteral("Visitors")};
 
 using Modes = QVector<CalendarMode>;
 
@@ -118,6 +123,8 @@ void fillMonth(Tavix::Pool* pool)
     addTask(pool, QStringLiteral("Flight to Lisbon"), at(QDate(2026, 5, 29), 6, 30), at(QDate(2026, 5, 29), 9, 15));
     for (int k = 1; k <= InterviewCount; ++k)
         addTask(pool, QStringLiteral("Interview %1").arg(k), at(Interviews, 10), at(Interviews, 11));
+    for (const QString& title : WholeDayTitles)
+        addTask(pool, title, at(WholeDays, 0), at(WholeDays, 23, 59));
     addSeries(pool, QStringLiteral("Morning run"), at(QDate(2026, 4, 1), 7), 45, 2);
     addSeries(pool, QStringLiteral("Weekly review"), at(QDate(2026, 4, 3), 17), 60, 7);
 }
@@ -393,6 +400,43 @@ private slots:
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), hidden.last());
+    }
+
+    // The day's band shows as many lanes as the week's: its "+N" lists the whole-day tasks
+    // it stands for, as the column's "+N" does, and the chosen one opens its task popup.
+    void shouldListTheWholeDaysBehindTheDayBandsPlusN()
+    {
+        calendar->setDateTime(at(WholeDays, 9));
+        calendar->dayMode();
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        QVERIFY(view);
+        AllDayBand* band = view->band();
+        QTRY_VERIFY(band->isVisible());
+        QCOMPARE(band->lanes(), AllDayBand::ShownLanes);
+        const QList<AllDayBand::Bar> bars = band->bars();
+        const auto more = std::find_if(bars.begin(), bars.end(), [](const AllDayBand::Bar& bar) { return bar.hiddenCount > 0; });
+        QVERIFY(more != bars.end());
+        QCOMPARE(bars.size(), AllDayBand::ShownLanes);
+        QCOMPARE(more->hiddenCount, WholeDayTitles.size() - (AllDayBand::ShownLanes - 1));
+        QCOMPARE(more->hidden.size(), more->hiddenCount);
+        const QPoint centre = band->barRect(*more).center();
+        QTest::mousePress(band, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(band, Qt::LeftButton, Qt::NoModifier, centre);
+        QCoreApplication::processEvents();
+        QVERIFY(!PopupManager::currentPopup());
+        QCOMPARE(calendar->currentMode(), DayMode);
+        auto* menu = calendar->findChild<QMenu*>(QStringLiteral("hiddenTasksMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.size(), more->hiddenCount);
+        for (int k = 0; k < entries.size(); ++k)
+            QVERIFY2(entries.at(k)->text().startsWith(more->hidden.at(k)->note), qPrintable(entries.at(k)->text()));
+        entries.first()->trigger();
+        menu->close();
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(PopupManager::currentPopup(), popup);
+        QCOMPARE(popup->todo(), more->hidden.first());
     }
 
     // The hour scale at the left stands level with the hours of the week in sight, also

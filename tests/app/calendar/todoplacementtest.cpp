@@ -219,32 +219,33 @@ private slots:
         QTest::addColumn<int>("blocksOn17");
         QTest::addColumn<int>("more"); // N of the "+N" block on 16 June, 0 for none
         QTest::addColumn<QList<QPoint>>("bars"); // first and last day of each bar, 0 = the first day shown
+        QTest::addColumn<int>("bandMore"); // N of the band's "+N" bar on 16 June, 0 for none
         for (const bool week : {true, false}) {
             const QString view = week ? QStringLiteral("week: ") : QStringLiteral("day: ");
             const int wednesday = week ? 2 : 0;
             QTest::newRow(qPrintable(view + "crossing midnight"))
-                << week << "crossing midnight" << 1 << (week ? 1 : 0) << 0 << QList<QPoint>{};
+                << week << "crossing midnight" << 1 << (week ? 1 : 0) << 0 << QList<QPoint>{} << 0;
             QTest::newRow(qPrintable(view + "whole day")) << week << "whole day" << 0 << 0 << 0
-                                                          << QList<QPoint>{{wednesday, wednesday}};
+                                                          << QList<QPoint>{{wednesday, wednesday}} << 0;
             QTest::newRow(qPrintable(view + "several days"))
-                << week << "several days" << 0 << 0 << 0 << (week ? QList<QPoint>{{5, 6}} : QList<QPoint>{});
-            QTest::newRow(qPrintable(view + "one minute")) << week << "one minute" << 1 << 0 << 0 << QList<QPoint>{};
-            QTest::newRow(qPrintable(view + "two minutes")) << week << "two minutes" << 1 << 0 << 0 << QList<QPoint>{};
+                << week << "several days" << 0 << 0 << 0 << (week ? QList<QPoint>{{5, 6}} : QList<QPoint>{}) << 0;
+            QTest::newRow(qPrintable(view + "one minute")) << week << "one minute" << 1 << 0 << 0 << QList<QPoint>{} << 0;
+            QTest::newRow(qPrintable(view + "two minutes")) << week << "two minutes" << 1 << 0 << 0 << QList<QPoint>{} << 0;
             // A week column holds two blocks side by side; the day column all eight.
             QTest::newRow(qPrintable(view + "eight at one hour"))
-                << week << "eight at one hour" << (week ? 1 : 8) << 0 << (week ? 7 : 0) << QList<QPoint>{};
+                << week << "eight at one hour" << (week ? 1 : 8) << 0 << (week ? 7 : 0) << QList<QPoint>{} << 0;
             // Side by side in a day column, blocks keep room for about ten letters: ten
             // fit in its 697 pixels, so fifteen show nine and "+6" (a week column: one and "+14").
             QTest::newRow(qPrintable(view + "fifteen at one hour"))
-                << week << "fifteen at one hour" << (week ? 1 : 9) << 0 << (week ? 14 : 6) << QList<QPoint>{};
-            // The week's band shows three lanes, the last one counting what it cannot
-            // show on each day ("+N" opens the day); the day's band shows every task.
+                << week << "fifteen at one hour" << (week ? 1 : 9) << 0 << (week ? 14 : 6) << QList<QPoint>{} << 0;
+            // The week's and the day's bands show three lanes, the last one counting what
+            // it cannot show on each day ("+N": the week opens the day, the day lists them).
             QTest::newRow(qPrintable(view + "five whole days"))
                 << week << "five whole days" << 0 << 0 << 0
-                << (week ? QList<QPoint>{{2, 2}, {2, 2}, {2, 2}, {3, 3}}
-                         : QList<QPoint>{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+                << (week ? QList<QPoint>{{2, 2}, {2, 2}, {2, 2}, {3, 3}} : QList<QPoint>{{0, 0}, {0, 0}, {0, 0}})
+                << 3;
             QTest::newRow(qPrintable(view + "long title in 15 minutes"))
-                << week << "long title in 15 minutes" << 1 << 0 << 0 << QList<QPoint>{};
+                << week << "long title in 15 minutes" << 1 << 0 << 0 << QList<QPoint>{} << 0;
         }
     }
 
@@ -256,6 +257,7 @@ private slots:
         QFETCH(int, blocksOn17);
         QFETCH(int, more);
         QFETCH(QList<QPoint>, bars);
+        QFETCH(int, bandMore);
         setWeeksFromMonday(true);
         TaskList list;
         addCase(list, tasks);
@@ -308,6 +310,16 @@ private slots:
         for (const AllDayBand::Bar& bar : band->bars())
             shownBars.append(QPoint(bar.firstDay, bar.lastDay));
         QCOMPARE(shownBars, bars);
+        int shownBandMore = 0;
+        for (const AllDayBand::Bar& bar : band->bars()) {
+            if (bar.hiddenCount > 0 && band->firstDay().addDays(bar.firstDay) == June16) {
+                shownBandMore = bar.hiddenCount;
+                QCOMPARE(bar.hidden.size(), bar.hiddenCount);
+                QVERIFY(!bar.todo);
+            }
+        }
+        QCOMPARE(shownBandMore, bandMore);
+        QVERIFY(band->lanes() <= AllDayBand::ShownLanes);
         QCOMPARE(band->isVisible(), !bars.isEmpty());
         if (!bars.isEmpty()) {
             QVERIFY(band->height() >= AllDayBand::laneHeight());
