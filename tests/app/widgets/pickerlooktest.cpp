@@ -36,7 +36,7 @@ QStringList entries(int count)
 {
     QStringList rows;
     for (int i = 0; i < count; ++i)
-        rows << QStringLiteral("Entry %1 of the picker").arg(i + 1);
+        rows << QStringLiteral("Remind me %1 minutes before").arg((i + 1) * 5);
     return rows;
 }
 
@@ -54,15 +54,16 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("dialogLook");
         QTest::addColumn<int>("shownRows");
+        QTest::addColumn<QString>("picture");
         // The list windows' pickers (page size, display, sort, clean-up) stand in a
         // dialog with the dialogs' look; the chooser of a textured button in none.
-        QTest::newRow("page size: three rows") << 3 << true << 3;
-        QTest::newRow("clean-up: five rows") << 5 << true << 5;
-        QTest::newRow("sort: six rows fill the window") << 6 << true << 6;
-        QTest::newRow("one row of a chooser") << 1 << false << 1;
-        QTest::newRow("six rows of a chooser") << 6 << false << 6;
-        QTest::newRow("seven rows scroll by one") << 7 << true << 6;
-        QTest::newRow("time zones: 31 rows") << 31 << false << 6;
+        QTest::newRow("page size: three rows") << 3 << true << 3 << "";
+        QTest::newRow("clean-up: five rows") << 5 << true << 5 << "";
+        QTest::newRow("sort: six rows fill the window") << 6 << true << 6 << "picker-sort.png";
+        QTest::newRow("one row of a chooser") << 1 << false << 1 << "";
+        QTest::newRow("six rows of a chooser") << 6 << false << 6 << "";
+        QTest::newRow("seven rows scroll by one") << 7 << true << 6 << "";
+        QTest::newRow("time zones: 31 rows") << 31 << false << 6 << "picker-scrolled-to-its-end.png";
     }
 
     void shouldShowWholeRowsAndScrollOnlyWhenTheyDoNotFit()
@@ -70,7 +71,11 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, dialogLook);
         QFETCH(int, shownRows);
-        TextureButtonComboBoxDialog picker(nullptr);
+        QFETCH(QString, picture);
+        // The screen a picker opens over, as its button's window.
+        QWidget screen;
+        QVERIFY(Screenshots::showFramed(&screen));
+        TextureButtonComboBoxDialog picker(&screen);
         if (dialogLook)
             picker.setStyleSheet(Dialogs::styleSheet());
         picker.setItems(entries(count));
@@ -102,6 +107,8 @@ private slots:
         const QRect last = list->visualItemRect(list->item(count - 1));
         QVERIFY2(list->viewport()->rect().contains(last),
                  qPrintable(QStringLiteral("last row at %1..%2 of %3").arg(last.top()).arg(last.bottom()).arg(list->viewport()->height())));
+        if (!picture.isEmpty())
+            QVERIFY(Screenshots::saveOver(&picker, &screen, picture));
     }
 };
 
