@@ -78,15 +78,10 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
             return QMessageBox::StandardButton(button);
         return fallbackButton(request);
     }
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (request.kind) {
-    case Warning: icon = QMessageBox::Warning; break;
-    case Critical: icon = QMessageBox::Critical; break;
-    case Question: icon = QMessageBox::Question; break;
-    default: break;
-    }
+    // The theme has no pictures for questions, notes or warnings, and the platform's small
+    // stock ones belong to a light desktop: a box shows its words and buttons alone.
     // A title is one line: a trailing blank or line break would only cut it.
-    QMessageBox box(icon, request.title.simplified(), request.text, request.buttons, parent);
+    QMessageBox box(QMessageBox::NoIcon, request.title.simplified(), request.text, request.buttons, parent);
     box.setStyleSheet(styleSheet());
     keepTitleInView(&box);
     if (request.defaultButton != QMessageBox::NoButton)

@@ -14,7 +14,8 @@ class QWidget;
 // Every modal question of the program goes through here, so that tests can answer it
 // without a running dialog and read what was asked.
 //
-// Without an answerer the real dialog runs (QMessageBox, QInputDialog). With one, the
+// Without an answerer the real dialog runs (QMessageBox, QInputDialog); a message box
+// shows no icon, whatever its kind (the kind tells an answerer what was asked). With one, the
 // answerer gets the request and its reply stands for the user's choice:
 //  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the default
 //    button, else Cancel, No or Ok, whichever the box offers first);

@@ -23,7 +23,9 @@ public:
 };
 
 const char* const ListStyleSheet =
-    "QListWidget {border: none; outline: none; }"
+    // No frame and no padding, also where a dialog's look gives its lists both: the rows
+    // fill the list, so a list as high as its rows shows them all.
+    "QListWidget {border: none; outline: none; padding: 0px; }"
     "QListWidget::item {padding: 0px 16px; border-bottom: 1px solid rgba(255, 255, 255, 40); }"
     "QListWidget::item:selected {background-color: rgb(255, 168, 0); color: rgb(42, 22, 0); }";
 
@@ -56,12 +58,29 @@ void applyTo(QMenu* menu)
 void fitWindow(QWidget* window, QListWidget* list)
 {
     int rows = 0;
-    for (int i = 0; i < list->count(); ++i)
-        rows += list->item(i)->isHidden() ? 0 : 1;
-    const QMargins margins = window->layout() ? window->layout()->contentsMargins() : QMargins();
-    const int height = qBound(RowHeight, rows * RowHeight + 2 * list->frameWidth() + margins.top() + margins.bottom(),
-                              MaxHeight);
-    window->resize(Width, height);
+    int firstShown = -1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isHidden())
+            continue;
+        ++rows;
+        if (firstShown < 0)
+            firstShown = i;
+    }
+    list->ensurePolished();
+    const int row = firstShown < 0 ? RowHeight : qMax(RowHeight, list->sizeHintForRow(firstShown));
+    // What the list takes beside its rows: its frame, as its look draws it.
+    const int frame = list->height() - list->maximumViewportSize().height();
+    // Whole rows only: a list too long for the window shows as many whole rows as fit, so
+    // that scrolled to its end it shows the last row whole.
+    const int shown = qBound(1, rows, (MaxHeight - frame) / row);
+    // The list fills its window edge to edge (a margin would only cost a row), and may be
+    // as low as one row. The window's least size follows before it is resized.
+    list->setMinimumHeight(row + frame);
+    if (QLayout* layout = window->layout()) {
+        layout->setContentsMargins(QMargins());
+        layout->activate();
+    }
+    window->resize(Width, shown * row + frame);
 }
 
 } // namespace PickerLook

@@ -19,8 +19,8 @@ constexpr int MaxHeight = 424;
 void applyTo(QListWidget* list);
 void applyTo(QMenu* menu);
 
-// Sizes the picker window around its list: Width wide, as high as its rows need up to
-// MaxHeight.
+// Sizes the picker window around its list, which fills it without margins: Width wide,
+// as high as its rows need, or as many whole rows as fit in MaxHeight when they do not.
 void fitWindow(QWidget* window, QListWidget* list);
 
 } // namespace PickerLook

@@ -1,6 +1,24 @@
 #include "Dialogs.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QtTest>
+
+namespace {
+
+// Asks with the real box of the given kind, offering Yes and No.
+QMessageBox::StandardButton ask(Dialogs::Kind kind)
+{
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    switch (kind) {
+    case Dialogs::Warning: return Dialogs::warning(nullptr, "Warning!", "The interval couldn't be added.", yesNo);
+    case Dialogs::Critical: return Dialogs::critical(nullptr, "Tavix", "Cannot load task.", yesNo);
+    case Dialogs::Question: return Dialogs::question(nullptr, "Task cleanup confirmation", "Delete done tasks?");
+    default: return Dialogs::information(nullptr, "Warning!", "You have no attachments.", yesNo);
+    }
+}
+
+} // namespace
 
 class DialogsTest : public QObject
 {
@@ -54,6 +72,39 @@ private slots:
         QCOMPARE(asked.at(0).text, QString("first"));
         QCOMPARE(asked.at(0).kind, Dialogs::Warning);
         QCOMPARE(asked.at(1).text, QString("second"));
+    }
+
+    // The real box of every kind: no stock picture beside its words, and the answer is the
+    // button the user pressed.
+    void shouldShowTheRealBoxWithoutAStockIcon_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("information") << int(Dialogs::Information);
+        QTest::newRow("warning") << int(Dialogs::Warning);
+        QTest::newRow("critical") << int(Dialogs::Critical);
+        QTest::newRow("question") << int(Dialogs::Question);
+    }
+
+    void shouldShowTheRealBoxWithoutAStockIcon()
+    {
+        QFETCH(int, kind);
+        QString problem = QStringLiteral("no box ran");
+        QTimer::singleShot(0, this, [&problem]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            problem.clear();
+            if (box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull())
+                problem = QStringLiteral("the box has an icon");
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->pixmap(Qt::ReturnByValue).isNull())
+                    problem = QStringLiteral("a label shows a picture");
+            }
+            box->button(QMessageBox::No)->click();
+        });
+        const auto answer = ask(Dialogs::Kind(kind));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(answer, QMessageBox::No);
     }
 
     void shouldConfirmInputOnlyWithAValidAnswer_data()
