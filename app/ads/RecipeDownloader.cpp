@@ -4,16 +4,16 @@
 #include "BannerConfig.h"
 #include "BannerMarkup.h"
 #include "BannerLog.h"
+#include "BannerWebViewFactory.h"
+#include "BannerWebViews.h"
 #include "Clock.h"
-#include "NetworkAccessManager.h"
 #include "OfflineMode.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QWebPage>
-#include <QWebView>
+#include <QWidget>
 #include <QXmlStreamReader>
 
 namespace BannerAdFramework {
@@ -101,8 +101,8 @@ RecipeDownloader::RecipeDownloader(QObject* parent)
 
 RecipeDownloader::~RecipeDownloader()
 {
-    const QList<QWebView*> views = pendingRenders.keys();
-    for (QWebView* view : views) {
+    const QList<QWidget*> views = pendingRenders.keys();
+    for (QWidget* view : views) {
         view->disconnect(this);
         delete view;
     }
@@ -208,19 +208,23 @@ void RecipeDownloader::renderCacheableBanners(const BannerAdRecipeList& recipes)
 void RecipeDownloader::startRenders()
 {
     while (liveViews < MaxParallelRenders && !waitingRenders.isEmpty()) {
+        // Without the web view plug-in (logged) nothing can render: the banners are not cached.
+        QWidget* view = BannerWebViews::create();
+        if (!view) {
+            waitingRenders.clear();
+            return;
+        }
         const BannerCacheRecord record = waitingRenders.takeFirst();
-        auto* view = new QWebView;
         ++liveViews;
         connect(view, &QObject::destroyed, this, [this] {
             --liveViews;
             startRenders();
         });
-        NetworkAccessManager::attachTo(view->page());
         pendingRenders.insert(view, record);
         // The record exists before the page loads: the cache files resources only under
         // a record it finds.
         Config::instance()->writeCacheRecord(record);
-        connect(view, &QWebView::loadFinished, this, &RecipeDownloader::webViewLoadFinished);
+        connect(view, SIGNAL(loadFinished(bool)), this, SLOT(webViewLoadFinished(bool)));
 
         auto* timer = new QTimer(view);
         timer->setObjectName(QStringLiteral("renderTimer"));
@@ -234,16 +238,16 @@ void RecipeDownloader::startRenders()
 
 void RecipeDownloader::webViewLoadFinished(bool ok)
 {
-    finishRender(qobject_cast<QWebView*>(sender()), ok);
+    finishRender(qobject_cast<QWidget*>(sender()), ok);
 }
 
 void RecipeDownloader::renderTimedOut()
 {
     QObject* timer = sender();
-    finishRender(timer ? qobject_cast<QWebView*>(timer->parent()) : nullptr, false);
+    finishRender(timer ? qobject_cast<QWidget*>(timer->parent()) : nullptr, false);
 }
 
-void RecipeDownloader::finishRender(QWebView* view, bool ok)
+void RecipeDownloader::finishRender(QWidget* view, bool ok)
 {
     const auto it = pendingRenders.find(view);
     if (!view || it == pendingRenders.end())
@@ -251,7 +255,7 @@ void RecipeDownloader::finishRender(QWebView* view, bool ok)
     if (ok)
         Config::instance()->writeCacheRecord(it.value());
     pendingRenders.erase(it);
-    view->stop();
+    BannerWebViews::factory()->stop(view);
     view->deleteLater();
 }
 
