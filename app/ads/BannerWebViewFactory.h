@@ -19,7 +19,7 @@ public:
     virtual ~BannerWebViewFactory() = default;
 
     virtual QWidget* createView(QWidget* parent) = 0;
-    // The view's page loads through manager from now on, and plug-ins, Java, local file
+    // The view's page loads through manager (which becomes the page's child) from now on, and plug-ins, Java, local file
     // access, local storage and windows opened by scripts are off; scripts start off.
     virtual void attach(QWidget* view, QNetworkAccessManager* manager) = 0;
     // For a view shown in the banner strip: transparent, without scroll bars, and links

@@ -21,7 +21,7 @@ public:
     explicit NetworkAccessManager(QObject* parent = nullptr);
     ~NetworkAccessManager() override;
 
-    // Gives a web view of BannerWebViews a manager of its own (a child of the view) and
+    // Gives a web view of BannerWebViews a manager of its own (a child of its page) and
     // turns off what banners must not use: plug-ins, Java, local file access, local storage
     // and windows opened by scripts. Scripts start off; BannerMarkup::load turns them on for
     // markup that has some. nullptr without the web view plug-in.

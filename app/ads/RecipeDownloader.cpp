@@ -93,10 +93,7 @@ BannerAdRecipe readRecipe(QXmlStreamReader& reader)
 
 RecipeDownloader::RecipeDownloader(QObject* parent)
     : QObject(parent)
-    , accessManager(new QNetworkAccessManager(this))
 {
-    connect(accessManager, &QNetworkAccessManager::finished, this, &RecipeDownloader::accessManagerFinished);
-    connect(accessManager, &QNetworkAccessManager::sslErrors, this, &RecipeDownloader::accessManagerSslError);
 }
 
 RecipeDownloader::~RecipeDownloader()
@@ -115,7 +112,9 @@ bool RecipeDownloader::downloadRecipes()
     QNetworkRequest request;
     if (!AdServerRequest::prepare(QStringLiteral("/givequeue"), &request))
         return false;
-    queueReply = AdServerRequest::get(accessManager, request, AdServerRequest::QueueAnswerLimit);
+    QNetworkAccessManager* network = AdServerRequest::managerOf(
+        this, accessManager, &RecipeDownloader::accessManagerFinished, &RecipeDownloader::accessManagerSslError);
+    queueReply = AdServerRequest::get(network, request, AdServerRequest::QueueAnswerLimit);
     return true;
 }
 

@@ -53,7 +53,7 @@ private:
     void startRenders();
     void finishRender(QWidget* view, bool ok);
 
-    QNetworkAccessManager* accessManager;
+    QNetworkAccessManager* accessManager = nullptr;
     QNetworkReply* queueReply = nullptr;
     QHash<QWidget*, BannerCacheRecord> pendingRenders;
     QList<BannerCacheRecord> waitingRenders;

@@ -30,6 +30,8 @@ void WebBannerViews::attach(QWidget* view, QNetworkAccessManager* manager)
     settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
     settings->setAttribute(QWebSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
+    // The page's own: it goes with the page.
+    manager->setParent(page);
     page->setNetworkAccessManager(manager);
 }
 
