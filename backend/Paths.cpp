@@ -76,6 +76,11 @@ QString Paths::pluginDir()
     return shareDir() + QStringLiteral("/tavix/plugins");
 }
 
+QString Paths::libraryDir()
+{
+    return shareDir() + QStringLiteral("/tavix/lib");
+}
+
 QString Paths::addressBookFile()
 {
     return userDataDir() + QStringLiteral("/contacts.vcf");

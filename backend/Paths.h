@@ -24,6 +24,8 @@ public:
     static QString daemonStateFile();       // ~/.tavix/TavixDaemon.state
     static QString databaseSetupScript(); // <share>/tavix-backend/db//tavix_lite_db.sql
     static QString pluginDir();         // <share>/tavix/plugins
+    // The program's own shared libraries and the plug-ins it loads on first use.
+    static QString libraryDir();        // <share>/tavix/lib
     static QString addressBookFile();   // ~/.tavix/contacts.vcf, the user's address book
     static QString installedBackgroundsDir(); // <share>/tavix/backgrounds
 

@@ -11,7 +11,8 @@
 // one second after its paint. Runs alternate between the two, so that a change in the
 // machine's load falls on both alike. Pool::start() alone on the same file (in this
 // process) shows the store's share of the start. TZ unset, offscreen.
-// Usage: startupbench [runs]     (STARTUPBENCH_KEEP=1 keeps the stores and homes for profiling)
+// Usage: startupbench [runs]     (STARTUPBENCH_KEEP=1 keeps the stores and homes for profiling;
+//                                 STARTUPBENCH_TASKS=0,10000 measures only those stores)
 //
 // Prints one line per store: tasks=N home=ms reference=ms home_min= home_max= wall_ratio=
 // home_cpu=ms reference_cpu=ms pool=ms ratio=home_cpu/reference_cpu home_rss_mib=
@@ -148,7 +149,13 @@ int main(int argc, char** argv)
 
     std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
                 "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
-    for (int tasks : {0, 1000, 10000, 50000}) {
+    QList<int> sizes{0, 1000, 10000, 50000};
+    if (qEnvironmentVariableIsSet("STARTUPBENCH_TASKS")) {
+        sizes.clear();
+        for (const QString& size : qEnvironmentVariable("STARTUPBENCH_TASKS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+            sizes.append(size.toInt());
+    }
+    for (int tasks : qAsConst(sizes)) {
         const QString store = dir.filePath(QStringLiteral("store-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(store, tasks)) {
             std::fprintf(stderr, "could not generate %d tasks\n", tasks);

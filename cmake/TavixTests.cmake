@@ -17,6 +17,9 @@ function(tavix_add_tests)
         set(target tst_${prefix}_${name})
         add_executable(${target} ${name}.cpp ${T_SOURCES})
         target_link_libraries(${target} PRIVATE Qt5::Test ${T_LIBS})
+        # The plug-ins that the program loads on first use (the guides' QML views) take
+        # some of its classes from the program, as they do from Tavix.
+        set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
         set(dbus 0)
         if(T_DBUS)
             set(dbus 1)

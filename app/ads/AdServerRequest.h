@@ -2,6 +2,9 @@
 #define BANNERADFRAMEWORK_ADSERVERREQUEST_H
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QSslError>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -40,6 +43,21 @@ public:
     // Send a prepared request; the reply accepts only the expected TLS errors of the CA
     // certificate and is aborted once its body passes limit bytes.
     static QNetworkReply* get(QNetworkAccessManager* manager, const QNetworkRequest& request, qint64 limit);
+    // The requester's access manager, made on its first request: the first manager of a
+    // process loads the network bearer plug-ins, which a program without an ad server
+    // never needs. Its answers and TLS errors go to the requester's two slots.
+    template <class Requester>
+    static QNetworkAccessManager* managerOf(Requester* requester, QNetworkAccessManager*& manager,
+                                            void (Requester::*finished)(QNetworkReply*),
+                                            void (Requester::*sslErrors)(QNetworkReply*, const QList<QSslError>&))
+    {
+        if (!manager) {
+            manager = new QNetworkAccessManager(requester);
+            QObject::connect(manager, &QNetworkAccessManager::finished, requester, finished);
+            QObject::connect(manager, &QNetworkAccessManager::sslErrors, requester, sslErrors);
+        }
+        return manager;
+    }
     static QNetworkReply* post(QNetworkAccessManager* manager, const QNetworkRequest& request,
                                const QByteArray& body, qint64 limit);
 

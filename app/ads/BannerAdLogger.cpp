@@ -66,9 +66,6 @@ BannerAdLogger::BannerAdLogger(QObject* parent)
     if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append))
         bannerCritical() << "Cannot open log file.";
     crypto = Crypto::instance();
-    accessManager = new QNetworkAccessManager(this);
-    connect(accessManager, &QNetworkAccessManager::finished, this, &BannerAdLogger::accessManagerFinished);
-    connect(accessManager, &QNetworkAccessManager::sslErrors, this, &BannerAdLogger::accessManagerSslError);
 }
 
 BannerAdLogger::~BannerAdLogger() = default;
@@ -256,7 +253,9 @@ bool BannerAdLogger::uploadLog()
     const QByteArray body = text.toUtf8();
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    uploadReply = AdServerRequest::post(accessManager, request, body, AdServerRequest::AnswerLimit);
+    QNetworkAccessManager* network = AdServerRequest::managerOf(
+        this, accessManager, &BannerAdLogger::accessManagerFinished, &BannerAdLogger::accessManagerSslError);
+    uploadReply = AdServerRequest::post(network, request, body, AdServerRequest::AnswerLimit);
 
     // The sent records join the unconfirmed ones in a new "log.tmp", which replaces the old
     // one whole; only then do the log files go. A crash in between sends records twice

@@ -76,7 +76,7 @@ private:
 
     QFile logFile;
     Crypto* crypto;
-    QNetworkAccessManager* accessManager;
+    QNetworkAccessManager* accessManager = nullptr;
     QNetworkReply* uploadReply = nullptr;
     QStringList pendingRecords;
     bool logFileInUse = false;

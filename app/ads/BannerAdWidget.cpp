@@ -4,9 +4,10 @@
 #include "BannerAdRecipe.h"
 #include "BannerMarkup.h"
 #include "BannerQueue.h"
+#include "BannerWebViewFactory.h"
+#include "BannerWebViews.h"
 #include "FrameworkSettings.h"
 #include "InnerActiveAdModule.h"
-#include "NetworkAccessManager.h"
 #include "SystemNotes.h"
 #include "WebAddress.h"
 
@@ -16,9 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebView>
 
 // Resources of a static library must be registered by name, outside every namespace.
 static void registerBannerImages()
@@ -89,11 +87,15 @@ BannerAdWidget::BannerAdWidget(QWidget* parent)
 
 BannerAdWidget::~BannerAdWidget() = default;
 
-QWebView* BannerAdWidget::ensureWebView()
+QWidget* BannerAdWidget::ensureWebView()
 {
     if (webView)
         return webView;
-    webView = new QWebView(this);
+    // Made on the first served banner only: the web engine is the largest library the
+    // program uses, and the built-in banners never need it.
+    webView = BannerWebViews::create(this);
+    if (!webView)
+        return nullptr;
     webView->setObjectName(QStringLiteral("bannerWebView"));
     webView->hide();
     webView->setContentsMargins(0, 0, 0, 0);
@@ -101,16 +103,7 @@ QWebView* BannerAdWidget::ensureWebView()
     // must still shrink when the screen turns.
     webView->setMinimumSize(label->minimumSize());
     webView->installEventFilter(this);
-
-    // Banners lie on the strip's background; they neither scroll nor follow links.
-    NetworkAccessManager::attachTo(webView->page());
-    QPalette palette = webView->palette();
-    palette.setBrush(QPalette::Base, Qt::transparent);
-    webView->page()->setPalette(palette);
-    webView->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    webView->page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
-    webView->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
-    webView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    BannerWebViews::factory()->prepareForStrip(webView);
     return webView;
 }
 
@@ -233,6 +226,11 @@ void BannerAdWidget::showAdNetworkTurn(const BannerAdRecipe& recipe)
 
 void BannerAdWidget::showRecipe(const BannerAdRecipe& recipe)
 {
+    // Without the web view plug-in (logged) the strip keeps its built-in banner.
+    if (!ensureWebView()) {
+        showBuiltInBanner();
+        return;
+    }
     removeFromLayout(adModuleView);
     removeFromLayout(label);
     addToLayout(ensureWebView());

@@ -13,7 +13,6 @@ class InnerActiveAdModule;
 class QBoxLayout;
 class QLabel;
 class QTimer;
-class QWebView;
 
 namespace BannerAdFramework {
 
@@ -92,7 +91,7 @@ private:
     void showRecipe(const BannerAdRecipe& recipe);
     // The web view of served banners, made on the first that needs it: the built-in
     // banner and the kit's turns never do.
-    QWebView* ensureWebView();
+    QWidget* ensureWebView();
     // Puts view into the layout unless it is there already.
     void addToLayout(QWidget* view);
     void removeFromLayout(QWidget* view);
@@ -105,7 +104,7 @@ private:
     QPixmap backgroundPixmap;
     QPixmap scaledBackground;
     QBoxLayout* layout = nullptr;
-    QWebView* webView = nullptr;
+    QWidget* webView = nullptr;
     QPoint pressPosition;
     bool pressed = false;
     QTimer* bannerTimer = nullptr;

@@ -1,9 +1,9 @@
 #include "BannerMarkup.h"
 
+#include "BannerWebViewFactory.h"
+#include "BannerWebViews.h"
+
 #include <QRegularExpression>
-#include <QUrl>
-#include <QWebSettings>
-#include <QWebView>
 
 namespace BannerAdFramework {
 
@@ -14,10 +14,10 @@ bool BannerMarkup::needsScript(const QString& html)
     return script.match(html).hasMatch();
 }
 
-void BannerMarkup::load(QWebView* view, const QString& html)
+void BannerMarkup::load(QWidget* view, const QString& html)
 {
-    view->settings()->setAttribute(QWebSettings::JavascriptEnabled, needsScript(html));
-    view->setHtml(html, QUrl());
+    if (BannerWebViewFactory* views = BannerWebViews::factory())
+        views->load(view, html, needsScript(html));
 }
 
 } // namespace BannerAdFramework

@@ -100,7 +100,6 @@ Crypto::Crypto(const QByteArray& passPhrase, const QByteArray& salt, QObject* pa
     , m_encryptContext(EVP_CIPHER_CTX_new())
     , m_decryptContext(EVP_CIPHER_CTX_new())
     , m_passPhrase(passPhrase.left(MaxPassPhraseLength))
-    , m_caCertificate(QByteArray(), QSsl::Pem)
 {
     if (salt.size() == SaltLength) {
         m_salt = salt;
@@ -112,7 +111,9 @@ Crypto::Crypto(const QByteArray& passPhrase, const QByteArray& salt, QObject* pa
     initCipher();
 
     const QByteArray certificateData = QByteArray::fromBase64(FrameworkSettings::instance().caCertificateData().toLatin1());
-    setCaCertificate(QSslCertificate(decrypt(certificateData), QSsl::Pem));
+    // Kept as text: the first certificate object a process makes loads the TLS library,
+    // which only a program with an ad server needs.
+    m_caCertificatePem = decrypt(certificateData);
 }
 
 Crypto::~Crypto()
@@ -138,11 +139,6 @@ void Crypto::initCipher()
     ERR_pop_to_mark();
 }
 
-void Crypto::setCaCertificate(const QSslCertificate& certificate)
-{
-    m_caCertificate = certificate;
-}
-
 QByteArray Crypto::encrypt(const QByteArray& data)
 {
     return aesEncrypt(data);
@@ -165,7 +161,7 @@ QByteArray Crypto::aesDecrypt(const QByteArray& data)
 
 QSslCertificate Crypto::caCertificate() const
 {
-    return m_caCertificate;
+    return QSslCertificate(m_caCertificatePem, QSsl::Pem);
 }
 
 QByteArray Crypto::passPhrase() const

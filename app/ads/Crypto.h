@@ -44,7 +44,6 @@ public:
 
 private:
     void initCipher();
-    void setCaCertificate(const QSslCertificate& certificate);
     QByteArray aesEncrypt(const QByteArray& data);
     QByteArray aesDecrypt(const QByteArray& data);
 
@@ -52,7 +51,7 @@ private:
     EVP_CIPHER_CTX* m_decryptContext;
     QByteArray m_passPhrase;
     QByteArray m_salt;
-    QSslCertificate m_caCertificate;
+    QByteArray m_caCertificatePem;
 
     static Crypto* gs_instance;
 };

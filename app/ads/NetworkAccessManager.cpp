@@ -2,12 +2,13 @@
 
 #include "AdServerRequest.h"
 #include "BannerDiskCache.h"
+#include "BannerWebViewFactory.h"
+#include "BannerWebViews.h"
 #include "OfflineMode.h"
 #include "RefusedReply.h"
 
 #include <QSslConfiguration>
-#include <QWebPage>
-#include <QWebSettings>
+#include <QWidget>
 
 namespace BannerAdFramework {
 
@@ -20,20 +21,13 @@ NetworkAccessManager::NetworkAccessManager(QObject* parent)
 
 NetworkAccessManager::~NetworkAccessManager() = default;
 
-NetworkAccessManager* NetworkAccessManager::attachTo(QWebPage* page)
+NetworkAccessManager* NetworkAccessManager::attachTo(QWidget* view)
 {
-    QWebSettings* settings = page->settings();
-    settings->setAttribute(QWebSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebSettings::JavaEnabled, false);
-    settings->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, false);
-    settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    auto* manager = new NetworkAccessManager(page);
-    page->setNetworkAccessManager(manager);
+    BannerWebViewFactory* views = BannerWebViews::factory();
+    if (!view || !views)
+        return nullptr;
+    auto* manager = new NetworkAccessManager(view);
+    views->attach(view, manager);
     return manager;
 }
 

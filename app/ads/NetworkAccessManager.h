@@ -3,7 +3,7 @@
 
 #include <QNetworkAccessManager>
 
-class QWebPage;
+class QWidget;
 
 namespace BannerAdFramework {
 
@@ -21,10 +21,11 @@ public:
     explicit NetworkAccessManager(QObject* parent = nullptr);
     ~NetworkAccessManager() override;
 
-    // Gives page a manager of its own (a child of page) and turns off what banners must
-    // not use: plug-ins, Java, local file access, local storage and windows opened by
-    // scripts. Scripts start off; BannerMarkup::load turns them on for markup that has some.
-    static NetworkAccessManager* attachTo(QWebPage* page);
+    // Gives a web view of BannerWebViews a manager of its own (a child of its page) and
+    // turns off what banners must not use: plug-ins, Java, local file access, local storage
+    // and windows opened by scripts. Scripts start off; BannerMarkup::load turns them on for
+    // markup that has some. nullptr without the web view plug-in.
+    static NetworkAccessManager* attachTo(QWidget* view);
 
 public slots:
     void requestFinished(QNetworkReply* reply);

@@ -4,16 +4,16 @@
 #include "BannerConfig.h"
 #include "BannerMarkup.h"
 #include "BannerLog.h"
+#include "BannerWebViewFactory.h"
+#include "BannerWebViews.h"
 #include "Clock.h"
-#include "NetworkAccessManager.h"
 #include "OfflineMode.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QWebPage>
-#include <QWebView>
+#include <QWidget>
 #include <QXmlStreamReader>
 
 namespace BannerAdFramework {
@@ -93,16 +93,13 @@ BannerAdRecipe readRecipe(QXmlStreamReader& reader)
 
 RecipeDownloader::RecipeDownloader(QObject* parent)
     : QObject(parent)
-    , accessManager(new QNetworkAccessManager(this))
 {
-    connect(accessManager, &QNetworkAccessManager::finished, this, &RecipeDownloader::accessManagerFinished);
-    connect(accessManager, &QNetworkAccessManager::sslErrors, this, &RecipeDownloader::accessManagerSslError);
 }
 
 RecipeDownloader::~RecipeDownloader()
 {
-    const QList<QWebView*> views = pendingRenders.keys();
-    for (QWebView* view : views) {
+    const QList<QWidget*> views = pendingRenders.keys();
+    for (QWidget* view : views) {
         view->disconnect(this);
         delete view;
     }
@@ -115,7 +112,9 @@ bool RecipeDownloader::downloadRecipes()
     QNetworkRequest request;
     if (!AdServerRequest::prepare(QStringLiteral("/givequeue"), &request))
         return false;
-    queueReply = AdServerRequest::get(accessManager, request, AdServerRequest::QueueAnswerLimit);
+    QNetworkAccessManager* network = AdServerRequest::managerOf(
+        this, accessManager, &RecipeDownloader::accessManagerFinished, &RecipeDownloader::accessManagerSslError);
+    queueReply = AdServerRequest::get(network, request, AdServerRequest::QueueAnswerLimit);
     return true;
 }
 
@@ -208,19 +207,23 @@ void RecipeDownloader::renderCacheableBanners(const BannerAdRecipeList& recipes)
 void RecipeDownloader::startRenders()
 {
     while (liveViews < MaxParallelRenders && !waitingRenders.isEmpty()) {
+        // Without the web view plug-in (logged) nothing can render: the banners are not cached.
+        QWidget* view = BannerWebViews::create();
+        if (!view) {
+            waitingRenders.clear();
+            return;
+        }
         const BannerCacheRecord record = waitingRenders.takeFirst();
-        auto* view = new QWebView;
         ++liveViews;
         connect(view, &QObject::destroyed, this, [this] {
             --liveViews;
             startRenders();
         });
-        NetworkAccessManager::attachTo(view->page());
         pendingRenders.insert(view, record);
         // The record exists before the page loads: the cache files resources only under
         // a record it finds.
         Config::instance()->writeCacheRecord(record);
-        connect(view, &QWebView::loadFinished, this, &RecipeDownloader::webViewLoadFinished);
+        connect(view, SIGNAL(loadFinished(bool)), this, SLOT(webViewLoadFinished(bool)));
 
         auto* timer = new QTimer(view);
         timer->setObjectName(QStringLiteral("renderTimer"));
@@ -234,16 +237,16 @@ void RecipeDownloader::startRenders()
 
 void RecipeDownloader::webViewLoadFinished(bool ok)
 {
-    finishRender(qobject_cast<QWebView*>(sender()), ok);
+    finishRender(qobject_cast<QWidget*>(sender()), ok);
 }
 
 void RecipeDownloader::renderTimedOut()
 {
     QObject* timer = sender();
-    finishRender(timer ? qobject_cast<QWebView*>(timer->parent()) : nullptr, false);
+    finishRender(timer ? qobject_cast<QWidget*>(timer->parent()) : nullptr, false);
 }
 
-void RecipeDownloader::finishRender(QWebView* view, bool ok)
+void RecipeDownloader::finishRender(QWidget* view, bool ok)
 {
     const auto it = pendingRenders.find(view);
     if (!view || it == pendingRenders.end())
@@ -251,7 +254,7 @@ void RecipeDownloader::finishRender(QWebView* view, bool ok)
     if (ok)
         Config::instance()->writeCacheRecord(it.value());
     pendingRenders.erase(it);
-    view->stop();
+    BannerWebViews::factory()->stop(view);
     view->deleteLater();
 }
 

@@ -11,7 +11,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QWebView;
+class QWidget;
 
 namespace BannerAdFramework {
 
@@ -51,11 +51,11 @@ private slots:
 private:
     void renderCacheableBanners(const BannerAdRecipeList& recipes);
     void startRenders();
-    void finishRender(QWebView* view, bool ok);
+    void finishRender(QWidget* view, bool ok);
 
-    QNetworkAccessManager* accessManager;
+    QNetworkAccessManager* accessManager = nullptr;
     QNetworkReply* queueReply = nullptr;
-    QHash<QWebView*, BannerCacheRecord> pendingRenders;
+    QHash<QWidget*, BannerCacheRecord> pendingRenders;
     QList<BannerCacheRecord> waitingRenders;
     int liveViews = 0;
 };

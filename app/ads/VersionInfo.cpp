@@ -40,10 +40,7 @@ bool isAcceptedVariant(const QXmlStreamAttributes& attributes)
 
 VersionInfo::VersionInfo(QObject* parent)
     : QObject(parent)
-    , accessManager(new QNetworkAccessManager(this))
 {
-    connect(accessManager, &QNetworkAccessManager::finished, this, &VersionInfo::accessManagerFinished);
-    connect(accessManager, &QNetworkAccessManager::sslErrors, this, &VersionInfo::accessManagerSslError);
 }
 
 VersionInfo::~VersionInfo() = default;
@@ -60,7 +57,9 @@ bool VersionInfo::requestVersionInfo()
     QNetworkRequest request;
     if (!AdServerRequest::prepare(QStringLiteral("/lastversion/TAVIX/lite/n900"), &request))
         return false;
-    versionReply = AdServerRequest::get(accessManager, request, AdServerRequest::AnswerLimit);
+    QNetworkAccessManager* network = AdServerRequest::managerOf(this, accessManager, &VersionInfo::accessManagerFinished,
+                                                                &VersionInfo::accessManagerSslError);
+    versionReply = AdServerRequest::get(network, request, AdServerRequest::AnswerLimit);
     return true;
 }
 

@@ -39,7 +39,7 @@ private slots:
     void accessManagerSslError(QNetworkReply* reply, const QList<QSslError>& errors);
 
 private:
-    QNetworkAccessManager* accessManager;
+    QNetworkAccessManager* accessManager = nullptr;
     QNetworkReply* versionReply = nullptr;
     QString m_lastVersion;
 };

@@ -14,7 +14,6 @@
 
 #include <QHideEvent>
 #include <QPixmap>
-#include <QQuickWidget>
 #include <QScrollBar>
 
 using namespace TimeChooserDates;
@@ -340,7 +339,7 @@ void forEachRowButton(const QList<QList<TavixButton*>>& rows, Function function)
 
 void TimeChooser::beginHelp()
 {
-    if (QQuickWidget* view = HelpOverlay::view()) {
+    if (QWidget* view = HelpOverlay::view()) {
         disconnect(d->helpView);
         d->helpView = connect(view, &QObject::destroyed, this, &TimeChooser::endHelp);
     }

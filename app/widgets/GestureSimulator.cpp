@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QtQml>
 
 #include <list>
 
@@ -212,8 +211,3 @@ bool GestureSimulator::isSimulatedEvent(QEvent* event)
     }
 }
 
-void GestureSimulator::registerQmlType()
-{
-    static const int id = qmlRegisterType<GestureSimulator>("GestureSimulator", 0, 1, "GestureSimulator");
-    Q_UNUSED(id)
-}

@@ -28,9 +28,6 @@ public:
     // True while a simulated press, move or release is being delivered.
     static bool isSimulatedEvent(QEvent* event);
 
-    // Makes the type available to QML as "GestureSimulator" 0.1; safe to call again.
-    static void registerQmlType();
-
 signals:
     void targetChanged(QObject* target);
 

@@ -1,7 +1,5 @@
 #include "GuideModule.h"
 
-#include "GestureSimulator.h"
-
 void GuideModule::initialise()
 {
     static bool done = false;
@@ -9,7 +7,6 @@ void GuideModule::initialise()
         return;
     done = true;
     Q_INIT_RESOURCE(guide);
-    GestureSimulator::registerQmlType();
 }
 
 QString GuideModule::importPath()

@@ -8,8 +8,8 @@
 class GuideModule
 {
 public:
-    // Registers the compiled-in guide files and the GestureSimulator QML type; safe to
-    // call again.
+    // Registers the compiled-in guide files; safe to call again. The QML type
+    // GestureSimulator comes with GuideViews' plug-in.
     static void initialise();
 
     // The folder to add to a QML engine's import paths.

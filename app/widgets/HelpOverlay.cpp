@@ -3,6 +3,8 @@
 #include "DoNotDisturb.h"
 #include "GestureSimulator.h"
 #include "GuideModule.h"
+#include "GuideViewFactory.h"
+#include "GuideViews.h"
 #include "TavixLog.h"
 #include "Window.h"
 #include "WindowGraphicsProxy.h"
@@ -14,9 +16,6 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWidget>
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
@@ -27,7 +26,8 @@ namespace {
 
 struct OverlayState
 {
-    QPointer<QQuickWidget> view;
+    // A view of GuideViews.
+    QPointer<QWidget> view;
     // The screen widget the guide was shown over. Hiding restores this screen even when
     // the current window changed meanwhile.
     QPointer<QWidget> target;
@@ -75,14 +75,15 @@ QVariantMap namedRects(QWidget* content)
     return rects;
 }
 
-QQuickItem* rootOf(QQuickWidget* view)
+QObject* rootOf(QWidget* view)
 {
-    return view ? view->rootObject() : nullptr;
+    // A view exists only where the plug-in was loaded.
+    return view ? GuideViews::factory()->rootObject(view) : nullptr;
 }
 
-void invokeOnRoot(QQuickWidget* view, const char* method)
+void invokeOnRoot(QWidget* view, const char* method)
 {
-    if (QQuickItem* root = rootOf(view))
+    if (QObject* root = rootOf(view))
         QMetaObject::invokeMethod(root, method);
 }
 
@@ -110,7 +111,7 @@ HelpOverlay::HelpOverlay(QObject* parent)
     connect(Window::Notifier::instance(), &WindowNotifier::hidden, this, &HelpOverlay::hide);
 }
 
-QQuickWidget* HelpOverlay::view()
+QWidget* HelpOverlay::view()
 {
     return state().view.data();
 }
@@ -174,26 +175,24 @@ void HelpOverlay::showOverlay()
         hideOverlay();
 
     const bool wasShowing = s.view && s.view->isVisible();
+    // The QML engine comes with the first guide shown; without its plug-in (logged) no
+    // guide shows.
+    GuideViewFactory* views = GuideViews::factory();
+    if (!views)
+        return;
     if (!s.view) {
-        auto* view = new QQuickWidget;
+        QWidget* view = views->createView(GuideModule::importPath());
         view->setObjectName(QStringLiteral("HelpOverlayView"));
-        view->engine()->addImportPath(GuideModule::importPath());
-        view->setStyleSheet(QStringLiteral("background: transparent"));
-        view->setAttribute(Qt::WA_AlwaysStackOnTop);
-        view->setAttribute(Qt::WA_TranslucentBackground);
-        view->setClearColor(Qt::transparent);
-        view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
         // The view goes with its screen when that is deleted while the guide shows: give
         // the scrollers and the window back then, as hiding would.
         connect(view, &QObject::destroyed, this, &HelpOverlay::viewLost);
         s.view = view;
     }
-    QQuickWidget* view = s.view;
-    view->setSource(page);
-    QQuickItem* root = rootOf(view);
+    QWidget* view = s.view;
+    QString errors;
+    QObject* root = views->load(view, page, &errors);
     if (!root) {
-        tError() << "Help page" << page.toString() << "did not load:" << view->errors();
+        tError().noquote() << "Help page" << page.toString() << "did not load:" << errors;
         if (wasShowing) {
             hideOverlay();
             return;
@@ -252,7 +251,7 @@ void HelpOverlay::showOverlay()
 void HelpOverlay::hideOverlay()
 {
     OverlayState& s = state();
-    QQuickWidget* view = s.view;
+    QWidget* view = s.view;
     if (!view)
         return;
     overridePressDelays(false);
@@ -291,7 +290,7 @@ bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
             break;
         }
     }
-    QQuickWidget* view = s.view;
+    QWidget* view = s.view;
     if (!view || !view->isVisible() || GestureSimulator::isSimulatedEvent(event))
         return false;
     switch (event->type()) {
@@ -353,7 +352,7 @@ void HelpOverlay::slotDialogOpened()
 {
     inhibitLocking(false);
     state().dialogOpen = true;
-    if (QQuickWidget* view = state().view) {
+    if (QWidget* view = state().view) {
         view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget())
             proxy->setAcceptedMouseButtons(Qt::LeftButton);
@@ -363,7 +362,7 @@ void HelpOverlay::slotDialogOpened()
 void HelpOverlay::slotDialogClosed(bool result)
 {
     state().dialogOpen = false;
-    if (QQuickWidget* view = state().view) {
+    if (QWidget* view = state().view) {
         view->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget())
             proxy->setAcceptedMouseButtons(Qt::NoButton);

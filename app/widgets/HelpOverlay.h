@@ -4,7 +4,6 @@
 #include <QObject>
 
 class QAbstractScrollArea;
-class QQuickWidget;
 class QScroller;
 
 // Plays the current screen's animated help guide: a transparent QML view laid over the
@@ -23,8 +22,8 @@ class HelpOverlay : public QObject
 public:
     static HelpOverlay* instance();
 
-    // The guide's view while it shows, else null.
-    static QQuickWidget* view();
+    // The guide's view while it shows, else null: a QQuickWidget of GuideViews.
+    static QWidget* view();
 
     bool eventFilter(QObject* receiver, QEvent* event) override;
 

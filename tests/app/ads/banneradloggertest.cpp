@@ -211,8 +211,8 @@ private slots:
         BannerAdLogger logger;
         logger.logBannerShown(1);
         LogCapture log;
-        QSignalSpy answered(logger.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(logger.uploadLog());
+        QSignalSpy answered(logger.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(answered.wait(10000));
         QCOMPARE(log.count(QStringLiteral("[Banner: WARN] Ad server request failed. Status: 500")), warnings);
         QCOMPARE(logger.readRecords(tmpPath), QStringList{QStringLiteral("1,2011-06-01T08:15:00Z,SHOWN")});

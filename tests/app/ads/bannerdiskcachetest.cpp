@@ -86,7 +86,7 @@ QImage bannerImage()
 int renderedImageWidth(const QString& html)
 {
     QWebView view;
-    NetworkAccessManager::attachTo(view.page());
+    NetworkAccessManager::attachTo(&view);
     QSignalSpy loaded(&view, &QWebView::loadFinished);
     BannerMarkup::load(&view, html);
     if (loaded.isEmpty() && !loaded.wait(10000))
@@ -218,7 +218,7 @@ private slots:
     void shouldKeepBannerPagesFromPluginsFilesAndPopups()
     {
         QWebView view;
-        NetworkAccessManager* manager = NetworkAccessManager::attachTo(view.page());
+        NetworkAccessManager* manager = NetworkAccessManager::attachTo(&view);
         QCOMPARE(view.page()->networkAccessManager(), manager);
         QCOMPARE(manager->parent(), view.page());
         QVERIFY(qobject_cast<BannerDiskCache*>(manager->cache()));
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(BannerMarkup::needsScript(html), scripts);
 
         QWebView view;
-        NetworkAccessManager::attachTo(view.page());
+        NetworkAccessManager::attachTo(&view);
         const auto load = [&view](const QString& markup) {
             QSignalSpy loaded(&view, &QWebView::loadFinished);
             BannerMarkup::load(&view, markup);

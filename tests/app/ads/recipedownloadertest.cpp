@@ -289,8 +289,8 @@ private slots:
         env->server.setAnswer("/givequeue", FakeAdServer::body(answer("<recipe id=\"1\"/>")));
         RecipeDownloader downloader;
         QSignalSpy delivered(&downloader, &RecipeDownloader::recipesDownloaded);
-        QSignalSpy finished(downloader.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(downloader.downloadRecipes());
+        QSignalSpy finished(downloader.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(env->server.waitForRequests(1));
         env->server.setAnswer("/givequeue", FakeAdServer::body(answer("<recipe id=\"2\"/>")));
         QVERIFY(downloader.downloadRecipes());

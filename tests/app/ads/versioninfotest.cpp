@@ -173,9 +173,9 @@ private slots:
                               FakeAdServer::body(answer(product(variant("1.0.3"))), 503));
         VersionInfo info;
         QSignalSpy offered(&info, &VersionInfo::versionInfoDownloaded);
-        QSignalSpy answered(info.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         LogCapture log;
         QVERIFY(info.requestVersionInfo());
+        QSignalSpy answered(info.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(answered.wait(10000));
         QCOMPARE(offered.count(), 0);
         QCOMPARE(log.plainLines().size(), 1);

@@ -6,7 +6,6 @@
 #include "HelpOverlay.h"
 #include "NativeWindow.h"
 
-#include <QQuickWidget>
 #include <QScroller>
 
 using namespace TimeChooserFixture;

@@ -30,6 +30,12 @@ using namespace HomeFixture;
 
 namespace {
 
+// The guide's view as the QML view it is.
+QQuickWidget* guideView()
+{
+    return qobject_cast<QQuickWidget*>(HelpOverlay::view());
+}
+
 // Taps the widget through the window, as a finger would.
 void tap(SummaryMainWindow* home, QWidget* target)
 {
@@ -243,19 +249,19 @@ private slots:
     {
         QCOMPARE(home->property("HelpOverlayQmlFile").toUrl(), QUrl("qrc:/guide/screens/main-lite.qml"));
         menuEntry(home, "Help")->trigger();
-        QVERIFY(HelpOverlay::view());
-        QVERIFY(HelpOverlay::view()->isVisible());
-        QCOMPARE(HelpOverlay::view()->source(), QUrl("qrc:/guide/screens/main-lite.qml"));
+        QVERIFY(guideView());
+        QVERIFY(guideView()->isVisible());
+        QCOMPARE(guideView()->source(), QUrl("qrc:/guide/screens/main-lite.qml"));
 
         // Each pointer lands on its tile, in view, and the guide covers only the window.
-        QQuickItem* root = HelpOverlay::view()->rootObject();
+        QQuickItem* root = guideView()->rootObject();
         QQmlListReference steps(root, "elements");
         const char* const targets[] = {"thingsButton", "thingsWidget", "todayButton",
                                        "todayWidget", "calendarPreview", "scrollArea_2"};
         QCOMPARE(steps.count(), 6);
-        const QWidget* covered = HelpOverlay::view()->parentWidget();
+        const QWidget* covered = guideView()->parentWidget();
         QVERIFY(covered);
-        QCOMPARE(HelpOverlay::view()->geometry(), covered->rect());
+        QCOMPARE(guideView()->geometry(), covered->rect());
         for (int i = 0; i < steps.count(); ++i) {
             const QPoint at(steps.at(i)->property("x").toInt(), steps.at(i)->property("y").toInt());
             const QWidget* tile = home->findChild<QWidget*>(targets[i]);
@@ -265,7 +271,7 @@ private slots:
             QVERIFY2(covered->rect().adjusted(10, 10, -10, -10).contains(at), targets[i]);
         }
         HelpOverlay::instance()->hide();
-        QTRY_VERIFY(!HelpOverlay::view() || !HelpOverlay::view()->isVisible());
+        QTRY_VERIFY(!guideView() || !guideView()->isVisible());
     }
 
     void shouldKeepTheMenuBarInItsOwnStrip()

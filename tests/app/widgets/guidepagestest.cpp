@@ -1,4 +1,5 @@
 #include "GestureSimulator.h"
+#include "GuideViews.h"
 #include "GuideModule.h"
 #include "LogCapture.h"
 #include "Startup.h"
@@ -94,6 +95,8 @@ void GuidePagesTest::initTestCase()
 {
     Startup::prepareApplication();
     GuideModule::initialise();
+    // Its plug-in makes the gesture simulator known to QML.
+    QVERIFY(GuideViews::factory());
 }
 
 void GuidePagesTest::shouldLoadEveryPageWithItsSteps_data()

@@ -98,9 +98,15 @@ void setPressDelay(QAbstractScrollArea* area, float delay)
     scroller->setScrollerProperties(properties);
 }
 
+// The guide's view as the QML view it is.
+QQuickWidget* guideView()
+{
+    return qobject_cast<QQuickWidget*>(HelpOverlay::view());
+}
+
 QQuickItem* root()
 {
-    return HelpOverlay::view() ? HelpOverlay::view()->rootObject() : nullptr;
+    return guideView() ? guideView()->rootObject() : nullptr;
 }
 
 void clickThroughWindow(QWidget* widget)
@@ -113,7 +119,7 @@ void clickThroughWindow(QWidget* widget)
 // Taps a button of the guide's end dialog through the window, as a finger would.
 void clickGuideButton(const QString& text)
 {
-    QQuickWidget* view = HelpOverlay::view();
+    QQuickWidget* view = guideView();
     auto* dialog = view->rootObject()->property("dialogLayer").value<QQuickItem*>();
     QVERIFY(dialog);
     QTRY_COMPARE(dialog->opacity(), 1.0);
@@ -159,7 +165,7 @@ private slots:
         HelpOverlay::instance()->hide();
         delete home;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(guideView(), nullptr);
     }
 
     void shouldLayThePageOverANativeScreen()
@@ -167,7 +173,7 @@ private slots:
         LogCapture log;
         QSignalSpy begin(HelpOverlay::instance(), &HelpOverlay::beginAnimation);
         HelpOverlay::instance()->show();
-        QQuickWidget* view = HelpOverlay::view();
+        QQuickWidget* view = guideView();
         QVERIFY(view);
         QCOMPARE(view->status(), QQuickWidget::Ready);
         QCOMPARE(view->parentWidget(), screen);
@@ -207,14 +213,14 @@ private slots:
     {
         QSignalSpy clicked(screen->button, &QPushButton::clicked);
         HelpOverlay::instance()->show();
-        QPointer<QQuickWidget> view = HelpOverlay::view();
+        QPointer<QQuickWidget> view = guideView();
         clickThroughWindow(screen->button);
         QCOMPARE(clicked.count(), 0);
         QVERIFY(!screen->button->isDown());
         // The next tap is the user's again.
         clickThroughWindow(screen->button);
         QCOMPARE(clicked.count(), 1);
-        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(guideView(), nullptr);
         QVERIFY(!view || !view->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!view);
@@ -231,8 +237,8 @@ private slots:
         const QPoint centre = screen->button->geometry().center();
         simulator.tap(centre.x(), centre.y());
         QTRY_COMPARE(clicked.count(), 1);
-        QVERIFY(HelpOverlay::view());
-        QVERIFY(HelpOverlay::view()->isVisible());
+        QVERIFY(guideView());
+        QVERIFY(guideView()->isVisible());
     }
 
     void shouldLetTheDialogTakeTapsButNotKeys()
@@ -240,13 +246,13 @@ private slots:
         QSignalSpy clicked(screen->button, &QPushButton::clicked);
         HelpOverlay::instance()->show();
         QMetaObject::invokeMethod(root(), "dialogOpened");
-        QVERIFY(!HelpOverlay::view()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!guideView()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
         clickThroughWindow(screen->button);
         QCOMPARE(clicked.count(), 0);
-        QVERIFY(HelpOverlay::view());
+        QVERIFY(guideView());
         QTest::keyClick(screen->window()->windowHandle(), Qt::Key_Space);
-        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(guideView(), nullptr);
     }
 
     void shouldScrollBackToTheOriginOnWatchAgain()
@@ -257,7 +263,7 @@ private slots:
         QSignalSpy begin(HelpOverlay::instance(), &HelpOverlay::beginAnimation);
         QMetaObject::invokeMethod(root(), "dialogClosed", Q_ARG(bool, false));
         QCOMPARE(begin.count(), 1);
-        QVERIFY(HelpOverlay::view()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(guideView()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(Tavix::Platform::isDoNotDisturbSet(screen));
         QCOMPARE(screen->plain->verticalScrollBar()->value(), 0);
     }
@@ -272,7 +278,7 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QCOMPARE(screen->plain->verticalScrollBar()->value(), 7);
         // The page fades out and asks to be hidden.
-        QTRY_COMPARE(HelpOverlay::view(), nullptr);
+        QTRY_COMPARE(guideView(), nullptr);
     }
 
     void shouldGoAwayWhenAWindowHidesAndRestoreItsOwnScreen()
@@ -281,9 +287,9 @@ private slots:
         HelpOverlay::instance()->show();
         QVERIFY(Tavix::Platform::isDoNotDisturbSet(screen));
         other->show();
-        QVERIFY(HelpOverlay::view());
+        QVERIFY(guideView());
         other->hide();
-        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(guideView(), nullptr);
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(other->contentWidget()));
     }
@@ -298,7 +304,7 @@ private slots:
         setPressDelay(next->list, 0.2f);
 
         HelpOverlay::instance()->show();
-        QCOMPARE(HelpOverlay::view()->parentWidget(), next);
+        QCOMPARE(guideView()->parentWidget(), next);
         QCOMPARE(float(pressDelay(screen->list)), 0.3f);
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
         QCOMPARE(pressDelay(next->list), 0.0);
@@ -307,7 +313,7 @@ private slots:
         // The next page fails to load: the guide goes, and the screen gets its delay back.
         next->setProperty("HelpOverlayQmlFile", QUrl(GuideModule::pageUrl("no_such_page.qml")));
         HelpOverlay::instance()->show();
-        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(guideView(), nullptr);
         QCOMPARE(float(pressDelay(next->list)), 0.2f);
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(next));
     }
@@ -315,7 +321,7 @@ private slots:
     void shouldForgetTheDelaysOfAScreenDeletedUnderTheGuide()
     {
         HelpOverlay::instance()->show();
-        QPointer<QQuickWidget> view = HelpOverlay::view();
+        QPointer<QQuickWidget> view = guideView();
         delete screen; // the screen goes without hiding its window first
         QVERIFY(!view);
         home = new NativeWindow<DemoScreen>(nullptr);
@@ -335,7 +341,7 @@ private slots:
         calendar->show();
         QTRY_VERIFY(Window::currentWindow() == calendar);
         HelpOverlay::instance()->show();
-        QQuickWidget* view = HelpOverlay::view();
+        QQuickWidget* view = guideView();
         QVERIFY(view);
         QGraphicsProxyWidget* proxy = view->graphicsProxyWidget();
         QVERIFY(proxy);
@@ -369,7 +375,7 @@ private slots:
         screen->setProperty("HelpOverlayQmlFile", page);
         QSignalSpy begin(HelpOverlay::instance(), &HelpOverlay::beginAnimation);
         HelpOverlay::instance()->show();
-        QCOMPARE(HelpOverlay::view(), nullptr);
+        QCOMPARE(guideView(), nullptr);
         QCOMPARE(begin.count(), 0);
         QVERIFY2(log.contains(message), qPrintable(log.plainLines().join('\n')));
         QVERIFY(!Tavix::Platform::isDoNotDisturbSet(screen));
@@ -381,7 +387,7 @@ private slots:
         HelpOverlay::instance()->show();
         // The first step has moved the pointer in and is pressing on the task.
         QTest::qWait(1300);
-        QVERIFY(HelpOverlay::view()->isVisible());
+        QVERIFY(guideView()->isVisible());
         const QImage shot = screen->grab().toImage();
         const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
         QDir().mkpath(dir);
