@@ -46,7 +46,7 @@ NiceSlider::NiceSlider(QWidget* parent)
 
 NiceSlider::~NiceSlider() = default;
 
-// The labels take a band at the top (under the title, when there is one); the track runs
+// The labels take a band near the top (under the title, when there is one); the track runs
 // below them, low enough that the knob clears the labels and high enough that it stays
 // within the widget. The curve keeps its shape, squeezed into that band.
 void NiceSlider::buildTrack()
@@ -66,7 +66,7 @@ void NiceSlider::buildTrack()
 
 int NiceSlider::labelTop() const
 {
-    return d->title.isEmpty() ? 0 : 30;
+    return d->title.isEmpty() ? 6 : 30;
 }
 
 int NiceSlider::labelHeight() const
@@ -246,7 +246,8 @@ void NiceSlider::paintEvent(QPaintEvent* event)
     if (d->ticksVisible && d->stepCount > 1) {
         for (int i = 1; i < d->stepCount; ++i) {
             const QPointF at = d->track.pointAtPercent(d->track.percentAtLength(int(double(w) * i / d->stepCount)));
-            p.drawLine(QPointF(at.x(), labelTop()), QPointF(at.x(), at.y() - 6));
+            // From under the labels, so that a long label never runs into a tick.
+            p.drawLine(QPointF(at.x(), labelTop() + labelHeight()), QPointF(at.x(), at.y() - 6));
         }
     }
     if (d->labelsVisible && d->stepCount > 0) {
