@@ -60,7 +60,7 @@ QString localFileOf(const Phonon::MediaSource& source)
 
 // Width that the chooser look's right end (with its drop-down mark) takes from a label.
 const int ChooserEndWidth = 44;
-// The narrowest the two interval selectors of the bottom row get.
+// The narrowest the two interval selectors of the bottom row get, empty.
 const int SelectorMinimumWidth = 120;
 
 // The screen's font, made smaller where the longest of the texts would not fit the room
@@ -202,10 +202,14 @@ void AlarmSettings::setupLooks()
         images(selector, "VolumeComboBoxNormal", "VolumeComboBoxPressed");
         // Left of the drop-down mark, where a centred interval would run into it.
         words(selector, 12, leftAligned, true);
-        // Narrower than its image where the row's two labels need the room; its words
-        // shrink to fit (fitTexts()).
-        selector->setMinimumWidth(SelectorMinimumWidth);
-        selector->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // As wide as its longest interval needs at the screen's one size (fitTexts()).
+        selector->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    // The row's two captions go on two lines where the selectors need the room.
+    for (QLabel* caption : {ui->label_2, ui->label_3}) {
+        caption->setWordWrap(true);
+        caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        caption->setMinimumHeight(2 * caption->fontMetrics().height() + 2 * caption->margin() + 2);
     }
 
     images(ui->addIntervalButton, "PlusButtonNormal", "PlusButtonPressed");
@@ -217,14 +221,22 @@ void AlarmSettings::setupLooks()
 
 // --- Ringtone and preview -----------------------------------------------------------
 
-// Shrinks the words of a button whose texts would run into its edge or its drop-down mark.
+// Shrinks the volume words where they would run into the drop-down mark; widens the two
+// interval selectors to their longest interval, which shows at the screen's one size.
 void AlarmSettings::fitTexts()
 {
     fitFont(ui->volumeButton, ui->volumeButton->items(),
             ui->volumeButton->width() - ui->volumeButton->textMargin() - 2 - ChooserEndWidth);
-    const QStringList intervals = ui->intervalsButton->items();
-    for (TextureButton* selector : {ui->alarmBeforeStartButton, ui->repeatEveryButton})
-        fitFont(selector, intervals, selector->width() - selector->textMargin() - 2 - ChooserEndWidth);
+    for (TextureButton* selector : {ui->alarmBeforeStartButton, ui->repeatEveryButton}) {
+        QStringList texts = ui->intervalsButton->items();
+        texts << selector->text();
+        const QFontMetrics metrics(selector->font());
+        int widest = 0;
+        for (const QString& text : qAsConst(texts))
+            widest = qMax(widest, metrics.horizontalAdvance(text));
+        const int needed = qMax(SelectorMinimumWidth, selector->textMargin() + 2 + widest + ChooserEndWidth);
+        selector->setFixedWidth(needed);
+    }
 }
 
 void AlarmSettings::loadSettings()
@@ -424,6 +436,7 @@ void AlarmSettings::loadProfile(AlarmLevel level)
         button->setCurrentIndex(intervalRow(config->alarmIntervals, value));
         button->setText(value.isValid() ? alarmIntervalText(value.toUInt()) : QString());
     }
+    fitTexts();
 }
 
 void AlarmSettings::saveProfile(AlarmLevel level)

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 struct IconButtonPrivate {
     QPixmap pressedPixmap;
     QPixmap normalPixmap;
@@ -65,6 +67,45 @@ void IconButton::placeIcon()
     const int sw = d->scaledIcon.width();
     const int sh = d->scaledIcon.height();
     d->iconRect = QRect(w / 2 + d->iconOffsetX - sw / 2, d->iconOffsetY + h / 2 - lift - sh / 2, sw, sh);
+    const int captionTop = text().isEmpty() ? h : h - fontMetrics().height() - h / 10;
+    const QRect room(0, 0, w, captionTop);
+    const QRect unshifted = d->iconRect.translated(-d->iconOffsetX, -d->iconOffsetY);
+    if (w > 0 && captionTop > 0 && !room.contains(unshifted))
+        fitIconToFace(captionTop);
+}
+
+// An icon too big for the room the caption leaves is scaled down into the button's round
+// face (the ellipse the button's rectangle bounds), above the caption, and centred.
+void IconButton::fitIconToFace(int captionTop)
+{
+    const double a = width() / 2.0;
+    const double b = height() / 2.0;
+    const QSizeF icon = d->icon.size();
+    auto inFace = [a, b](double x, double y) {
+        return (x - a) * (x - a) / (a * a) + (y - b) * (y - b) / (b * b) <= 1.0;
+    };
+    auto rectFor = [&](double scale) {
+        const double iw = icon.width() * scale;
+        const double ih = icon.height() * scale;
+        const double cy = qMin(b, captionTop - ih / 2);
+        return QRectF(a - iw / 2, cy - ih / 2, iw, ih);
+    };
+    auto fits = [&](double scale) {
+        const QRectF r = rectFor(scale);
+        return r.top() >= 0 && r.bottom() <= captionTop && inFace(r.left(), r.top()) && inFace(r.right(), r.top())
+               && inFace(r.left(), r.bottom()) && inFace(r.right(), r.bottom());
+    };
+    double low = 0.0;
+    double high = qMin(width() / icon.width(), height() / icon.height());
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (low + high) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    const QRectF face = rectFor(low);
+    const QSize size = QSize(int(face.width()) - 1, int(face.height()) - 1).expandedTo(QSize(1, 1));
+    d->scaledIcon = d->icon.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QRect placed(QPoint(int(std::ceil(face.left())), int(std::ceil(face.top()))), d->scaledIcon.size());
+    d->iconRect = placed.translated(d->iconOffsetX, d->iconOffsetY);
 }
 
 void IconButton::loadDefaultBackgrounds()

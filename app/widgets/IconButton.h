@@ -36,6 +36,7 @@ protected:
 
 private:
     void placeIcon();
+    void fitIconToFace(int captionTop);
     void loadDefaultBackgrounds();
 
     std::unique_ptr<IconButtonPrivate> d;

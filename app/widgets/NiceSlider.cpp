@@ -4,6 +4,7 @@
 #include "ThemeEngine.h"
 #include "ThemeFont.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,13 +46,55 @@ NiceSlider::NiceSlider(QWidget* parent)
 
 NiceSlider::~NiceSlider() = default;
 
+// The labels take a band near the top (under the title, when there is one); the track runs
+// below them, low enough that the knob clears the labels and high enough that it stays
+// within the widget. The curve keeps its shape, squeezed into that band.
 void NiceSlider::buildTrack()
 {
     const int w = width();
     const int h = height();
-    QPainterPath track(QPointF(0, 0.9 * h));
-    track.cubicTo(QPointF(int(0.66 * w), 30), QPointF(w, int(0.66 * h)), QPointF(w, int(0.66 * h)));
+    const int knobHalf = d->knobPixmap.height() / 2;
+    const double top = labelTop() + labelHeight() + knobHalf + 2;
+    const double bottom = qMax(top, double(h - knobHalf - 2));
+    const double shapeTop = 30;
+    const double shapeBottom = qMax(shapeTop + 1, 0.9 * h);
+    auto fit = [&](double y) { return top + (y - shapeTop) / (shapeBottom - shapeTop) * (bottom - top); };
+    QPainterPath track(QPointF(0, fit(0.9 * h)));
+    track.cubicTo(QPointF(int(0.66 * w), fit(30)), QPointF(w, fit(int(0.66 * h))), QPointF(w, fit(int(0.66 * h))));
     d->track = track;
+}
+
+int NiceSlider::labelTop() const
+{
+    return d->title.isEmpty() ? 6 : 30;
+}
+
+int NiceSlider::labelHeight() const
+{
+    return QFontMetrics(ThemeFont::font(20)).height();
+}
+
+QRect NiceSlider::labelRect(int step) const
+{
+    if (d->stepCount <= 0)
+        return QRect();
+    const QPointF at = d->track.pointAtPercent(d->track.percentAtLength(int(double(width()) * step / d->stepCount)));
+    return QRect(int(at.x()), labelTop(), width() / d->stepCount, labelHeight());
+}
+
+QRect NiceSlider::knobRect() const
+{
+    if (!d->knobVisible || d->knobPixmap.isNull())
+        return QRect();
+    const QPointF at = d->track.pointAtPercent(qBound(0.0, d->position, 1.0));
+    return QRect(QPoint(int(at.x()) - d->knobPixmap.width() / 2, int(at.y()) - d->knobPixmap.height() / 2),
+                 d->knobPixmap.size());
+}
+
+QRectF NiceSlider::trackRect() const
+{
+    // The pen is 3 pixels wide.
+    return d->track.boundingRect().adjusted(-2, -2, 2, 2);
 }
 
 int NiceSlider::stepMiddle(int step) const
@@ -84,6 +127,7 @@ void NiceSlider::setKnobVisible(bool visible)
 void NiceSlider::setTitle(const QString& title)
 {
     d->title = title;
+    buildTrack();
     repaint();
 }
 
@@ -202,15 +246,15 @@ void NiceSlider::paintEvent(QPaintEvent* event)
     if (d->ticksVisible && d->stepCount > 1) {
         for (int i = 1; i < d->stepCount; ++i) {
             const QPointF at = d->track.pointAtPercent(d->track.percentAtLength(int(double(w) * i / d->stepCount)));
-            p.drawLine(QPointF(at.x(), 30), QPointF(at.x(), at.y() - 6));
+            // From under the labels, so that a long label never runs into a tick.
+            p.drawLine(QPointF(at.x(), labelTop() + labelHeight()), QPointF(at.x(), at.y() - 6));
         }
     }
     if (d->labelsVisible && d->stepCount > 0) {
         p.setFont(ThemeFont::font(20));
         for (int i = 0; i < d->labels.size() && i < d->stepCount; ++i) {
             p.setPen(i == d->value ? trackOrange : textColour);
-            const QPointF at = d->track.pointAtPercent(d->track.percentAtLength(int(double(w) * i / d->stepCount)));
-            p.drawText(QRect(int(at.x()), 30, w / d->stepCount, 30), Qt::AlignCenter, d->labels.at(i));
+            p.drawText(labelRect(i), Qt::AlignCenter, d->labels.at(i));
         }
     }
 
@@ -233,6 +277,5 @@ void NiceSlider::paintEvent(QPaintEvent* event)
     p.drawPath(d->track);
 
     if (d->knobVisible && !d->knobPixmap.isNull())
-        p.drawPixmap(int(knobAt.x()) - d->knobPixmap.width() / 2, int(knobAt.y()) - d->knobPixmap.height() / 2,
-                     d->knobPixmap);
+        p.drawPixmap(knobRect().topLeft(), d->knobPixmap);
 }

@@ -41,6 +41,12 @@ public:
     void addLabel(const QString& label);
     void setAnimateOnRelease(bool animate);
 
+    // Where a step's label, the knob and the track are drawn: the labels stay clear of
+    // the other two. The knob's rectangle is null while it is hidden.
+    QRect labelRect(int step) const;
+    QRect knobRect() const;
+    QRectF trackRect() const;
+
     int percentage() const;
     void setPercentage(int percentage);
 
@@ -59,6 +65,8 @@ private:
     void selectAt(int x, bool emitSignal);
     void buildTrack();
     int stepMiddle(int step) const;
+    int labelTop() const;
+    int labelHeight() const;
 
     std::unique_ptr<NiceSliderPrivate> d;
 };

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -91,6 +92,56 @@ private slots:
         }
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("AlarmSettings.png")));
+    }
+
+    void shouldShowIntervalsWholeAtTheThemeSize_data()
+    {
+        QTest::addColumn<int>("addedSeconds");
+        QTest::addColumn<int>("level");
+        QTest::newRow("default intervals") << 0 << 2;
+        QTest::newRow("a hundred weeks added") << 60480000 << 0;
+        QTest::newRow("23 hours added") << 82800 << 3;
+    }
+
+    void shouldShowIntervalsWholeAtTheThemeSize()
+    {
+        QFETCH(int, addedSeconds);
+        QFETCH(int, level);
+        freshSettings();
+        if (addedSeconds > 0) {
+            QVERIFY(Config::instance()->addAlarmInterval(addedSeconds));
+            Config::instance()->alarmBeforeStartTimes[level] = addedSeconds;
+        }
+        AlarmSettings screen;
+        QVERIFY(showAsWindow(&screen));
+        const char* levels[] = {"firstLevelButton", "secondLevelButton", "thirdLevelButton", "fourthLevelButton"};
+        QTest::mouseClick(screen.findChild<TextureButton*>(QLatin1String(levels[level])), Qt::LeftButton);
+        const QStringList intervals = screen.findChild<TextureButton*>(QStringLiteral("intervalsButton"))->items();
+        const int end = 44; // the chooser image's right end with its drop-down mark
+        for (const char* name : {"alarmBeforeStartButton", "repeatEveryButton"}) {
+            const auto* selector = screen.findChild<TextureButton*>(QLatin1String(name));
+            QCOMPARE(selector->font().family(), ThemeFont::family());
+            QCOMPARE(selector->font().pointSize(), 20);
+            QVERIFY(screen.rect().contains(QRect(selector->mapTo(&screen, QPoint()), selector->size())));
+            const QFontMetrics metrics(selector->font());
+            const int room = selector->width() - selector->textMargin() - 2 - end;
+            for (const QString& text : intervals + QStringList{selector->text()})
+                QVERIFY2(metrics.horizontalAdvance(text) <= room,
+                         qPrintable(QStringLiteral("%1: \"%2\" in %3 px").arg(QLatin1String(name), text).arg(room)));
+        }
+        if (addedSeconds > 0)
+            QVERIFY(intervals.contains(screen.findChild<TextureButton*>(QStringLiteral("alarmBeforeStartButton"))->text()));
+        // The captions beside them show whole, on two lines where they must.
+        for (const char* name : {"label_2", "label_3"}) {
+            const auto* caption = screen.findChild<QLabel*>(QLatin1String(name));
+            const QRect room = caption->contentsRect().adjusted(caption->margin(), caption->margin(), -caption->margin(), -caption->margin());
+            const QRect needed = caption->fontMetrics().boundingRect(room, Qt::TextWordWrap, caption->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1 needs %2x%3 in %4x%5").arg(QLatin1String(name)).arg(needed.width())
+                                    .arg(needed.height()).arg(room.width()).arg(room.height())));
+        }
+        VERIFY_SCREEN(&screen);
+        freshSettings();
     }
 
     void shouldShowTheIntervalDialog()

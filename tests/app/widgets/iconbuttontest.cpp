@@ -27,6 +27,8 @@ class IconButtonTest : public QObject
 private slots:
     void shouldPlaceIcon_data();
     void shouldPlaceIcon();
+    void shouldKeepTheIconInsideTheRoundFace_data();
+    void shouldKeepTheIconInsideTheRoundFace();
     void shouldDropIconSetToNull();
     void shouldShowPressedBackgroundEvenWhenNormalIsHidden();
     void shouldTakeRecorderBackgroundsFromTheTheme();
@@ -60,6 +62,50 @@ void IconButtonTest::shouldPlaceIcon()
     button.resize(200, 151);
     button.resize(200, 150);
     QCOMPARE(button.iconRect(), expected.translated(5, -3));
+}
+
+void IconButtonTest::shouldKeepTheIconInsideTheRoundFace_data()
+{
+    QTest::addColumn<QSize>("button");
+    QTest::addColumn<QSize>("icon");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("scaledToFace");
+    QTest::newRow("small button, captioned") << QSize(100, 101) << QSize(100, 100) << QStringLiteral("Record") << true;
+    QTest::newRow("small button, low caption room") << QSize(90, 70) << QSize(100, 100) << QStringLiteral("Play") << true;
+    QTest::newRow("small button, bare") << QSize(100, 101) << QSize(100, 100) << QString() << false;
+    QTest::newRow("wide icon, captioned") << QSize(120, 120) << QSize(200, 80) << QStringLiteral("Play") << false;
+    QTest::newRow("recorder's button") << QSize(256, 256) << QSize(100, 100) << QStringLiteral("Record") << false;
+}
+
+void IconButtonTest::shouldKeepTheIconInsideTheRoundFace()
+{
+    QFETCH(QSize, button);
+    QFETCH(QSize, icon);
+    QFETCH(QString, caption);
+    QFETCH(bool, scaledToFace);
+    IconButton widget;
+    widget.resize(button);
+    widget.setText(caption);
+    widget.setIcon(solid(icon, Qt::red));
+    const QRect placed = widget.iconRect();
+    QVERIFY2(widget.rect().contains(placed), qPrintable(QStringLiteral("icon at %1,%2 %3x%4")
+                                                           .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+    const int captionTop = caption.isEmpty() ? button.height()
+                                             : button.height() - widget.fontMetrics().height() - button.height() / 10;
+    QVERIFY(placed.bottom() < captionTop);
+    QVERIFY(qAbs(placed.center().x() - button.width() / 2) <= 1);
+    // An icon that had to shrink goes whole into the ellipse of the round face; one that
+    // fits keeps its place.
+    const double a = button.width() / 2.0;
+    const double b = button.height() / 2.0;
+    for (const QPoint& corner : {placed.topLeft(), placed.topRight(), placed.bottomLeft(), placed.bottomRight()}) {
+        const double reach = (corner.x() - a) * (corner.x() - a) / (a * a) + (corner.y() - b) * (corner.y() - b) / (b * b);
+        if (scaledToFace)
+            QVERIFY(reach <= 1.0);
+    }
+    QCOMPARE(placed.size() != icon.scaled(button, Qt::KeepAspectRatio).boundedTo(icon), scaledToFace);
+    // As big as the room allows, not shrunk to a dot.
+    QVERIFY(placed.width() >= button.width() / 4);
 }
 
 void IconButtonTest::shouldDropIconSetToNull()

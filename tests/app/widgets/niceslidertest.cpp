@@ -1,5 +1,6 @@
 // The stepped slider: taps, drags, snapping, selection from code and the hidden knob.
 #include "NiceSlider.h"
+#include "ThemeFont.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -29,6 +30,8 @@ private slots:
     void shouldSelectFromCodeWithoutSignal();
     void shouldForgetSelectionWhileTheKnobIsHidden();
     void shouldCentreKnobInItsStepAfterResize();
+    void shouldLayLabelsClearOfTrackAndKnob_data();
+    void shouldLayLabelsClearOfTrackAndKnob();
 
 private:
     NiceSlider* slider = nullptr;
@@ -155,6 +158,43 @@ void NiceSliderTest::shouldCentreKnobInItsStepAfterResize()
     QCOMPARE(snapped.value(), 2);
     QCOMPARE(slider->value(), 2);
     QCOMPARE(slider->percentage(), snapped.percentage());
+}
+
+void NiceSliderTest::shouldLayLabelsClearOfTrackAndKnob_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("alarm editor") << QSize(757, 127) << QString();
+    QTest::newRow("full width") << QSize(800, 127) << QString();
+    QTest::newRow("narrow, lowest") << QSize(600, 120) << QString();
+    QTest::newRow("titled") << QSize(800, 160) << QStringLiteral("Level");
+}
+
+void NiceSliderTest::shouldLayLabelsClearOfTrackAndKnob()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    slider->setSnapToSteps(true);
+    slider->setTitle(title);
+    slider->resize(size);
+    const QStringList labels = {"Quiet", "Normal", "Loud", "Very loud"};
+    const QFontMetrics metrics(ThemeFont::font(20));
+    for (int step = 0; step < slider->stepCount(); ++step) {
+        slider->setValue(step);
+        slider->setKnobVisible(true);
+        const QRect knob = slider->knobRect();
+        QVERIFY(!knob.isNull());
+        QVERIFY2(slider->rect().contains(knob), qPrintable(QStringLiteral("knob of step %1 leaves the slider").arg(step)));
+        for (int i = 0; i < labels.size(); ++i) {
+            const QRect label = slider->labelRect(i);
+            const QString which = QStringLiteral("\"%1\" with step %2 selected").arg(labels.at(i)).arg(step);
+            QVERIFY2(!label.intersects(knob), qPrintable(which + QStringLiteral(" under the knob")));
+            QVERIFY2(!QRectF(label).intersects(slider->trackRect()), qPrintable(which + QStringLiteral(" on the track")));
+            QVERIFY2(metrics.horizontalAdvance(labels.at(i)) <= label.width(), qPrintable(which + QStringLiteral(" cut")));
+            QVERIFY(slider->rect().contains(label.adjusted(0, 0, -1, 0)) || label.right() <= size.width());
+            QVERIFY(label.top() >= (title.isEmpty() ? 0 : 30));
+        }
+    }
 }
 
 QTEST_MAIN(NiceSliderTest)

@@ -40,7 +40,7 @@ TextureButton* imageButton(const QString& image, const QString& text)
     button->setPressedPixmap(theme->pixmap(image + "Pressed"));
     button->setText(text);
     button->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    button->setFixedSize(300, 105);
+    button->setFixedSize(300, 64);
     return button;
 }
 
@@ -50,7 +50,7 @@ IconButton* iconButton(const QString& icon, const QString& caption)
     button->setIcon(ThemeEngine::instance()->pixmap(icon));
     button->setText(caption);
     button->setTextColor(Qt::white); // as the recorder gives its captions
-    button->setFixedSize(100, 101);
+    button->setFixedSize(100, 96);
     return button;
 }
 
@@ -99,7 +99,7 @@ private slots:
         auto* slider = new NiceSlider;
         slider->setStepCount(4);
         slider->addLabels({"Quiet", "Normal", "Loud", "Very loud"});
-        slider->setFixedHeight(80);
+        slider->setFixedHeight(127); // as the alarm editor gives it
         slider->setValue(2);
         layout->addWidget(slider);
 
