@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 const QString AlarmChecker::LocalServiceName = QStringLiteral("TavixLocalService");
 
 namespace {
@@ -153,7 +155,22 @@ void AlarmChecker::arm()
         else if (next.isValid())
             wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(next), longest);
     }
+    if (wait > 0)
+        releaseCache();
     timer->start(int(wait));
+}
+
+void AlarmChecker::releaseCache()
+{
+    // Asleep, the service needs none of the pages its pass read (a scan of every alarm fills
+    // the page cache): the next pass reads them again from the file. The freed heap goes back
+    // to the system.
+    if (!connector || !connector->isReady())
+        return;
+    QSqlQuery shrink(*connector->getQSqlDatabase());
+    if (!shrink.exec(QStringLiteral("PRAGMA shrink_memory")))
+        tWarning() << "The alarm checker could not free its database cache:" << shrink.lastError().text();
+    malloc_trim(0);
 }
 
 void AlarmChecker::scanTasks()
