@@ -30,6 +30,9 @@ namespace {
 
 const int SendTimeoutMs = 2000;
 const int ShortestPassIntervalMs = 100;
+// A sleep at least this long starts with the database cache given back: alarms close
+// together keep it, since each of their passes would read it all again.
+const int ReleaseCacheSleepMs = 10 * 60 * 1000;
 
 // End-to-end tests that kill and restart the service many times shorten the passes with
 // TAVIX_ALARM_PASS_MS; nothing else changes it.
@@ -155,16 +158,17 @@ void AlarmChecker::arm()
         else if (next.isValid())
             wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(next), longest);
     }
-    if (wait > 0)
-        releaseCache();
+    // Once the pass's work is done, not within it.
+    if (wait >= ReleaseCacheSleepMs)
+        QTimer::singleShot(0, this, &AlarmChecker::releaseCache);
     timer->start(int(wait));
 }
 
 void AlarmChecker::releaseCache()
 {
-    // Asleep, the service needs none of the pages its pass read (a scan of every alarm fills
-    // the page cache): the next pass reads them again from the file. The freed heap goes back
-    // to the system.
+    // During a long sleep the service needs none of the pages its pass read (a scan of every
+    // alarm fills the page cache): the next pass reads them again from the file. The freed
+    // heap goes back to the system.
     if (!connector || !connector->isReady())
         return;
     QSqlQuery shrink(*connector->getQSqlDatabase());
