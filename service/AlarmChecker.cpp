@@ -22,12 +22,17 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 const QString AlarmChecker::LocalServiceName = QStringLiteral("TavixLocalService");
 
 namespace {
 
 const int SendTimeoutMs = 2000;
 const int ShortestPassIntervalMs = 100;
+// A sleep at least this long starts with the database cache given back: alarms close
+// together keep it, since each of their passes would read it all again.
+const int ReleaseCacheSleepMs = 10 * 60 * 1000;
 
 // End-to-end tests that kill and restart the service many times shorten the passes with
 // TAVIX_ALARM_PASS_MS; nothing else changes it.
@@ -153,7 +158,23 @@ void AlarmChecker::arm()
         else if (next.isValid())
             wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(next), longest);
     }
+    // Once the pass's work is done, not within it.
+    if (wait >= ReleaseCacheSleepMs)
+        QTimer::singleShot(0, this, &AlarmChecker::releaseCache);
     timer->start(int(wait));
+}
+
+void AlarmChecker::releaseCache()
+{
+    // During a long sleep the service needs none of the pages its pass read (a scan of every
+    // alarm fills the page cache): the next pass reads them again from the file. The freed
+    // heap goes back to the system.
+    if (!connector || !connector->isReady())
+        return;
+    QSqlQuery shrink(*connector->getQSqlDatabase());
+    if (!shrink.exec(QStringLiteral("PRAGMA shrink_memory")))
+        tWarning() << "The alarm checker could not free its database cache:" << shrink.lastError().text();
+    malloc_trim(0);
 }
 
 void AlarmChecker::scanTasks()

@@ -96,6 +96,7 @@ private:
     bool openConnection();
     // Sets the timer to the next pass.
     void arm();
+    void releaseCache();
     void settingsChanged();
     // Stops the passes and closes the connection.
     void stop();

@@ -1,42 +1,63 @@
 #include "AlarmSound.h"
 
+#include "AlarmPlayer.h"
+#include "Paths.h"
 #include "TavixLog.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QTimer>
-#include <phonon/AudioOutput>
-#include <phonon/MediaObject>
-#include <phonon/MediaSource>
+#include <QUrl>
 
 namespace {
 
 const QString RingtoneResource = QStringLiteral(":/Sounds/DefaultRingtone");
 
+// The module stays loaded for the life of the process once a player was made of it.
+AlarmPlayer* makePlayer(QObject* parent)
+{
+    QLibrary module(AlarmSound::playerModule());
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    const auto create = reinterpret_cast<AlarmPlayerFactory>(module.resolve("tavixCreateAlarmPlayer"));
+    if (!create) {
+        tError() << "The alarm sound player cannot be loaded; alarms ring without sound:"
+                 << qPrintable(module.errorString());
+        return nullptr;
+    }
+    return create(parent);
+}
+
 } // namespace
 
 AlarmSound::AlarmSound(QObject* parent)
     : QObject(parent)
-    , media(new Phonon::MediaObject(this))
-    , output(new Phonon::AudioOutput(Phonon::MusicCategory, this))
+    , player(makePlayer(this))
     , watchdog(new QTimer(this))
 {
-    Phonon::createPath(media, output);
     watchdog->setSingleShot(true);
     connect(watchdog, &QTimer::timeout, this, &AlarmSound::checkStarted);
-    connect(media, &Phonon::MediaObject::finished, this, [this] {
+    if (!player)
+        return;
+    player->onFinished = [this] {
         current.clear();
         emit finished();
-    });
-    connect(media, &Phonon::MediaObject::stateChanged, this, [this](Phonon::State state) {
-        if (state == Phonon::ErrorState && !current.isEmpty() && current != RingtoneResource)
-            fallBack(media->errorString());
-    });
+    };
+    player->onError = [this] {
+        if (!current.isEmpty() && current != RingtoneResource)
+            fallBack(player->errorString());
+    };
 }
 
 AlarmSound::~AlarmSound()
 {
-    media->stop();
+    if (player)
+        player->stop();
+}
+
+QString AlarmSound::playerModule()
+{
+    return Tavix::Paths::shareDir() + QStringLiteral("/tavix/lib/libtavix-alarmplayer.so");
 }
 
 qreal AlarmSound::volumeForLevel(int level)
@@ -55,17 +76,20 @@ qreal AlarmSound::volumeForLevel(int level)
 
 void AlarmSound::setVolumeLevel(int level)
 {
-    output->setVolume(volumeForLevel(level));
+    if (player)
+        player->setVolume(volumeForLevel(level));
 }
 
 qreal AlarmSound::volume() const
 {
-    return output->volume();
+    return player ? player->volume() : 0.0;
 }
 
 void AlarmSound::play(int type, const QString& fileName)
 {
-    media->setTransitionTime(TransitionTimeMs);
+    if (!player)
+        return;
+    player->setTransitionTime(TransitionTimeMs);
     if (type == Ringtone)
         playRingtone();
     else if (type == File)
@@ -76,7 +100,8 @@ void AlarmSound::stop()
 {
     watchdog->stop();
     current.clear();
-    media->stop();
+    if (player)
+        player->stop();
 }
 
 QString AlarmSound::currentSound() const
@@ -86,7 +111,7 @@ QString AlarmSound::currentSound() const
 
 bool AlarmSound::isPlaying() const
 {
-    return media->state() == Phonon::PlayingState;
+    return player && player->isPlaying();
 }
 
 void AlarmSound::playRingtone()
@@ -99,10 +124,9 @@ void AlarmSound::playRingtone()
         current.clear();
         return;
     }
-    media->setCurrentSource(Phonon::MediaSource(device.get()));
+    player->play(device.get());
     ringtone = std::move(device);
     current = RingtoneResource;
-    media->play();
 }
 
 void AlarmSound::playFile(const QString& fileName)
@@ -113,8 +137,7 @@ void AlarmSound::playFile(const QString& fileName)
         fallBack(QStringLiteral("it is missing or cannot be read"));
         return;
     }
-    media->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(info.absoluteFilePath())));
-    media->play();
+    player->play(QUrl::fromLocalFile(info.absoluteFilePath()));
     watchdog->start(StartWatchdogMs);
 }
 
@@ -123,12 +146,12 @@ void AlarmSound::fallBack(const QString& why)
     tWarning() << qPrintable(QStringLiteral("The alarm sound \"%1\" cannot be played (%2); the ringtone plays "
                                             "instead")
                                  .arg(current, why));
-    media->stop();
+    player->stop();
     playRingtone();
 }
 
 void AlarmSound::checkStarted()
 {
-    if (!current.isEmpty() && current != RingtoneResource && media->state() != Phonon::PlayingState)
+    if (!current.isEmpty() && current != RingtoneResource && !player->isPlaying())
         fallBack(QStringLiteral("it did not start playing"));
 }

@@ -6,16 +6,14 @@
 
 #include <memory>
 
+class AlarmPlayer;
 class QFile;
 class QTimer;
 
-namespace Phonon {
-class AudioOutput;
-class MediaObject;
-} // namespace Phonon
-
 // The alarm dialog's sound: the built-in ringtone (":/Sounds/DefaultRingtone") or a file
-// of the user's, played through Phonon. A file that is missing, unreadable or does not
+// of the user's, played through Phonon, from the module libtavix-alarmplayer.so in the
+// program's library folder (<share>/tavix/lib). Without the module the alarm is silent and
+// says so in the log. A file that is missing, unreadable or does not
 // start playing within StartWatchdogMs (the back end then stays stopped and says nothing)
 // is reported and the ringtone plays instead.
 class AlarmSound : public QObject
@@ -43,7 +41,9 @@ public:
     QString currentSound() const;
     bool isPlaying() const;
 
-    Phonon::MediaObject* mediaObject() const { return media; }
+    // The module's file, and whether it loaded.
+    static QString playerModule();
+    bool hasPlayer() const { return player != nullptr; }
 
 signals:
     // The sound came to its end.
@@ -55,8 +55,7 @@ private:
     void fallBack(const QString& why);
     void checkStarted();
 
-    Phonon::MediaObject* media;
-    Phonon::AudioOutput* output;
+    std::unique_ptr<AlarmPlayer> player;
     QTimer* watchdog;
     std::unique_ptr<QFile> ringtone;
     QString current;

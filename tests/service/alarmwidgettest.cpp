@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
+#include "Paths.h"
 #include "ScreenCheck.h"
 #include "ServiceFixture.h"
 #include "TavixResources.h"
@@ -167,8 +168,10 @@ private slots:
         AlarmSound* sound = window.alarmWidget()->sound();
         QVERIFY(sound->currentSound().isEmpty());
         QVERIFY(!sound->isPlaying());
-        QVERIFY(!sound->mediaObject()->currentSource().fileName().contains("DefaultRingtone"));
-        QVERIFY(sound->mediaObject()->currentSource().type() != Phonon::MediaSource::Stream);
+        auto* media = sound->findChild<Phonon::MediaObject*>();
+        QVERIFY(media);
+        QVERIFY(!media->currentSource().fileName().contains("DefaultRingtone"));
+        QVERIFY(media->currentSource().type() != Phonon::MediaSource::Stream);
         window.alarmWidget()->laterClicked();
         QTRY_COMPARE(mceCalls().mid(mceCalls().size() - 2),
                      (QStringList{"req_vibrator_pattern_activate PatternIncomingCall",
@@ -210,6 +213,24 @@ private slots:
         QTRY_VERIFY(sound->isPlaying());
         QCOMPARE(log.plainLines().filter("cannot be played").size(), 1);
         window.alarmWidget()->disableClicked();
+    }
+
+    void shouldRingSilentlyAndSayWhyWithoutThePlayerModule()
+    {
+        QTemporaryDir emptyShare;
+        Tavix::Paths::setShareDirOverride(emptyShare.path());
+        LogCapture log;
+        AlarmMainWindow window;
+        Tavix::Paths::setShareDirOverride(QString());
+        Ringing ringing("No player", 300);
+        window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
+        QVERIFY(window.isVisible());
+        AlarmSound* sound = window.alarmWidget()->sound();
+        QVERIFY(!sound->hasPlayer());
+        QVERIFY(!sound->isPlaying());
+        QCOMPARE(log.plainLines().filter("alarms ring without sound").size(), 1);
+        QVERIFY(autoSnooze(window.alarmWidget())->isActive());
+        window.alarmWidget()->laterClicked();
     }
 
     void shouldAnswerDoneDisableAndLater_data()

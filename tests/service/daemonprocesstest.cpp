@@ -56,6 +56,13 @@ public:
     QString log;
 };
 
+// The files mapped into a running process.
+QString mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
+
 bool serviceAnswers()
 {
     QLocalSocket probe;
@@ -93,6 +100,20 @@ private slots:
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(daemon.process.exitCode(), 0);
+    }
+
+    // Until an alarm rings the service holds what it needs to wait and nothing of the main
+    // program's QML, media, web or GTK parts, nor the alarm sound's player.
+    void shouldMapNoLibraryItDoesNotUseWhileWaiting()
+    {
+        Daemon daemon;
+        daemon.start();
+        QVERIFY2(daemon.waitFor(ReadyLine), qPrintable(daemon.output()));
+        const QString mapped = mappedFiles(daemon.process.processId());
+        QVERIFY(mapped.contains("libQt5Widgets"));
+        for (const char* library : {"libQt5Quick", "libQt5Qml", "libQt5Multimedia", "libQt5WebKit", "libgtk",
+                                    "libphonon4qt5", "libtavix-alarmplayer"})
+            QVERIFY2(!mapped.contains(QLatin1String(library)), library);
     }
 
     void shouldNotRunWhenTurnedOff()
@@ -337,6 +358,8 @@ private slots:
             30000));
         // A client that says nothing is dropped long before; the alarm rings regardless.
         QTRY_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
+        // The alarm window brought its sound player with it.
+        QVERIFY(mappedFiles(daemon.process.processId()).contains("libtavix-alarmplayer.so"));
         daemon.signal(SIGTERM);
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitCode(), 0);
