@@ -1,5 +1,7 @@
 #include "AllDayBand.h"
 
+#include "BandTitle.h"
+#include "Clock.h"
 #include "ThemeFont.h"
 #include "TitleMemo.h"
 #include "Todo.h"
@@ -92,10 +94,13 @@ void AllDayBand::placeBars()
     QVector<QList<Tavix::Todo*>> hiddenOn(m_dayCount);
     QList<Bar> placed;
     TitleMemo titles;
+    const QDate today = Tavix::Clock::currentDate();
     for (const TaskSpan& span : qAsConst(m_spans)) {
         Bar bar;
         bar.todo = span.todo;
-        bar.title = titles.titleOf(span.todo);
+        // A task without dates shows its words alone.
+        bar.title = BandTitle::of(titles.titleOf(span.todo), span.todo->readableDate(),
+                                  span.undated ? QDate() : span.startDay, span.undated ? QDate() : span.endDay, today);
         bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
         bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
         int lane = 0;

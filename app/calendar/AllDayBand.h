@@ -20,7 +20,7 @@ class AllDayBand : public QWidget
 public:
     struct Bar {
         Tavix::Todo* todo = nullptr; // null for a "+N" bar
-        QString title;
+        QString title; // the task's words and the days it spans (BandTitle)
         int firstDay = 0; // columns, counted from 0
         int lastDay = 0;
         int lane = 0;

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -66,6 +67,23 @@ void keepTitleInView(QMessageBox* box)
                   grid->columnCount());
 }
 
+// A button's words without the underlined access key: nobody presses Alt on a touch
+// screen, and the themed buttons elsewhere show plain words. "&&" stays a written "&".
+QString withoutAccessKey(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            plain.append(text.at(i));
+        } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+            plain.append(QLatin1String("&&"));
+            ++i;
+        }
+    }
+    return plain;
+}
+
 } // namespace
 
 QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& request)
@@ -83,6 +101,8 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
     // A title is one line: a trailing blank or line break would only cut it.
     QMessageBox box(QMessageBox::NoIcon, request.title.simplified(), request.text, request.buttons, parent);
     box.setStyleSheet(styleSheet());
+    for (QAbstractButton* button : box.buttons())
+        button->setText(withoutAccessKey(button->text()));
     keepTitleInView(&box);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);

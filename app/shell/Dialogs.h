@@ -15,7 +15,8 @@ class QWidget;
 // without a running dialog and read what was asked.
 //
 // Without an answerer the real dialog runs (QMessageBox, QInputDialog); a message box
-// shows no icon, whatever its kind (the kind tells an answerer what was asked). With one, the
+// shows no icon, whatever its kind (the kind tells an answerer what was asked), and its
+// buttons' plain words without underlined access keys. With one, the
 // answerer gets the request and its reply stands for the user's choice:
 //  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the default
 //    button, else Cancel, No or Ok, whichever the box offers first);

@@ -39,11 +39,14 @@ QString MailLauncher::mailUrl(const QString& address)
 
 void MailLauncher::tellUser(const QString& title, const QString& text)
 {
-    // The program's own box where the program hands itself over; a plain one elsewhere.
-    if (PluginHostInterface* host = pluginHost(this))
+    // The program's own box where the program hands itself over; elsewhere a plain box of
+    // words and an Ok button, without the platform's stock picture of a light desktop.
+    if (PluginHostInterface* host = pluginHost(this)) {
         host->information(nullptr, title, text, QMessageBox::Ok);
-    else
-        QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    box.exec();
 }
 
 bool MailLauncher::execute(QVariant arguments)

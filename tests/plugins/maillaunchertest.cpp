@@ -120,6 +120,9 @@ private slots:
             QVERIFY(box);
             title = box->windowTitle();
             text = box->text();
+            // Words alone: no stock picture of the platform beside them.
+            if (box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull())
+                text = QStringLiteral("a box with a stock picture");
             box->button(QMessageBox::Ok)->click();
         });
         QVERIFY(!mail->execute(reference(id)));

@@ -327,6 +327,46 @@ private slots:
         }
     }
 
+    // A bar reads as a sentence: the task's words, then the days it spans as short dates
+    // (with the year when it is not this year's), never the relative date text and the
+    // blanks and stops that text leaves behind.
+    void shouldWordTheBandsBarsAsASentence_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QString>("words");
+        const QDate june17 = June16.addDays(1);
+        QTest::newRow("two whole days") << "Conference %-1%" << at(june17, 0) << at(june17.addDays(1), 23, 59)
+                                        << "Conference, Jun 17 \u2013 Jun 18";
+        QTest::newRow("over two days with times") << "Conference %-1%" << at(june17, 8) << at(june17.addDays(1), 18)
+                                                  << "Conference, Jun 17 \u2013 Jun 18";
+        QTest::newRow("a full stop after the date") << "Conference %-1% ." << at(june17, 0) << at(june17, 23, 59)
+                                                    << "Conference, Jun 17";
+        QTest::newRow("date first") << "%-1% Weekend at the lake" << at(QDate(2010, 6, 19), 0)
+                                    << at(QDate(2010, 6, 20), 23, 59) << "Weekend at the lake, Jun 19 \u2013 Jun 20";
+        QTest::newRow("date alone") << "%-1%" << at(June16, 0) << at(June16, 23, 59) << "Jun 16";
+        QTest::newRow("into next year") << "Holiday %-1%" << at(QDate(2010, 12, 30), 0)
+                                        << at(QDate(2011, 1, 2), 23, 59) << "Holiday, Dec 30 \u2013 2011 Jan 2";
+        QTest::newRow("without dates") << "Read a book %-1%" << at(QDate(1990, 1, 1), 0) << at(QDate(1990, 1, 1), 0)
+                                       << "Read a book";
+    }
+
+    void shouldWordTheBandsBarsAsASentence()
+    {
+        QFETCH(QString, format);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QString, words);
+        TaskList list;
+        list.add(QString(), start, end)->format_string = format;
+        AllDayBand band(nullptr, 7, AllDayBand::ShownLanes);
+        band.setFirstDay(start.date().addDays(1 - start.date().dayOfWeek()));
+        band.setSpans(TaskSpan::of(list.list()));
+        QCOMPARE(band.bars().size(), 1);
+        QCOMPARE(band.bars().first().title, words);
+    }
+
     void shouldPlaceTasksOfOtherZonesAtTheirOwnWallTime()
     {
         TaskList tasks;

@@ -107,6 +107,40 @@ private slots:
         QCOMPARE(answer, QMessageBox::No);
     }
 
+    // The buttons read as plain words: no "&" of an access key, which the box would show
+    // as an underlined letter.
+    void shouldShowTheButtonsWordsPlain_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("yes and no") << int(QMessageBox::Yes | QMessageBox::No) << QStringList{"Yes", "No"};
+        QTest::newRow("to all") << int(QMessageBox::YesToAll | QMessageBox::NoToAll)
+                                << QStringList{"Yes to All", "No to All"};
+        QTest::newRow("ok and cancel") << int(QMessageBox::Ok | QMessageBox::Cancel) << QStringList{"OK", "Cancel"};
+        QTest::newRow("save, discard, close")
+            << int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Close)
+            << QStringList{"Save", "Discard", "Close"};
+    }
+
+    void shouldShowTheButtonsWordsPlain()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, words);
+        QStringList shown;
+        QTimer::singleShot(0, this, [&shown]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* button : box->buttons())
+                shown.append(button->text());
+            box->buttons().first()->click();
+        });
+        Dialogs::question(nullptr, "Delete", "Delete this task?", QMessageBox::StandardButtons(buttons));
+        shown.sort();
+        words.sort();
+        QCOMPARE(shown, words);
+    }
+
     void shouldConfirmInputOnlyWithAValidAnswer_data()
     {
         QTest::addColumn<QVariant>("reply");
