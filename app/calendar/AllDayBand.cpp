@@ -99,8 +99,11 @@ void AllDayBand::placeBars()
         Bar bar;
         bar.todo = span.todo;
         // A task without dates shows its words alone.
-        bar.title = BandTitle::of(titles.titleOf(span.todo), span.todo->readableDate(),
-                                  span.undated ? QDate() : span.startDay, span.undated ? QDate() : span.endDay, today);
+        const QString title = titles.titleOf(span.todo);
+        const QString dateText = span.todo->readableDate();
+        bar.title = BandTitle::of(title, dateText, span.undated ? QDate() : span.startDay,
+                                  span.undated ? QDate() : span.endDay, today);
+        bar.words = BandTitle::words(title, dateText);
         bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
         bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
         int lane = 0;
@@ -218,7 +221,14 @@ void AllDayBand::paintEvent(QPaintEvent*)
             continue;
         }
         painter.setFont(font);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(bar.title, Qt::ElideRight, textRect.width()));
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shownText(bar, textRect.width()));
     }
+}
+
+QString AllDayBand::shownText(const Bar& bar, int width)
+{
+    const QFontMetrics metrics(barFont());
+    if (metrics.horizontalAdvance(bar.title) <= width || bar.words.isEmpty())
+        return metrics.elidedText(bar.title, Qt::ElideRight, width);
+    return metrics.elidedText(bar.words, Qt::ElideRight, width);
 }

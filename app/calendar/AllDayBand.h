@@ -21,6 +21,7 @@ public:
     struct Bar {
         Tavix::Todo* todo = nullptr; // null for a "+N" bar
         QString title; // the task's words and the days it spans (BandTitle)
+        QString words; // the task's words alone
         int firstDay = 0; // columns, counted from 0
         int lastDay = 0;
         int lane = 0;
@@ -40,6 +41,9 @@ public:
     QList<Bar> bars() const;
     int lanes() const;
     QRect barRect(const Bar& bar) const;
+    // What a bar of a task shows in its rectangle: its words and days when they fit, else
+    // its words, cut to fit (the bar stands over its days anyway).
+    static QString shownText(const Bar& bar, int width);
     // The bar at a point, or null; the day of the column at the point.
     const Bar* barAt(const QPoint& point) const;
     QDate dayAt(const QPoint& point) const;

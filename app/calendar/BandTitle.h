@@ -17,8 +17,10 @@ public:
     static QString of(const QString& title, const QString& dateText, const QDate& first, const QDate& last,
                       const QDate& today);
 
-private:
+    // The title's words without the date text and the blanks and stops it leaves.
     static QString words(QString title, const QString& dateText);
+
+private:
     static QString day(const QDate& date, const QDate& today);
 };
 

@@ -364,7 +364,20 @@ private slots:
         band.setFirstDay(start.date().addDays(1 - start.date().dayOfWeek()));
         band.setSpans(TaskSpan::of(list.list()));
         QCOMPARE(band.bars().size(), 1);
-        QCOMPARE(band.bars().first().title, words);
+        const AllDayBand::Bar bar = band.bars().first();
+        QCOMPARE(bar.title, words);
+        QCOMPARE(AllDayBand::shownText(bar, 1000), words);
+        // A bar too narrow for its days shows its words alone, whole where they fit, rather
+        // than the words, a comma and a cut: the narrowest bar that shows no "…" shows them.
+        const QString kept = bar.words.isEmpty() ? bar.title : bar.words;
+        const auto cut = [&bar](int width) {
+            const QString shown = AllDayBand::shownText(bar, width);
+            return shown.isEmpty() || shown.endsWith(QChar(0x2026));
+        };
+        int width = 1;
+        while (width < 1000 && cut(width))
+            ++width;
+        QCOMPARE(AllDayBand::shownText(bar, width), kept);
     }
 
     void shouldPlaceTasksOfOtherZonesAtTheirOwnWallTime()
