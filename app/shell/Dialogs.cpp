@@ -96,18 +96,24 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
             return QMessageBox::StandardButton(button);
         return fallbackButton(request);
     }
+    const std::unique_ptr<QMessageBox> box = newMessageBox(parent, request);
+    return QMessageBox::StandardButton(box->exec());
+}
+
+std::unique_ptr<QMessageBox> Dialogs::newMessageBox(QWidget* parent, const Request& request)
+{
     // The theme has no pictures for questions, notes or warnings, and the platform's small
     // stock ones belong to a light desktop: a box shows its words and buttons alone.
     // A title is one line: a trailing blank or line break would only cut it.
-    QMessageBox box(QMessageBox::NoIcon, request.title.simplified(), request.text, request.buttons, parent);
-    box.setStyleSheet(styleSheet());
-    for (QAbstractButton* button : box.buttons())
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, request.title.simplified(), request.text,
+                                             request.buttons, parent);
+    box->setStyleSheet(styleSheet());
+    for (QAbstractButton* button : box->buttons())
         button->setText(withoutAccessKey(button->text()));
-    keepTitleInView(&box);
+    keepTitleInView(box.get());
     if (request.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(request.defaultButton);
-    const int result = box.exec();
-    return QMessageBox::StandardButton(result);
+        box->setDefaultButton(request.defaultButton);
+    return box;
 }
 
 QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, Kind kind, const QString& title,

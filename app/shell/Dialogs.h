@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -84,6 +85,10 @@ public:
     // Returns the path to save to; a null string when the user cancelled.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter);
+
+    // The message box the real dialog runs for a request, not yet shown (screenshots show
+    // it without its loop).
+    static std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const Request& request);
 
     // The dark look of the program's dialogs: light words on the theme's dark panel.
     static QString styleSheet();

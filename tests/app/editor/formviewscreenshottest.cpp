@@ -144,13 +144,13 @@ private slots:
         QVERIFY(editor()->isVisible());
         QVERIFY(!todo->is_deleted);
         // The box as the dialog helper builds it, shown over the editor without its loop.
-        QMessageBox box(QMessageBox::Question, asked.title, asked.text, asked.buttons, editor());
-        box.setStyleSheet(Dialogs::styleSheet());
-        box.setDefaultButton(QMessageBox::No);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY(save(editor(), QStringLiteral("FormView-delete-question"), &box));
-        box.hide();
+        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(editor(), asked);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QCOMPARE(box->button(QMessageBox::Yes)->text(), QStringLiteral("Yes"));
+        QCOMPARE(box->button(QMessageBox::No)->text(), QStringLiteral("No"));
+        QVERIFY(save(editor(), QStringLiteral("FormView-delete-question"), box.get()));
+        box->hide();
         window->forceClose();
         QVERIFY(!todo->is_deleted);
     }
