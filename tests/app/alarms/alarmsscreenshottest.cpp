@@ -35,15 +35,16 @@ bool isWithin(const QWidget* widget, const QWidget* owner)
     return false;
 }
 
-// The chooser's list as a tap on the chooser opens it, saved; null when it did not open.
-QDialog* openPicker(TextureButton* chooser, const QString& name)
+// The chooser's list as a tap on the chooser opens it, saved over its screen; null when it
+// did not open.
+QDialog* openPicker(TextureButton* chooser, const QWidget* screen, const QString& name)
 {
     QTest::mouseClick(chooser, Qt::LeftButton);
     auto* picker = chooser->findChild<TextureButtonComboBoxDialog*>(QString(), Qt::FindDirectChildrenOnly);
     if (!picker || !QTest::qWaitForWindowExposed(picker))
         return nullptr;
     QApplication::processEvents();
-    return picker->grab().save(Screenshots::path(name + QStringLiteral(".png"))) ? picker : nullptr;
+    return Screenshots::saveOver(picker, screen, name + QStringLiteral(".png")) ? picker : nullptr;
 }
 
 // Rows a finger can hit, every entry whole or elided, nothing to scroll sideways.
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(showAndSave(form, on ? QStringLiteral("AlarmForm-on") : QStringLiteral("AlarmForm-off")));
         VERIFY_SCREEN(&form);
         if (on) {
-            QDialog* picker = openPicker(button(form, "beforeSelector"), QStringLiteral("AlarmForm-picker"));
+            QDialog* picker = openPicker(button(form, "beforeSelector"), &form, QStringLiteral("AlarmForm-picker"));
             QVERIFY(picker);
             verifyFingerSized(picker);
             picker->hide();
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(showAndSave(form, name));
         VERIFY_SCREEN(&form);
         if (repeats == 2) {
-            QDialog* picker = openPicker(button(form, "repeatEveryButton"), QStringLiteral("RecurrenceForm-picker"));
+            QDialog* picker = openPicker(button(form, "repeatEveryButton"), &form, QStringLiteral("RecurrenceForm-picker"));
             QVERIFY(picker);
             verifyFingerSized(picker);
             picker->hide();

@@ -18,7 +18,7 @@ const QPoint RegionalPage(220, 380);
 const QPoint ActionsPage(578, 380);
 const QPoint AddInterval(698, 220);
 const QPoint LanguagePicker(597, 93);
-const QPoint ZonePicker(500, 161);
+const QPoint ZonePicker(500, 206);
 
 QList<TourRun::Screen> screens()
 {
