@@ -264,7 +264,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(looks.contains(true), 10000);
         QCOMPARE(player()->state(), Phonon::PlayingState);
         QTRY_COMPARE_WITH_TIMEOUT(player()->state(), Phonon::StoppedState, 10000);
-        QCOMPARE(looks.last(), false);
+        // The player reports its state before its queued signal arrives: the look follows
+        // the signal.
+        QTRY_COMPARE_WITH_TIMEOUT(looks.last(), false, 5000);
         QVERIFY(!log.contains(QStringLiteral("Phonon error")));
     }
 
