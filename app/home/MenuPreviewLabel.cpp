@@ -50,6 +50,9 @@ void MenuPreviewLabel::setPointSize(int pointSize)
     if (m_pointSize == size)
         return;
     m_pointSize = size;
+    QFont fitted = font();
+    fitted.setPointSize(size);
+    setFont(fitted);
     update();
 }
 
