@@ -21,7 +21,8 @@ const int RightPadding = 4;
 
 } // namespace
 
-MenuPreviewLabel::MenuPreviewLabel(QWidget* parent) : QLabel(parent), color(Qt::red)
+MenuPreviewLabel::MenuPreviewLabel(QWidget* parent)
+    : QLabel(parent), color(Qt::red), m_pointSize(FontPointSize)
 {
     setAlignment(Qt::AlignCenter);
     // The line takes the tile's width, never its text's.
@@ -46,12 +47,27 @@ int MenuPreviewLabel::fittingPointSize() const
 void MenuPreviewLabel::setPointSize(int pointSize)
 {
     const int size = qBound(MinimumPointSize, pointSize, FontPointSize);
-    if (font().pointSize() == size)
+    if (m_pointSize == size)
         return;
-    QFont smaller = font();
-    smaller.setPointSize(size);
-    setFont(smaller);
+    m_pointSize = size;
+    QFont fitted = font();
+    fitted.setPointSize(size);
+    setFont(fitted);
     update();
+}
+
+int MenuPreviewLabel::pointSize() const
+{
+    return m_pointSize;
+}
+
+QFont MenuPreviewLabel::drawnFont() const
+{
+    // The size is the line's own: a style sheet polished later, or a font handed down from
+    // the window, changes the family and the style, never how large the fitted words are.
+    QFont drawn = font();
+    drawn.setPointSize(m_pointSize);
+    return drawn;
 }
 
 void MenuPreviewLabel::setText(const QString& text)
@@ -75,7 +91,7 @@ void MenuPreviewLabel::paintEvent(QPaintEvent*)
     painter.setPen(color);
     // The line's font, made smaller only where the line is too low for it, and the text
     // elided where even the smallest size is too wide for it.
-    QFont font = this->font();
+    QFont font = drawnFont();
     painter.setFont(font);
     const int lineRoom = height() - TextY;
     if (painter.fontMetrics().height() > lineRoom && lineRoom > 0) {

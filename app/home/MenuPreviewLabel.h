@@ -29,14 +29,22 @@ public:
     // The largest size, from the tile's text size down to the smallest readable one, at
     // which the painted text fits the line whole; the smallest when none does.
     int fittingPointSize() const;
-    // Draws the text at that size (never above the tile's text size).
+    // Draws the text at that size (never above the tile's text size), whatever font a
+    // style sheet or a parent gives the line later.
     void setPointSize(int pointSize);
+    int pointSize() const;
 
 public slots:
     void setText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The line's font at the size it is drawn at.
+    QFont drawnFont() const;
+
+    int m_pointSize;
 };
 
 #endif

@@ -819,7 +819,11 @@ void SummaryMainWindow::scrollAreaScrolled(int value)
         return;
     const int maximum = ui->scrollArea->verticalScrollBar()->maximum();
     d->scrollDownArrow->setVisible(value < maximum - ArrowMargin);
-    d->scrollUpArrow->setVisible(value > ArrowMargin - 1);
+    const bool upShown = value > ArrowMargin - 1;
+    d->scrollUpArrow->setVisible(upShown);
+    // While the up arrow shows, the tiles begin under it, so that it covers no tile's
+    // bullet or words; the arrow keeps its place at the top of the tile area.
+    ui->scrollArea->setTopBand(upShown ? ArrowHeight : 0);
 }
 
 void SummaryMainWindow::updateScrollArrows()

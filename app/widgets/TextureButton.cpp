@@ -8,12 +8,17 @@
 #include <QListWidget>
 #include <QPainter>
 
+#include <climits>
+
 namespace {
 
 // The room between a label and the number beside it, and the smallest type a label
 // shrinks to before it is elided.
 const int NumberGap = 12;
 const int MinimumLabelPoints = 12;
+const int NumberPoints = 24;
+const int NumberRightMargin = 21;
+const int LabelShrinkPoints = 20;
 
 } // namespace
 
@@ -279,8 +284,6 @@ void TextureButton::showEvent(QShowEvent* event)
 void TextureButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const int w = width();
-    const int h = height();
 
     if (!d->items.isEmpty()) {
         const QPixmap background = ThemeEngine::instance()->comboBoxPixmap(
@@ -302,36 +305,23 @@ void TextureButton::paintEvent(QPaintEvent*)
     if (label.isEmpty())
         return;
 
-    QFont font = this->font();
-    p.setFont(font);
-    const int left = d->textMargin + 2;
-    const QRect labelRect(left, 0, w - left, h);
-    QFont numberFont = font;
-    numberFont.setPointSize(24);
+    const LabelLayout layout = labelLayout();
+    p.setFont(layout.font);
+    QFont numberFont = this->font();
+    numberFont.setPointSize(NumberPoints);
     const QString digits = QString::number(d->number);
-    QRect labelRoom = labelRect;
-    QString shown = label;
-    if (d->number >= 0) {
-        if (p.fontMetrics().horizontalAdvance(label) > (labelRect.width() / 4) * 3) {
-            font.setPointSize(20);
-            p.setFont(font);
-        }
-        // The label ends a gap before the number, whatever the number's length: smaller
-        // type first, then an elided label.
-        const int numberLeft = w - 21 - QFontMetrics(numberFont).horizontalAdvance(digits);
-        labelRoom.setRight(qMax(left, numberLeft - NumberGap));
-        while (p.fontMetrics().horizontalAdvance(label) > labelRoom.width() && font.pointSize() > MinimumLabelPoints) {
-            font.setPointSize(font.pointSize() - 1);
-            p.setFont(font);
-        }
-        shown = p.fontMetrics().elidedText(label, Qt::ElideRight, labelRoom.width());
-    }
+    const QRect labelRect = layout.labelRect;
+    const QRect labelRoom = layout.room;
+    const QString shown = layout.text;
     auto dimmed = [this](QColor colour) {
         if (!isEnabled())
             colour.setAlpha(120);
         return colour;
     };
-    const int flags = int(d->textAlignment) | (d->wordWrap ? int(Qt::TextWordWrap) : 0);
+    Qt::Alignment alignment = d->textAlignment;
+    if (layout.wrapped && (alignment & Qt::AlignVCenter))
+        alignment = (alignment & ~Qt::AlignVCenter) | Qt::AlignTop;
+    const int flags = int(alignment) | (d->wordWrap || layout.wrapped ? int(Qt::TextWordWrap) : 0);
     if (d->shadowEnabled) {
         p.setPen(dimmed(d->shadowColor));
         p.drawText(labelRoom.adjusted(1, 1, 0, 0), flags, shown);
@@ -349,6 +339,70 @@ void TextureButton::paintEvent(QPaintEvent*)
         p.setPen(d->textColor);
         p.drawText(numberRect, Qt::AlignRight | Qt::AlignVCenter, digits);
     }
+}
+
+TextureButton::LabelLayout TextureButton::labelLayout() const
+{
+    LabelLayout layout;
+    layout.font = font();
+    layout.text = text();
+    const int left = d->textMargin + 2;
+    layout.labelRect = QRect(left, 0, width() - left, height());
+    layout.room = layout.labelRect;
+    if (d->number < 0 || layout.text.isEmpty())
+        return layout;
+
+    const QString& label = layout.text;
+    QFont& font = layout.font;
+    if (QFontMetrics(font).horizontalAdvance(label) > (layout.labelRect.width() / 4) * 3)
+        font.setPointSize(LabelShrinkPoints);
+    QFont numberFont = this->font();
+    numberFont.setPointSize(NumberPoints);
+    // The label ends a gap before the number, whatever the number's length: smaller type
+    // first, then broken between its words, and elided only when a word alone is too wide.
+    const int numberLeft = width() - NumberRightMargin
+        - QFontMetrics(numberFont).horizontalAdvance(QString::number(d->number));
+    layout.room.setRight(qMax(left, numberLeft - NumberGap));
+    const int room = layout.room.width();
+    const QFont largest = font;
+    while (QFontMetrics(font).horizontalAdvance(label) > room && font.pointSize() > MinimumLabelPoints)
+        font.setPointSize(font.pointSize() - 1);
+    if (QFontMetrics(font).horizontalAdvance(label) <= room)
+        return layout;
+
+    const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() > 1) {
+        const int smallest = qMin(int(MinimumLabelPoints), largest.pointSize());
+        for (QFont wrapped = largest; wrapped.pointSize() >= smallest;
+             wrapped.setPointSize(wrapped.pointSize() - 1)) {
+            const QFontMetrics metrics(wrapped);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room, INT_MAX / 2),
+                                                      Qt::TextWordWrap, label);
+            // The first line stays where the whole label would stand; the rest goes below,
+            // so that the label keeps clear of what stands above it.
+            QRect lines = layout.room;
+            if (d->textAlignment & Qt::AlignVCenter)
+                lines.setTop(lines.center().y() - metrics.height() / 2);
+            if (needed.width() <= room && needed.height() <= lines.height()) {
+                font = wrapped;
+                layout.room = lines;
+                layout.wrapped = true;
+                return layout;
+            }
+        }
+    }
+    layout.text = QFontMetrics(font).elidedText(label, Qt::ElideRight, room);
+    return layout;
+}
+
+QString TextureButton::shownLabel() const
+{
+    return labelLayout().text;
+}
+
+bool TextureButton::isLabelWrapped() const
+{
+    return labelLayout().wrapped;
 }
 
 void TextureButton::setThemeImages(const QString& name)

@@ -1,7 +1,9 @@
 #ifndef TAVIX_TEXTUREBUTTON_H
 #define TAVIX_TEXTUREBUTTON_H
 
+#include <QFont>
 #include <QPushButton>
+#include <QRect>
 #include <QStringList>
 
 #include <memory>
@@ -40,6 +42,10 @@ public:
     void setTextShadowEnabled(bool enabled);
     void setNumber(int number);
     int number() const;
+    // The label as drawn: whole, or elided where even its words alone are too wide.
+    QString shownLabel() const;
+    // Whether the label is broken between its words to fit beside the number.
+    bool isLabelWrapped() const;
 
     void addItem(const QString& text);
     void setItems(const QStringList& items);
@@ -73,6 +79,15 @@ private slots:
     void comboBoxItemClicked(int index);
 
 private:
+    struct LabelLayout {
+        QFont font;
+        QString text;
+        QRect labelRect;
+        QRect room;
+        bool wrapped = false;
+    };
+    // The label's font, text and room at the button's size, beside its number.
+    LabelLayout labelLayout() const;
     void createListDialog();
     void rescale();
     void updateTextAfterRemoval();

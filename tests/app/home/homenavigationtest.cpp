@@ -347,6 +347,9 @@ private slots:
         QVERIFY(down->isVisible());
 
         bar->setValue(fromMaximum < 0 ? value : bar->maximum() - fromMaximum);
+        // Away from the top the tiles begin under the up arrow, which moves their end.
+        if (fromMaximum >= 0)
+            bar->setValue(bar->maximum() - fromMaximum);
         QCOMPARE(up->isVisible(), upVisible);
         QCOMPARE(down->isVisible(), downVisible);
 

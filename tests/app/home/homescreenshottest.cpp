@@ -193,7 +193,11 @@ private slots:
         QTRY_VERIFY2(shownTiles().contains(placeOf("calendarButton")), qPrintable(QStringLiteral("scrolled %1 of %2, calendar at %3, tiles %4+%5").arg(tileArea()->verticalScrollBar()->value()).arg(tileArea()->verticalScrollBar()->maximum()).arg(placeOf("calendarButton").top()).arg(shownTiles().top()).arg(shownTiles().height())));
         QTRY_VERIFY(shownTiles().contains(placeOf("calendarPreview")));
         QVERIFY(!banner.intersects(placeOf("calendarButton") | placeOf("calendarPreview")));
-        QTRY_VERIFY(home->findChild<QLabel*>("scrollUpArrow")->isVisible());
+        auto* up = home->findChild<QLabel*>("scrollUpArrow");
+        QTRY_VERIFY(up->isVisible());
+        // The up arrow keeps its place at the top of the tile area and covers no tile.
+        QCOMPARE(up->geometry().top(), tileArea()->mapTo(home, QPoint(0, 0)).y());
+        QVERIFY(!up->geometry().intersects(shownTiles()));
         VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-scrolled.png")));
 
@@ -265,6 +269,9 @@ private slots:
         auto* picture = banner->findChild<QLabel*>(QStringLiteral("bannerLabel"));
         QVERIFY(picture->isVisible());
         QVERIFY(picture->pixmap(Qt::ReturnByValue).width() <= banner->width());
+        // Every caption whole beside its count, on two lines where one is too narrow.
+        for (TextureButton* tileButton : area->widget()->findChildren<TextureButton*>())
+            QVERIFY2(tileButton->shownLabel() == tileButton->text(), qPrintable(QStringLiteral("%1 %2x%3 margin %4 font %5").arg(tileButton->shownLabel()).arg(tileButton->width()).arg(tileButton->height()).arg(tileButton->textMargin()).arg(tileButton->font().toString())));
         VERIFY_SCREEN(home);
         QVERIFY(Screenshots::save(home, QStringLiteral("SummaryMainWindow-portrait.png")));
     }

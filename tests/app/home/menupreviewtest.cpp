@@ -21,6 +21,11 @@ std::unique_ptr<Todo> task(const QString& note, const QString& title = QString()
     return todo;
 }
 
+// The order the lines are filled and styled in: the screen test fills them before the
+// window shows; the running program shows the home first and fills it when the store's
+// query ends, under the application's style sheet.
+enum Order { FilledBeforeShow, FilledAfterShow, RestyledAfterFill };
+
 } // namespace
 
 class MenuPreviewTest : public QObject
@@ -104,30 +109,54 @@ private slots:
     {
         QTest::addColumn<QStringList>("notes");
         QTest::addColumn<bool>("smaller");
-        QTest::newRow("short lines keep the tile's size") << QStringList{"Water the plants", "Book the dentist"} << false;
-        QTest::newRow("a long line makes all three smaller")
-            << QStringList{"Team stand-up", "Send the quarterly report to Jonas", "Renew the car insurance policy"} << true;
+        QTest::addColumn<int>("order");
+        const QStringList shortNotes{"Water the plants", "Book the dentist"};
+        const QStringList longNotes{"Team stand-up", "Send the quarterly report to Jonas", "Renew the car insurance policy"};
+        QTest::newRow("short lines keep the tile's size") << shortNotes << false << int(FilledBeforeShow);
+        QTest::newRow("a long line makes all three smaller") << longNotes << true << int(FilledBeforeShow);
+        QTest::newRow("filled once shown") << longNotes << true << int(FilledAfterShow);
+        QTest::newRow("a style sheet polished after the fill") << longNotes << true << int(RestyledAfterFill);
+        QTest::newRow("short lines restyled") << shortNotes << false << int(RestyledAfterFill);
     }
 
     void shouldShowEveryLineWholeAtOneSize()
     {
         QFETCH(QStringList, notes);
         QFETCH(bool, smaller);
-        MenuPreview tile;
-        tile.resize(296, 105);
+        QFETCH(int, order);
+        QWidget window;
+        window.resize(320, 130);
+        auto* tile = new MenuPreview(&window);
+        tile->setGeometry(12, 12, 296, 105);
         std::vector<std::unique_ptr<Todo>> tasks;
-        for (const QString& note : notes) {
-            tasks.push_back(task(note));
-            tile.addTodo(tasks.back().get());
+        auto fill = [&]() {
+            for (const QString& note : notes) {
+                tasks.push_back(task(note));
+                tile->addTodo(tasks.back().get());
+            }
+        };
+        if (order == FilledBeforeShow)
+            fill();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (order != FilledBeforeShow)
+            fill();
+        QCoreApplication::processEvents();
+        const QImage fitted = tile->line(0)->grab().toImage();
+        if (order == RestyledAfterFill) {
+            // A style sheet that names a size puts every line back at it when it polishes.
+            window.setStyleSheet(QStringLiteral("QLabel { font-size: 16pt; }"));
+            QCoreApplication::processEvents();
+            QCOMPARE(tile->line(0)->grab().toImage(), fitted);
         }
-        tile.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tile));
-        const int size = tile.line(0)->font().pointSize();
+        const int size = tile->line(0)->pointSize();
         QCOMPARE(size < 16, smaller);
         for (int i = 0; i < MenuPreview::LineCount; ++i) {
-            const MenuPreviewLabel* line = tile.line(i);
-            QCOMPARE(line->font().pointSize(), size);
-            QVERIFY2(QFontMetrics(line->font()).horizontalAdvance(line->text()) <= line->contentsRect().width(),
+            const MenuPreviewLabel* line = tile->line(i);
+            QCOMPARE(line->pointSize(), size);
+            QFont drawn = line->font();
+            drawn.setPointSize(line->pointSize());
+            QVERIFY2(QFontMetrics(drawn).horizontalAdvance(line->text()) <= line->contentsRect().width(),
                      qPrintable(line->text()));
         }
     }

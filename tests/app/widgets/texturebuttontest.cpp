@@ -78,6 +78,8 @@ private slots:
     void shouldPickTheImageOfItsState();
     void shouldDrawLabelAfterMarginAndNumberAtTheRight();
     void shouldShrinkWideLabelOnlyBesideANumber();
+    void shouldBreakALabelBetweenWordsBeforeEliding_data();
+    void shouldBreakALabelBetweenWordsBeforeEliding();
     void shouldKeepTheLabelClearOfTheNumber_data();
     void shouldKeepTheLabelClearOfTheNumber();
     void shouldDimLabelButNotNumberWhenDisabled();
@@ -161,6 +163,35 @@ void TextureButtonTest::shouldShrinkWideLabelOnlyBesideANumber()
     const int plain = letterHeight(wide, -1);
     QVERIFY(letterHeight(wide, 3) < plain * 3 / 4);
     QCOMPARE(letterHeight(QStringLiteral("HH"), 3), letterHeight(QStringLiteral("HH"), -1));
+}
+
+void TextureButtonTest::shouldBreakALabelBetweenWordsBeforeEliding_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("wrapped");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("fits on one line") << QStringLiteral("new") << false << true;
+    QTest::newRow("two words beside a number") << QStringLiteral("new task") << true << true;
+    QTest::newRow("one word too wide") << QStringLiteral("notificationcentre") << false << false;
+}
+
+void TextureButtonTest::shouldBreakALabelBetweenWordsBeforeEliding()
+{
+    // The narrow home button: its caption shares the width with a two-digit count.
+    QFETCH(QString, label);
+    QFETCH(bool, wrapped);
+    QFETCH(bool, whole);
+    TextureButton button;
+    button.resize(150, 95);
+    QFont font = button.font();
+    font.setPointSize(16);
+    font.setItalic(true);
+    button.setFont(font);
+    button.setTextMargin(8);
+    button.setText(label);
+    button.setNumber(11);
+    QCOMPARE(button.isLabelWrapped(), wrapped);
+    QCOMPARE(button.shownLabel() == label, whole);
 }
 
 void TextureButtonTest::shouldKeepTheLabelClearOfTheNumber_data()
