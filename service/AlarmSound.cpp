@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "TavixLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -57,7 +58,7 @@ AlarmSound::~AlarmSound()
 
 QString AlarmSound::playerModule()
 {
-    return Tavix::Paths::shareDir() + QStringLiteral("/tavix/lib/libtavix-alarmplayer.so");
+    return QDir(Tavix::Paths::libraryDir()).filePath(QStringLiteral("libtavix-alarmplayer.so"));
 }
 
 qreal AlarmSound::volumeForLevel(int level)

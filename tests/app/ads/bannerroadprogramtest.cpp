@@ -143,7 +143,8 @@ private slots:
         const int height = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(geometry).captured(1).toInt();
         QVERIFY2(height > 100, qPrintable(geometry));
         desktop.x().click(home, QPoint(560, height - 30));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opened()), 15000);
+        // The opener makes its file before it writes the address in it.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened()).size() > 0, 15000);
         QFile openedFile(opened());
         QVERIFY(openedFile.open(QIODevice::ReadOnly));
         const QString address = QString::fromUtf8(openedFile.readAll()).trimmed();
