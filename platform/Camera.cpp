@@ -1,21 +1,19 @@
 #include "Camera.h"
 
-#include "QtMultimediaCamera.h"
+#include "MediaKit.h"
+#include "MediaModule.h"
 #include "TestPictureCamera.h"
 
-#include <QCameraInfo>
 #include <QDebug>
-
-Camera::Camera(QObject* parent) : QObject(parent)
-{
-}
 
 Camera* Camera::create(QObject* parent)
 {
     const QString picture = qEnvironmentVariable("TAVIX_CAMERA_PICTURE");
     if (picture.isEmpty()) {
-        if (!QCameraInfo::availableCameras().isEmpty())
-            return new QtMultimediaCamera(parent);
+        // Without the media plug-in (logged) the camera shows the test card.
+        MediaKit* media = MediaModule::kit();
+        if (media && media->hasCamera())
+            return media->createCamera(parent);
         qInfo() << "Camera: no camera device; showing the test card";
     } else {
         qInfo() << "Camera: showing the picture" << picture;

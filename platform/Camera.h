@@ -12,8 +12,9 @@ class QWidget;
 
 // The device camera: a live view, still pictures and (where the device offers it) video.
 //
-// create() decides at each call: the system's QtMultimedia camera when QCameraInfo lists a
-// device and the environment variable TAVIX_CAMERA_PICTURE is not set; otherwise a camera
+// create() decides at each call: the system's QtMultimedia camera (from the media plug-in)
+// when QCameraInfo lists a device and the environment variable TAVIX_CAMERA_PICTURE is not
+// set; otherwise a camera
 // that shows the picture that variable names (a built-in test card without one) and
 // delivers it as its photos, so that tests and machines without a camera take real
 // pictures.
@@ -24,7 +25,7 @@ class Camera : public QObject
 public:
     static Camera* create(QObject* parent = nullptr);
 
-    explicit Camera(QObject* parent = nullptr);
+    explicit Camera(QObject* parent = nullptr) : QObject(parent) {}
 
     // The live picture. Made with the camera, owned by the caller once it has taken it
     // into a layout (deleted with the camera otherwise).

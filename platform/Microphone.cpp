@@ -1,14 +1,11 @@
 #include "Microphone.h"
 
-#include "AudioRecorderMicrophone.h"
+#include "MediaKit.h"
+#include "MediaModule.h"
+#include "NoMicrophone.h"
 #include "WavFileMicrophone.h"
 
 #include <QDebug>
-
-Microphone::Microphone(QObject* parent)
-    : QObject(parent)
-{
-}
 
 Microphone* Microphone::create(QObject* parent)
 {
@@ -20,5 +17,8 @@ Microphone* Microphone::create(QObject* parent)
     }();
     if (!wavSource.isEmpty())
         return new WavFileMicrophone(wavSource, parent);
-    return new AudioRecorderMicrophone(parent);
+    // Without the media plug-in (logged) every recording fails and says why.
+    if (MediaKit* media = MediaModule::kit())
+        return media->createMicrophone(parent);
+    return new NoMicrophone(parent);
 }

@@ -12,7 +12,8 @@
 // create() decides once per process, at its first call: when the environment variable
 // TAVIX_MICROPHONE_WAV names a WAV file (8000 Hz, mono, 16-bit) every microphone plays
 // that file's samples in real time, so that tests and machines without a sound card
-// record something real; otherwise it is the system's QtMultimedia recorder.
+// record something real; otherwise it is the system's QtMultimedia recorder, from the
+// media plug-in (without which every recording fails with a resource error).
 class Microphone : public QObject
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ class Microphone : public QObject
 public:
     static Microphone* create(QObject* parent = nullptr);
 
-    explicit Microphone(QObject* parent = nullptr);
+    explicit Microphone(QObject* parent = nullptr) : QObject(parent) {}
 
     // The wanted encoding. The names are taken as wishes: a back end that calls the same
     // thing otherwise (PCM in a WAV container) uses its own names.

@@ -10,8 +10,8 @@ class QIODevice;
 class QObject;
 class QUrl;
 
-// What the alarm sound plays through. The Phonon player lives in a module of its own
-// (libtavix-alarmplayer.so), loaded when the first alarm window is made, so that the
+// What the alarm sound plays through. The Phonon player lives in a plug-in of its own
+// (libtavix-alarmplayer.so, AlarmPlayerModule), loaded when the first alarm window is made, so that the
 // sleeping service holds neither Phonon nor the audio libraries under it.
 class AlarmPlayer
 {
@@ -32,10 +32,5 @@ public:
     std::function<void()> onFinished;
     std::function<void()> onError;
 };
-
-// The module's one entry: a player whose objects are children of parent.
-extern "C" {
-using AlarmPlayerFactory = AlarmPlayer* (*)(QObject* parent);
-}
 
 #endif

@@ -1,13 +1,14 @@
 #include "AlarmSound.h"
 
 #include "AlarmPlayer.h"
+#include "AlarmPlayerModule.h"
+#include "OnDemandPlugin.h"
 #include "Paths.h"
 #include "TavixLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QTimer>
 #include <QUrl>
 
@@ -15,18 +16,18 @@ namespace {
 
 const QString RingtoneResource = QStringLiteral(":/Sounds/DefaultRingtone");
 
-// The module stays loaded for the life of the process once a player was made of it.
+const QString PlayerModuleFile = QStringLiteral("libtavix-alarmplayer.so");
+
+// The module stays loaded for the life of the process once it was loaded.
 AlarmPlayer* makePlayer(QObject* parent)
 {
-    QLibrary module(AlarmSound::playerModule());
-    module.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto create = reinterpret_cast<AlarmPlayerFactory>(module.resolve("tavixCreateAlarmPlayer"));
-    if (!create) {
+    auto* module = qobject_cast<AlarmPlayerModule*>(OnDemandPlugin::instance(PlayerModuleFile));
+    if (!module) {
         tError() << "The alarm sound player cannot be loaded; alarms ring without sound:"
-                 << qPrintable(module.errorString());
+                 << qPrintable(AlarmSound::playerModule());
         return nullptr;
     }
-    return create(parent);
+    return module->createPlayer(parent);
 }
 
 } // namespace
@@ -58,7 +59,7 @@ AlarmSound::~AlarmSound()
 
 QString AlarmSound::playerModule()
 {
-    return QDir(Tavix::Paths::libraryDir()).filePath(QStringLiteral("libtavix-alarmplayer.so"));
+    return QDir(Tavix::Paths::libraryDir()).filePath(PlayerModuleFile);
 }
 
 qreal AlarmSound::volumeForLevel(int level)

@@ -70,8 +70,3 @@ QString PhononAlarmPlayer::errorString() const
 {
     return media->errorString();
 }
-
-extern "C" Q_DECL_EXPORT AlarmPlayer* tavixCreateAlarmPlayer(QObject* parent)
-{
-    return new PhononAlarmPlayer(parent);
-}

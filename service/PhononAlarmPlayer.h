@@ -8,7 +8,7 @@ class AudioOutput;
 class MediaObject;
 } // namespace Phonon
 
-// The alarm player of the module libtavix-alarmplayer.so: a Phonon media object on an
+// The alarm player of the plug-in libtavix-alarmplayer.so: a Phonon media object on an
 // audio output of the music category.
 class PhononAlarmPlayer : public AlarmPlayer
 {

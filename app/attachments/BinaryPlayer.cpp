@@ -4,6 +4,7 @@
 #include "BinaryLoader.h"
 #include "Dialogs.h"
 #include "FliteTts.h"
+#include "MediaModule.h"
 #include "PictureDecoder.h"
 #include "ProgressIndicator.h"
 #include "SharedConstants.h"
@@ -25,10 +26,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <phonon/AudioOutput>
-#include <phonon/MediaObject>
-#include <phonon/VideoWidget>
 
 namespace {
 
@@ -57,7 +54,7 @@ struct Page
     float zoomTarget = 1.0f; // the factor the last zoom step asked for
     bool fitHeight = true;
     // Video and sound.
-    Phonon::MediaObject* media = nullptr;
+    MediaPlayback* media = nullptr;
     TextureButton* playButton = nullptr;
 };
 
@@ -400,23 +397,21 @@ QWidget* BinaryPlayer::addTextPage(int index, QWidget* tools)
 QWidget* BinaryPlayer::addMediaPage(int index, QWidget* tools, bool video)
 {
     Page& page = d->pages[index];
-    page.media = new Phonon::MediaObject(this);
-    auto* output = new Phonon::AudioOutput(video ? Phonon::VideoCategory : Phonon::MusicCategory, page.media);
-    Phonon::createPath(page.media, output);
+    page.media = MediaModule::createPlayback(video ? MediaPlayback::Video : MediaPlayback::Music, this);
+    if (!page.media)
+        return addPlaceholderPage(index, tools);
     // The page plays its own (shared) copy of the bytes: nothing done to the attachment's
     // array later reaches a running buffer.
     auto* buffer = new QBuffer(page.media);
     buffer->setData(page.binary->data ? *page.binary->data : QByteArray());
     buffer->open(QIODevice::ReadOnly);
-    page.media->setCurrentSource(Phonon::MediaSource(buffer));
+    page.media->setSource(buffer);
 
     auto* widget = new QWidget;
     auto* layout = new QHBoxLayout(widget);
     if (video) {
         widget->setObjectName(QStringLiteral("videoPlayerWidget"));
-        auto* view = new Phonon::VideoWidget(widget);
-        Phonon::createPath(page.media, view);
-        layout->addWidget(view);
+        layout->addWidget(page.media->createVideoView(widget));
     } else {
         widget->setObjectName(QStringLiteral("musicPlayerWidget"));
         auto* equalizer = new QLabel(widget);
@@ -431,12 +426,12 @@ QWidget* BinaryPlayer::addMediaPage(int index, QWidget* tools, bool video)
     stop->setObjectName(QStringLiteral("PlayerStopButton"));
     for (TextureButton* button : {page.playButton, stop})
         button->setFixedSize(playerButtonMinimumSize);
-    Phonon::MediaObject* media = page.media;
-    connect(page.playButton, &TextureButton::clicked, media, &Phonon::MediaObject::play);
-    connect(stop, &TextureButton::clicked, media, &Phonon::MediaObject::stop);
+    MediaPlayback* media = page.media;
+    connect(page.playButton, &TextureButton::clicked, media, &MediaPlayback::play);
+    connect(stop, &TextureButton::clicked, media, &MediaPlayback::stop);
     // After a natural end the next play starts over.
-    connect(media, &Phonon::MediaObject::finished, media, &Phonon::MediaObject::stop);
-    connect(media, &Phonon::MediaObject::stateChanged, this, &BinaryPlayer::mediaObjectStateChanged);
+    connect(media, &MediaPlayback::finished, media, &MediaPlayback::stop);
+    connect(media, &MediaPlayback::stateChanged, this, &BinaryPlayer::mediaObjectStateChanged);
     addCentred(toolRow(tools), {page.playButton, stop});
     return widget;
 }
@@ -522,25 +517,25 @@ void BinaryPlayer::pictureDecoded(int index, const DecodedPicture& picture)
     resetSlideAnimations();
 }
 
-void BinaryPlayer::mediaObjectStateChanged(Phonon::State state)
+void BinaryPlayer::mediaObjectStateChanged(MediaPlayback::State state)
 {
-    auto* media = qobject_cast<Phonon::MediaObject*>(sender());
+    auto* media = qobject_cast<MediaPlayback*>(sender());
     TextureButton* button = nullptr;
     for (const Page& page : qAsConst(d->pages))
         if (page.media == media)
             button = page.playButton;
-    if (!button || state > Phonon::ErrorState)
+    if (!button || state > MediaPlayback::ErrorState)
         return;
     ThemeEngine* theme = ThemeEngine::instance();
     disconnect(button, &TextureButton::clicked, media, nullptr);
-    if (state == Phonon::PlayingState) {
+    if (state == MediaPlayback::PlayingState) {
         button->setNormalPixmap(theme->pixmap(QStringLiteral("PauseButtonNormal")));
         button->setPressedPixmap(theme->pixmap(QStringLiteral("PauseButtonPressed")));
-        connect(button, &TextureButton::clicked, media, &Phonon::MediaObject::pause);
+        connect(button, &TextureButton::clicked, media, &MediaPlayback::pause);
     } else {
         button->setNormalPixmap(theme->pixmap(QStringLiteral("PlayerPlayButton")));
         button->setPressedPixmap(theme->pixmap(QStringLiteral("PlayerPlayButtonPressed")));
-        connect(button, &TextureButton::clicked, media, &Phonon::MediaObject::play);
+        connect(button, &TextureButton::clicked, media, &MediaPlayback::play);
     }
     resetSlideAnimations();
 }

@@ -1,11 +1,10 @@
 #ifndef TAVIX_BINARYPLAYER_H
 #define TAVIX_BINARYPLAYER_H
 
+#include "MediaPlayback.h"
 #include "PictureDecoder.h"
 
 #include <QWidget>
-
-#include <phonon/phononnamespace.h>
 
 namespace Tavix {
 class Binary;
@@ -14,7 +13,8 @@ class Todo;
 
 // The full-screen viewer of one task's attachments: one page per attachment (a zoomable
 // picture, a read-only text, a video or a sound with play and stop), built the first time
-// it is reached once the loader thread has read its bytes. A translucent tool bar along
+// it is reached once the loader thread has read its bytes. Videos and sounds play through
+// the media plug-in; without it their pages say that they cannot be shown. A translucent tool bar along
 // the bottom holds the arrows and the current page's tools; it slides away 3 s after the
 // last touch and comes back at the next one.
 class BinaryPlayer : public QWidget
@@ -51,7 +51,7 @@ private slots:
     void zoomOutButtonClicked();
     void zoomOrigButtonClicked();
     void resetSlideAnimations();
-    void mediaObjectStateChanged(Phonon::State state);
+    void mediaObjectStateChanged(MediaPlayback::State state);
 
 protected:
     bool event(QEvent* event) override;

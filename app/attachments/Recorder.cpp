@@ -8,6 +8,7 @@
 #include "DebugString.h"
 #include "HelpOverlay.h"
 #include "IconButton.h"
+#include "MediaModule.h"
 #include "Microphone.h"
 #include "NewAttachment.h"
 #include "Paths.h"
@@ -31,9 +32,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <phonon/AudioOutput>
-#include <phonon/MediaObject>
-
 namespace {
 
 const int UpdateIntervalMs = 500;
@@ -50,8 +48,7 @@ struct Recorder::Private
 {
     QTimer* updateTimer = nullptr;
     Tavix::Todo* task = nullptr;
-    Phonon::MediaObject* mediaObject = nullptr;
-    Phonon::AudioOutput* audioOutput = nullptr;
+    MediaPlayback* mediaObject = nullptr;
     qint64 elapsed = 0;      // recording time shown, in milliseconds
     QElapsedTimer lastTick;  // monotonic, so that clock changes do not move the counter
     int state = Idle;
@@ -265,13 +262,14 @@ void Recorder::stopRecording()
     d->microphone->stop();
     d->updateTimer->stop();
     delete d->mediaObject;
-    d->mediaObject = new Phonon::MediaObject;
-    d->audioOutput = new Phonon::AudioOutput(Phonon::MusicCategory, d->mediaObject);
-    Phonon::createPath(d->mediaObject, d->audioOutput);
-    d->mediaObject->setCurrentSource(Phonon::MediaSource(QUrl::fromLocalFile(Tavix::Paths::recordingFile())));
+    // Without the media plug-in (logged) the memo is kept but cannot be played back.
+    d->mediaObject = MediaModule::createPlayback(MediaPlayback::Music, nullptr);
+    if (!d->mediaObject)
+        return;
+    d->mediaObject->setSource(QUrl::fromLocalFile(Tavix::Paths::recordingFile()));
     d->mediaObject->setTickInterval(TickIntervalMs);
-    connect(d->mediaObject, &Phonon::MediaObject::stateChanged, this, &Recorder::mediaObjectStateChanged);
-    connect(d->mediaObject, &Phonon::MediaObject::tick, this, &Recorder::mediaObjectTick);
+    connect(d->mediaObject, &MediaPlayback::stateChanged, this, &Recorder::mediaObjectStateChanged);
+    connect(d->mediaObject, &MediaPlayback::tick, this, &Recorder::mediaObjectTick);
 }
 
 void Recorder::playRecording()
@@ -280,6 +278,9 @@ void Recorder::playRecording()
         d->playbackReachedPlaying = false;
         d->playbackWatchdog->start();
         d->mediaObject->play();
+    } else {
+        d->state = PlaybackStopped;
+        showInfoprint(tr("The recording cannot be played back here."));
     }
     ui->counterLabel->setText(QStringLiteral("0:00"));
 }
@@ -298,13 +299,13 @@ void Recorder::mediaObjectTick(qint64 time)
 
 // Phonon passes through Paused on its way to Playing; a playback ends only when the
 // state leaves Playing after having reached it, or on an error.
-void Recorder::mediaObjectStateChanged(Phonon::State newState)
+void Recorder::mediaObjectStateChanged(MediaPlayback::State newState)
 {
     if (d->state == Playing) {
-        if (newState == Phonon::PlayingState) {
+        if (newState == MediaPlayback::PlayingState) {
             d->playbackReachedPlaying = true;
             d->playbackWatchdog->stop();
-        } else if (d->playbackReachedPlaying || newState == Phonon::ErrorState) {
+        } else if (d->playbackReachedPlaying || newState == MediaPlayback::ErrorState) {
             d->state = PlaybackStopped;
             stopPlaying();
         }

@@ -1,10 +1,10 @@
 #ifndef TAVIX_RECORDER_H
 #define TAVIX_RECORDER_H
 
+#include "MediaPlayback.h"
+
 #include <QMediaRecorder>
 #include <QWidget>
-
-#include <phonon/phononnamespace.h>
 
 namespace Ui {
 class Recorder;
@@ -66,7 +66,7 @@ private slots:
     void updateTime();
     void controlButtonClicked();
     void changeButtonPixmap();
-    void mediaObjectStateChanged(Phonon::State newState);
+    void mediaObjectStateChanged(MediaPlayback::State newState);
     void mediaObjectTick(qint64 time);
     void resetRecorder();
     void updateState(QMediaRecorder::State state);

@@ -4,6 +4,7 @@
 #include "AlarmIntervalText.h"
 #include "Config.h"
 #include "Dialogs.h"
+#include "MediaModule.h"
 #include "Paths.h"
 #include "ScreenBackground.h"
 #include "ScreenMenu.h"
@@ -24,9 +25,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <phonon/AudioOutput>
-#include <phonon/MediaObject>
-#include <phonon/Path>
 
 namespace {
 
@@ -43,19 +41,16 @@ qreal previewVolume(int level)
     }
 }
 
-Phonon::MediaSource fileSource(const QString& fileName)
+QUrl fileSource(const QString& fileName)
 {
-    return Phonon::MediaSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
+    return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
 }
 
-// The local file a source plays, or an empty path.
-QString localFileOf(const Phonon::MediaSource& source)
+// The local file a player plays, or an empty path.
+QString localFileOf(const MediaPlayback* player)
 {
-    if (source.type() == Phonon::MediaSource::LocalFile)
-        return source.fileName();
-    if (source.type() == Phonon::MediaSource::Url && source.url().isLocalFile())
-        return source.url().toLocalFile();
-    return QString();
+    const QUrl url = player->sourceUrl();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
 // Width that the chooser look's right end (with its drop-down mark) takes from a label.
@@ -107,13 +102,12 @@ AlarmSettings::AlarmSettings(QWidget* parent)
     connect(ui->volumeButton, &TextureButton::currentIndexChanged, this, &AlarmSettings::changeAlarmSoundVolume);
     connect(ui->playControlButton, &QPushButton::clicked, this, &AlarmSettings::playStopRingTone);
 
-    mediaObject = new Phonon::MediaObject(this);
-    mediaObject->setObjectName(QStringLiteral("mediaObject"));
-    connect(mediaObject, &Phonon::MediaObject::stateChanged, this, &AlarmSettings::mediaObjectStateChanged);
-    connect(mediaObject, &Phonon::MediaObject::currentSourceChanged, this, &AlarmSettings::mediaObjectSourceChanged);
-    audioOutput = new Phonon::AudioOutput(Phonon::MusicCategory, this);
-    audioOutput->setObjectName(QStringLiteral("audioOutput"));
-    Phonon::createPath(mediaObject, audioOutput);
+    // Without the media plug-in (logged) the screen works without a preview.
+    mediaObject = MediaModule::createPlayback(MediaPlayback::Music, this);
+    if (mediaObject) {
+        connect(mediaObject, &MediaPlayback::stateChanged, this, &AlarmSettings::mediaObjectStateChanged);
+        connect(mediaObject, &MediaPlayback::sourceChanged, this, &AlarmSettings::mediaObjectSourceChanged);
+    }
 
     previewWatchdog = new QTimer(this);
     previewWatchdog->setSingleShot(true);
@@ -244,10 +238,11 @@ void AlarmSettings::loadSettings()
     if (config->alarmSoundVolume > 3)
         config->alarmSoundVolume = 3;
     ui->volumeButton->setCurrentIndex(config->alarmSoundVolume);
-    audioOutput->setVolume(previewVolume(config->alarmSoundVolume));
+    if (mediaObject)
+        mediaObject->setVolume(previewVolume(config->alarmSoundVolume));
     ui->ringtoneButton->setCurrentIndex(config->alarmSoundType);
     if (config->alarmSoundType == 0) {
-        mediaObject->stop();
+        stopPreview();
         useBuiltInRingtone();
     } else if (config->alarmSoundType == 1) {
         setPreviewSource(fileSource(config->alarmSoundFileName));
@@ -262,29 +257,43 @@ void AlarmSettings::useBuiltInRingtone()
     ringtoneDevice = new QFile(BuiltInRingtone, this);
     if (!ringtoneDevice->open(QIODevice::ReadOnly))
         tWarning() << "The built-in ringtone cannot be read:" << BuiltInRingtone;
-    setPreviewSource(Phonon::MediaSource(ringtoneDevice));
+    setPreviewSource(ringtoneDevice);
     if (previous)
         previous->deleteLater();
 }
 
-void AlarmSettings::setPreviewSource(const Phonon::MediaSource& source)
+void AlarmSettings::setPreviewSource(QIODevice* device)
 {
-    mediaObject->setCurrentSource(source);
+    if (mediaObject)
+        mediaObject->setSource(device);
     // Phonon reports a new source only when its queue moves on, not when it is set.
-    mediaObjectSourceChanged(mediaObject->currentSource());
+    mediaObjectSourceChanged();
+}
+
+void AlarmSettings::setPreviewSource(const QUrl& file)
+{
+    if (mediaObject)
+        mediaObject->setSource(file);
+    mediaObjectSourceChanged();
+}
+
+void AlarmSettings::stopPreview()
+{
+    if (mediaObject)
+        mediaObject->stop();
 }
 
 void AlarmSettings::alarmSoundSelectorActivated(int index)
 {
     switch (index) {
     case 0:
-        mediaObject->stop();
+        stopPreview();
         // The type first: the new source decides whether the play button shows by it.
         config->alarmSoundType = 0;
         useBuiltInRingtone();
         break;
     case 1:
-        mediaObject->stop();
+        stopPreview();
         chosenFileName = Dialogs::getOpenFileName(this, tr("Open ringtone"), Tavix::Paths::homeDir(),
                                                   tr("Sound Files (*.wav *.mp3 *.ogg)"));
         if (chosenFileName.isNull()) {
@@ -296,7 +305,7 @@ void AlarmSettings::alarmSoundSelectorActivated(int index)
         setPreviewSource(fileSource(chosenFileName));
         break;
     case 2:
-        mediaObject->stop();
+        stopPreview();
         config->alarmSoundType = 2;
         ui->playControlButton->hide();
         break;
@@ -308,16 +317,19 @@ void AlarmSettings::alarmSoundSelectorActivated(int index)
 void AlarmSettings::changeAlarmSoundVolume(int level)
 {
     config->alarmSoundVolume = level;
-    audioOutput->setVolume(previewVolume(level));
+    if (mediaObject)
+        mediaObject->setVolume(previewVolume(level));
 }
 
 void AlarmSettings::playStopRingTone()
 {
-    const Phonon::State state = mediaObject->state();
-    if (state == Phonon::PlayingState) {
+    if (!mediaObject)
+        return;
+    const MediaPlayback::State state = mediaObject->state();
+    if (state == MediaPlayback::PlayingState) {
         previewWatchdog->stop();
         mediaObject->stop();
-    } else if (state == Phonon::StoppedState) {
+    } else if (state == MediaPlayback::StoppedState) {
         const QString reason = unplayableReason();
         if (!reason.isEmpty()) {
             previewFailed(reason);
@@ -332,8 +344,7 @@ void AlarmSettings::playStopRingTone()
 // it may.
 QString AlarmSettings::unplayableReason() const
 {
-    const Phonon::MediaSource source = mediaObject->currentSource();
-    const QString path = localFileOf(source);
+    const QString path = localFileOf(mediaObject);
     if (!path.isEmpty()) {
         const QFileInfo file(path);
         if (!file.exists())
@@ -342,7 +353,8 @@ QString AlarmSettings::unplayableReason() const
             return tr("The file %1 cannot be read").arg(file.filePath());
         if (file.size() == 0)
             return tr("The file %1 is empty").arg(file.filePath());
-    } else if (source.type() == Phonon::MediaSource::Stream && !(ringtoneDevice && ringtoneDevice->isOpen())) {
+    } else if (mediaObject->sourceType() == MediaPlayback::StreamSource
+               && !(ringtoneDevice && ringtoneDevice->isOpen())) {
         return tr("The built-in ringtone cannot be read");
     }
     return QString();
@@ -350,7 +362,7 @@ QString AlarmSettings::unplayableReason() const
 
 void AlarmSettings::previewDidNotStart()
 {
-    if (mediaObject->state() == Phonon::PlayingState)
+    if (!mediaObject || mediaObject->state() == MediaPlayback::PlayingState)
         return;
     const QString error = mediaObject->errorString();
     previewFailed(error.isEmpty() ? tr("The sound did not start") : error);
@@ -360,39 +372,39 @@ void AlarmSettings::previewFailed(const QString& reason)
 {
     tWarning() << "Phonon error:" << reason;
     previewWatchdog->stop();
-    mediaObject->stop();
+    stopPreview();
     showPlayLook(false);
 }
 
-void AlarmSettings::mediaObjectSourceChanged(const Phonon::MediaSource& source)
+void AlarmSettings::mediaObjectSourceChanged()
 {
-    const bool playable = source.type() != Phonon::MediaSource::Invalid
-        && source.type() != Phonon::MediaSource::Empty;
+    const MediaPlayback::SourceType source = mediaObject ? mediaObject->sourceType() : MediaPlayback::EmptySource;
+    const bool playable = source != MediaPlayback::InvalidSource && source != MediaPlayback::EmptySource;
     ui->playControlButton->setVisible(playable && config->alarmSoundType != 2);
 }
 
-void AlarmSettings::mediaObjectStateChanged(Phonon::State state)
+void AlarmSettings::mediaObjectStateChanged(MediaPlayback::State state)
 {
-    const Phonon::State previous = lastState;
+    const MediaPlayback::State previous = lastState;
     lastState = state;
     switch (state) {
-    case Phonon::PausedState:
+    case MediaPlayback::PausedState:
         // Starting passes through Paused; only a pause after playing ends the preview.
-        if (previous == Phonon::PlayingState)
+        if (previous == MediaPlayback::PlayingState)
             mediaObject->stop();
         break;
-    case Phonon::ErrorState:
+    case MediaPlayback::ErrorState:
         previewWatchdog->stop();
         tWarning() << "Phonon error:" << mediaObject->errorString();
         showPlayLook(false);
         break;
-    case Phonon::PlayingState:
+    case MediaPlayback::PlayingState:
         previewWatchdog->stop();
         showPlayLook(true);
         break;
-    case Phonon::LoadingState:
-    case Phonon::StoppedState:
-    case Phonon::BufferingState:
+    case MediaPlayback::LoadingState:
+    case MediaPlayback::StoppedState:
+    case MediaPlayback::BufferingState:
         showPlayLook(false);
         break;
     }
@@ -554,7 +566,7 @@ void AlarmSettings::resizeEvent(QResizeEvent* event)
 void AlarmSettings::hideEvent(QHideEvent* event)
 {
     previewWatchdog->stop();
-    mediaObject->stop();
+    stopPreview();
     saveProfile(currentLevel);
     QWidget::hideEvent(event);
 }

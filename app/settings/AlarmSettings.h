@@ -1,11 +1,11 @@
 #ifndef TAVIX_ALARMSETTINGS_H
 #define TAVIX_ALARMSETTINGS_H
 
-#include <QString>
-#include <QWidget>
+#include "MediaPlayback.h"
 
-#include <phonon/MediaSource>
-#include <phonon/Global>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
 
 class AlarmIntervalAddDialog;
 class Config;
@@ -14,15 +14,11 @@ class QTimer;
 class TextureButton;
 class Ui_AlarmSettings;
 
-namespace Phonon {
-class AudioOutput;
-class MediaObject;
-}
-
 // The four alarm profiles, the index into the profile lists of the settings.
 enum AlarmLevel { TakeItEasyLevel = 0, GoodToWarnLevel = 1, ImportantLevel = 2, InsaneLevel = 3 };
 
-// The screen "Alarm Settings": the alarm ringtone with a preview, its volume level, the
+// The screen "Alarm Settings": the alarm ringtone with a preview (played through the media
+// plug-in, loaded with the screen; without it there is no preview), its volume level, the
 // list of alarm intervals and, for each of the four alarm profiles, its first alarm and
 // its reminder interval. It changes the settings object's members at once; the hub
 // writes them when the user leaves it.
@@ -44,8 +40,8 @@ public slots:
 private slots:
     void playStopRingTone();
     void loadSettings();
-    void mediaObjectStateChanged(Phonon::State state);
-    void mediaObjectSourceChanged(const Phonon::MediaSource& source);
+    void mediaObjectStateChanged(MediaPlayback::State state);
+    void mediaObjectSourceChanged();
     void loadIntervalsFromConfig();
     void removeIntervalButtonClicked();
     void addIntervalButtonClicked();
@@ -67,15 +63,16 @@ private:
     void setupLooks();
     void fitTexts();
     void useBuiltInRingtone();
-    void setPreviewSource(const Phonon::MediaSource& source);
+    void setPreviewSource(QIODevice* device);
+    void setPreviewSource(const QUrl& file);
+    void stopPreview();
     void showPlayLook(bool playing);
     void previewFailed(const QString& reason);
     QString unplayableReason() const;
 
     Ui_AlarmSettings* ui;
     QString chosenFileName;
-    Phonon::MediaObject* mediaObject = nullptr;
-    Phonon::AudioOutput* audioOutput = nullptr;
+    MediaPlayback* mediaObject = nullptr;
     Config* config;
     AlarmIntervalAddDialog* addDialog = nullptr;
     AlarmLevel currentLevel = TakeItEasyLevel;
@@ -83,7 +80,7 @@ private:
     // The built-in ringtone's device while it may be the preview's source.
     QFile* ringtoneDevice = nullptr;
     QTimer* previewWatchdog = nullptr;
-    Phonon::State lastState = Phonon::StoppedState;
+    MediaPlayback::State lastState = MediaPlayback::StoppedState;
 };
 
 #endif

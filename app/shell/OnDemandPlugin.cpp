@@ -10,16 +10,17 @@
 
 QObject* OnDemandPlugin::instance(const QString& fileName)
 {
-    // Tried files and their root objects (null for a file that failed).
+    // Tried files, by path, and their root objects (null for a file that failed). A
+    // library folder moved by a test is a new file.
     static QHash<QString, QPointer<QObject>> loaded;
-    const auto found = loaded.constFind(fileName);
+    const QString path = QDir(Tavix::Paths::libraryDir()).filePath(fileName);
+    const auto found = loaded.constFind(path);
     if (found != loaded.constEnd())
         return found.value();
-    const QString path = QDir(Tavix::Paths::libraryDir()).filePath(fileName);
     QPluginLoader loader(path);
     QObject* root = loader.instance();
     if (!root)
         tError().noquote() << QStringLiteral("The plug-in %1 cannot be loaded: %2").arg(path, loader.errorString());
-    loaded.insert(fileName, root);
+    loaded.insert(path, root);
     return root;
 }
