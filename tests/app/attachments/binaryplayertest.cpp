@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "NativeWindow.h"
 #include "NewAttachment.h"
+#include "Paths.h"
 #include "ProgressIndicator.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
@@ -279,6 +280,28 @@ private slots:
 
         Window::fromWidget(shown.player)->hide();
         QTRY_COMPARE(sound->state(), Phonon::StoppedState);
+        Window::fromWidget(shown.player)->close();
+    }
+
+    // Without the media plug-in a video or a sound is a page that says it cannot be shown,
+    // and the log says why once.
+    void shouldShowMediaAsPlaceholdersWithoutTheMediaModule()
+    {
+        Tavix::Todo* todo = storeTodo("No media");
+        attach(todo, Tavix::Video, "Clip", QByteArray("not played"));
+        attach(todo, Tavix::Sound, "Sound", QByteArray("not played"));
+        QTemporaryDir emptyShare;
+        Tavix::Paths::setShareDirOverride(emptyShare.path());
+        LogCapture log;
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        shown.right->click();
+        QTRY_COMPARE(shown.stack->count(), 2);
+        Tavix::Paths::setShareDirOverride(QString());
+        QCOMPARE(currentPageName(shown), QStringLiteral("placeholderWidget"));
+        QCOMPARE(shown.stack->widget(0)->objectName(), QStringLiteral("placeholderWidget"));
+        QVERIFY(!shown.player->findChild<MediaPlayback*>());
+        QCOMPARE(log.plainLines().filter("libtavix-media.so cannot be loaded").size(), 1);
         Window::fromWidget(shown.player)->close();
     }
 
