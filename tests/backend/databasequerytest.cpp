@@ -398,6 +398,38 @@ private slots:
         QCOMPARE(byId->note, read);
     }
 
+    // The table loads read the values the store writes straight from SQLite, and any
+    // other stored type as the driver's lookup by id reads it.
+    void shouldReadOtherStoredTypesAsTheLookupDoes_data()
+    {
+        QTest::addColumn<QString>("values"); // status,is_done,recurrence_id,time_zone,note,format_string
+        QTest::newRow("texts in number columns") << QStringLiteral("'7','yes',' 3','+01:00','n','f'");
+        QTest::newRow("texts that are no numbers") << QStringLiteral("'seven','false','x','+01:00','n','f'");
+        QTest::newRow("reals") << QStringLiteral("2.6,0.0,-1.5,'+01:00','n','f'");
+        QTest::newRow("NULL everywhere") << QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL");
+        QTest::newRow("empty texts") << QStringLiteral("'','','','','',''");
+        QTest::newRow("numbers in text columns") << QStringLiteral("1,1,-1,12,2.5,-7");
+        QTest::newRow("blobs") << QStringLiteral("X'37',X'31',X'2D31',X'41',X'C3BC',X''");
+        QTest::newRow("non-ASCII texts") << QStringLiteral("0,0,-1,'+01:00','Grüße','%0% 東京'");
+    }
+
+    void shouldReadOtherStoredTypesAsTheLookupDoes()
+    {
+        QFETCH(QString, values);
+        exec(QStringLiteral("INSERT INTO TODO_PROJECT (todo_id,is_sample,is_deleted,status,is_done,recurrence_id,"
+                            "time_zone,note,format_string) VALUES (4,0,0,%1)").arg(values));
+        Owned<Todo> todos;
+        QVERIFY(m_query->loadTodos(&todos, nullptr, false));
+        QCOMPARE(todos.size(), 1);
+        Todo* byId = nullptr;
+        QVERIFY(m_query->getTodoById(&byId, 4));
+        const std::unique_ptr<Todo> owned(byId);
+        QCOMPARE(columnsOf(todos[0]), columnsOf(byId));
+        QCOMPARE(todos[0]->time_zone.isNull(), byId->time_zone.isNull());
+        QCOMPARE(todos[0]->note.isNull(), byId->note.isNull());
+        QCOMPARE(todos[0]->format_string.isNull(), byId->format_string.isNull());
+    }
+
     void shouldLoadUnreadableDatesAsInvalid_data()
     {
         QTest::addColumn<QString>("stored"); // SQL literal
