@@ -10,6 +10,7 @@
 #include "Recurrence.h"
 #include "Todo.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -428,6 +429,36 @@ private slots:
         QCOMPARE(todos[0]->time_zone.isNull(), byId->time_zone.isNull());
         QCOMPARE(todos[0]->note.isNull(), byId->note.isNull());
         QCOMPARE(todos[0]->format_string.isNull(), byId->format_string.isNull());
+    }
+
+    // A large load takes the records' memory, Qt's data of each object included, from
+    // shared blocks: every record there still is a whole object of its own.
+    void shouldKeepEveryLoadedRecordAWholeObject()
+    {
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                            "INSERT INTO ALARM (alarm_id,todo_id,is_deleted) SELECT i,1,0 FROM n"));
+        QPointer<Alarm> first;
+        QPointer<Alarm> last;
+        {
+            Owned<Alarm> alarms;
+            QVERIFY(m_query->loadAlarms(&alarms, false));
+            QCOMPARE(alarms.size(), 2000);
+            first = alarms.first();
+            last = alarms.last();
+            for (Alarm* alarm : {alarms.first(), alarms.last()}) {
+                alarm->setObjectName(QStringLiteral("alarm %1").arg(alarm->alarm_id));
+                alarm->setProperty("shown", alarm->alarm_id);
+                QSignalSpy deleted(alarm, &Entity::setDeleted);
+                alarm->setIsDeleted(true);
+                QCOMPARE(deleted.count(), 1);
+            }
+            QCOMPARE(last->objectName(), QStringLiteral("alarm 2000"));
+            QCOMPARE(last->property("shown").toInt(), 2000);
+            QCOMPARE(first->property("shown").toInt(), 1);
+            QCOMPARE(last->metaObject(), &Alarm::staticMetaObject);
+        }
+        QVERIFY(first.isNull());
+        QVERIFY(last.isNull());
     }
 
     void shouldLoadUnreadableDatesAsInvalid_data()
