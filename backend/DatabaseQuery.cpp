@@ -257,6 +257,17 @@ sqlite3* sqliteHandle(const QSqlDatabase* database)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// How long the connection's statements wait for another connection's lock, in
+// milliseconds; -1 when it cannot be read.
+int busyTimeoutOf(sqlite3* database)
+{
+    DirectStatement pragma;
+    if (sqlite3_prepare_v2(database, "PRAGMA busy_timeout", -1, pragma.out(), nullptr) != SQLITE_OK
+        || sqlite3_step(pragma.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int(pragma.get(), 0);
+}
+
 // How the rows of one table become records: the column names (the first two are always the
 // id and is_deleted, which the table loads do not select), and build(), which makes a
 // fresh, unlinked record of the current row.
@@ -500,7 +511,7 @@ void DatabaseQuery::appendRows(QList<Record*>* out, const QList<Record*>& rows)
 
 template<typename Record>
 bool DatabaseQuery::readDirect(QList<Record*>* out, const QString& statement, Bindings bindings,
-                               const bool* deletedFlag, bool skipZeroId)
+                               const bool* deletedFlag, bool skipZeroId, int* result)
 {
     QSqlQuery* query = connector ? connector->getQSqlQuery() : nullptr;
     sqlite3* database = query ? sqliteHandle(connector->getQSqlDatabase()) : nullptr;
@@ -511,8 +522,8 @@ bool DatabaseQuery::readDirect(QList<Record*>* out, const QString& statement, Bi
     DirectStatement direct;
     const QByteArray sql = statement.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(database, sql.constData(), sql.size() + 1, direct.out(), &tail) != SQLITE_OK
-        || !direct.get() || (tail && !QByteArray(tail).trimmed().isEmpty()))
+    *result = sqlite3_prepare_v2(database, sql.constData(), sql.size() + 1, direct.out(), &tail);
+    if (*result != SQLITE_OK || !direct.get() || (tail && !QByteArray(tail).trimmed().isEmpty()))
         return false;
     for (const auto& binding : bindings) {
         const int index = sqlite3_bind_parameter_index(direct.get(), binding.first);
@@ -538,6 +549,7 @@ bool DatabaseQuery::readDirect(QList<Record*>* out, const QString& statement, Bi
         rows.append(record);
     }
     if (step != SQLITE_DONE) {
+        *result = step;
         qDeleteAll(rows);
         return false;
     }
@@ -551,10 +563,23 @@ bool DatabaseQuery::select(QList<Record*>* out, const QString& statement, Bindin
 {
     // Straight from SQLite where the connection allows it; the driver's way otherwise, and
     // also after a failure, which it then reports as every failed statement is reported.
-    if (readDirect(out, statement, bindings, deletedFlag, skipZeroId))
+    int directResult = SQLITE_OK;
+    if (readDirect(out, statement, bindings, deletedFlag, skipZeroId, &directResult))
         return true;
+    // After another connection's lock the statement has waited its time already: the
+    // driver's run reports the lock at once instead of waiting a second time.
+    const int primary = directResult & 0xff;
+    sqlite3* database = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+        ? sqliteHandle(connector->getQSqlDatabase())
+        : nullptr;
+    const int busyTimeout = database ? busyTimeoutOf(database) : -1;
+    if (busyTimeout > 0)
+        sqlite3_busy_timeout(database, 0);
     QSqlQuery* query = run(statement, bindings, errorMessage);
-    return query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
+    const bool read = query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
+    if (busyTimeout > 0)
+        sqlite3_busy_timeout(database, busyTimeout);
+    return read;
 }
 
 template<typename Record>

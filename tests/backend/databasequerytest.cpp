@@ -8,8 +8,10 @@
 #include "LogCapture.h"
 #include "RecordFixture.h"
 #include "Recurrence.h"
+#include "SqliteConnector.h"
 #include "Todo.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -617,6 +619,39 @@ private slots:
         Alarm* first = nullptr;
         QVERIFY(m_query->getAlarmById(&first, 1));
         delete first;
+    }
+
+    // A load that meets another connection's write lock waits for it once, reports it as
+    // every failed statement is reported, and leaves the connection's wait as it was.
+    void shouldWaitForAnotherConnectionsLockOnce()
+    {
+        exec(QStringLiteral("INSERT INTO ALARM (alarm_id,todo_id,is_deleted) VALUES (1,1,0)"));
+        m_db->connector.setBusyTimeout(800);
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            locker.setDatabaseName(m_db->connector.databasePath());
+            QVERIFY(locker.open());
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            Owned<Alarm> alarms;
+            LogCapture log;
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(!m_query->loadAlarms(&alarms, false));
+            const qint64 elapsed = waited.elapsed();
+            QVERIFY2(elapsed >= 700 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+            verifyErrorReport(log, QStringLiteral("Error occured while loading alarms from the database:"),
+                              QStringLiteral("database is locked"), QStringLiteral("SELECT alarm_id,todo_id"));
+            QVERIFY(SqliteConnector::isLockedError(connector()->queryError()));
+            QVERIFY(alarms.isEmpty());
+            QCOMPARE(m_db->cell(QStringLiteral("PRAGMA busy_timeout")).toInt(), 800);
+            QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        Owned<Alarm> alarms;
+        QVERIFY(m_query->loadAlarms(&alarms, false));
+        QCOMPARE(alarms.size(), 1);
     }
 
     void shouldGiveStoredRecordsById()
