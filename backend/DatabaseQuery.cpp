@@ -13,11 +13,15 @@
 #include "TavixLog.h"
 #include "Todo.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <iterator>
+
+#include <sqlite3.h>
 
 namespace Tavix {
 
@@ -107,6 +111,163 @@ private:
     int m_at[std::size(Table::names)];
 };
 
+// The current row of a statement stepped through SQLite's own interface, read as Row
+// reads the driver's values: a column of the type the store writes is read straight from
+// SQLite; any other is made into the value the driver would make and converted as Row
+// converts it. Column positions are resolved by name once per statement.
+template<typename Table>
+class DirectRow
+{
+public:
+    DirectRow(sqlite3_stmt* statement, const QSqlQuery& query, QSql::NumericalPrecisionPolicy precision,
+              SharedTexts* texts)
+        : m_statement(statement)
+        , m_query(query)
+        , m_precision(precision)
+        , m_texts(texts)
+    {
+        const int columns = sqlite3_column_count(statement);
+        for (size_t i = 0; i < std::size(Table::names); ++i) {
+            m_at[i] = -1;
+            for (int c = 0; c < columns; ++c) {
+                if (qstricmp(sqlite3_column_name(statement, c), Table::names[i]) == 0) {
+                    m_at[i] = c;
+                    break;
+                }
+            }
+        }
+    }
+
+    int integer(int column) const
+    {
+        const int at = m_at[column];
+        switch (type(at)) {
+        case SQLITE_INTEGER: return int(sqlite3_column_int64(m_statement, at));
+        case SQLITE_NULL: return 0;
+        default: return driverValue(at).toInt();
+        }
+    }
+    bool flag(int column) const
+    {
+        const int at = m_at[column];
+        switch (type(at)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(m_statement, at) != 0;
+        case SQLITE_NULL: return false;
+        default: return driverValue(at).toBool();
+        }
+    }
+    QString text(int column) const
+    {
+        const int at = m_at[column];
+        QString text;
+        if (type(at) == SQLITE_TEXT) {
+            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, at));
+            const int size = sqlite3_column_bytes(m_statement, at);
+            // ASCII reads the same in every encoding; other text takes the driver's way.
+            text = isAscii(bytes, size) ? QString::fromLatin1(bytes, size) : driverText(at);
+        } else {
+            text = driverValue(at).toString();
+        }
+        if (StoredText::mayDiffer(text)) {
+            text = StoredText::exact(m_query, Table::table, Table::names[0], integer(0), Table::names[column],
+                                     text);
+        }
+        return m_texts ? m_texts->shared(text) : text;
+    }
+    QDateTime date(int column) const
+    {
+        const int at = m_at[column];
+        if (type(at) == SQLITE_TEXT) {
+            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, at));
+            return DateText::parse(bytes, sqlite3_column_bytes(m_statement, at));
+        }
+        return DateText::parse(driverValue(at).toString());
+    }
+
+private:
+    // A column the statement does not select reads as NULL, as the driver's value would.
+    int type(int at) const { return at < 0 ? SQLITE_NULL : sqlite3_column_type(m_statement, at); }
+
+    static bool isAscii(const char* bytes, int size)
+    {
+        for (int i = 0; i < size; ++i) {
+            if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    QString driverText(int at) const
+    {
+        const void* text = sqlite3_column_text16(m_statement, at);
+        return QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(m_statement, at) / int(sizeof(QChar)));
+    }
+
+    // The value the SQLite driver makes of a column.
+    QVariant driverValue(int at) const
+    {
+        switch (type(at)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, at)),
+                              sqlite3_column_bytes(m_statement, at));
+        case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(m_statement, at));
+        case SQLITE_FLOAT:
+            switch (m_precision) {
+            case QSql::LowPrecisionInt32: return sqlite3_column_int(m_statement, at);
+            case QSql::LowPrecisionInt64: return qlonglong(sqlite3_column_int64(m_statement, at));
+            default: return sqlite3_column_double(m_statement, at);
+            }
+        case SQLITE_NULL: return QVariant(QVariant::String);
+        default: return driverText(at);
+        }
+    }
+
+    sqlite3_stmt* m_statement;
+    const QSqlQuery& m_query;
+    QSql::NumericalPrecisionPolicy m_precision;
+    SharedTexts* m_texts;
+    int m_at[std::size(Table::names)];
+};
+
+// A statement of SQLite's own, finalized when it goes.
+class DirectStatement
+{
+public:
+    DirectStatement() = default;
+    ~DirectStatement() { sqlite3_finalize(m_statement); }
+    DirectStatement(const DirectStatement&) = delete;
+    DirectStatement& operator=(const DirectStatement&) = delete;
+
+    sqlite3_stmt** out() { return &m_statement; }
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The SQLite connection under a database of the SQLite driver; null for any other.
+sqlite3* sqliteHandle(const QSqlDatabase* database)
+{
+    const QSqlDriver* driver = database && database->isOpen() ? database->driver() : nullptr;
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// How long the connection's statements wait for another connection's lock, in
+// milliseconds; -1 when it cannot be read.
+int busyTimeoutOf(sqlite3* database)
+{
+    DirectStatement pragma;
+    if (sqlite3_prepare_v2(database, "PRAGMA busy_timeout", -1, pragma.out(), nullptr) != SQLITE_OK
+        || sqlite3_step(pragma.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int(pragma.get(), 0);
+}
+
 // How the rows of one table become records: the column names (the first two are always the
 // id and is_deleted, which the table loads do not select), and build(), which makes a
 // fresh, unlinked record of the current row.
@@ -141,7 +302,8 @@ struct Rows<Todo>
                                             "last_mod_date", "creation_date", "status", "is_done", "note",
                                             "format_string", "recurrence_id", "is_sample"};
 
-    static Todo* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
+    template<typename R>
+    static Todo* build(const R& row, DatabaseConnector* connector, bool deleted)
     {
         // The stored note wins over the text the format string would give.
         auto* todo = new Todo(connector, row.integer(Id), 0, 0, row.integer(RecurrenceId), row.date(StartDate),
@@ -162,7 +324,8 @@ struct Rows<Recurrence>
                                             "is_active", "repeats", "repeats_every", "repeats_on",
                                             "range_start", "range_end", "instancing_date"};
 
-    static Recurrence* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
+    template<typename R>
+    static Recurrence* build(const R& row, DatabaseConnector* connector, bool deleted)
     {
         const QDateTime lastModified = row.date(LastModDate);
         const QDateTime rangeStart = row.date(RangeStart);
@@ -193,7 +356,8 @@ struct Rows<FieldType>
     static constexpr const char* table = "FIELD_TYPE";
     static constexpr const char* names[] = {"field_type_id", "is_deleted", "last_mod_date", "name"};
 
-    static FieldType* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
+    template<typename R>
+    static FieldType* build(const R& row, DatabaseConnector* connector, bool deleted)
     {
         const QDateTime lastModified = row.date(LastModDate);
         auto* type = new FieldType(connector);
@@ -213,7 +377,8 @@ struct Rows<Field>
     static constexpr const char* names[] = {"field_id", "is_deleted", "todo_id", "field_type_id", "last_mod_date",
                                             "value", "db_id", "contact_id"};
 
-    static Field* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
+    template<typename R>
+    static Field* build(const R& row, DatabaseConnector* connector, bool deleted)
     {
         return loaded(new Field(connector, row.integer(Id), row.integer(TodoId), row.integer(FieldTypeId),
                                 row.date(LastModDate), row.text(Value), row.text(DbId), row.text(ContactId),
@@ -230,7 +395,8 @@ struct Rows<Binary>
                                             "size"};
 
     // The bytes are not selected: they are read on demand.
-    static Binary* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
+    template<typename R>
+    static Binary* build(const R& row, DatabaseConnector* connector, bool deleted)
     {
         return loaded(new Binary(connector, row.integer(Id), row.integer(TodoId), row.date(LastModDate),
                                  row.text(Note), BinaryType(row.integer(Type)), row.integer(Size), nullptr,
@@ -246,7 +412,8 @@ struct Rows<Alarm>
     static constexpr const char* names[] = {"alarm_id", "is_deleted", "todo_id", "last_mod_date", "alarm_time",
                                             "is_active", "snooze", "snooze_interval"};
 
-    static Alarm* build(const Row<Rows>& row, DatabaseConnector* connector, bool deleted)
+    template<typename R>
+    static Alarm* build(const R& row, DatabaseConnector* connector, bool deleted)
     {
         return loaded(new Alarm(connector, row.integer(Id), row.integer(TodoId), row.date(LastModDate),
                                 row.date(AlarmTime), row.flag(IsActive), row.integer(Snooze),
@@ -325,14 +492,68 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
         qDeleteAll(rows);
         return false;
     }
+    appendRows(out, rows);
+    return true;
+}
+
+template<typename Record>
+void DatabaseQuery::appendRows(QList<Record*>* out, const QList<Record*>& rows)
+{
     // The list grew by doubling; the records stay for the store's life, the list at its size.
     if (out->isEmpty()) {
         out->reserve(rows.size());
-        for (Record* record : qAsConst(rows))
+        for (Record* record : rows)
             out->append(record);
     } else {
         out->append(rows);
     }
+}
+
+template<typename Record>
+bool DatabaseQuery::readDirect(QList<Record*>* out, const QString& statement, Bindings bindings,
+                               const bool* deletedFlag, bool skipZeroId, int* result)
+{
+    QSqlQuery* query = connector ? connector->getQSqlQuery() : nullptr;
+    sqlite3* database = query ? sqliteHandle(connector->getQSqlDatabase()) : nullptr;
+    if (!database)
+        return false;
+    // The shared statement's last read ends here, as the next statement on it would end it.
+    query->finish();
+    DirectStatement direct;
+    const QByteArray sql = statement.toUtf8();
+    const char* tail = nullptr;
+    *result = sqlite3_prepare_v2(database, sql.constData(), sql.size() + 1, direct.out(), &tail);
+    if (*result != SQLITE_OK || !direct.get() || (tail && !QByteArray(tail).trimmed().isEmpty()))
+        return false;
+    for (const auto& binding : bindings) {
+        const int index = sqlite3_bind_parameter_index(direct.get(), binding.first);
+        const int type = binding.second.userType();
+        if (index <= 0 || (type != QMetaType::Int && type != QMetaType::Bool)
+            || sqlite3_bind_int(direct.get(), index, binding.second.toInt()) != SQLITE_OK)
+            return false;
+    }
+    if (sqlite3_bind_parameter_count(direct.get()) != int(bindings.size()))
+        return false;
+
+    SharedTexts texts;
+    const LoadArena arena;
+    const DirectRow<Rows<Record>> row(direct.get(), *query, query->numericalPrecisionPolicy(), &texts);
+    QList<Record*> rows;
+    int step;
+    while ((step = sqlite3_step(direct.get())) == SQLITE_ROW) {
+        if (skipZeroId && row.integer(Id) == 0)
+            continue;
+        const bool deleted = deletedFlag ? *deletedFlag : row.flag(IsDeleted);
+        Record* record = Rows<Record>::build(row, connector, deleted);
+        record->rememberStoredValues();
+        rows.append(record);
+    }
+    if (step != SQLITE_DONE) {
+        *result = step;
+        qDeleteAll(rows);
+        return false;
+    }
+    appendRows(out, rows);
     return true;
 }
 
@@ -340,8 +561,25 @@ template<typename Record>
 bool DatabaseQuery::select(QList<Record*>* out, const QString& statement, Bindings bindings, const bool* deletedFlag,
                            bool skipZeroId, const char* errorMessage)
 {
+    // Straight from SQLite where the connection allows it; the driver's way otherwise, and
+    // also after a failure, which it then reports as every failed statement is reported.
+    int directResult = SQLITE_OK;
+    if (readDirect(out, statement, bindings, deletedFlag, skipZeroId, &directResult))
+        return true;
+    // After another connection's lock the statement has waited its time already: the
+    // driver's run reports the lock at once instead of waiting a second time.
+    const int primary = directResult & 0xff;
+    sqlite3* database = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+        ? sqliteHandle(connector->getQSqlDatabase())
+        : nullptr;
+    const int busyTimeout = database ? busyTimeoutOf(database) : -1;
+    if (busyTimeout > 0)
+        sqlite3_busy_timeout(database, 0);
     QSqlQuery* query = run(statement, bindings, errorMessage);
-    return query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
+    const bool read = query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
+    if (busyTimeout > 0)
+        sqlite3_busy_timeout(database, busyTimeout);
+    return read;
 }
 
 template<typename Record>

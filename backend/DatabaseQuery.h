@@ -82,6 +82,15 @@ private:
     template<typename Record>
     bool readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
                   const char* errorMessage);
+    // Reads the rows as readRows() does, but stepping the statement through SQLite's own
+    // interface on the connector's connection, without the driver's value for every column.
+    // False, with the list as it was, when the connection is not SQLite's or the statement
+    // fails (result: SQLite's code of the failure): the caller then reads through the driver.
+    template<typename Record>
+    bool readDirect(QList<Record*>* out, const QString& statement, Bindings bindings, const bool* deletedFlag,
+                    bool skipZeroId, int* result);
+    template<typename Record>
+    static void appendRows(QList<Record*>* out, const QList<Record*>& rows);
     template<typename Record>
     bool select(QList<Record*>* out, const QString& statement, Bindings bindings, const bool* deletedFlag,
                 bool skipZeroId, const char* errorMessage);

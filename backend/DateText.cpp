@@ -38,38 +38,53 @@ QString DateText::format(const QDateTime& dateTime)
     return text;
 }
 
-static bool readNumber(const QChar* text, int digits, int& value)
+namespace {
+
+// The code of a character of either form, as one unsigned number.
+inline unsigned codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+inline unsigned codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template<typename Char>
+bool readNumber(const Char* text, int digits, int& value)
 {
     value = 0;
     for (int i = 0; i < digits; ++i) {
-        const ushort c = text[i].unicode();
+        const unsigned c = codeOf(text[i]);
         if (c < '0' || c > '9')
             return false;
-        value = value * 10 + (c - '0');
+        value = value * 10 + int(c - '0');
     }
     return true;
 }
 
-QDateTime DateText::parse(const QString& text)
+// Every character the forms allow is ASCII, so the UTF-16 and the UTF-8 form of a text
+// read alike: any other character makes both invalid.
+template<typename Char>
+QDateTime parseChars(const Char* c, int size)
 {
-    const int size = text.size();
     if (size < 19)
         return QDateTime();
-    const QChar* c = text.constData();
     int year, month, day, hour, minute, second, msec = 0;
-    if (!readNumber(c, 4, year) || c[4] != u'-' || !readNumber(c + 5, 2, month) || c[7] != u'-'
-        || !readNumber(c + 8, 2, day) || (c[10] != u' ' && c[10] != u'T')
-        || !readNumber(c + 11, 2, hour) || c[13] != u':' || !readNumber(c + 14, 2, minute)
-        || c[16] != u':' || !readNumber(c + 17, 2, second))
+    if (!readNumber(c, 4, year) || codeOf(c[4]) != '-' || !readNumber(c + 5, 2, month) || codeOf(c[7]) != '-'
+        || !readNumber(c + 8, 2, day) || (codeOf(c[10]) != ' ' && codeOf(c[10]) != 'T')
+        || !readNumber(c + 11, 2, hour) || codeOf(c[13]) != ':' || !readNumber(c + 14, 2, minute)
+        || codeOf(c[16]) != ':' || !readNumber(c + 17, 2, second))
         return QDateTime();
     int pos = 19;
-    if (pos < size && c[pos] == u'.') {
+    if (pos < size && codeOf(c[pos]) == '.') {
         ++pos;
         int digits = 0;
         int fraction = 0;
-        while (pos < size && c[pos].isDigit() && c[pos].unicode() < 128) {
+        while (pos < size && codeOf(c[pos]) >= '0' && codeOf(c[pos]) <= '9') {
             if (digits < 3) {
-                fraction = fraction * 10 + (c[pos].unicode() - '0');
+                fraction = fraction * 10 + int(codeOf(c[pos]) - '0');
                 ++digits;
             }
             ++pos;
@@ -82,7 +97,7 @@ QDateTime DateText::parse(const QString& text)
         }
         msec = fraction;
     }
-    if (pos < size && c[pos] == u'Z')
+    if (pos < size && codeOf(c[pos]) == 'Z')
         ++pos;
     if (pos != size)
         return QDateTime();
@@ -91,6 +106,18 @@ QDateTime DateText::parse(const QString& text)
     if (!date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+QDateTime DateText::parse(const QString& text)
+{
+    return parseChars(text.constData(), text.size());
+}
+
+QDateTime DateText::parse(const char* utf8, int size)
+{
+    return parseChars(utf8, size);
 }
 
 } // namespace Tavix

@@ -19,6 +19,8 @@ public:
     // ("yyyy-MM-ddTHH:mm:ss[.zzz][Z]"), as UTC without shifting. Anything else,
     // NULL or empty gives an invalid date-time.
     static QDateTime parse(const QString& text);
+    // The same for the text's UTF-8 bytes, as SQLite hands them out.
+    static QDateTime parse(const char* utf8, int size);
 };
 
 } // namespace Tavix

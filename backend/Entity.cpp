@@ -14,13 +14,29 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtCore/private/qobject_p.h>
 
 #include <limits>
 
 namespace Tavix {
 
+namespace {
+
+// The private data that Qt keeps for every object, taken from the same memory as the
+// records: a load makes it once per record, and from the heap it would be hundreds of
+// thousands of small blocks and their page faults. Qt frees it through its virtual
+// destructor, which finds this class's delete.
+class RecordPrivate : public QObjectPrivate
+{
+public:
+    static void* operator new(std::size_t bytes) { return LoadArena::allocateRecord(bytes); }
+    static void operator delete(void* data) { LoadArena::releaseRecord(data); }
+};
+
+} // namespace
+
 Entity::Entity(QObject* parent)
-    : QObject(parent)
+    : QObject(*new RecordPrivate, parent)
 {
 }
 

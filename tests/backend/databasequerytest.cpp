@@ -8,8 +8,11 @@
 #include "LogCapture.h"
 #include "RecordFixture.h"
 #include "Recurrence.h"
+#include "SqliteConnector.h"
 #include "Todo.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -398,6 +401,68 @@ private slots:
         QCOMPARE(byId->note, read);
     }
 
+    // The table loads read the values the store writes straight from SQLite, and any
+    // other stored type as the driver's lookup by id reads it.
+    void shouldReadOtherStoredTypesAsTheLookupDoes_data()
+    {
+        QTest::addColumn<QString>("values"); // status,is_done,recurrence_id,time_zone,note,format_string
+        QTest::newRow("texts in number columns") << QStringLiteral("'7','yes',' 3','+01:00','n','f'");
+        QTest::newRow("texts that are no numbers") << QStringLiteral("'seven','false','x','+01:00','n','f'");
+        QTest::newRow("reals") << QStringLiteral("2.6,0.0,-1.5,'+01:00','n','f'");
+        QTest::newRow("NULL everywhere") << QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL");
+        QTest::newRow("empty texts") << QStringLiteral("'','','','','',''");
+        QTest::newRow("numbers in text columns") << QStringLiteral("1,1,-1,12,2.5,-7");
+        QTest::newRow("blobs") << QStringLiteral("X'37',X'31',X'2D31',X'41',X'C3BC',X''");
+        QTest::newRow("non-ASCII texts") << QStringLiteral("0,0,-1,'+01:00','Grüße','%0% 東京'");
+    }
+
+    void shouldReadOtherStoredTypesAsTheLookupDoes()
+    {
+        QFETCH(QString, values);
+        exec(QStringLiteral("INSERT INTO TODO_PROJECT (todo_id,is_sample,is_deleted,status,is_done,recurrence_id,"
+                            "time_zone,note,format_string) VALUES (4,0,0,%1)").arg(values));
+        Owned<Todo> todos;
+        QVERIFY(m_query->loadTodos(&todos, nullptr, false));
+        QCOMPARE(todos.size(), 1);
+        Todo* byId = nullptr;
+        QVERIFY(m_query->getTodoById(&byId, 4));
+        const std::unique_ptr<Todo> owned(byId);
+        QCOMPARE(columnsOf(todos[0]), columnsOf(byId));
+        QCOMPARE(todos[0]->time_zone.isNull(), byId->time_zone.isNull());
+        QCOMPARE(todos[0]->note.isNull(), byId->note.isNull());
+        QCOMPARE(todos[0]->format_string.isNull(), byId->format_string.isNull());
+    }
+
+    // A large load takes the records' memory, Qt's data of each object included, from
+    // shared blocks: every record there still is a whole object of its own.
+    void shouldKeepEveryLoadedRecordAWholeObject()
+    {
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                            "INSERT INTO ALARM (alarm_id,todo_id,is_deleted) SELECT i,1,0 FROM n"));
+        QPointer<Alarm> first;
+        QPointer<Alarm> last;
+        {
+            Owned<Alarm> alarms;
+            QVERIFY(m_query->loadAlarms(&alarms, false));
+            QCOMPARE(alarms.size(), 2000);
+            first = alarms.first();
+            last = alarms.last();
+            for (Alarm* alarm : {alarms.first(), alarms.last()}) {
+                alarm->setObjectName(QStringLiteral("alarm %1").arg(alarm->alarm_id));
+                alarm->setProperty("shown", alarm->alarm_id);
+                QSignalSpy deleted(alarm, &Entity::setDeleted);
+                alarm->setIsDeleted(true);
+                QCOMPARE(deleted.count(), 1);
+            }
+            QCOMPARE(last->objectName(), QStringLiteral("alarm 2000"));
+            QCOMPARE(last->property("shown").toInt(), 2000);
+            QCOMPARE(first->property("shown").toInt(), 1);
+            QCOMPARE(last->metaObject(), &Alarm::staticMetaObject);
+        }
+        QVERIFY(first.isNull());
+        QVERIFY(last.isNull());
+    }
+
     void shouldLoadUnreadableDatesAsInvalid_data()
     {
         QTest::addColumn<QString>("stored"); // SQL literal
@@ -554,6 +619,39 @@ private slots:
         Alarm* first = nullptr;
         QVERIFY(m_query->getAlarmById(&first, 1));
         delete first;
+    }
+
+    // A load that meets another connection's write lock waits for it once, reports it as
+    // every failed statement is reported, and leaves the connection's wait as it was.
+    void shouldWaitForAnotherConnectionsLockOnce()
+    {
+        exec(QStringLiteral("INSERT INTO ALARM (alarm_id,todo_id,is_deleted) VALUES (1,1,0)"));
+        m_db->connector.setBusyTimeout(800);
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            locker.setDatabaseName(m_db->connector.databasePath());
+            QVERIFY(locker.open());
+            QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            Owned<Alarm> alarms;
+            LogCapture log;
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(!m_query->loadAlarms(&alarms, false));
+            const qint64 elapsed = waited.elapsed();
+            QVERIFY2(elapsed >= 700 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+            verifyErrorReport(log, QStringLiteral("Error occured while loading alarms from the database:"),
+                              QStringLiteral("database is locked"), QStringLiteral("SELECT alarm_id,todo_id"));
+            QVERIFY(SqliteConnector::isLockedError(connector()->queryError()));
+            QVERIFY(alarms.isEmpty());
+            QCOMPARE(m_db->cell(QStringLiteral("PRAGMA busy_timeout")).toInt(), 800);
+            QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        Owned<Alarm> alarms;
+        QVERIFY(m_query->loadAlarms(&alarms, false));
+        QCOMPARE(alarms.size(), 1);
     }
 
     void shouldGiveStoredRecordsById()
