@@ -97,6 +97,26 @@ using TodoViewDataset::Projects;
 using TodoViewDataset::Things;
 using TodoViewDataset::Today;
 
+// The start-up load of the plug-ins, run once the home is on screen or by the first call
+// that needs them: the address book first (the contact plug-ins read it from their first
+// call on), then every plug-in file with load errors only logged, as before the first
+// warnings step; a plug-in that cannot be loaded leaves "EnabledPluginList", which is
+// written back then.
+void loadStartupPlugins()
+{
+    if (AddressBook::contacts().isEmpty())
+        AddressBook::loadVCardFile(Tavix::Paths::addressBookFile());
+    Config* config = Config::instance();
+    const QStringList enabled = config->enabledPluginList;
+    Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
+    const bool showLoadErrors = plugins->showLoadErrors;
+    plugins->showLoadErrors = false;
+    plugins->loadPlugins();
+    plugins->showLoadErrors = showLoadErrors;
+    if (config->enabledPluginList != enabled)
+        config->save();
+}
+
 } // namespace
 
 struct SummaryMainWindowPrivate {
@@ -190,7 +210,6 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     ui->todayWidget->setColor(QColor(255, 134, 0));
     ui->calendarPreview->setColor(Qt::white);
     ui->calendarPreview->setVisible(true);
-    Config::instance()->load();
 
     for (MenuPreview* tile : {ui->thingsWidget, ui->asapWidget, ui->nextActionsWidget,
                               ui->todayWidget, ui->projectsWidget})
@@ -284,16 +303,13 @@ void SummaryMainWindow::stopLocalServer()
 
 void SummaryMainWindow::loadPlugins()
 {
-    // On a first start the plug-in files become "EnabledPluginList"; load errors are only
-    // logged until the first launchWarnings() turns their message boxes on.
+    // On a first start the plug-in files become "EnabledPluginList". Loading them (a GUI
+    // toolkit and the address book come with them) waits until the home is on screen.
     Config* config = Config::instance();
     Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
     if (config->firstStart)
         config->enabledPluginList = plugins->pluginFiles();
-    // The contact plug-ins read the address book from their first call on.
-    if (AddressBook::contacts().isEmpty())
-        AddressBook::loadVCardFile(Tavix::Paths::addressBookFile());
-    plugins->loadPlugins();
+    plugins->loadLater(loadStartupPlugins);
 }
 
 bool SummaryMainWindow::event(QEvent* event)
@@ -881,7 +897,7 @@ void SummaryMainWindow::loadLandscapeTextures()
     for (int i = 0; i < d->tileButtons.size(); ++i) {
         const QString name = QLatin1String(TileImageNames[i]);
         d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormal")));
-        d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressed")));
+        d->tileButtons.at(i)->setPressedThemeImage(name + QLatin1String("ButtonPressed"));
         d->tiles.at(i)->setTexture(theme->pixmap(QStringLiteral("ContentBackground")));
         d->tiles.at(i)->setIcon(theme->pixmap(QStringLiteral("ThingsBullet")));
     }
@@ -894,7 +910,7 @@ void SummaryMainWindow::loadPortraitTextures()
     for (int i = 0; i < d->tileButtons.size(); ++i) {
         const QString name = QLatin1String(TileImageNames[i]);
         d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormalPortrait")));
-        d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressedPortrait")));
+        d->tileButtons.at(i)->setPressedThemeImage(name + QLatin1String("ButtonPressedPortrait"));
     }
 }
 
@@ -945,6 +961,10 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
         tInfo() << qPrintable(QStringLiteral("Home shown with %1 things, %2 today")
                                   .arg(ui->thingsButton->number())
                                   .arg(ui->todayButton->number()));
+        // The plug-ins load once the home is on screen, unless something asked for them
+        // before.
+        Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
+        QTimer::singleShot(0, plugins, &Tavix::UnifiedPluginManager::loadPending);
     }
 }
 
