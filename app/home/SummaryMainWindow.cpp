@@ -60,6 +60,9 @@ const int ContentWidth = 800;
 const int ContentHeight = 424;
 const int FirstWarningsMs = 4000;
 const int WarningIntervalMs = 300000;
+// How long after the home's first paint the plug-ins load: the splash goes and the window
+// reaches the screen first.
+const int PluginLoadDelayMs = 200;
 const int LandscapeButtonWidth = 292;
 const int PortraitButtonWidth = 150;
 const int ArrowX = 200;
@@ -964,7 +967,7 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
         // The plug-ins load once the home is on screen, unless something asked for them
         // before.
         Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
-        QTimer::singleShot(0, plugins, &Tavix::UnifiedPluginManager::loadPending);
+        QTimer::singleShot(PluginLoadDelayMs, plugins, &Tavix::UnifiedPluginManager::loadPending);
     }
 }
 
