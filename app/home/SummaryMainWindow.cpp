@@ -53,6 +53,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -605,19 +606,22 @@ void SummaryMainWindow::alarmQueryFinished()
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
-    QList<Tavix::Todo*> ringing;
+    // Each task with the time of its alarm, read once rather than at every comparison.
+    std::vector<std::pair<QDateTime, Tavix::Todo*>> ringing;
+    ringing.reserve(size_t(d->alarmQuery->results->size()));
     for (Tavix::Todo* task : qAsConst(*d->alarmQuery->results)) {
         if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
             || !task->alarms->first()->is_active)
             continue;
-        ringing.append(task);
+        ringing.emplace_back(task->alarms->first()->alarmTime(Tavix::Utc), task);
     }
     // The alarm that rings soonest comes first.
-    std::stable_sort(ringing.begin(), ringing.end(), [](const Tavix::Todo* a, const Tavix::Todo* b) {
-        return a->alarms->first()->alarmTime(Tavix::Utc) < b->alarms->first()->alarmTime(Tavix::Utc);
-    });
-    for (Tavix::Todo* task : qAsConst(ringing))
-        strip->addAlarm(task);
+    std::stable_sort(ringing.begin(), ringing.end(),
+                     [](const std::pair<QDateTime, Tavix::Todo*>& a, const std::pair<QDateTime, Tavix::Todo*>& b) {
+                         return a.first < b.first;
+                     });
+    for (const auto& entry : ringing)
+        strip->addAlarm(entry.second);
     const QList<Tavix::Todo*> samples = *d->pool->samples;
     for (Tavix::Todo* sample : samples) {
         if (sample->recurrence && sample->recurrence->is_active)
