@@ -100,6 +100,7 @@ QString UnifiedPluginManager::resultText(int result)
 
 QString UnifiedPluginManager::resultText(int result, Todo* task) const
 {
+    loadPendingFor();
     if (result != MissingArgument || !task || !task->fields)
         return resultText(result);
     const QString action = actionOf(task);
@@ -152,9 +153,38 @@ QStringList UnifiedPluginManager::pluginFiles() const
 
 void UnifiedPluginManager::loadPlugins()
 {
+    if (pendingLoad) {
+        loadPending();
+        return;
+    }
     // Every candidate is tried, so that each skipped leftover is logged.
     for (const QString& name : candidateFiles(pluginFolder))
         loadPlugin(name);
+}
+
+void UnifiedPluginManager::loadLater(std::function<void()> load)
+{
+    pendingLoad = std::move(load);
+}
+
+void UnifiedPluginManager::loadPending()
+{
+    // Taken first: the load calls loadPlugins(), which must load then.
+    const std::function<void()> load = std::move(pendingLoad);
+    pendingLoad = nullptr;
+    if (load)
+        load();
+}
+
+bool UnifiedPluginManager::isLoadPending() const
+{
+    return bool(pendingLoad);
+}
+
+void UnifiedPluginManager::loadPendingFor() const
+{
+    if (pendingLoad)
+        const_cast<UnifiedPluginManager*>(this)->loadPending();
 }
 
 int UnifiedPluginManager::loadPlugin(const QString& fileName)
@@ -212,6 +242,7 @@ int UnifiedPluginManager::loadPlugin(const QString& fileName)
 
 int UnifiedPluginManager::pluginKind(int id) const
 {
+    loadPendingFor();
     if (providers.contains(id))
         return 2;
     if (starters.contains(id))
@@ -221,11 +252,13 @@ int UnifiedPluginManager::pluginKind(int id) const
 
 int UnifiedPluginManager::pluginId(const QString& fileName) const
 {
+    loadPendingFor();
     return fileIds.value(fileName, -1);
 }
 
 AbstractPluginInterface* UnifiedPluginManager::plugin(int id) const
 {
+    loadPendingFor();
     if (ProviderPluginInterface* provider = providers.value(id))
         return provider;
     if (StarterPluginInterface* starter = starters.value(id))
@@ -245,6 +278,7 @@ ProviderIterator UnifiedPluginManager::noProviderIterator(int id) const
 
 ProviderIterator UnifiedPluginManager::begin(int id, const QString& prefix) const
 {
+    loadPendingFor();
     if (ProviderPluginInterface* provider = providers.value(id))
         return provider->begin(prefix);
     return noProviderIterator(id);
@@ -252,6 +286,7 @@ ProviderIterator UnifiedPluginManager::begin(int id, const QString& prefix) cons
 
 ProviderIterator UnifiedPluginManager::end(int id, const QString& prefix) const
 {
+    loadPendingFor();
     if (ProviderPluginInterface* provider = providers.value(id))
         return provider->end(prefix);
     return noProviderIterator(id);
@@ -259,6 +294,8 @@ ProviderIterator UnifiedPluginManager::end(int id, const QString& prefix) const
 
 void UnifiedPluginManager::unloadAll()
 {
+    // A load still waiting would bring back what is unloaded here.
+    pendingLoad = nullptr;
     if (loaders.isEmpty()) {
         tWarning() << "There are no loaded plug-ins";
         return;
@@ -279,6 +316,7 @@ void UnifiedPluginManager::unloadAll()
 
 bool UnifiedPluginManager::unload(int id)
 {
+    loadPendingFor();
     const QString fileName = fileIds.key(id);
     if (!fileName.isNull())
         fileIds.remove(fileName);
@@ -301,6 +339,7 @@ bool UnifiedPluginManager::unload(int id)
 
 QList<QVariant> UnifiedPluginManager::values(int typeId, const QString& prefix)
 {
+    loadPendingFor();
     if (providers.isEmpty()) {
         tWarning() << "No provider plug-ins loaded";
         return {};
@@ -324,6 +363,7 @@ QList<QVariant> UnifiedPluginManager::values(int typeId, const QString& prefix)
 
 StarterPluginInterface* UnifiedPluginManager::starterFor(Todo* task, int* result)
 {
+    loadPendingFor();
     if (loaders.isEmpty()) {
         tWarning() << "No loaded plug-ins found.";
         *result = NoPlugins;

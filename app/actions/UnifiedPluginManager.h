@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QPluginLoader;
 
 namespace Tavix {
@@ -21,6 +23,10 @@ class Todo;
 // at start-up, sorts them into value providers and action starters, and keeps them for
 // the life of the program under ids given in load order from 0. The editor asks it for
 // field values; the popups ask it whether a task's action can run and run it.
+//
+// The program hands the start-up load over with loadLater() and runs it once its home is
+// on screen (loadPending()); whatever asks the host for a plug-in before then runs the
+// load first, so no caller ever finds the plug-ins missing.
 //
 // Tables are QMaps: wherever the host walks them it does so by ascending id, the load
 // order, so among starters of one action the one loaded last wins.
@@ -57,7 +63,16 @@ public:
 
     // The plug-in files of the folder (names only, files only, sorted by name).
     QStringList pluginFiles() const;
+    // Loads every plug-in file of the folder; while a load waits (loadLater()), runs that
+    // load instead.
     void loadPlugins();
+    // The load to run before the host first answers for its plug-ins (any query below,
+    // loadPlugins(), loadPending()); it calls loadPlugins() itself. Replaces a load that
+    // still waits.
+    void loadLater(std::function<void()> load);
+    // Runs the waiting load now; nothing when none waits.
+    void loadPending();
+    bool isLoadPending() const;
     // The new plug-in's id, or -1 when the file gave no plug-in.
     int loadPlugin(const QString& fileName);
 
@@ -84,6 +99,9 @@ public:
     bool showLoadErrors = false;
 
 private:
+    // Runs the waiting load, if any, also for the const queries: they answer for the
+    // plug-ins as loaded.
+    void loadPendingFor() const;
     StarterPluginInterface* starterFor(Todo* task, int* result);
     ProviderIterator noProviderIterator(int id) const;
 
@@ -98,6 +116,7 @@ private:
     QMap<int, QString> canonicalPaths;
     // Handed to every loaded plug-in for its message boxes.
     PluginDialogHost* dialogHost;
+    std::function<void()> pendingLoad;
 };
 
 } // namespace Tavix

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <deque>
+
 struct PendingEntry {
     int kind;
     Todo* task;
@@ -18,8 +20,9 @@ struct AlarmPreviewPrivate {
     QVBoxLayout* rowsLayout = nullptr;
     bool alarmHeaderPending = true;
     bool recurrenceHeaderPending = true;
-    // Headers and rows not built yet, in order, and the bottom of the built ones.
-    QList<PendingEntry> pending;
+    // Headers and rows not built yet, in order, and the bottom of the built ones. A strip
+    // may hold tens of thousands; only the few on screen are taken off the front.
+    std::deque<PendingEntry> pending;
     int builtBottom = 0;
     bool buildScheduled = false;
     bool held = false;
@@ -109,7 +112,7 @@ void AlarmPreview::addEntry(EntryKind kind, Todo* task)
         if (!d->held)
             makeRoomForRows();
     }
-    d->pending.append({kind, task});
+    d->pending.push_back({kind, task});
     if (!d->held)
         buildVisibleRows();
 }
@@ -121,8 +124,9 @@ void AlarmPreview::buildVisibleRows()
     const QWidget* view = parentWidget();
     const int shown = view ? view->height() : height();
     const int wanted = -y() + 2 * qMax(shown, int(MinimumHeight));
-    while (!d->pending.isEmpty() && d->builtBottom < wanted) {
-        const PendingEntry entry = d->pending.takeFirst();
+    while (!d->pending.empty() && d->builtBottom < wanted) {
+        const PendingEntry entry = d->pending.front();
+        d->pending.pop_front();
         QWidget* widget = build(EntryKind(entry.kind), entry.task);
         d->rowsLayout->addWidget(widget);
         widget->show();
@@ -132,7 +136,7 @@ void AlarmPreview::buildVisibleRows()
 
 void AlarmPreview::scheduleBuild()
 {
-    if (d->pending.isEmpty() || d->buildScheduled || d->held)
+    if (d->pending.empty() || d->buildScheduled || d->held)
         return;
     d->buildScheduled = true;
     QTimer::singleShot(0, this, [this]() {

@@ -6,6 +6,7 @@
 #include "MenuPreviewLabel.h"
 #include "Pool.h"
 #include "Query.h"
+#include "ScaledPixmap.h"
 #include "TavixLog.h"
 #include "Todo.h"
 #include "WeekStart.h"
@@ -19,8 +20,7 @@
 
 struct MenuPreviewPrivate {
     QList<Tavix::Todo*> todos;
-    QPixmap texture;
-    QPixmap scaledTexture;
+    ScaledPixmap texture;
     MenuPreviewLabel* lines[MenuPreview::LineCount] = {};
 };
 
@@ -77,8 +77,7 @@ void MenuPreview::slotClicked()
 
 void MenuPreview::setTexture(const QPixmap& texture)
 {
-    d->texture = texture;
-    rescale();
+    d->texture.set(texture, size());
 }
 
 void MenuPreview::setColor(const QColor& color)
@@ -163,21 +162,16 @@ void MenuPreview::paintEvent(QPaintEvent*)
 {
     // The tile paints before its lines: their size follows the widths they have now.
     fitLines();
-    if (d->scaledTexture.isNull())
+    if (d->texture.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), d->scaledTexture);
-}
-
-void MenuPreview::showEvent(QShowEvent* event)
-{
-    rescale();
-    QAbstractButton::showEvent(event);
+    d->texture.draw(painter, rect());
 }
 
 void MenuPreview::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
+    d->texture.rescale(size());
     fitLines();
 }
 
@@ -196,15 +190,6 @@ void MenuPreview::fitLines()
         size = qMin(size, line->fittingPointSize());
     for (MenuPreviewLabel* line : d->lines)
         line->setPointSize(size);
-}
-
-void MenuPreview::rescale()
-{
-    if (d->texture.isNull() || width() <= 0 || height() <= 0) {
-        d->scaledTexture = QPixmap();
-        return;
-    }
-    d->scaledTexture = d->texture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QString todoDisplayText(const Tavix::Todo* todo, int maxLength)

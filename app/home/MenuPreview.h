@@ -54,12 +54,10 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rescale();
     // One text size for the three lines: the largest at which each shows its text whole.
     void fitLines();
 

@@ -53,6 +53,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,9 @@ const int ContentWidth = 800;
 const int ContentHeight = 424;
 const int FirstWarningsMs = 4000;
 const int WarningIntervalMs = 300000;
+// How long after the home's first paint the plug-ins load: the splash goes and the window
+// reaches the screen first.
+const int PluginLoadDelayMs = 200;
 const int LandscapeButtonWidth = 292;
 const int PortraitButtonWidth = 150;
 const int ArrowX = 200;
@@ -96,6 +100,26 @@ using TodoViewDataset::NextActions;
 using TodoViewDataset::Projects;
 using TodoViewDataset::Things;
 using TodoViewDataset::Today;
+
+// The start-up load of the plug-ins, run once the home is on screen or by the first call
+// that needs them: the address book first (the contact plug-ins read it from their first
+// call on), then every plug-in file with load errors only logged, as before the first
+// warnings step; a plug-in that cannot be loaded leaves "EnabledPluginList", which is
+// written back then.
+void loadStartupPlugins()
+{
+    if (AddressBook::contacts().isEmpty())
+        AddressBook::loadVCardFile(Tavix::Paths::addressBookFile());
+    Config* config = Config::instance();
+    const QStringList enabled = config->enabledPluginList;
+    Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
+    const bool showLoadErrors = plugins->showLoadErrors;
+    plugins->showLoadErrors = false;
+    plugins->loadPlugins();
+    plugins->showLoadErrors = showLoadErrors;
+    if (config->enabledPluginList != enabled)
+        config->save();
+}
 
 } // namespace
 
@@ -190,7 +214,6 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     ui->todayWidget->setColor(QColor(255, 134, 0));
     ui->calendarPreview->setColor(Qt::white);
     ui->calendarPreview->setVisible(true);
-    Config::instance()->load();
 
     for (MenuPreview* tile : {ui->thingsWidget, ui->asapWidget, ui->nextActionsWidget,
                               ui->todayWidget, ui->projectsWidget})
@@ -284,16 +307,13 @@ void SummaryMainWindow::stopLocalServer()
 
 void SummaryMainWindow::loadPlugins()
 {
-    // On a first start the plug-in files become "EnabledPluginList"; load errors are only
-    // logged until the first launchWarnings() turns their message boxes on.
+    // On a first start the plug-in files become "EnabledPluginList". Loading them (a GUI
+    // toolkit and the address book come with them) waits until the home is on screen.
     Config* config = Config::instance();
     Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
     if (config->firstStart)
         config->enabledPluginList = plugins->pluginFiles();
-    // The contact plug-ins read the address book from their first call on.
-    if (AddressBook::contacts().isEmpty())
-        AddressBook::loadVCardFile(Tavix::Paths::addressBookFile());
-    plugins->loadPlugins();
+    plugins->loadLater(loadStartupPlugins);
 }
 
 bool SummaryMainWindow::event(QEvent* event)
@@ -586,19 +606,22 @@ void SummaryMainWindow::alarmQueryFinished()
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
-    QList<Tavix::Todo*> ringing;
+    // Each task with the time of its alarm, read once rather than at every comparison.
+    std::vector<std::pair<QDateTime, Tavix::Todo*>> ringing;
+    ringing.reserve(size_t(d->alarmQuery->results->size()));
     for (Tavix::Todo* task : qAsConst(*d->alarmQuery->results)) {
         if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
             || !task->alarms->first()->is_active)
             continue;
-        ringing.append(task);
+        ringing.emplace_back(task->alarms->first()->alarmTime(Tavix::Utc), task);
     }
     // The alarm that rings soonest comes first.
-    std::stable_sort(ringing.begin(), ringing.end(), [](const Tavix::Todo* a, const Tavix::Todo* b) {
-        return a->alarms->first()->alarmTime(Tavix::Utc) < b->alarms->first()->alarmTime(Tavix::Utc);
-    });
-    for (Tavix::Todo* task : qAsConst(ringing))
-        strip->addAlarm(task);
+    std::stable_sort(ringing.begin(), ringing.end(),
+                     [](const std::pair<QDateTime, Tavix::Todo*>& a, const std::pair<QDateTime, Tavix::Todo*>& b) {
+                         return a.first < b.first;
+                     });
+    for (const auto& entry : ringing)
+        strip->addAlarm(entry.second);
     const QList<Tavix::Todo*> samples = *d->pool->samples;
     for (Tavix::Todo* sample : samples) {
         if (sample->recurrence && sample->recurrence->is_active)
@@ -881,7 +904,7 @@ void SummaryMainWindow::loadLandscapeTextures()
     for (int i = 0; i < d->tileButtons.size(); ++i) {
         const QString name = QLatin1String(TileImageNames[i]);
         d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormal")));
-        d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressed")));
+        d->tileButtons.at(i)->setPressedThemeImage(name + QLatin1String("ButtonPressed"));
         d->tiles.at(i)->setTexture(theme->pixmap(QStringLiteral("ContentBackground")));
         d->tiles.at(i)->setIcon(theme->pixmap(QStringLiteral("ThingsBullet")));
     }
@@ -894,7 +917,7 @@ void SummaryMainWindow::loadPortraitTextures()
     for (int i = 0; i < d->tileButtons.size(); ++i) {
         const QString name = QLatin1String(TileImageNames[i]);
         d->tileButtons.at(i)->setNormalPixmap(theme->pixmap(name + QLatin1String("ButtonNormalPortrait")));
-        d->tileButtons.at(i)->setPressedPixmap(theme->pixmap(name + QLatin1String("ButtonPressedPortrait")));
+        d->tileButtons.at(i)->setPressedThemeImage(name + QLatin1String("ButtonPressedPortrait"));
     }
 }
 
@@ -945,6 +968,10 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
         tInfo() << qPrintable(QStringLiteral("Home shown with %1 things, %2 today")
                                   .arg(ui->thingsButton->number())
                                   .arg(ui->todayButton->number()));
+        // The plug-ins load once the home is on screen, unless something asked for them
+        // before.
+        Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
+        QTimer::singleShot(PluginLoadDelayMs, plugins, &Tavix::UnifiedPluginManager::loadPending);
     }
 }
 

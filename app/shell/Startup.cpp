@@ -13,11 +13,31 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThreadPool>
 
 namespace {
 
 const char* const SplashResource = ":/Theme/SplashScreenLite";
 const QSize FallbackScreenSize(800, 480);
+
+// The picture stretched smoothly to the size on one thread of the global pool, as
+// QPixmap::scaled() would. Called from any other thread, Qt spreads a smooth stretch of a
+// large picture over one new pool thread for every 64 K source pixels (five for the
+// start-up picture), and making those threads costs more than the stretch; on a pool
+// thread it runs in one piece, and that thread serves the store's first queries next.
+QPixmap stretchedOnOnePoolThread(const QPixmap& picture, const QSize& size)
+{
+    const QImage source = picture.toImage();
+    QImage stretched;
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&source, &stretched, &done, size]() {
+        stretched = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        done.release();
+    });
+    done.acquire();
+    return QPixmap::fromImage(stretched);
+}
 
 } // namespace
 
@@ -83,7 +103,7 @@ QPixmap Startup::splashPixmap(const QSize& screenSize)
         tError() << "The start-up picture" << SplashResource << "is missing.";
         return QPixmap();
     }
-    return picture.scaled(screenSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return stretchedOnOnePoolThread(picture, screenSize);
 }
 
 QSize Startup::primaryScreenSize()

@@ -26,6 +26,8 @@ struct TextureButtonPrivate {
     ScaledPixmap normal;
     ScaledPixmap pressed;
     ScaledPixmap disabled;
+    // The theme image that becomes the pressed image when it is first drawn.
+    QString pressedThemeImage;
     int number = -1;
     qint16 textMargin = 70;
     QColor textColor = buttonTextColor;
@@ -57,8 +59,17 @@ void TextureButton::setNormalPixmap(const QPixmap& pixmap)
 
 void TextureButton::setPressedPixmap(const QPixmap& pixmap)
 {
+    d->pressedThemeImage.clear();
     d->pressed.set(pixmap, size());
     repaint();
+}
+
+void TextureButton::setPressedThemeImage(const QString& name)
+{
+    d->pressed.set(QPixmap(), size());
+    d->pressedThemeImage = name;
+    if (isDown() || (isCheckable() && isChecked()))
+        repaint();
 }
 
 void TextureButton::setDisabledPixmap(const QPixmap& pixmap)
@@ -298,6 +309,10 @@ void TextureButton::paintEvent(QPaintEvent*)
             image = &d->pressed;
         else if (!isEnabled())
             image = &d->disabled;
+        if (image == &d->pressed && !d->pressedThemeImage.isEmpty()) {
+            d->pressed.set(ThemeEngine::instance()->pixmap(d->pressedThemeImage), size());
+            d->pressedThemeImage.clear();
+        }
         image->draw(p, rect());
     }
 
@@ -409,5 +424,5 @@ void TextureButton::setThemeImages(const QString& name)
 {
     ThemeEngine* theme = ThemeEngine::instance();
     setNormalPixmap(theme->pixmap(name));
-    setPressedPixmap(theme->pixmap(name + QStringLiteral("Pressed")));
+    setPressedThemeImage(name + QStringLiteral("Pressed"));
 }

@@ -28,6 +28,9 @@ public:
 
     void setNormalPixmap(const QPixmap& pixmap);
     void setPressedPixmap(const QPixmap& pixmap);
+    // The theme's image of the name as the pressed image, read from the theme when the
+    // button is first drawn pressed: most buttons are never pressed in a session.
+    void setPressedThemeImage(const QString& name);
     // The theme's image of the name, and its "<name>Pressed" image while pressed.
     void setThemeImages(const QString& name);
     void setDisabledPixmap(const QPixmap& pixmap);

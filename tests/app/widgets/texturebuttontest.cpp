@@ -2,6 +2,8 @@
 // and the item chooser with its list dialog.
 #include "TextureButton.h"
 #include "TextureButtonComboBoxDialog.h"
+#include "Theme.h"
+#include "ThemeEngine.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -76,6 +78,7 @@ class TextureButtonTest : public QObject
 private slots:
     void shouldPickTheImageOfItsState_data();
     void shouldPickTheImageOfItsState();
+    void shouldReadThePressedThemeImageOnTheFirstPress();
     void shouldDrawLabelAfterMarginAndNumberAtTheRight();
     void shouldShrinkWideLabelOnlyBesideANumber();
     void shouldBreakALabelBetweenWordsBeforeEliding_data();
@@ -128,6 +131,39 @@ void TextureButtonTest::shouldPickTheImageOfItsState()
     const QImage picture = button.grab().toImage();
     QCOMPARE(QColor(picture.pixel(50, 30)), expected);
     QCOMPARE(QColor(picture.pixel(1, 1)), expected);
+}
+
+void TextureButtonTest::shouldReadThePressedThemeImageOnTheFirstPress()
+{
+    ThemeEngine* theme = ThemeEngine::instance();
+    const QString pressedPath = QStringLiteral(":/%1/ThingsButtonPressed").arg(theme->currentTheme()->prefix());
+    QVERIFY(!theme->isCached(pressedPath));
+    TextureButton lazy;
+    lazy.resize(292, 105);
+    lazy.setNormalPixmap(theme->pixmap(QStringLiteral("ThingsButtonNormal")));
+    lazy.setPressedThemeImage(QStringLiteral("ThingsButtonPressed"));
+    const QImage idle = lazy.grab().toImage();
+    QVERIFY(!theme->isCached(pressedPath));
+
+    // The first press shows the pressed picture as a button given it at once would.
+    lazy.setDown(true);
+    const QImage pressed = lazy.grab().toImage();
+    QVERIFY(theme->isCached(pressedPath));
+    TextureButton eager;
+    eager.resize(lazy.size());
+    eager.setNormalPixmap(theme->pixmap(QStringLiteral("ThingsButtonNormal")));
+    eager.setPressedPixmap(theme->pixmap(QStringLiteral("ThingsButtonPressed")));
+    eager.setDown(true);
+    QCOMPARE(pressed, eager.grab().toImage());
+    QVERIFY(pressed != idle);
+
+    // A pressed image set later replaces the theme's waiting one.
+    TextureButton replaced;
+    replaced.resize(100, 60);
+    replaced.setPressedThemeImage(QStringLiteral("ThingsButtonPressed"));
+    replaced.setPressedPixmap(solid(Qt::green));
+    replaced.setDown(true);
+    QCOMPARE(QColor(replaced.grab().toImage().pixel(50, 30)), QColor(Qt::green));
 }
 
 void TextureButtonTest::shouldDrawLabelAfterMarginAndNumberAtTheRight()
