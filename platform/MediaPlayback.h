@@ -11,8 +11,7 @@ class QWidget;
 // A sound or video player, made by the media plug-in (MediaModule) so that the program
 // maps the media frameworks only when a screen plays something. Its states and source
 // types are numbered as the back end numbers them. The back end's objects are its
-// children. The class is defined in its header alone, so that the plug-in holds all it
-// needs of it when the program that loads it does not.
+// children. Its meta-object is the loading program's (tavix-platform).
 class MediaPlayback : public QObject
 {
     Q_OBJECT
