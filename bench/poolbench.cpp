@@ -272,6 +272,8 @@ int main(int argc, char** argv)
                 runs);
     qint64 at10k = 0;
     qint64 at50k = 0;
+    qint64 bareAt10k = 0;
+    qint64 bareAt50k = 0;
     for (int tasks : {1000, 10000, 50000}) {
         const QString path = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(path, tasks, seriesNow)) {
@@ -311,12 +313,18 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
         std::fflush(stdout);
-        if (tasks == 10000)
+        if (tasks == 10000) {
             at10k = poolTime;
-        if (tasks == 50000)
+            bareAt10k = bareTime;
+        }
+        if (tasks == 50000) {
             at50k = poolTime;
+            bareAt50k = bareTime;
+        }
     }
-    std::printf("case=growth tasks=50000/10000 ratio=%.2f goal_ratio=5.2\n", double(at50k) / at10k);
+    // The bare read's own growth shows what the file and the machine add on the way.
+    std::printf("case=growth tasks=50000/10000 ratio=%.2f goal_ratio=5.2 bare_growth=%.2f\n", double(at50k) / at10k,
+                bareAt10k > 0 ? double(bareAt50k) / bareAt10k : 0.0);
 
     const QString path = dir.filePath(QStringLiteral("bench-sync.sqlite"));
     if (!generateTaskDatabase(path, 10000)) {
