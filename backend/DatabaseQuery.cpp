@@ -468,15 +468,11 @@ void DatabaseQuery::reportError(const QSqlQuery& query, const char* errorMessage
     tError() << query.executedQuery();
 }
 
-template<typename Record>
-bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
-                             const char* errorMessage)
+template<typename Record, typename RowReader, typename Next>
+QList<Record*> DatabaseQuery::buildRows(const RowReader& row, Next next, const bool* deletedFlag, bool skipZeroId)
 {
-    SharedTexts texts;
-    const LoadArena arena;
-    const Row<Rows<Record>> row(*query, &texts);
     QList<Record*> rows;
-    while (query->next()) {
+    while (next()) {
         if (skipZeroId && row.integer(Id) == 0)
             continue;
         const bool deleted = deletedFlag ? *deletedFlag : row.flag(IsDeleted);
@@ -485,6 +481,17 @@ bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* 
         record->rememberStoredValues();
         rows.append(record);
     }
+    return rows;
+}
+
+template<typename Record>
+bool DatabaseQuery::readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
+                             const char* errorMessage)
+{
+    SharedTexts texts;
+    const LoadArena arena;
+    const Row<Rows<Record>> row(*query, &texts);
+    QList<Record*> rows = buildRows<Record>(row, [query] { return query->next(); }, deletedFlag, skipZeroId);
     // A step that fails part-way also ends the loop: a partial list must not pass for the
     // whole table, or the rows left out would count as gone.
     if (hasError(*query)) {
@@ -538,16 +545,9 @@ bool DatabaseQuery::readDirect(QList<Record*>* out, const QString& statement, Bi
     SharedTexts texts;
     const LoadArena arena;
     const DirectRow<Rows<Record>> row(direct.get(), *query, query->numericalPrecisionPolicy(), &texts);
-    QList<Record*> rows;
-    int step;
-    while ((step = sqlite3_step(direct.get())) == SQLITE_ROW) {
-        if (skipZeroId && row.integer(Id) == 0)
-            continue;
-        const bool deleted = deletedFlag ? *deletedFlag : row.flag(IsDeleted);
-        Record* record = Rows<Record>::build(row, connector, deleted);
-        record->rememberStoredValues();
-        rows.append(record);
-    }
+    int step = SQLITE_ROW;
+    QList<Record*> rows = buildRows<Record>(
+        row, [&direct, &step] { return (step = sqlite3_step(direct.get())) == SQLITE_ROW; }, deletedFlag, skipZeroId);
     if (step != SQLITE_DONE) {
         *result = step;
         qDeleteAll(rows);

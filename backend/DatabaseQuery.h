@@ -79,6 +79,10 @@ private:
     static void reportError(const QSqlQuery& query, const char* errorMessage);
 
     // Reads every row of the statement that run() left; appends only when all rows were read.
+    // The records of the rows that next() steps to, read through row (one of the driver's
+    // values or of SQLite's own statement).
+    template<typename Record, typename RowReader, typename Next>
+    QList<Record*> buildRows(const RowReader& row, Next next, const bool* deletedFlag, bool skipZeroId);
     template<typename Record>
     bool readRows(QSqlQuery* query, QList<Record*>* out, const bool* deletedFlag, bool skipZeroId,
                   const char* errorMessage);
