@@ -258,8 +258,17 @@ long residentKiBOf(qint64 pid)
 
 double processorMsOf(qint64 pid)
 {
+    if (pid <= 0)
+        return -1;
+    // The process's own clock counts the processor time of all its threads, those that
+    // ended too, to the nanosecond; /proc's utime and stime come in whole clock ticks
+    // (10 ms), as coarse as a tenth of a start.
+    clockid_t clock;
+    timespec used{};
+    if (clock_getcpuclockid(pid_t(pid), &clock) == 0 && clock_gettime(clock, &used) == 0)
+        return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+    if (!stat.open(QIODevice::ReadOnly))
         return -1;
     // The name in parentheses may hold spaces; the fields counted here follow it: utime
     // and stime are the 14th and 15th of the whole line.

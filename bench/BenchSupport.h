@@ -48,7 +48,7 @@ long residentKiB();
 // The resident memory of another process now, in KiB (0 where it cannot be read).
 long residentKiBOf(qint64 pid);
 // The processor time that another process (every thread) used so far, in ms; -1 where it
-// cannot be read. Its resolution is the kernel's clock tick (10 ms on most systems).
+// cannot be read. Read from the process's processor-time clock, to the nanosecond.
 double processorMsOf(qint64 pid);
 // Starts the peak resident memory over from what is resident now; false where the
 // system cannot.

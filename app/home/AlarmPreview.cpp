@@ -26,6 +26,9 @@ struct AlarmPreviewPrivate {
     int builtBottom = 0;
     bool buildScheduled = false;
     bool held = false;
+    // Whether the strip has painted once: until then only the rows in view are built, so
+    // that the home reaches the screen sooner.
+    bool painted = false;
 };
 
 namespace {
@@ -120,10 +123,11 @@ void AlarmPreview::addEntry(EntryKind kind, Todo* task)
 void AlarmPreview::buildVisibleRows()
 {
     d->buildScheduled = false;
-    // What the scroll area shows, and one screen more below it.
+    // What the scroll area shows and, once the strip is on screen, one screen more below it.
     const QWidget* view = parentWidget();
     const int shown = view ? view->height() : height();
-    const int wanted = -y() + 2 * qMax(shown, int(MinimumHeight));
+    const int screens = d->painted ? 2 : 1;
+    const int wanted = -y() + screens * qMax(shown, int(MinimumHeight));
     while (!d->pending.empty() && d->builtBottom < wanted) {
         const PendingEntry entry = d->pending.front();
         d->pending.pop_front();
@@ -182,6 +186,10 @@ QVBoxLayout* AlarmPreview::rowsLayout() const
 void AlarmPreview::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
+    if (!d->painted) {
+        d->painted = true;
+        scheduleBuild();
+    }
 }
 
 void AlarmPreview::moveEvent(QMoveEvent* event)

@@ -202,8 +202,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&home));
         AlarmPreview* strip = home.alarmPreview();
         QTRY_COMPARE(strip->todos().size(), alarms + 1);
-        // Every task has its room at once, but only the rows near the view are built.
+        // Every task has its room at once, but only the rows near the view are built: those
+        // in view at first, and one screen more once the strip has painted.
         QCOMPARE(strip->minimumHeight(), (alarms + 1) * AlarmPreview::RowRoom + AlarmPreview::ExtraRoom);
+        QTRY_VERIFY(contents(strip).size() > 5);
         const QStringList first = contents(strip);
         QVERIFY(first.size() > 5);
         QVERIFY(first.size() < 30);
