@@ -70,7 +70,11 @@ BannerAdLogger::BannerAdLogger(QObject* parent)
     flushTimer.setInterval(FlushDelayMs);
     connect(&flushTimer, &QTimer::timeout, this, &BannerAdLogger::flushPendingRecords);
     if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &BannerAdLogger::flushPendingRecords);
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            // No event loop runs any more: what comes later is written as it comes.
+            writingAtOnce = true;
+            flushPendingRecords();
+        });
 }
 
 BannerAdLogger::~BannerAdLogger()
@@ -149,7 +153,7 @@ void BannerAdLogger::writeRecord(const QString& text, const QString& path)
     }
     if (path.isEmpty()) {
         pendingRecords.append(text);
-        if (pendingRecords.size() >= FlushThreshold && !logFileInUse)
+        if ((writingAtOnce || pendingRecords.size() >= FlushThreshold) && !logFileInUse)
             flushPendingRecords();
         else if (!flushTimer.isActive())
             flushTimer.start();

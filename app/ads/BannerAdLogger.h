@@ -28,8 +28,8 @@ class Crypto;
 // A record given for the log is not encrypted and written at once: the records wait in
 // memory, in order, and are written from the event loop shortly after (FlushDelayMs), at
 // once when FlushThreshold of them wait, before any read or upload of the log, when the
-// logger is destroyed and when the application quits. Without the cipher they are dropped
-// with an error, never written in the clear.
+// logger is destroyed and when the application quits (and as they come from then on).
+// Without the cipher they are dropped with an error, never written in the clear.
 //
 // One logger serves the process (instance(), never deleted). GUI thread only.
 class BannerAdLogger : public QObject
@@ -92,6 +92,7 @@ private:
     QNetworkReply* uploadReply = nullptr;
     QStringList pendingRecords;
     bool logFileInUse = false;
+    bool writingAtOnce = false;
     bool droppedRecordsWarned = false;
 };
 

@@ -177,6 +177,12 @@ private slots:
             logger = nullptr;
         } else {
             QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            QCOMPARE(fileContent(logPath), written);
+            // No event loop runs after the quit: a later record goes straight to the log.
+            logger->logBannerShown(3);
+            QCOMPARE(fileContent(logPath), written + handMadeBlock("3,2011-06-01T08:15:00Z,SHOWN"));
+            delete logger;
+            return;
         }
         QCOMPARE(fileContent(logPath), written);
         delete logger;
