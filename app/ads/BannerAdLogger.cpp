@@ -8,6 +8,7 @@
 #include "OfflineMode.h"
 #include "Paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QSaveFile>
 #include <QNetworkAccessManager>
@@ -65,10 +66,28 @@ BannerAdLogger::BannerAdLogger(QObject* parent)
     cutTornTail(temporaryLogFilePath());
     if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append))
         bannerCritical() << "Cannot open log file.";
-    crypto = Crypto::instance();
+    flushTimer.setSingleShot(true);
+    flushTimer.setInterval(FlushDelayMs);
+    connect(&flushTimer, &QTimer::timeout, this, &BannerAdLogger::flushPendingRecords);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            // No event loop runs any more: what comes later is written as it comes.
+            writingAtOnce = true;
+            flushPendingRecords();
+        });
 }
 
-BannerAdLogger::~BannerAdLogger() = default;
+BannerAdLogger::~BannerAdLogger()
+{
+    flushPendingRecords();
+}
+
+// Made on first need: the cipher's library stays out of the program until a record is
+// written or read.
+Crypto* BannerAdLogger::crypto()
+{
+    return Crypto::instance();
+}
 
 void BannerAdLogger::cutTornTail(const QString& path)
 {
@@ -109,12 +128,12 @@ QByteArray BannerAdLogger::encodeRecord(const QString& text)
     QByteArray plain = text.toUtf8();
     plain.append(QByteArray(TextSize - plain.size(), '\0'));
     plain.append(md5(plain));
-    return crypto->encrypt(plain);
+    return crypto()->encrypt(plain);
 }
 
 QString BannerAdLogger::decodeRecord(const QByteArray& block)
 {
-    const QByteArray plain = crypto->decrypt(block);
+    const QByteArray plain = crypto()->decrypt(block);
     const QByteArray text = plain.left(TextSize);
     const QByteArray digest = md5(text);
     if (plain.size() != PlainSize || plain.mid(TextSize) != digest) {
@@ -133,11 +152,15 @@ void BannerAdLogger::writeRecord(const QString& text, const QString& path)
         return;
     }
     if (path.isEmpty()) {
-        if (logFileInUse) {
-            pendingRecords.append(text);
-            return;
-        }
-        appendToLog(encodeRecord(text));
+        pendingRecords.append(text);
+        if ((writingAtOnce || pendingRecords.size() >= FlushThreshold) && !logFileInUse)
+            flushPendingRecords();
+        else if (!flushTimer.isActive())
+            flushTimer.start();
+        return;
+    }
+    if (!crypto()->isAvailable()) {
+        bannerCritical() << "Log record not written to" << path << "- no cipher.";
         return;
     }
     QFile file(path);
@@ -193,6 +216,12 @@ QByteArray BannerAdLogger::wholeBlocks(const QString& path)
 
 QStringList BannerAdLogger::readRecords(const QString& path)
 {
+    if (path.isEmpty())
+        flushPendingRecords();
+    if (!crypto()->isAvailable()) {
+        bannerCritical() << "Log records not read: no cipher.";
+        return QStringList();
+    }
     QByteArray content;
     if (path.isEmpty()) {
         content = wholeBlocks(previousLogFilePath()) + wholeBlocks(logFilePath());
@@ -222,10 +251,15 @@ void BannerAdLogger::flushPendingRecords()
         bannerWarning() << "Log file is still in use. Flushing aborted.";
         return;
     }
+    flushTimer.stop();
     const QStringList texts = pendingRecords;
     pendingRecords.clear();
+    if (!crypto()->isAvailable()) {
+        bannerCritical() << texts.size() << "log records dropped: no cipher.";
+        return;
+    }
     for (const QString& text : texts)
-        writeRecord(text);
+        appendToLog(encodeRecord(text));
 }
 
 bool BannerAdLogger::uploadLog()

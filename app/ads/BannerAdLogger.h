@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSslError>
 #include <QStringList>
+#include <QTimer>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -24,6 +25,12 @@ class Crypto;
 // (and a torn last block, cut off at the next start). "log.tmp" is replaced as a whole,
 // also keeping at most MaxRecords.
 //
+// A record given for the log is not encrypted and written at once: the records wait in
+// memory, in order, and are written from the event loop shortly after (FlushDelayMs), at
+// once when FlushThreshold of them wait, before any read or upload of the log, when the
+// logger is destroyed and when the application quits (and as they come from then on).
+// Without the cipher they are dropped with an error, never written in the clear.
+//
 // One logger serves the process (instance(), never deleted). GUI thread only.
 class BannerAdLogger : public QObject
 {
@@ -32,6 +39,8 @@ class BannerAdLogger : public QObject
 public:
     static const int BlockSize = 80;
     static const int MaxRecords = 100000;
+    static const int FlushDelayMs = 1000;
+    static const int FlushThreshold = 100;
 
     static BannerAdLogger* instance();
 
@@ -43,9 +52,10 @@ public:
     void logBannerClicked(qint32 adId);
     void logBannerHidden(qint32 adId);
 
-    // An empty path means the log.
+    // An empty path means the log, written later; a file at another path is written at once.
     void writeRecord(const QString& text, const QString& path = QString());
     QStringList readRecords(const QString& path = QString());
+    // Writes the records that wait for the log, unless an upload holds it.
     void flushPendingRecords();
 
     // True when there was nothing to send or the request went out; false when offline or
@@ -74,12 +84,15 @@ private:
     // The whole records of the file at path, as raw blocks.
     static QByteArray wholeBlocks(const QString& path);
 
+    static Crypto* crypto();
+
     QFile logFile;
-    Crypto* crypto;
+    QTimer flushTimer;
     QNetworkAccessManager* accessManager = nullptr;
     QNetworkReply* uploadReply = nullptr;
     QStringList pendingRecords;
     bool logFileInUse = false;
+    bool writingAtOnce = false;
     bool droppedRecordsWarned = false;
 };
 

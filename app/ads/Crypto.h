@@ -5,15 +5,21 @@
 #include <QObject>
 #include <QSslCertificate>
 
-typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+#include <memory>
 
 namespace BannerAdFramework {
+
+class Cipher;
 
 // The framework's cipher: AES-256-CBC with PKCS#7 padding under one key and IV derived
 // at creation from a pass phrase and an 8-byte salt (OpenSSL's EVP_BytesToKey, SHA-1,
 // 10 rounds). Every call starts again from the IV, so equal inputs give equal outputs and
 // each ciphertext decrypts on its own. It also holds the CA certificate that the
 // framework's HTTPS requests trust.
+//
+// The cipher itself comes from the plug-in libtavix-cipher.so, loaded when the service is
+// made. Without it (logged) the service is not available: encrypt() and decrypt() give
+// nothing and there is no CA certificate.
 //
 // One service per process, made by instance() on first use and never deleted. GUI
 // thread only: the calls share their cipher contexts.
@@ -32,6 +38,9 @@ public:
     Crypto(const QByteArray& passPhrase, const QByteArray& salt, QObject* parent = nullptr);
     ~Crypto() override;
 
+    // Whether the cipher plug-in could be loaded.
+    bool isAvailable() const;
+
     QByteArray encrypt(const QByteArray& data);
     // Wrong key or damaged input gives wrong or fewer bytes and reports nothing: callers
     // check their own digests.
@@ -43,12 +52,7 @@ public:
     QByteArray salt() const;
 
 private:
-    void initCipher();
-    QByteArray aesEncrypt(const QByteArray& data);
-    QByteArray aesDecrypt(const QByteArray& data);
-
-    EVP_CIPHER_CTX* m_encryptContext;
-    EVP_CIPHER_CTX* m_decryptContext;
+    std::unique_ptr<Cipher> m_cipher;
     QByteArray m_passPhrase;
     QByteArray m_salt;
     QByteArray m_caCertificatePem;

@@ -298,8 +298,13 @@ void setAsideOversizedFile(QIODevice& device)
 
 bool writeCryptoXml(QIODevice& device, const QSettings::SettingsMap& map)
 {
+    Crypto* crypto = Crypto::instance();
+    if (!crypto->isAvailable()) {
+        bannerCritical() << "CryptoXML file not written: no cipher.";
+        return false;
+    }
     const QByteArray document = xmlDocument(map);
-    device.write(Crypto::instance()->encrypt(document));
+    device.write(crypto->encrypt(document));
     device.write(QCryptographicHash::hash(document, QCryptographicHash::Md5));
     return true;
 }
@@ -327,11 +332,18 @@ bool readCryptoXml(QIODevice& device, QSettings::SettingsMap& map)
         return false;
     }
 
+    Crypto* crypto = Crypto::instance();
+    if (!crypto->isAvailable()) {
+        // The file is left as it is for a run that has the cipher.
+        bannerCritical() << "CryptoXML file not read: no cipher.";
+        return false;
+    }
+
     device.seek(0);
     QByteArray cipherText = device.readAll();
     const QByteArray storedDigest = cipherText.right(DigestLength);
     cipherText.chop(DigestLength);
-    const QByteArray document = Crypto::instance()->decrypt(cipherText);
+    const QByteArray document = crypto->decrypt(cipherText);
     if (QCryptographicHash::hash(document, QCryptographicHash::Md5) != storedDigest) {
         bannerWarning() << "CryptoXML checksum error. File is corrupted.";
         keepRefusedCopy(device);

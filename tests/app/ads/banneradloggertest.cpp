@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Crypto.h"
 #include "LogCapture.h"
+#include "Paths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -133,6 +135,7 @@ private slots:
         else
             logger.logBannerHidden(adId);
 
+        QTRY_COMPARE(QFile(logPath).size(), qint64(80));
         const QByteArray block = fileContent(logPath);
         QCOMPARE(block.size(), 80);
         QCOMPARE(block, handMadeBlock(text.toLatin1()));
@@ -141,6 +144,86 @@ private slots:
         QCOMPARE(plain.left(text.size()), text.toLatin1());
         QCOMPARE(plain.mid(text.size(), 48 - text.size()), QByteArray(48 - text.size(), '\0'));
         QCOMPARE(logger.readRecords(), QStringList{text});
+    }
+
+    // Nothing is encrypted or written while the events are given; whatever writes them
+    // writes all of them, in order.
+    void shouldWriteGivenRecordsInOrderLater_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("the event loop, shortly after") << "timer";
+        QTest::newRow("a read of the log") << "read";
+        QTest::newRow("the logger's end") << "destroyed";
+        QTest::newRow("the application's quit") << "quit";
+    }
+
+    void shouldWriteGivenRecordsInOrderLater()
+    {
+        QFETCH(QString, writer);
+        const QByteArray written = handMadeBlock("1,2011-06-01T08:15:00Z,SHOWN")
+            + handMadeBlock("1,2011-06-01T08:15:00Z,CLICKED") + handMadeBlock("2,2011-06-01T08:15:00Z,HIDDEN");
+        auto* logger = new BannerAdLogger;
+        logger->logBannerShown(1);
+        logger->logBannerClicked(1);
+        logger->logBannerHidden(2);
+        QCOMPARE(QFile(logPath).size(), qint64(0));
+
+        if (writer == QLatin1String("timer")) {
+            QTRY_COMPARE(fileContent(logPath), written);
+        } else if (writer == QLatin1String("read")) {
+            QCOMPARE(logger->readRecords().size(), 3);
+        } else if (writer == QLatin1String("destroyed")) {
+            delete logger;
+            logger = nullptr;
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            QCOMPARE(fileContent(logPath), written);
+            // No event loop runs after the quit: a later record goes straight to the log.
+            logger->logBannerShown(3);
+            QCOMPARE(fileContent(logPath), written + handMadeBlock("3,2011-06-01T08:15:00Z,SHOWN"));
+            delete logger;
+            return;
+        }
+        QCOMPARE(fileContent(logPath), written);
+        delete logger;
+        QCOMPARE(fileContent(logPath), written);
+    }
+
+    // Without the cipher plug-in the records are dropped with an error, never written in
+    // the clear, and nothing fails.
+    void shouldDropRecordsWithoutTheCipher_data()
+    {
+        QTest::addColumn<QByteArray>("pluginFile");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("broken") << QByteArray("not a plug-in");
+    }
+
+    void shouldDropRecordsWithoutTheCipher()
+    {
+        QFETCH(QByteArray, pluginFile);
+        QTemporaryDir share;
+        QVERIFY(QDir(share.path()).mkpath(QStringLiteral("tavix/lib")));
+        if (!pluginFile.isEmpty())
+            writeFile(share.path() + QStringLiteral("/tavix/lib/libtavix-cipher.so"), pluginFile);
+        Tavix::Paths::setShareDirOverride(share.path());
+        delete Crypto::instance();
+
+        LogCapture log;
+        {
+            BannerAdLogger logger;
+            logger.logBannerShown(7);
+            logger.writeRecord(QStringLiteral("8,2011-06-01T08:15:00Z,SHOWN"), tmpPath);
+            QVERIFY(logger.readRecords().isEmpty());
+        }
+        Tavix::Paths::setShareDirOverride(QString());
+        delete Crypto::instance();
+        Crypto::instance(AdTestEnvironment::PassPhrase, AdTestEnvironment::Salt);
+
+        QCOMPARE(QFile(logPath).size(), qint64(0));
+        QVERIFY(!QFile::exists(tmpPath));
+        QCOMPARE(log.count(QStringLiteral("cannot be loaded")), 1);
+        QCOMPARE(log.count(QStringLiteral("[Banner: CRIT] 1 log records dropped: no cipher.")), 1);
+        QCOMPARE(log.count(QStringLiteral("[Banner: CRIT] Log record not written to")), 1);
     }
 
     void shouldUploadTheLogAsAFormAndForgetItOnConfirmation()
@@ -283,6 +366,7 @@ private slots:
         LogCapture log;
         logger.logBannerShown(3);
         logger.logBannerShown(4);
+        logger.flushPendingRecords();
         QCOMPARE(log.plainLines(),
                  QStringList{QStringLiteral("[Banner: WARN] The log holds 100000 records; the oldest are dropped.")});
         QCOMPARE(fileContent(previousPath), older.repeated(half));

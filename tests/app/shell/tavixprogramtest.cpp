@@ -482,9 +482,9 @@ private slots:
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray libraries = maps.readAll();
         QVERIFY2(!libraries.contains("libqgtk3") && !libraries.contains("libgtk-3"), "GTK 3 was loaded");
-        // The home needs none of the media frameworks, the web engine or QML: their plug-ins
-        // come with the first screen that does.
-        for (const char* library : {"libphonon4qt5", "libQt5Multimedia", "libQt5WebKit", "libQt5Qml"})
+        // The home needs none of the media frameworks, the web engine, QML or the crypto
+        // library: their plug-ins come with the first screen (or banner log record) that does.
+        for (const char* library : {"libphonon4qt5", "libQt5Multimedia", "libQt5WebKit", "libQt5Qml", "libcrypto"})
             QVERIFY2(!libraries.contains(library), library);
 
         // The home is a mapped top-level window named "Tavix", as wide as the screen.
