@@ -1,18 +1,17 @@
 #ifndef TAVIX_DESKTOPMAIL_H
 #define TAVIX_DESKTOPMAIL_H
 
-#include "ContactsGlobal.h"
-
 #include <QString>
 
 // Starting an e-mail where the phone's mail service is missing: the "mailto:" URL goes to
-// the desktop's mail program.
+// the desktop's mail program. Only the mail launcher uses it, which speaks D-Bus itself: it
+// is built into that plug-in.
 namespace DesktopMail {
 
 // Whether someone owns the phone's mail service ("com.nokia.modest") on the system bus.
-TAVIX_CONTACTS_EXPORT bool serviceAvailable();
+bool serviceAvailable();
 // Hands the URL to the desktop; false when nothing takes it.
-TAVIX_CONTACTS_EXPORT bool openMailUrl(const QString& url);
+bool openMailUrl(const QString& url);
 
 } // namespace DesktopMail
 
