@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
@@ -10,6 +11,8 @@ namespace {
 
 const QString NoteService = QStringLiteral("org.freedesktop.Notifications");
 const QString NotePath = QStringLiteral("/org/freedesktop/Notifications");
+const QString MailService = QStringLiteral("com.nokia.modest");
+const QString MailPath = QStringLiteral("/com/nokia/modest");
 
 // The desktop shows a short note for its own default time; a dialog stays until closed.
 const int DesktopDefaultExpiry = -1;
@@ -54,4 +57,22 @@ bool DBusKit::sendNoteDialog(const QString& text, int timeoutMs)
     return sendToPhoneOrDesktop(QStringLiteral("SystemNoteDialog"),
                                 {text, QVariant::fromValue(quint32(0)), QStringLiteral("OK")}, text,
                                 DesktopNeverExpires, timeoutMs);
+}
+
+bool DBusKit::mailServiceAvailable()
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(MailService).value();
+}
+
+bool DBusKit::sendMailTo(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(MailService, MailPath, MailService, QStringLiteral("MailTo"));
+    message << url;
+    const QDBusMessage reply = QDBusConnection::systemBus().call(message, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return true;
+    *errorName = reply.errorName();
+    *errorMessage = reply.errorMessage();
+    return false;
 }

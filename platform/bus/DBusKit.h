@@ -6,7 +6,7 @@
 #include <QObject>
 
 // The bus plug-in libtavix-bus.so: notes through the phone's note service or the desktop's
-// notification service, on Qt's D-Bus module.
+// notification service, and mail through the phone's mail service, on Qt's D-Bus module.
 class DBusKit : public QObject, public BusKit
 {
     Q_OBJECT
@@ -16,6 +16,8 @@ class DBusKit : public QObject, public BusKit
 public:
     bool sendNote(const QString& text, int timeoutMs) override;
     bool sendNoteDialog(const QString& text, int timeoutMs) override;
+    bool mailServiceAvailable() override;
+    bool sendMailTo(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage) override;
 };
 
 #endif

@@ -289,15 +289,13 @@ private slots:
         QVERIFY(tavix.log().startsWith("TAVIX STARTED\n"));
         QVERIFY2(tavix.log().contains("Home shown with 3 things"), qPrintable(tavix.log()));
         {
-            // The home needs no D-Bus: the bus plug-in comes with the first note, and the mail
-            // launcher's own link only with the plug-ins, a moment after the home shows.
+            // The home needs no D-Bus: the bus plug-in comes with the first note or mail.
             // (Under X11 Qt's platform plug-in maps it by itself.)
             QFile maps(QStringLiteral("/proc/%1/maps").arg(tavix.process.processId()));
             QVERIFY(maps.open(QIODevice::ReadOnly));
             const QByteArray libraries = maps.readAll();
-            QVERIFY(!libraries.contains("libtavix-bus"));
-            for (const char* library : {"libQt5DBus", "libdbus-1"})
-                QVERIFY2(!libraries.contains(library) || libraries.contains("libMailLauncher"), library);
+            for (const char* library : {"libtavix-bus", "libQt5DBus", "libdbus-1"})
+                QVERIFY2(!libraries.contains(library), library);
         }
 
         // The service handled the alarm: the task is done, the alarm off and moved.
