@@ -1,18 +1,20 @@
 #ifndef TAVIX_DESKTOPMAIL_H
 #define TAVIX_DESKTOPMAIL_H
 
-#include "ContactsGlobal.h"
-
 #include <QString>
 
-// Starting an e-mail where the phone's mail service is missing: the "mailto:" URL goes to
-// the desktop's mail program.
+// Starting an e-mail: through the phone's mail service when the system bus has one, else
+// the "mailto:" URL goes to the desktop's mail program. The bus calls are made by the
+// plug-in libtavix-bus.so, loaded with the first mail; without it there is no mail service.
 namespace DesktopMail {
 
 // Whether someone owns the phone's mail service ("com.nokia.modest") on the system bus.
-TAVIX_CONTACTS_EXPORT bool serviceAvailable();
+bool serviceAvailable();
+// Asks the phone's mail service to start a message to the URL, waiting at most timeoutMs;
+// false with the bus's error name and message when it does not.
+bool sendToService(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage);
 // Hands the URL to the desktop; false when nothing takes it.
-TAVIX_CONTACTS_EXPORT bool openMailUrl(const QString& url);
+bool openMailUrl(const QString& url);
 
 } // namespace DesktopMail
 

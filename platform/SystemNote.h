@@ -10,7 +10,9 @@ namespace Tavix {
 // on the system bus); when that is not answered, the same text goes to the desktop's
 // notification service ("Notify" of "org.freedesktop.Notifications" on the session bus).
 // Each call waits at most timeoutMs. True when one of them took the note; when neither
-// did, a line is logged (without the text) and the caller may show it itself.
+// did, a line is logged (without the text) and the caller may show it itself. The bus
+// calls are made by the plug-in libtavix-bus.so, loaded with the first note; without it no
+// note is sent, and the same line is logged.
 
 // A short note that goes away by itself.
 bool sendSystemNote(const QString& text, int timeoutMs);

@@ -2,8 +2,6 @@
 #include "DesktopMail.h"
 #include "PluginHostInterface.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -70,13 +68,10 @@ bool MailLauncher::execute(QVariant arguments)
         qDebug() << "No mail service on the system bus; handing" << url << "to the desktop";
         return DesktopMail::openMailUrl(url);
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("com.nokia.modest"),
-                                                          QStringLiteral("/com/nokia/modest"),
-                                                          QStringLiteral("com.nokia.modest"), QStringLiteral("MailTo"));
-    message << url;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(message, QDBus::Block, mailServiceTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        qWarning() << "The mail service did not start the message:" << reply.errorName() << reply.errorMessage();
+    QString errorName;
+    QString errorMessage;
+    if (!DesktopMail::sendToService(url, mailServiceTimeoutMs, &errorName, &errorMessage)) {
+        qWarning() << "The mail service did not start the message:" << errorName << errorMessage;
         return false;
     }
     return true;

@@ -1,11 +1,14 @@
 #include "FakeDBusService.h"
 #include "LogCapture.h"
+#include "Paths.h"
 #include "SystemNote.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 // The private bus serves as both system and session bus: a phone's note service takes the
 // name on one, a desktop's notification service (which knows only "Notify") on the other.
+// Without the bus plug-in the program reaches neither.
 class SystemNoteTest : public QObject
 {
     Q_OBJECT
@@ -17,12 +20,14 @@ private slots:
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<QStringList>("members");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("phone") << "phone" << false << QStringList{"SystemNoteInfoprint"} << true;
-        QTest::newRow("phone, dialog") << "phone" << true << QStringList{"SystemNoteDialog"} << true;
-        QTest::newRow("desktop") << "desktop" << false << QStringList{"SystemNoteInfoprint", "Notify"} << true;
-        QTest::newRow("desktop, dialog") << "desktop" << true << QStringList{"SystemNoteDialog", "Notify"} << true;
-        QTest::newRow("hung service") << "hung" << false << QStringList{"SystemNoteInfoprint", "Notify"} << false;
-        QTest::newRow("no service") << "none" << false << QStringList{} << false;
+        QTest::addColumn<bool>("plugin");
+        QTest::newRow("phone") << "phone" << false << QStringList{"SystemNoteInfoprint"} << true << true;
+        QTest::newRow("phone, dialog") << "phone" << true << QStringList{"SystemNoteDialog"} << true << true;
+        QTest::newRow("desktop") << "desktop" << false << QStringList{"SystemNoteInfoprint", "Notify"} << true << true;
+        QTest::newRow("desktop, dialog") << "desktop" << true << QStringList{"SystemNoteDialog", "Notify"} << true << true;
+        QTest::newRow("hung service") << "hung" << false << QStringList{"SystemNoteInfoprint", "Notify"} << false << true;
+        QTest::newRow("no service") << "none" << false << QStringList{} << false << true;
+        QTest::newRow("no plug-in") << "phone" << true << QStringList{} << false << false;
     }
 
     void shouldReachThePhoneOrElseTheDesktop()
@@ -31,6 +36,7 @@ private slots:
         QFETCH(bool, dialog);
         QFETCH(QStringList, members);
         QFETCH(bool, shown);
+        QFETCH(bool, plugin);
         QScopedPointer<FakeDBusService> fake(service == "desktop" ? FakeDBusService::desktopNotifications()
                                                                   : FakeDBusService::notifications());
         fake->setSilent(service == "hung");
@@ -38,6 +44,10 @@ private slots:
             QVERIFY(fake->start());
         const QString text = "3 Tavix alarms were triggered while Tavix's background service was off.";
         LogCapture log;
+        QTemporaryDir emptyShare;
+        if (!plugin)
+            Tavix::Paths::setShareDirOverride(emptyShare.path());
+        const auto restoreShare = qScopeGuard([] { Tavix::Paths::setShareDirOverride(QString()); });
         QElapsedTimer clock;
         clock.start();
         const bool sent = dialog ? Tavix::sendSystemNoteDialog(text, 300) : Tavix::sendSystemNote(text, 300);
@@ -59,6 +69,7 @@ private slots:
         const QStringList complaints = log.plainLines().filter("Neither the phone's note service nor the desktop's");
         QCOMPARE(complaints.size(), shown ? 0 : 1);
         QVERIFY(!complaints.join(' ').contains(text));
+        QCOMPARE(log.plainLines().filter("libtavix-bus.so cannot be loaded").size(), plugin ? 0 : 1);
     }
 };
 

@@ -288,6 +288,15 @@ private slots:
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
         QVERIFY(tavix.log().startsWith("TAVIX STARTED\n"));
         QVERIFY2(tavix.log().contains("Home shown with 3 things"), qPrintable(tavix.log()));
+        {
+            // The home needs no D-Bus: the bus plug-in comes with the first note or mail.
+            // (Under X11 Qt's platform plug-in maps it by itself.)
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(tavix.process.processId()));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            const QByteArray libraries = maps.readAll();
+            for (const char* library : {"libtavix-bus", "libQt5DBus", "libdbus-1"})
+                QVERIFY2(!libraries.contains(library), library);
+        }
 
         // The service handled the alarm: the task is done, the alarm off and moved.
         const uint alarmTime = uint(Now.addSecs(7200).toSecsSinceEpoch());

@@ -1,0 +1,23 @@
+#ifndef TAVIX_DBUSKIT_H
+#define TAVIX_DBUSKIT_H
+
+#include "BusKit.h"
+
+#include <QObject>
+
+// The bus plug-in libtavix-bus.so: notes through the phone's note service or the desktop's
+// notification service, and mail through the phone's mail service, on Qt's D-Bus module.
+class DBusKit : public QObject, public BusKit
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID BusKit_iid)
+    Q_INTERFACES(BusKit)
+
+public:
+    bool sendNote(const QString& text, int timeoutMs) override;
+    bool sendNoteDialog(const QString& text, int timeoutMs) override;
+    bool mailServiceAvailable() override;
+    bool sendMailTo(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage) override;
+};
+
+#endif
