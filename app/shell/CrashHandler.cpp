@@ -5,8 +5,6 @@
 #include "StoreLocker.h"
 #include "TavixLog.h"
 
-#include <QDebug>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +17,25 @@ namespace {
 const int MaxCollectedFrames = 256;
 
 int watchdogSeconds = CrashHandler::DefaultWatchdogSeconds;
-// The watchdog's log line, made before any fault: its handler may only write bytes.
-char watchdogLine[256];
-size_t watchdogLineLength = 0;
+
+// The handler's log lines, made before any fault. The fault may come while this very
+// thread is inside the logger or the C library's allocator, holding their locks: the
+// handler only writes these bytes, never formats or allocates its own lines.
+struct PreparedLine
+{
+    char bytes[256];
+    size_t length = 0;
+
+    void set(const QByteArray& line)
+    {
+        length = size_t(qMin(line.size(), int(sizeof bytes)));
+        std::memcpy(bytes, line.constData(), length);
+    }
+};
+
+PreparedLine watchdogLine;
+PreparedLine faultLine;
+PreparedLine exitingLine;
 
 void writeAll(int fd, const char* bytes, size_t length)
 {
@@ -36,37 +50,69 @@ void writeAll(int fd, const char* bytes, size_t length)
     }
 }
 
+void writeLine(const PreparedLine& line)
+{
+    writeAll(STDERR_FILENO, line.bytes, line.length);
+}
+
+void writeText(int fd, const char* text)
+{
+    writeAll(fd, text, std::strlen(text));
+}
+
+void writeNumber(int fd, int number)
+{
+    char digits[12];
+    int at = int(sizeof digits);
+    do {
+        digits[--at] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && at > 0);
+    writeAll(fd, digits + at, size_t(int(sizeof digits) - at));
+}
+
 void watchdogExpired(int)
 {
-    writeAll(STDERR_FILENO, watchdogLine, watchdogLineLength);
+    writeLine(watchdogLine);
     _exit(255);
 }
 
-void prepareWatchdogLine()
+QByteArray taggedText(const char* word, Tavix::LogColour colour, const char* text)
 {
-    const QByteArray line = Tavix::levelTag("ERROR", Tavix::LogColour::Red)
-        + " Writing the task store after the crash took too long; changes since the last write are lost.\n";
-    watchdogLineLength = size_t(qMin(line.size(), int(sizeof(watchdogLine))));
-    std::memcpy(watchdogLine, line.constData(), watchdogLineLength);
+    return Tavix::levelTag(word, colour) + ' ' + text + '\n';
+}
+
+void prepareLines()
+{
+    watchdogLine.set(taggedText("ERROR", Tavix::LogColour::Red,
+                                "Writing the task store after the crash took too long; changes since the last "
+                                "write are lost."));
+    faultLine.set(taggedText("ERROR", Tavix::LogColour::Red, "Critical system error (Segmentation Fault)"));
+    exitingLine.set(taggedText("INFO", Tavix::LogColour::Blue, "Exiting..."));
+    // The first backtrace loads the unwinder; a handler must not be the one to load it.
+    void* frame[1];
+    backtrace(frame, 1);
 }
 
 } // namespace
 
+void CrashHandler::writeFrames(int fd, void* const* addresses, int collected)
+{
+    writeText(fd, "\"[\n");
+    for (int i = 0; i < qMin(collected, MaxFrames); ++i) {
+        writeNumber(fd, i);
+        writeText(fd, ": ");
+        // The symbol is looked up and written as it is, without the heap.
+        backtrace_symbols_fd(addresses + i, 1, fd);
+    }
+    writeText(fd, "]\n\"\n");
+}
+
 void CrashHandler::install(int seconds)
 {
     watchdogSeconds = seconds > 0 ? seconds : DefaultWatchdogSeconds;
-    prepareWatchdogLine();
+    prepareLines();
     setSignalAction(SIGSEGV, handleSigSegv, SA_RESETHAND);
-}
-
-QString CrashHandler::framesText(const QStringList& symbols)
-{
-    QString text = QStringLiteral("[\n");
-    const int shown = qMin(symbols.size(), MaxFrames);
-    for (int i = 0; i < shown; ++i)
-        text += QString::number(i) + QStringLiteral(": ") + symbols.at(i) + QLatin1Char('\n');
-    text += QStringLiteral("]\n");
-    return text;
 }
 
 void handleSigSegv(int)
@@ -76,17 +122,9 @@ void handleSigSegv(int)
     setSignalAction(SIGALRM, watchdogExpired, SA_RESETHAND);
     alarm(unsigned(watchdogSeconds));
 
-    tError() << "Critical system error (Segmentation Fault)";
-
+    writeLine(faultLine);
     void* addresses[MaxCollectedFrames];
-    const int collected = backtrace(addresses, MaxCollectedFrames);
-    char** symbols = backtrace_symbols(addresses, collected);
-    QStringList frames;
-    for (int i = 0; symbols && i < qMin(collected, CrashHandler::MaxFrames); ++i)
-        frames.append(QString::fromLocal8Bit(symbols[i]));
-    // One string, in double quotes, its frames on lines of their own.
-    qDebug().noquote() << QLatin1Char('"') + CrashHandler::framesText(frames) + QLatin1Char('"');
-    std::free(symbols);
+    CrashHandler::writeFrames(STDERR_FILENO, addresses, backtrace(addresses, MaxCollectedFrames));
 
     {
         // Under the store lock no other thread can be half way through a change or
@@ -97,7 +135,7 @@ void handleSigSegv(int)
             Tavix::Pool::instance()->synchronizeToDatabase(Tavix::Pool::Wait::Full);
     }
 
-    tInfo() << "Exiting...";
+    writeLine(exitingLine);
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(255);

@@ -1,9 +1,6 @@
 #ifndef TAVIX_CRASHHANDLER_H
 #define TAVIX_CRASHHANDLER_H
 
-#include <QString>
-#include <QStringList>
-
 // The last words of a process that hit a segmentation fault: log the fault with a short
 // backtrace, write the task store's pending changes, and end with status 255.
 //
@@ -23,9 +20,10 @@ public:
     // when it runs, so a fault inside it ends the process at once.
     static void install(int watchdogSeconds = DefaultWatchdogSeconds);
 
-    // "[", then "<n>: <symbol>" for the first MaxFrames symbols, then "]", each on a line
-    // of its own.
-    static QString framesText(const QStringList& symbols);
+    // Writes the frames as one quoted debug string to fd: "[", then "<n>: <symbol>" for
+    // each of the first MaxFrames addresses, then "]", each on a line of its own. It
+    // neither allocates nor takes a lock of the logger, so a handler may call it.
+    static void writeFrames(int fd, void* const* addresses, int collected);
 };
 
 // The SIGSEGV handler: runs on the faulting thread and never returns.

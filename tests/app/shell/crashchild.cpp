@@ -1,6 +1,8 @@
 // A process that faults with the program's crash handler installed, after making an edit
 // it has not written. Usage: crashchild <mode> [watchdog seconds]
 //   gui          the main (GUI) thread faults
+//   logstuck     the main thread faults while logging never returns, as when the fault
+//                comes inside the logger and it holds its own lock
 //   worker       a worker faults while the main thread holds the store lock for a while
 //   workerlocked a worker faults while it holds the store lock itself
 //   stuck        a worker faults while the main thread holds the store lock for good
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +61,13 @@ int main(int argc, char** argv)
 
     if (mode == "gui")
         fault();
+    if (mode == "logstuck") {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {
+            for (;;)
+                pause();
+        });
+        fault();
+    }
     if (mode == "workerlocked") {
         std::thread worker([] {
             Tavix::StoreLocker locker;

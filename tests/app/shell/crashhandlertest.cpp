@@ -6,16 +6,24 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QVector>
 #include <QtTest>
 
 namespace {
 
-QStringList symbols(int count)
+// What writeFrames() writes for count made-up return addresses.
+QStringList writtenFrames(int count)
 {
-    QStringList list;
+    QVector<void*> addresses;
     for (int i = 0; i < count; ++i)
-        list.append(QStringLiteral("./Tavix(frame%1+0x10) [0x%2]").arg(i).arg(0x400000 + i, 0, 16));
-    return list;
+        addresses.append(reinterpret_cast<void*>(quintptr(0x400000 + i)));
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    CrashHandler::writeFrames(file.handle(), addresses.constData(), count);
+    file.seek(0);
+    return QString::fromLatin1(file.readAll()).split('\n');
 }
 
 // Rows of the task database in home with the given note.
@@ -58,13 +66,18 @@ private slots:
     {
         QFETCH(int, collected);
         QFETCH(int, printed);
-        const QStringList lines = CrashHandler::framesText(symbols(collected)).split('\n');
-        // "[", the frames, "]" and the empty rest after the last line break.
-        QCOMPARE(lines.size(), printed + 3);
-        QCOMPARE(lines.first(), QStringLiteral("["));
-        for (int i = 0; i < printed; ++i)
-            QCOMPARE(lines.at(i + 1), QStringLiteral("%1: %2").arg(i).arg(symbols(collected).at(i)));
+        const QStringList lines = writtenFrames(collected);
+        // One quoted string: "[", the frames, "]" and the closing quote, then the empty rest
+        // after the last line break.
+        QCOMPARE(lines.size(), printed + 4);
+        QCOMPARE(lines.first(), QStringLiteral("\"["));
+        for (int i = 0; i < printed; ++i) {
+            const QString address = QStringLiteral("[0x%1]").arg(0x400000 + i, 0, 16);
+            QVERIFY2(lines.at(i + 1).startsWith(QStringLiteral("%1: ").arg(i)) && lines.at(i + 1).endsWith(address),
+                     qPrintable(lines.at(i + 1)));
+        }
         QCOMPARE(lines.at(printed + 1), QStringLiteral("]"));
+        QCOMPARE(lines.at(printed + 2), QStringLiteral("\""));
         QVERIFY(lines.last().isEmpty());
     }
 
@@ -74,6 +87,7 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::addColumn<bool>("timedOut");
         QTest::newRow("fault on the GUI thread") << "gui" << true << false;
+        QTest::newRow("fault while the logger cannot return") << "logstuck" << true << false;
         QTest::newRow("fault on a worker while another thread holds the store")
             << "worker" << true << false;
         QTest::newRow("fault on a worker that holds the store") << "workerlocked" << true << false;
