@@ -4,6 +4,7 @@
 #include "TavixResources.h"
 #include "Theme.h"
 
+#include <QImage>
 #include <QPainter>
 
 struct ThemeEnginePrivate {
@@ -108,8 +109,10 @@ bool ThemeEngine::loadPixmap(const QString& path)
     auto it = d->pathCache.constFind(path);
     if (it == d->pathCache.constEnd()) {
         QPixmap pixmap;
+        // Read as an image and handed over whole: the pixmap then premultiplies its
+        // pixels where they lie instead of in a copy of them.
         if (!path.isEmpty())
-            pixmap.load(path);
+            pixmap = QPixmap::fromImage(QImage(path));
         it = d->pathCache.insert(path, pixmap);
     }
     return !it->isNull();
