@@ -8,6 +8,7 @@
 #include "FieldType.h"
 #include "Recurrence.h"
 #include "SharedTexts.h"
+#include "SqliteConnector.h"
 #include "LoadArena.h"
 #include "StoredText.h"
 #include "TavixLog.h"
@@ -255,17 +256,6 @@ sqlite3* sqliteHandle(const QSqlDatabase* database)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// How long the connection's statements wait for another connection's lock, in
-// milliseconds; -1 when it cannot be read.
-int busyTimeoutOf(sqlite3* database)
-{
-    DirectStatement pragma;
-    if (sqlite3_prepare_v2(database, "PRAGMA busy_timeout", -1, pragma.out(), nullptr) != SQLITE_OK
-        || sqlite3_step(pragma.get()) != SQLITE_ROW)
-        return -1;
-    return sqlite3_column_int(pragma.get(), 0);
 }
 
 // How the rows of one table become records: the column names (the first two are always the
@@ -569,17 +559,10 @@ bool DatabaseQuery::select(QList<Record*>* out, const QString& statement, Bindin
     // After another connection's lock the statement has waited its time already: the
     // driver's run reports the lock at once instead of waiting a second time.
     const int primary = directResult & 0xff;
-    sqlite3* database = primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-        ? sqliteHandle(connector->getQSqlDatabase())
-        : nullptr;
-    const int busyTimeout = database ? busyTimeoutOf(database) : -1;
-    if (busyTimeout > 0)
-        sqlite3_busy_timeout(database, 0);
+    const bool waited = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    const SqliteConnector::BusyWait noSecondWait(waited ? qobject_cast<SqliteConnector*>(connector) : nullptr, 0);
     QSqlQuery* query = run(statement, bindings, errorMessage);
-    const bool read = query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
-    if (busyTimeout > 0)
-        sqlite3_busy_timeout(database, busyTimeout);
-    return read;
+    return query && readRows(query, out, deletedFlag, skipZeroId, errorMessage);
 }
 
 template<typename Record>

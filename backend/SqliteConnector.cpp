@@ -120,7 +120,8 @@ void SqliteConnector::setBusyTimeout(int milliseconds)
 SqliteConnector::BusyWait::BusyWait(SqliteConnector* connector, int milliseconds)
     : connector(connector)
 {
-    if (connector && milliseconds != BusyTimeoutMs) {
+    if (connector && milliseconds != connector->busy_timeout) {
+        previous = connector->busy_timeout;
         connector->setBusyTimeout(milliseconds);
         changed = true;
     }
@@ -129,7 +130,7 @@ SqliteConnector::BusyWait::BusyWait(SqliteConnector* connector, int milliseconds
 SqliteConnector::BusyWait::~BusyWait()
 {
     if (changed)
-        connector->setBusyTimeout(BusyTimeoutMs);
+        connector->setBusyTimeout(previous);
 }
 
 bool SqliteConnector::closeConnection()

@@ -62,7 +62,8 @@ public:
     bool lastWriteWasBusy() const { return last_write_busy; }
     void setLastWriteBusy(bool busy) { last_write_busy = busy; }
 
-    // Another busy time-out for the life of the object, then the default again.
+    // Another busy time-out for the life of the object, then the one before again (so that
+    // waits nest).
     class BusyWait
     {
     public:
@@ -73,6 +74,7 @@ public:
 
     private:
         SqliteConnector* connector;
+        int previous = BusyTimeoutMs;
         bool changed = false;
     };
 
