@@ -146,7 +146,7 @@ int main(int argc, char** argv)
         }
         const double pass = median(passes);
         const double reference = median(references);
-        std::printf("name=alarm-pass tasks=%d due=%d pass_ms=%.3f reference_ms=%.3f ratio=%.2f goal=3\n", tasks,
+        std::printf("name=alarm-pass tasks=%d due=%d pass_ms=%.3f reference_ms=%.3f ratio=%.2f goal=1.5\n", tasks,
                     DueTasks, pass, reference, pass / reference);
         std::fflush(stdout);
     }

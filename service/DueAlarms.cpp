@@ -63,6 +63,11 @@ QSqlQuery* DueAlarms::prepared(Kind kind)
         text = QStringLiteral("SELECT alarm_id, alarm_time FROM ALARM WHERE todo_id = :todo_id "
                               "AND is_deleted = 0 ORDER BY alarm_id LIMIT 1");
         break;
+    case Version:
+        // data_version moves with every commit of another connection, in this process or
+        // another; total_changes() counts the rows this connection wrote.
+        text = QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version), total_changes()");
+        break;
     case KindCount: return nullptr;
     }
     if (!query.prepare(text)) {
@@ -97,8 +102,27 @@ bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entr
     return true;
 }
 
+QString DueAlarms::fileVersion()
+{
+    QSqlQuery* query = prepared(Version);
+    if (!query || !query->exec() || !query->next())
+        return QString();
+    const QString version = query->value(0).toString() + QLatin1Char('/') + query->value(1).toString();
+    query->finish();
+    return version;
+}
+
 bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
 {
+    // Nothing written since the kept answer, and the instant has not gone back before it
+    // nor past its alarm: no alarm can have come between them.
+    const QString version = fileVersion();
+    if (kept.valid && !version.isEmpty() && version == kept.version && after >= kept.after
+        && (!kept.next.isValid() || kept.next > after)) {
+        *next = kept.next;
+        return true;
+    }
+    kept.valid = false;
     QSqlQuery* query = prepared(Next);
     if (!query)
         return false;
@@ -109,6 +133,7 @@ bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
     }
     *next = query->next() && !query->isNull(0) ? Tavix::DateText::parse(query->value(0).toString()) : QDateTime();
     query->finish();
+    kept = {!version.isEmpty(), after, *next, version};
     return true;
 }
 

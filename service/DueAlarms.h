@@ -31,7 +31,9 @@ public:
     bool select(const QDateTime& from, const QDateTime& until, QList<Entry>* out);
 
     // The earliest time after the given instant at which a first alarm may ring; invalid
-    // when none waits. False after logging when the statement failed.
+    // when none waits. False after logging when the statement failed. The answer is kept
+    // while the file holds what it held: a later instant before the kept alarm gets it
+    // again without a scan of every alarm.
     bool nextAfter(const QDateTime& after, QDateTime* next);
 
     // The first alarm of one task, active or not; false when it has none (or on an error).
@@ -41,12 +43,23 @@ public:
     static QString statement(bool bounded);
 
 private:
-    enum Kind { Bounded, Unbounded, Next, FirstOf, KindCount };
+    enum Kind { Bounded, Unbounded, Next, FirstOf, Version, KindCount };
     // The statement of that kind, prepared; nullptr after logging when it cannot be.
     QSqlQuery* prepared(Kind kind);
+    // What the file holds, as far as this connection can tell: the commits of every other
+    // connection and the rows this one changed. Empty when it cannot be read.
+    QString fileVersion();
 
     QSqlQuery queries[KindCount];
     bool ready[KindCount] = {};
+
+    // The last answer of nextAfter() and what it was found on.
+    struct KeptNext {
+        bool valid = false;
+        QDateTime after;
+        QDateTime next;
+        QString version;
+    } kept;
 };
 
 #endif

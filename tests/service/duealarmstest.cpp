@@ -1,0 +1,128 @@
+// The service's answer to "when does the next alarm ring" after the store changed under it:
+// whatever another connection or its own wrote, and wherever the clock went, the answer
+// is the one a fresh look at the file gives.
+#include "DueAlarms.h"
+#include "ServiceFixture.h"
+
+#include <QtTest>
+
+namespace {
+
+// The id of the task with that note, inside a statement.
+#define TASK(note) "(SELECT todo_id FROM TODO_PROJECT WHERE note = '" note "')"
+
+const QDateTime Now(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+
+} // namespace
+
+class DueAlarmsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServiceStore* store = nullptr;
+
+    // The same question on a connection of its own that has never answered it before.
+    static QDateTime freshAnswer(const QDateTime& after)
+    {
+        Tavix::SqliteConnector fresh(Tavix::Paths::databaseFile(), QStringLiteral("fresh"));
+        fresh.setVacuumOnClose(false);
+        DueAlarms alarms(*fresh.getQSqlDatabase());
+        QDateTime next;
+        return alarms.nextAfter(after, &next) ? next : QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    }
+
+private slots:
+    void initTestCase() { store = new ServiceStore; }
+    void cleanupTestCase() { delete store; }
+
+    void shouldAnswerAsAFreshLookAfterTheStoreChanged_data()
+    {
+        QTest::addColumn<QString>("otherWrites"); // by another connection, between the questions
+        QTest::addColumn<QString>("ownWrites");   // by the asking connection
+        QTest::addColumn<int>("laterSecs");       // the second question's instant after Now
+        QTest::addColumn<QDateTime>("expected");
+
+        // "Task 1" to "Task 3" ring at 13:00, 14:00 and 15:00; "Two alarms" rings at 16:00,
+        // its second alarm (not its first) at 12:30; "Same time" rings at 15:00 too, "Past"
+        // at 11:30. The statements name a task by its note.
+        const QDateTime first = Now.addSecs(3600);
+        QTest::newRow("nothing changed") << QString() << QString() << 0 << first;
+        QTest::newRow("later, still before the next") << QString() << QString() << 1800 << first;
+        QTest::newRow("later than the next") << QString() << QString() << 3600 << Now.addSecs(7200);
+        QTest::newRow("clock set back") << QString() << QString() << -3600 << Now.addSecs(-1800);
+        QTest::newRow("an earlier task added")
+            << QStringLiteral("INSERT INTO TODO_PROJECT (todo_id, start_date, end_date, time_zone, last_mod_date, "
+                              "creation_date, is_done, note, format_string, is_deleted, recurrence_id, is_sample) "
+                              "VALUES (NULL, '2026-06-01 08:00:00.000', '2026-06-01 09:00:00.000', '-08:00', "
+                              "'2026-01-01 00:00:00.000', '2026-01-01 00:00:00.000', 0, 'Late', '', 0, -1, 0); "
+                              "INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, "
+                              "snooze_interval, is_deleted) VALUES (last_insert_rowid(), '2026-01-01 00:00:00.000', "
+                              "'2026-12-14 12:20:00.000', 1, 0, 300, 0)")
+            << QString() << 0 << Now.addSecs(1200);
+        QTest::newRow("an earlier alarm in the driver's form")
+            << QStringLiteral("UPDATE ALARM SET alarm_time = '2026-12-14T12:10:00.000Z' WHERE todo_id = " TASK("Task 3"))
+            << QString() << 0 << Now.addSecs(600);
+        QTest::newRow("the next task done") << QStringLiteral("UPDATE TODO_PROJECT SET is_done = 1 WHERE todo_id = " TASK("Task 1"))
+                                            << QString() << 0 << Now.addSecs(7200);
+        QTest::newRow("the next task deleted")
+            << QStringLiteral("UPDATE TODO_PROJECT SET is_deleted = 1 WHERE todo_id = " TASK("Task 1")) << QString() << 0
+            << Now.addSecs(7200);
+        QTest::newRow("the next alarm off") << QStringLiteral("UPDATE ALARM SET is_active = 0 WHERE todo_id = " TASK("Task 1"))
+                                            << QString() << 0 << Now.addSecs(7200);
+        QTest::newRow("the next alarm snoozed past the others")
+            << QStringLiteral("UPDATE ALARM SET alarm_time = '2026-12-14 17:00:00.000' WHERE todo_id = " TASK("Task 1"))
+            << QString() << 0 << Now.addSecs(7200);
+        QTest::newRow("a first alarm deleted, an earlier second one first")
+            << QStringLiteral("UPDATE ALARM SET is_deleted = 1 WHERE todo_id = " TASK("Two alarms") " AND alarm_time = "
+                              "'2026-12-14 16:00:00.000'")
+            << QString() << 0 << Now.addSecs(1800);
+        QTest::newRow("equal times, one of them done")
+            << QStringLiteral("UPDATE TODO_PROJECT SET is_done = 1 WHERE note IN ('Task 1', 'Task 2', 'Task 3')") << QString() << 0
+            << Now.addSecs(3 * 3600);
+        QTest::newRow("written by the asking connection")
+            << QString() << QStringLiteral("UPDATE ALARM SET alarm_time = '2026-12-14 12:05:00.000' WHERE todo_id = " TASK("Task 2"))
+            << 0 << Now.addSecs(300);
+        QTest::newRow("every alarm gone") << QStringLiteral("UPDATE ALARM SET is_active = 0") << QString() << 0
+                                          << QDateTime();
+    }
+
+    void shouldAnswerAsAFreshLookAfterTheStoreChanged()
+    {
+        QFETCH(QString, otherWrites);
+        QFETCH(QString, ownWrites);
+        QFETCH(int, laterSecs);
+        QFETCH(QDateTime, expected);
+
+        store->clear();
+        for (int hour : {1, 2, 3}) {
+            const int task = store->addTask(QStringLiteral("Task %1").arg(hour));
+            store->addAlarm(task, Now.addSecs(hour * 3600));
+        }
+        const int four = store->addTask(QStringLiteral("Two alarms"), QStringLiteral("+09:00"));
+        store->addAlarm(four, Now.addSecs(4 * 3600));
+        store->addAlarm(four, Now.addSecs(1800));
+        store->addAlarm(store->addTask(QStringLiteral("Same time")), Now.addSecs(3 * 3600));
+        store->addAlarm(store->addTask(QStringLiteral("Past")), Now.addSecs(-1800));
+
+        Tavix::SqliteConnector checker(Tavix::Paths::databaseFile(), QStringLiteral("checker"));
+        checker.setVacuumOnClose(false);
+        DueAlarms alarms(*checker.getQSqlDatabase());
+        QDateTime next;
+        QVERIFY(alarms.nextAfter(Now, &next));
+        QCOMPARE(next, Now.addSecs(3600));
+
+        for (const QString& statement : otherWrites.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY2(store->exec(statement), qPrintable(statement));
+        if (!ownWrites.isEmpty())
+            QVERIFY(QSqlQuery(*checker.getQSqlDatabase()).exec(ownWrites));
+
+        const QDateTime later = Now.addSecs(laterSecs);
+        QVERIFY(alarms.nextAfter(later, &next));
+        QCOMPARE(next, freshAnswer(later));
+        QCOMPARE(next, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(DueAlarmsTest)
+#include "duealarmstest.moc"
