@@ -133,7 +133,7 @@ private slots:
             << cards(1, 2) + "NOTE:" + QByteArray(16 * 1024 * 1024, 'x') << qint64(0) << 2 << QString();
         QTest::newRow("a folded value") << QByteArray("BEGIN:VCARD\nFN:Ann\n a Berg\nEND:VCARD\n") << qint64(0) << 1 << QString();
         QTest::newRow("above the size limit, sparse")
-            << cards(1, 2) << AddressBook::MaximumFileBytes + 1 << 0 << "is refused";
+            << cards(1, 2) << AddressBook::MaximumFileBytes + 1 << 0 << "above the limit";
     }
 
     void shouldKeepTheGoodCardsOfAHostileFile()
