@@ -395,7 +395,7 @@ bool Config::save()
     const SettingsFileCheck check = d->vetStore(this);
     if (!d->storeUsable) {
         if (check.state() == SettingsFileCheck::State::Unreadable)
-            tError() << qPrintable(QStringLiteral("The settings are not saved: %1 cannot be used (%2)")
+            tError() << qPrintable(QStringLiteral("The settings could not be written to %1: %2; it is left as it is")
                                        .arg(d->path, check.readError()));
         else
             tError() << qPrintable(QStringLiteral("The settings are not saved: the damaged file %1 is still in place")

@@ -161,7 +161,9 @@ private slots:
             QCOMPARE(contacts.last().localId(), QContactLocalId(kept));
             QVERIFY(contacts.last().displayLabel().startsWith("Person"));
         }
-        const QStringList errors = log.plainLines().filter("Address book");
+        // Its own lines, and the file's when it refuses the file whole.
+        const QStringList errors = log.plainLines().filter(
+            QRegularExpression("Address book|" + QRegularExpression::escape(path + " is not read")));
         QCOMPARE(errors.size(), logged.isEmpty() ? 0 : 1);
         if (!logged.isEmpty())
             QVERIFY2(errors.first().contains(logged), qPrintable(errors.first()));
