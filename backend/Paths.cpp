@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSettings>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -223,8 +223,10 @@ QString Paths::socketPath(const QString& name)
 
 QString Paths::settingsFile()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"), QStringLiteral("Tavix"))
-        .fileName();
+    // Where QSettings puts it, named without opening a QSettings: that reads the file, and
+    // whatever stands at the path must be looked at first.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Dravmoor/Tavix.conf");
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "TavixLog.h"
+#include "UserFile.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -22,6 +23,9 @@ bool PoolOwnerLock::tryLock(int timeoutMs)
     if (file->isLocked())
         return true;
     QDir().mkpath(Paths::userDataDir());
+    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
+    if (!UserFile(Paths::poolOwnerLockFile()).vet())
+        return false;
     if (file->tryLock(timeoutMs))
         return true;
     if (file->error() == QLockFile::PermissionError || file->error() == QLockFile::UnknownError)

@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "TavixLog.h"
+#include "UserFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 
 namespace Tavix {
 
@@ -89,6 +91,14 @@ bool SqliteConnector::createConnection()
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         tError() << "QSQLITE driver does not exists!";
         failure_text = QStringLiteral("The SQLite driver is missing");
+        return false;
+    }
+    // SQLite would read a pipe at the path until a writer comes, or write another user's file.
+    QString problem;
+    if (database_path != QLatin1String(":memory:") && !database_path.startsWith(QLatin1String("file:"))
+        && !UserFile::isUsable(database_path, &problem, std::numeric_limits<qint64>::max())) {
+        tError().noquote() << QStringLiteral("The database file %1 is not opened: %2.").arg(database_path, problem);
+        failure_text = QStringLiteral("The database file %1 cannot be opened: %2").arg(quotedPath(), problem);
         return false;
     }
     *database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);

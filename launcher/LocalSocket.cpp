@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "ReadableSettings.h"
+#include "UserFile.h"
 #include "ServiceProbe.h"
 #include "SettingsReader.h"
 
@@ -116,6 +117,9 @@ bool LocalSocket::daemonEnabled()
 
 bool LocalSocket::daemonHoldsItsLock()
 {
+    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
+    if (!Tavix::UserFile(Tavix::Paths::daemonLockFile()).vet())
+        return false;
     QLockFile lock(Tavix::Paths::daemonLockFile());
     // Only a live holder counts: the lock of a service that died is stale.
     lock.setStaleLockTime(0);

@@ -1,7 +1,9 @@
 #include "AddressBook.h"
 #include "QVersitWriter.h"
 
-#include <QFile>
+#include "UserFile.h"
+
+#include <QBuffer>
 
 using QtMobility::QContact;
 using QtMobility::QContactLocalId;
@@ -54,18 +56,13 @@ void AddressBook::clear()
 QList<QContact> AddressBook::readVCardFile(const QString& path)
 {
     QList<QContact> contacts;
-    QFile file(path);
-    if (!file.exists())
+    // Only the user's own regular file, read without waiting on anything else at the path;
+    // the file logs what it refuses.
+    QByteArray data;
+    if (Tavix::UserFile(path, MaximumFileBytes).read(&data) != Tavix::UserFile::Status::Ok)
         return contacts;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical("Address book %s cannot be read: %s", qPrintable(path), qPrintable(file.errorString()));
-        return contacts;
-    }
-    if (file.size() > MaximumFileBytes) {
-        qCritical("Address book %s is refused: %lld bytes, more than the %lld an address book may have",
-                  qPrintable(path), qint64(file.size()), MaximumFileBytes);
-        return contacts;
-    }
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
     QStringList errors;
     const bool complete = QtMobility::QVersitReader::read(
         &file,

@@ -26,7 +26,8 @@ public:
 
     // The contacts of a vCard file, numbered from 1, read without touching the book (any
     // thread may call it). A card that cannot be read is logged as an error with its line and skipped; a
-    // file above MaximumFileBytes is refused with one error line; a missing file gives none.
+    // file above MaximumFileBytes, or anything else than the user's regular file (a pipe, a
+    // folder), is refused with one line (Tavix::UserFile); a missing file gives none.
     static QList<QtMobility::QContact> readVCardFile(const QString& path);
     // Adds the contacts under fresh local ids; the number added.
     static int addAll(const QList<QtMobility::QContact>& contacts);

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -158,6 +159,13 @@ void AlarmChecker::arm()
         else if (next.isValid())
             wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(next), longest);
     }
+    // A kept snooze rings at its time; what the disk refused is offered again soon.
+    for (const Held& answer : qAsConst(held)) {
+        if (answer.answer.active)
+            wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(answer.answer.time), wait);
+    }
+    if (!held.isEmpty() || (ledger.isUnsaved() && ledger.isStorable()))
+        wait = qMin<qint64>(wait, qMin(longest, PassIntervalMs));
     // Once the pass's work is done, not within it.
     if (wait >= ReleaseCacheSleepMs)
         QTimer::singleShot(0, this, &AlarmChecker::releaseCache);
@@ -189,11 +197,23 @@ void AlarmChecker::scanTasks()
     const QVector<int> ringAgain = firstPass && ledgerFound ? ledger.pendingTodoIds() + dueAgain : dueAgain;
     const QDateTime handledBefore = firstPass && ledgerFound ? ledger.handledUntil() : QDateTime();
 
+    storeHeldAnswers();
+    // A kept snooze rings at its own time; the row, which still holds the time shown, waits.
+    QVector<int> ringHeld;
+    for (auto it = held.begin(); it != held.end();) {
+        if (it->answer.active && it->answer.time <= now) {
+            ringHeld.append(it.key());
+            it = held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
     QList<DueAlarms::Entry> due;
-    const bool unbounded = firstPass || !ringAgain.isEmpty();
+    const bool unbounded = firstPass || !ringAgain.isEmpty() || !ringHeld.isEmpty();
     if (!dueAlarms->select(unbounded ? QDateTime() : windowStart, now, &due))
         return;
-    for (int todoId : ringAgain) {
+    for (int todoId : ringAgain + ringHeld) {
         const bool stillDue = std::any_of(due.cbegin(), due.cend(),
                                           [todoId](const DueAlarms::Entry& entry) { return entry.todoId == todoId; });
         if (stillDue && !queue.contains(todoId))
@@ -202,7 +222,7 @@ void AlarmChecker::scanTasks()
     dueAgain.clear();
     int firstMissed = 0;
     for (const DueAlarms::Entry& entry : qAsConst(due)) {
-        if (queue.contains(entry.todoId))
+        if (queue.contains(entry.todoId) || held.contains(entry.todoId))
             continue;
         if (entry.alarmTime >= windowStart) {
             queue.append(entry.todoId);
@@ -253,12 +273,15 @@ void AlarmChecker::reportMissed(int count, int firstMissedTodoId)
     if (count == 1) {
         missedNote = QStringLiteral("A reminder was triggered while Tavix's background service was off: \n")
                      + titleOf(firstMissedTodoId);
-        showSystemNote(missedNote);
     } else if (count > 1) {
         missedNote = QString::number(count)
                      + QStringLiteral(" Tavix alarms were triggered while Tavix's background service was off.");
-        showSystemNote(missedNote);
+    } else {
+        return;
     }
+    if (!ledger.isStorable())
+        missedNote += QStringLiteral("\nThe service cannot keep its state, so this list may repeat at the next start.");
+    showSystemNote(missedNote);
 }
 
 // The readable title of a task with its field values in place.
@@ -343,37 +366,82 @@ void AlarmChecker::updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm)
 {
     if (!todo || !alarm)
         return;
-    if (!query) {
-        if (!storeTodoState(todo))
-            tWarning() << "Error occured while updating the todo!";
-        if (!storeAlarmState(alarm, nullptr))
-            tWarning() << "Error occured while updating the alarm!";
-        sendUpdate(todo, alarm, todo->is_done);
-        return;
-    }
-    connector->startTransaction();
-    bool matched = true;
-    if (!storeAlarmState(alarm, &matched))
-        tWarning() << "Error occured while updating the alarm!";
-    if (!matched) {
-        connector->rollbackTransaction();
+    const Answer answer{todo->todo_id, alarm->alarm_id, alarm->alarmTime(Tavix::Utc), alarm->is_active,
+                        todo->is_done};
+    held.remove(answer.todoId);
+    const Stored result = storeAnswer(shown, answer);
+    if (result == Stored::Changed) {
         tWarning() << "The alarm" << alarm->alarm_id << "of task" << todo->todo_id
                    << "was changed while it was shown; the answer is dropped.";
         return;
     }
-    if (!storeTodoState(todo))
-        tWarning() << "Error occured while updating the todo!";
-    connector->endTransaction();
-    // A snooze that lands in the past rings again at the next pass, or after a restart.
-    if (alarm->is_active && alarm->alarmTime(Tavix::Utc) <= Tavix::Clock::currentDateTimeUtc()
-        && !dueAgain.contains(todo->todo_id))
-        dueAgain.append(todo->todo_id);
+    if (result == Stored::Failed) {
+        // Kept until the store takes it; meanwhile a snooze still rings at its time.
+        tWarning() << "The answer to the alarm" << alarm->alarm_id << "of task" << todo->todo_id
+                   << "is kept by the service until the store takes it.";
+        held.insert(answer.todoId, Held{shown, answer});
+    } else if (answer.active && answer.time <= Tavix::Clock::currentDateTimeUtc()
+               && !dueAgain.contains(answer.todoId)) {
+        // A snooze that lands in the past rings again at the next pass, or after a restart.
+        dueAgain.append(answer.todoId);
+    }
     bool done = todo->is_done;
-    readDoneFlag(todo->todo_id, &done);
+    if (result == Stored::Written)
+        readDoneFlag(todo->todo_id, &done);
     sendUpdate(todo, alarm, done);
     // A snooze may be the next alarm now.
     if (firstPassDone)
         arm();
+}
+
+AlarmChecker::Stored AlarmChecker::storeAnswer(const Shown& row, const Answer& answer)
+{
+    if (!query) {
+        tError() << "QSqlQuery not initialized!";
+        tWarning() << "Error occured while updating the alarm!";
+        return Stored::Failed;
+    }
+    connector->startTransaction();
+    bool matched = true;
+    bool stored = storeAlarmState(row, answer, &matched);
+    if (!stored)
+        tWarning() << "Error occured while updating the alarm!";
+    if (!matched) {
+        connector->rollbackTransaction();
+        return Stored::Changed;
+    }
+    if (stored && !storeTodoState(row, answer)) {
+        tWarning() << "Error occured while updating the todo!";
+        stored = false;
+    }
+    if (stored && !connector->endTransaction()) {
+        tError() << "The answer to an alarm could not be committed:"
+                 << connector->getQSqlDatabase()->lastError().text();
+        stored = false;
+    }
+    if (!stored)
+        connector->rollbackTransaction();
+    return stored ? Stored::Written : Stored::Failed;
+}
+
+// Offers the store each answer it refused before; those it takes (or that no longer fit
+// their row) are let go.
+void AlarmChecker::storeHeldAnswers()
+{
+    for (auto it = held.begin(); it != held.end();) {
+        const Stored result = storeAnswer(it->row, it->answer);
+        if (result == Stored::Failed) {
+            ++it;
+            continue;
+        }
+        if (result == Stored::Written)
+            tInfo() << "The kept answer to the alarm" << it->answer.alarmId << "of task" << it->answer.todoId
+                    << "is stored.";
+        else
+            tWarning() << "The kept answer to the alarm" << it->answer.alarmId << "of task" << it->answer.todoId
+                       << "is dropped: the alarm was changed meanwhile.";
+        it = held.erase(it);
+    }
 }
 
 void AlarmChecker::sendUpdate(Tavix::Todo* todo, Tavix::Alarm* alarm, bool done)
@@ -385,58 +453,48 @@ void AlarmChecker::sendUpdate(Tavix::Todo* todo, Tavix::Alarm* alarm, bool done)
     LocalService::sendCommand(LocalServiceName, message, SendTimeoutMs);
 }
 
-bool AlarmChecker::storeTodoState(Tavix::Todo* todo)
+bool AlarmChecker::storeTodoState(const Shown& row, const Answer& answer)
 {
-    if (!query) {
-        tError() << "QSqlQuery not initialized!";
-        return false;
-    }
     // Only Done changes the task; any other answer leaves its row alone.
-    if (todo->todo_id != shown.todoId || todo->is_done == shown.done)
+    if (answer.todoId != row.todoId || answer.done == row.done)
         return true;
     query->prepare(QStringLiteral("UPDATE TODO_PROJECT SET is_done = :is_done, last_mod_date = :last_mod_date "
                                   "WHERE todo_id = :todo_id AND is_deleted = 0"));
     query->bindValue(QStringLiteral(":last_mod_date"), Tavix::DateText::format(Tavix::Clock::currentDateTimeUtc()));
-    query->bindValue(QStringLiteral(":is_done"), todo->is_done);
-    query->bindValue(QStringLiteral(":todo_id"), todo->todo_id);
+    query->bindValue(QStringLiteral(":is_done"), answer.done);
+    query->bindValue(QStringLiteral(":todo_id"), answer.todoId);
     query->exec();
     return reportQueryError();
 }
 
-bool AlarmChecker::storeAlarmState(Tavix::Alarm* alarm, bool* matched)
+bool AlarmChecker::storeAlarmState(const Shown& row, const Answer& answer, bool* matched)
 {
-    if (!query) {
-        tError() << "QSqlQuery not initialized!";
-        return false;
-    }
-    if (alarm->alarm_id != shown.alarmId) {
-        tWarning() << "The alarm" << alarm->alarm_id << "is not the one shown; nothing is written.";
-        if (matched)
-            *matched = false;
+    if (answer.alarmId != row.alarmId) {
+        tWarning() << "The alarm" << answer.alarmId << "is not the one shown; nothing is written.";
+        *matched = false;
         return true;
     }
     // Only what the answer changed, and only where the row still holds what was shown.
     QStringList columns{QStringLiteral("last_mod_date = :last_mod_date")};
-    const QString time = Tavix::DateText::format(alarm->alarmTime(Tavix::Utc));
-    const bool timeChanged = Tavix::DateText::parse(shown.storedTime) != alarm->alarmTime(Tavix::Utc);
+    const QString time = Tavix::DateText::format(answer.time);
+    const bool timeChanged = Tavix::DateText::parse(row.storedTime) != answer.time;
     if (timeChanged)
         columns << QStringLiteral("alarm_time = :alarm_time");
-    if (alarm->is_active != shown.active)
+    if (answer.active != row.active)
         columns << QStringLiteral("is_active = :is_active");
     query->prepare(QStringLiteral("UPDATE ALARM SET %1 WHERE alarm_id = :alarm_id AND alarm_time = :shown "
                                   "AND is_active = 1 AND is_deleted = 0")
                        .arg(columns.join(QStringLiteral(", "))));
-    query->bindValue(QStringLiteral(":alarm_id"), alarm->alarm_id);
+    query->bindValue(QStringLiteral(":alarm_id"), answer.alarmId);
     query->bindValue(QStringLiteral(":last_mod_date"), Tavix::DateText::format(Tavix::Clock::currentDateTimeUtc()));
     if (timeChanged)
         query->bindValue(QStringLiteral(":alarm_time"), time);
-    if (alarm->is_active != shown.active)
-        query->bindValue(QStringLiteral(":is_active"), alarm->is_active);
-    query->bindValue(QStringLiteral(":shown"), shown.storedTime);
+    if (answer.active != row.active)
+        query->bindValue(QStringLiteral(":is_active"), answer.active);
+    query->bindValue(QStringLiteral(":shown"), row.storedTime);
     query->exec();
     const bool ok = reportQueryError();
-    if (matched)
-        *matched = !ok || query->numRowsAffected() > 0;
+    *matched = !ok || query->numRowsAffected() > 0;
     return ok;
 }
 

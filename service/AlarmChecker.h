@@ -6,6 +6,7 @@
 #include "Todo.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QThread>
 #include <QVector>
@@ -44,6 +45,9 @@ class SqliteConnector;
 // first pass of the next run only the alarms that fell due after that instant count as
 // missed, so none is told twice, and an alarm that was showing or waiting when the service
 // died rings again. Without a readable ledger every alarm older than the window counts.
+//
+// An answer that the store refuses (a full disk) is kept in memory and offered again at
+// each pass until it is stored; meanwhile its snooze rings at its time.
 //
 // The object, its timer and its connection live on the main thread; the thread itself only
 // runs an empty event loop.
@@ -110,8 +114,19 @@ private:
     QString titleOf(int todoId);
     void dropHead(const char* reason);
     void releaseShown();
-    bool storeTodoState(Tavix::Todo* todo);
-    bool storeAlarmState(Tavix::Alarm* alarm, bool* matched);
+    // An answer to the alarm shown, apart from the copies it was given on.
+    struct Answer {
+        int todoId = 0;
+        int alarmId = 0;
+        QDateTime time; // UTC
+        bool active = true;
+        bool done = false;
+    };
+    enum class Stored { Written, Changed, Failed };
+    Stored storeAnswer(const Shown& row, const Answer& answer);
+    void storeHeldAnswers();
+    bool storeTodoState(const Shown& row, const Answer& answer);
+    bool storeAlarmState(const Shown& row, const Answer& answer, bool* matched);
     bool reportQueryError();
     bool readDoneFlag(int todoId, bool* done);
     void sendUpdate(Tavix::Todo* todo, Tavix::Alarm* alarm, bool done);
@@ -136,6 +151,13 @@ private:
     // Tasks whose answer kept their alarm active at a time already past (a short snooze):
     // the next pass queues them whatever their time.
     QVector<int> dueAgain;
+    // Answers the store refused (a full disk), by task, with the row they answered: offered
+    // again at each pass; while one is kept, its snooze rings at its own time.
+    struct Held {
+        Shown row;
+        Answer answer;
+    };
+    QMap<int, Held> held;
     int waitingTold = -1;
 
     // The copies handed to the window and what their rows held when they were read.

@@ -1,21 +1,22 @@
 #include "AlarmLedger.h"
 
+#include "Clock.h"
 #include "DateText.h"
 #include "TavixLog.h"
+#include "UserFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
 const int FormatVersion = 1;
-// The state is a few ids; anything larger is not ours.
-const qint64 LargestFile = 64 * 1024;
+// A clock set back a little (a correction, a zone mix-up) is no damage; an instant further
+// ahead would hide every alarm missed before it.
+const qint64 LargestLeadSecs = 5 * 60;
 
 const QString VersionKey = QStringLiteral("version");
 const QString HandledUntilKey = QStringLiteral("handledUntil");
@@ -32,36 +33,53 @@ bool AlarmLedger::load()
 {
     m_handledUntil = QDateTime();
     m_pending.clear();
-    QFile file(m_path);
-    if (!file.exists())
-        return false;
-    const auto damaged = [this](const char* why) {
-        tWarning() << "The alarm state file" << m_path << "is damaged (" << why
-                   << "); the alarms missed before this start are counted afresh.";
+    const auto damaged = [this](const QString& why) {
+        tWarning().noquote() << QStringLiteral("The alarm state file %1 is damaged (%2); the alarms missed before "
+                                               "this start are counted afresh.")
+                                    .arg(m_path, why);
         m_handledUntil = QDateTime();
         m_pending.clear();
         return false;
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return damaged("it cannot be read");
-    if (file.size() > LargestFile)
-        return damaged("it is too large");
+    Tavix::UserFile file(m_path);
+    QByteArray data;
+    switch (file.read(&data)) {
+    case Tavix::UserFile::Status::Ok:
+        break;
+    case Tavix::UserFile::Status::Missing:
+        return false;
+    case Tavix::UserFile::Status::TooLarge:
+        // Set aside unread, so that the state is written afresh.
+        file.moveAside(m_path + QStringLiteral(".damaged"));
+        return damaged(QStringLiteral("it is too large; it is kept as %1.damaged").arg(m_path));
+    case Tavix::UserFile::Status::Refused:
+        m_storable = false;
+        tWarning().noquote() << QStringLiteral("The alarm state cannot be kept in %1 (%2): the alarms missed "
+                                               "before this start are counted afresh, and may be told again at "
+                                               "the next start.")
+                                    .arg(m_path, file.problem());
+        return false;
+    case Tavix::UserFile::Status::Failed:
+        return damaged(QStringLiteral("it cannot be read"));
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return damaged("not a state record");
+        return damaged(QStringLiteral("not a state record"));
     const QJsonObject record = document.object();
     if (record.value(VersionKey).toInt() != FormatVersion)
-        return damaged("unknown version");
+        return damaged(QStringLiteral("unknown version"));
     const QDateTime until = Tavix::DateText::parse(record.value(HandledUntilKey).toString());
     if (!until.isValid())
-        return damaged("no valid instant");
+        return damaged(QStringLiteral("no valid instant"));
+    if (Tavix::Clock::currentDateTimeUtc().secsTo(until) > LargestLeadSecs)
+        return damaged(QStringLiteral("its instant %1 is later than now").arg(Tavix::DateText::format(until)));
     const QJsonValue pending = record.value(PendingKey);
     if (!pending.isArray())
-        return damaged("no list of waiting alarms");
+        return damaged(QStringLiteral("no list of waiting alarms"));
     for (const QJsonValue& id : pending.toArray()) {
         if (!id.isDouble() || id.toInt() <= 0 || id.toDouble() != id.toInt())
-            return damaged("a waiting alarm without a valid task id");
+            return damaged(QStringLiteral("a waiting alarm without a valid task id"));
         if (!m_pending.contains(id.toInt()))
             m_pending.append(id.toInt());
     }
@@ -83,17 +101,14 @@ bool AlarmLedger::save(const QDateTime& handledUntil, const QVector<int>& pendin
     if (text == m_lastSaved)
         return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    const bool saved = file.open(QIODevice::WriteOnly)
-                       && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                       && file.write(text) == text.size() && file.commit();
-    if (!saved) {
-        if (!m_saveFailureReported)
-            tWarning() << "Cannot write the alarm state file" << m_path << ":" << file.errorString();
-        m_saveFailureReported = true;
+    // The file logs each failure once; a failed write leaves the previous state whole.
+    const Tavix::UserFile::Status status = Tavix::UserFile(m_path).write(text);
+    m_storable = status != Tavix::UserFile::Status::Refused;
+    if (status != Tavix::UserFile::Status::Ok) {
+        m_unsaved = true;
         return false;
     }
-    m_saveFailureReported = false;
+    m_unsaved = false;
     m_lastSaved = text;
     return true;
 }

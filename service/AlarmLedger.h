@@ -8,8 +8,9 @@
 // What the service has done with the alarms, kept across its runs in a small file of its
 // own (Paths::daemonStateFile()): the instant up to which every due alarm was rung,
 // answered or reported, and the tasks whose alarm was showing or waiting and not yet
-// answered. The file is replaced whole (write to a temporary file, then rename), so a kill
-// leaves either the old or the new state, never half of one.
+// answered. The file is replaced whole (Tavix::UserFile), so a kill or a full disk leaves
+// either the old or the new state, never half of one. An instant later than now by more
+// than a few minutes (a clock set back, a forged file) counts as damage.
 class AlarmLedger
 {
 public:
@@ -20,6 +21,10 @@ public:
     bool load();
     // Writes the state; false after logging when it cannot.
     bool save(const QDateTime& handledUntil, const QVector<int>& pendingTodoIds);
+    // Whether the last state is still to be written (a write failed and waits for a retry).
+    bool isUnsaved() const { return m_unsaved; }
+    // False while something else than the user's file stands at the path: nothing is kept.
+    bool isStorable() const { return m_storable; }
 
     QDateTime handledUntil() const { return m_handledUntil; } // UTC
     QVector<int> pendingTodoIds() const { return m_pending; }
@@ -29,7 +34,8 @@ private:
     QDateTime m_handledUntil;
     QVector<int> m_pending;
     QByteArray m_lastSaved;
-    bool m_saveFailureReported = false;
+    bool m_unsaved = false;
+    bool m_storable = true;
 };
 
 #endif

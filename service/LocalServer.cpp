@@ -3,6 +3,7 @@
 #include "LocalService.h"
 #include "Paths.h"
 #include "TavixLog.h"
+#include "UserFile.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -22,6 +23,12 @@ LocalServer::LocalServer(QObject* parent)
         if (line == AlarmsChangedLine)
             emit alarmsChanged();
     });
+    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
+    if (!Tavix::UserFile(Tavix::Paths::daemonLockFile()).vet()) {
+        alreadyRunning = true;
+        tError() << "TavixDaemon cannot take its lock file and does not run.";
+        return;
+    }
     if (!lockFile->tryLock(ProbeTimeoutMs)) {
         alreadyRunning = true;
         tWarning() << "Another TavixDaemon instance is already running.";

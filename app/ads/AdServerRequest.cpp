@@ -5,6 +5,7 @@
 #include "FrameworkSettings.h"
 #include "Paths.h"
 #include "TavixVersion.h"
+#include "UserFile.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -24,10 +25,10 @@ QString dataFile(const QString& name)
     return Tavix::Paths::userDataDir() + QLatin1Char('/') + name;
 }
 
-void warnAboutKeyPermissions(const QFile& file)
+void warnAboutKeyPermissions(const QString& path)
 {
     static bool warned = false;
-    if (warned || !(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+    if (warned || !(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
         return;
     warned = true;
     bannerWarning() << "The private key file is readable by other users; it should be readable by its owner only.";
@@ -53,23 +54,25 @@ QByteArray AdServerRequest::userAgent()
 
 bool AdServerRequest::prepareTls(QSslConfiguration* tls)
 {
-    QFile keyFile(dataFile(QStringLiteral("private.key")));
-    if (!keyFile.open(QIODevice::ReadOnly)) {
+    // The user's own regular files only, read without waiting on anything else at the path.
+    const QString keyPath = dataFile(QStringLiteral("private.key"));
+    QByteArray keyData;
+    if (Tavix::UserFile(keyPath).read(&keyData) != Tavix::UserFile::Status::Ok) {
         bannerCritical() << "Cannot open private key file!";
         return false;
     }
-    warnAboutKeyPermissions(keyFile);
-    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, QByteArray());
+    warnAboutKeyPermissions(keyPath);
+    const QSslKey key(keyData, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, QByteArray());
     if (key.isNull()) {
         bannerCritical() << "Cannot load private key!";
         return false;
     }
-    QFile certificateFile(dataFile(QStringLiteral("host.crt")));
-    if (!certificateFile.open(QIODevice::ReadOnly)) {
+    QByteArray certificateData;
+    if (Tavix::UserFile(dataFile(QStringLiteral("host.crt"))).read(&certificateData) != Tavix::UserFile::Status::Ok) {
         bannerCritical() << "Cannot open local certificate";
         return false;
     }
-    const QSslCertificate certificate(&certificateFile, QSsl::Pem);
+    const QSslCertificate certificate(certificateData, QSsl::Pem);
 
     *tls = QSslConfiguration::defaultConfiguration();
     tls->setCaCertificates({Crypto::instance()->caCertificate()});

@@ -7,10 +7,10 @@
 #include "FrameworkSettings.h"
 #include "OfflineMode.h"
 #include "Paths.h"
+#include "UserFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QSaveFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,6 +26,23 @@ const int TextSize = 48;
 const int PlainSize = 64;
 // Records "banner.log" takes before it becomes "banner.log.1".
 const int RecordsPerLogFile = BannerAdLogger::MaxRecords / 2;
+// No log file of ours holds more than every record once ("log.tmp" at its fullest).
+const qint64 LargestLogFile = qint64(BannerAdLogger::MaxRecords + 1) * BannerAdLogger::BlockSize;
+
+// The user's own regular file, or nothing at the path: never a pipe, a device or another
+// user's file (logged once).
+bool isOwnLogFile(const QString& path)
+{
+    return Tavix::UserFile(path, LargestLogFile).vet();
+}
+
+// The bytes of the user's own log file; empty for anything else.
+QByteArray readLogFile(const QString& path)
+{
+    QByteArray content;
+    Tavix::UserFile(path, LargestLogFile).read(&content);
+    return content;
+}
 
 QByteArray md5(const QByteArray& data)
 {
@@ -64,8 +81,7 @@ BannerAdLogger::BannerAdLogger(QObject* parent)
     cutTornTail(logFilePath());
     cutTornTail(previousLogFilePath());
     cutTornTail(temporaryLogFilePath());
-    if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append))
-        bannerCritical() << "Cannot open log file.";
+    openNewLog();
     flushTimer.setSingleShot(true);
     flushTimer.setInterval(FlushDelayMs);
     connect(&flushTimer, &QTimer::timeout, this, &BannerAdLogger::flushPendingRecords);
@@ -91,6 +107,8 @@ Crypto* BannerAdLogger::crypto()
 
 void BannerAdLogger::cutTornTail(const QString& path)
 {
+    if (!isOwnLogFile(path))
+        return;
     QFile file(path);
     const qint64 torn = file.size() % BlockSize;
     if (!file.exists() || torn == 0)
@@ -164,7 +182,7 @@ void BannerAdLogger::writeRecord(const QString& text, const QString& path)
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
+    if (!isOwnLogFile(path) || !file.open(QIODevice::ReadWrite)) {
         bannerCritical() << "Cannot open custom log file.";
         return;
     }
@@ -201,16 +219,13 @@ void BannerAdLogger::appendToLog(const QByteArray& block)
 void BannerAdLogger::openNewLog()
 {
     logFile.close();
-    if (!logFile.open(QIODevice::ReadWrite | QIODevice::Append))
+    if (!isOwnLogFile(logFilePath()) || !logFile.open(QIODevice::ReadWrite | QIODevice::Append))
         bannerCritical() << "Cannot open log file.";
 }
 
 QByteArray BannerAdLogger::wholeBlocks(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray content = file.readAll();
+    const QByteArray content = readLogFile(path);
     return content.left(content.size() - content.size() % BlockSize);
 }
 
@@ -226,12 +241,11 @@ QStringList BannerAdLogger::readRecords(const QString& path)
     if (path.isEmpty()) {
         content = wholeBlocks(previousLogFilePath()) + wholeBlocks(logFilePath());
     } else {
-        QFile custom(path);
-        if (!custom.open(QIODevice::ReadOnly)) {
+        Tavix::UserFile custom(path, LargestLogFile);
+        if (custom.read(&content) != Tavix::UserFile::Status::Ok) {
             bannerCritical() << "Cannot open custom log file.";
             return QStringList();
         }
-        content = custom.readAll();
     }
     if (content.isEmpty() || content.size() % BlockSize != 0) {
         bannerCritical() << "Log file size invalid. Possibly the file is corrupted.";
@@ -298,8 +312,7 @@ bool BannerAdLogger::uploadLog()
         + wholeBlocks(logFilePath());
     if (waiting.size() > qint64(MaxRecords) * BlockSize)
         waiting = waiting.right(MaxRecords * BlockSize);
-    QSaveFile temporary(temporaryLogFilePath());
-    if (temporary.open(QIODevice::WriteOnly) && temporary.write(waiting) == waiting.size() && temporary.commit()) {
+    if (Tavix::UserFile(temporaryLogFilePath(), LargestLogFile).write(waiting) == Tavix::UserFile::Status::Ok) {
         QFile::remove(previousLogFilePath());
         logFile.close();
         if (!QFile::remove(logFilePath()))

@@ -4,8 +4,11 @@
 #include "Clock.h"
 #include "ConfigKeys.h"
 #include "CryptoXml.h"
+#include "Paths.h"
+#include "UserFile.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QNetworkCacheMetaData>
 #include <QRegularExpression>
 #include <QSettings>
@@ -118,10 +121,16 @@ Config* Config::instance()
 Config::Config(QObject* parent)
     : QObject(parent)
 {
-    configStore = new QSettings(cxmlFormat(), QSettings::UserScope, QStringLiteral("Dravmoor"),
-                                QStringLiteral("Tavix"), this);
-    cacheStore = new QSettings(xcacheFormat(), QSettings::UserScope, QStringLiteral("Dravmoor"),
-                               QStringLiteral("Tavix"), this);
+    // Beside the settings file. QSettings reads a file as it opens it and writes through a
+    // link: whatever else than the user's own file stands at the path is left alone, and
+    // the store stays empty and unwritten.
+    const auto usable = [](const QString& extension) {
+        const QString path = QFileInfo(Tavix::Paths::settingsFile()).absolutePath() + QStringLiteral("/Tavix.")
+                             + extension;
+        return Tavix::UserFile(path).vet() ? path : QString();
+    };
+    configStore = new QSettings(usable(QStringLiteral("cxml")), cxmlFormat(), this);
+    cacheStore = new QSettings(usable(QStringLiteral("xcache")), xcacheFormat(), this);
     load();
 }
 

@@ -4,15 +4,16 @@
 #include "Crypto.h"
 #include "SerialisedValueCheck.h"
 #include "StoredValueCheck.h"
+#include "UserFile.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDevice>
 #include <QMap>
 #include <QPair>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -264,14 +265,13 @@ void keepRefusedCopy(QIODevice& device)
     const QByteArray content = device.readAll();
     const QString base = file->fileName() + QStringLiteral(".corrupt");
     QString target = base;
-    for (int number = 1; QFile::exists(target); ++number) {
-        QFile existing(target);
-        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+    for (int number = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number) {
+        QByteArray existing;
+        if (Tavix::UserFile(target).read(&existing) == Tavix::UserFile::Status::Ok && existing == content)
             return;
         target = base + QLatin1Char('.') + QString::number(number);
     }
-    QSaveFile copy(target);
-    if (copy.open(QIODevice::WriteOnly) && copy.write(content) == content.size() && copy.commit())
+    if (Tavix::UserFile(target).write(content) == Tavix::UserFile::Status::Ok)
         bannerWarning() << "Kept a copy of the refused file as" << target;
     else
         bannerCritical() << "Cannot keep a copy of the refused file as" << target;
@@ -286,7 +286,7 @@ void setAsideOversizedFile(QIODevice& device)
         return;
     const QString base = file->fileName() + QStringLiteral(".corrupt");
     QString target = base;
-    for (int number = 1; QFile::exists(target); ++number)
+    for (int number = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
         target = base + QLatin1Char('.') + QString::number(number);
     if (QFile::rename(file->fileName(), target))
         bannerWarning() << "Moved the refused file to" << target;

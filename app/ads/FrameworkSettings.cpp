@@ -2,6 +2,8 @@
 
 #include "BannerLog.h"
 #include "FrameworkDefaults.h"
+#include "Paths.h"
+#include "ReadableSettings.h"
 
 #include <QSettings>
 
@@ -89,8 +91,13 @@ public:
 FrameworkSettings::FrameworkSettings()
     : d(new FrameworkSettingsPrivate)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
-                    QStringLiteral("Tavix"));
+    // Read through the same check as the program's own settings: whatever else than the
+    // user's file stands at the path is never opened, and the built-in values stand.
+    const ReadableSettings readable(Tavix::Paths::settingsFile());
+    std::unique_ptr<QSettings> none;
+    if (!readable.settings())
+        none = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    QSettings& store = readable.settings() ? *readable.settings() : *none;
     store.beginGroup(QStringLiteral("BannerAds"));
     d->cipherKeyData = d->text(store, QStringLiteral("CipherKeyData"), TAVIX_ADS_CIPHER_KEY_DATA);
     d->caCertificateData = d->text(store, QStringLiteral("CaCertificateData"), TAVIX_ADS_CA_CERTIFICATE_DATA);

@@ -20,6 +20,7 @@
 #include "ThemeEngine.h"
 #include "Todo.h"
 #include "UiUtilities.h"
+#include "UserFile.h"
 #include "ThemeFont.h"
 
 #include <QElapsedTimer>
@@ -395,20 +396,21 @@ void Recorder::save()
     showInfoprint(tr("Saving, please wait..."));
     waitForMicrophone();
     const QString path = Tavix::Paths::recordingFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        tWarning() << "Cannot read the recording" << path << ":" << file.errorString();
-        syncFinished();
-        return;
-    }
-    if (file.size() > Tavix::Binary::MaximumDataBytes) {
+    // The user's own regular file only, read without waiting on anything else at the path.
+    Tavix::UserFile file(path, Tavix::Binary::MaximumDataBytes);
+    QByteArray bytes;
+    const Tavix::UserFile::Status status = file.read(&bytes);
+    if (status == Tavix::UserFile::Status::TooLarge) {
         tWarning() << "The recording" << path << "is larger than the store takes; nothing is attached";
         showInfoprint(tr("The recording is too large to attach."));
         syncFinished();
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    if (status != Tavix::UserFile::Status::Ok) {
+        tWarning() << "Cannot read the recording" << path << ":" << file.problem();
+        syncFinished();
+        return;
+    }
     if (bytes.size() <= WavHeaderBytes) {
         tWarning() << "The recording" << path << "holds no sound; nothing is attached";
         QFile::remove(path);

@@ -5,6 +5,7 @@
 #include "SettingsReader.h"
 #include "TavixLog.h"
 #include "ThemeTableSource.h"
+#include "UserFile.h"
 
 #include <QAction>
 #include <QColor>
@@ -12,13 +13,14 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QPair>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <algorithm>
 #include <functional>
 
 struct ConfigPrivate {
+    const QString path = Tavix::Paths::settingsFile();
+    // Null while something else than the user's settings file stands at the path.
     QSettings* settings = nullptr;
     bool loaded = false;
     QPixmap background;
@@ -26,7 +28,8 @@ struct ConfigPrivate {
     QList<QVariant> defaultBeforeStartTimes;
     QList<QVariant> defaultRemindEveryTimes;
     QList<QVariant> defaultColorCounter;
-    // False while a damaged settings file that could not be moved aside is in place: then
+    // False while a damaged settings file that could not be moved aside is in place, or
+    // something else than the user's file (a pipe, a folder, another user's file): then
     // nothing is read from the store or written to it.
     bool storeUsable = true;
     // What the last report on the file was about, so that repeated loads of the same
@@ -94,6 +97,12 @@ void sortBySeconds(QList<QVariant>& list)
 void ConfigPrivate::openStore(QObject* owner)
 {
     delete settings;
+    settings = nullptr;
+    // QSettings reads the file as it opens: only the user's own regular file.
+    if (!Tavix::UserFile::isUsable(path)) {
+        storeUsable = false;
+        return;
+    }
     settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
                              QStringLiteral("Tavix"), owner);
     // The user's own file only: the organisation-wide and system files are no part of
@@ -108,10 +117,16 @@ void ConfigPrivate::openStore(QObject* owner)
 // no file; one that cannot be moved leaves the store closed until it can.
 SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
 {
-    const QString path = settings->fileName();
     const SettingsFileCheck check(path);
+    if (check.state() == SettingsFileCheck::State::Unreadable) {
+        // Left as it is and never opened; the defaults stand until the user's file is back.
+        delete settings;
+        settings = nullptr;
+        storeUsable = false;
+        return check;
+    }
     if (!check.isHostile()) {
-        if (!storeUsable) {
+        if (!storeUsable || !settings) {
             storeUsable = true;
             openStore(owner);
         }
@@ -123,8 +138,7 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
         openStore(owner);
         return check;
     }
-    QFile::remove(aside);
-    if (QFile::rename(path, aside)) {
+    if (Tavix::UserFile(path).moveAside(aside)) {
         tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the "
                                               "defaults are used").arg(path, check.hostileDetail(), aside));
         storeUsable = true;
@@ -145,15 +159,13 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
 bool ConfigPrivate::setAsideDamagedSettings(const QString& path, const QString& aside,
                                             const SettingsFileCheck& check)
 {
-    QFile::remove(aside);
-    if (!QFile::copy(path, aside))
+    // The file logs what it cannot read or write.
+    Tavix::UserFile original(path);
+    QByteArray bytes;
+    if (original.read(&bytes) != Tavix::UserFile::Status::Ok
+        || Tavix::UserFile(aside).write(bytes) != Tavix::UserFile::Status::Ok
+        || original.write(check.readableData()) != Tavix::UserFile::Status::Ok)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(check.readableData()) != check.readableData().size()
-        || !file.commit()) {
-        tWarning() << "Cannot write the settings file" << path << qPrintable(file.errorString());
-        return false;
-    }
     for (const SettingsFileCheck::SetAside& entry : check.setAside()) {
         tError().noquote() << QStringLiteral("The settings file %1 held a value for %2 that cannot be read safely "
                                              "(line %3: %4); it is set aside, the original file is kept as %5")
@@ -175,7 +187,6 @@ bool ConfigPrivate::firstReportOf(const SettingsFileCheck& check)
 
 void ConfigPrivate::reportFileProblems(const SettingsFileCheck& check) const
 {
-    const QString path = settings->fileName();
     if (check.state() == SettingsFileCheck::State::Unreadable)
         tError() << qPrintable(QStringLiteral("The settings file %1 cannot be read (%2); the defaults are used")
                                    .arg(path, check.readError()));
@@ -381,10 +392,14 @@ void Config::load()
 
 bool Config::save()
 {
-    d->vetStore(this);
+    const SettingsFileCheck check = d->vetStore(this);
     if (!d->storeUsable) {
-        tError() << qPrintable(QStringLiteral("The settings are not saved: the damaged file %1 is still in place")
-                                   .arg(d->settings->fileName()));
+        if (check.state() == SettingsFileCheck::State::Unreadable)
+            tError() << qPrintable(QStringLiteral("The settings could not be written to %1: %2; it is left as it is")
+                                       .arg(d->path, check.readError()));
+        else
+            tError() << qPrintable(QStringLiteral("The settings are not saved: the damaged file %1 is still in place")
+                                       .arg(d->path));
         return false;
     }
     // A failed write leaves its error in the store for good; a fresh store makes the status

@@ -7,6 +7,9 @@ ReadableSettings::ReadableSettings(const QString& path)
     : m_path(path)
     , m_check(path)
 {
+    // Whatever else than the user's file stands at the path is never opened: the defaults.
+    if (m_check.state() == SettingsFileCheck::State::Unreadable)
+        return;
     if (!m_check.isHostile()) {
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         return;
@@ -26,6 +29,9 @@ ReadableSettings::~ReadableSettings() = default;
 
 QString ReadableSettings::problem() const
 {
+    if (m_check.state() == SettingsFileCheck::State::Unreadable)
+        return QStringLiteral("The settings file %1 cannot be read (%2); the defaults are used")
+            .arg(m_path, m_check.readError());
     if (!m_check.isHostile())
         return QString();
     if (m_settings)

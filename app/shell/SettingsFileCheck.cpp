@@ -1,9 +1,9 @@
 #include "SettingsFileCheck.h"
 
+#include "UserFile.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTextCodec>
 #include <QVariant>
@@ -222,17 +222,30 @@ bool isStorableElement(const QVariant& value)
 
 SettingsFileCheck::SettingsFileCheck(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Read only when it is the user's own regular file, without waiting on whatever else
+    // stands at the path, and never beyond a size far above any real use.
+    Tavix::UserFile file(path);
+    QByteArray data;
+    switch (file.read(&data)) {
+    case Tavix::UserFile::Status::Missing:
         return;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    case Tavix::UserFile::Status::Ok:
+        break;
+    case Tavix::UserFile::Status::TooLarge:
+        // Set aside unread, like a damaged file.
+        m_state = State::Readable;
+        m_hostileDetail = QStringLiteral("it is larger than %1 bytes").arg(file.limit());
+        m_hostileOutsideValues = true;
+        m_digest = QCryptographicHash::hash(file.problem().toUtf8(), QCryptographicHash::Sha1);
+        return;
+    case Tavix::UserFile::Status::Refused:
+    case Tavix::UserFile::Status::Failed:
         m_state = State::Unreadable;
-        m_readError = info.isDir() ? QStringLiteral("a folder is in its place") : file.errorString();
+        m_readError = file.problem();
+        m_digest = QCryptographicHash::hash(m_readError.toUtf8(), QCryptographicHash::Sha1);
         return;
     }
     m_state = State::Readable;
-    const QByteArray data = file.readAll();
     m_digest = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     examine(data);
     if (isHostile())

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -203,6 +204,16 @@ private slots:
         Paths::keepUserFilesPrivate();
         QCOMPARE(log.lines().size(), lines); // nothing left to tighten, nothing logged
         ::umask(saved);
+    }
+
+    // Named without opening the file (a pipe there would hang the program), where
+    // QSettings keeps it.
+    void shouldNameTheSettingsFileWhereQSettingsKeepsIt()
+    {
+        const QString expected = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravmoor"),
+                                           QStringLiteral("Tavix"))
+                                     .fileName();
+        QCOMPARE(Paths::settingsFile(), expected);
     }
 };
 

@@ -133,7 +133,7 @@ private slots:
             << cards(1, 2) + "NOTE:" + QByteArray(16 * 1024 * 1024, 'x') << qint64(0) << 2 << QString();
         QTest::newRow("a folded value") << QByteArray("BEGIN:VCARD\nFN:Ann\n a Berg\nEND:VCARD\n") << qint64(0) << 1 << QString();
         QTest::newRow("above the size limit, sparse")
-            << cards(1, 2) << AddressBook::MaximumFileBytes + 1 << 0 << "is refused";
+            << cards(1, 2) << AddressBook::MaximumFileBytes + 1 << 0 << "above the limit";
     }
 
     void shouldKeepTheGoodCardsOfAHostileFile()
@@ -161,7 +161,9 @@ private slots:
             QCOMPARE(contacts.last().localId(), QContactLocalId(kept));
             QVERIFY(contacts.last().displayLabel().startsWith("Person"));
         }
-        const QStringList errors = log.plainLines().filter("Address book");
+        // Its own lines, and the file's when it refuses the file whole.
+        const QStringList errors = log.plainLines().filter(
+            QRegularExpression("Address book|" + QRegularExpression::escape(path + " is not read")));
         QCOMPARE(errors.size(), logged.isEmpty() ? 0 : 1);
         if (!logged.isEmpty())
             QVERIFY2(errors.first().contains(logged), qPrintable(errors.first()));

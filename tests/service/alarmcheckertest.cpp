@@ -359,6 +359,8 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("\x01\x02garbage");
         QTest::newRow("no instant") << QByteArray("{\"version\":1,\"pending\":[]}");
         QTest::newRow("bad id") << QByteArray("{\"version\":1,\"handledUntil\":\"2026-12-14 09:00:00.000\",\"pending\":[\"x\"]}");
+        // A forged file or a clock set back: it would hide every alarm missed before it.
+        QTest::newRow("instant ahead") << QByteArray("{\"version\":1,\"handledUntil\":\"2099-01-01 00:00:00.000\",\"pending\":[]}");
     }
 
     void shouldCountAfreshBesideADamagedLedger()
@@ -381,6 +383,35 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("\"handledUntil\":\"2026-12-14 09:00:00.000\""));
         QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // A folder at the state path: the note says the list may come again, and the log says
+    // once per run that the state is not kept.
+    void shouldSayTheMissedListMayRepeatWhileTheStateCannotBeKept()
+    {
+        FakeDBusService notes(FakeDBusService::Bus::System, "org.freedesktop.Notifications",
+                              "/org/freedesktop/Notifications");
+        QVERIFY(notes.start());
+        store->addAlarm(store->addTask("Pay the rent"), FirstPass.addSecs(-3600));
+        const QString state = Tavix::Paths::daemonStateFile();
+        QVERIFY(QDir().mkpath(state));
+        for (int run = 0; run < 2; ++run) {
+            LogCapture log;
+            {
+                AlarmChecker checker;
+                pass(checker, 0);
+                pass(checker, 30);
+            }
+            QVERIFY(notes.waitForCalls(run + 1));
+            QVERIFY2(notes.calls().last().arguments.value(0).endsWith("this list may repeat at the next start."),
+                     qPrintable(notes.calls().last().arguments.value(0)));
+            QCOMPARE(log.plainLines().filter("The alarm state cannot be kept in " + state).size(), 1);
+            // The failed writes of every pass: once per process.
+            QCOMPARE(log.plainLines().filter(state + " is not written: a folder is in its place").size(),
+                     run == 0 ? 1 : 0);
+        }
+        QVERIFY(QFileInfo(state).isDir());
+        QVERIFY(QDir(state).removeRecursively());
     }
 
     void shouldWriteTheAnswerAndTellTheMainProgram_data()

@@ -14,6 +14,9 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QList<QVariant> ints(std::initializer_list<int> values)
@@ -266,6 +269,68 @@ private slots:
         Config reread;
         reread.load();
         QCOMPARE(reread.listBatchSize, 30);
+    }
+
+    void shouldLeaveAnythingButTheUsersOwnFileAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to another user's file") << "foreign";
+        QTest::newRow("above the limit") << "large";
+    }
+
+    // Read and written only when it is the user's own regular file, and never waited on;
+    // a file far above any real size is set aside unread, like a damaged one.
+    void shouldLeaveAnythingButTheUsersOwnFileAsItIs()
+    {
+        QFETCH(QString, kind);
+        const QString path = settingsPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QString foreign = QFileInfo(path).absolutePath() + "/foreign.conf";
+        const QByteArray content = "[General]\nListBatchSize=25\n" + QByteArray(kind == "large" ? 2 << 20 : 0, '#');
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "foreign") {
+            QFile file(foreign);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+                QSKIP("giving a file to another user takes root");
+            QVERIFY(QFile::link(foreign, path));
+        } else {
+            writeSettingsFile(content);
+        }
+
+        QElapsedTimer spent;
+        spent.start();
+        LogCapture log;
+        {
+            Config c;
+            c.load();
+            QCOMPARE(c.listBatchSize, 50);
+            c.listBatchSize = 30;
+            QCOMPARE(c.save(), kind == "large");
+        }
+        QVERIFY2(spent.elapsed() < 1000, qPrintable(QString::number(spent.elapsed())));
+        QFileInfo info(path);
+        if (kind == "large") {
+            QCOMPARE(fileBytes(path + ".damaged"), content);
+            QVERIFY(log.contains("is damaged (it is larger than 1048576 bytes)"));
+            Config reread;
+            reread.load();
+            QCOMPARE(reread.listBatchSize, 30);
+            return;
+        }
+        QVERIFY(!QFile::exists(path + ".damaged"));
+        QCOMPARE(log.plainLines().filter("ERROR").filter("could not be written").filter(path).size(), 1);
+        if (kind == "pipe") {
+            QVERIFY(!info.isFile() && info.exists());
+        } else {
+            QVERIFY(info.isSymLink());
+            QCOMPARE(fileBytes(foreign), content);
+            QCOMPARE(info.ownerId(), 65534u);
+        }
     }
 
     void shouldStoreOnlyValuesItCanReadBack_data()

@@ -1,0 +1,285 @@
+#include "UserFile.h"
+
+#include "TavixLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <cerrno>
+#include <climits>
+#include <limits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavix {
+
+namespace {
+
+QMutex& reportMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The problems logged per path, until the path is read or written again.
+QHash<QString, QSet<QString>>& reported()
+{
+    static QHash<QString, QSet<QString>> lines;
+    return lines;
+}
+
+QString kindOf(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("no regular file");
+}
+
+// Why a file of this status is not ours to use, empty when it is.
+QString problemOf(const struct stat& info, qint64 limit)
+{
+    if (!S_ISREG(info.st_mode))
+        return kindOf(info);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("a file of another user (uid %1)").arg(info.st_uid);
+    if (qint64(info.st_size) > limit)
+        return QStringLiteral("a file of %1 bytes, above the limit of %2").arg(qint64(info.st_size)).arg(limit);
+    return QString();
+}
+
+bool isTooLarge(const struct stat& info, qint64 limit)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && qint64(info.st_size) > limit;
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
+UserFile::UserFile(const QString& path, qint64 limit)
+    : m_path(path)
+    , m_limit(limit)
+    , m_target(path)
+{
+}
+
+UserFile::Status UserFile::inspect()
+{
+    m_problem.clear();
+    m_target = m_path;
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Status::Missing;
+        m_problem = QStringLiteral("it cannot be examined: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Status::Failed;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+        m_problem = problemOf(info, m_limit);
+        if (m_problem.isEmpty())
+            return Status::Ok;
+        m_problem += QStringLiteral(" is in its place");
+        return isTooLarge(info, m_limit) ? Status::TooLarge : Status::Refused;
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(name.constData(), resolved) || ::stat(resolved, &info) != 0) {
+        m_problem = QStringLiteral("it is a link to a missing file");
+        return Status::Refused;
+    }
+    const QString problem = problemOf(info, m_limit);
+    if (!problem.isEmpty()) {
+        m_problem = QStringLiteral("it is a link to %1 (%2)").arg(problem, QFile::decodeName(resolved));
+        return isTooLarge(info, m_limit) ? Status::TooLarge : Status::Refused;
+    }
+    m_target = QFile::decodeName(resolved);
+    return Status::Ok;
+}
+
+UserFile::Status UserFile::read(QByteArray* data)
+{
+    data->clear();
+    // A byte array holds less than 2 GiB.
+    const qint64 limit = m_limit;
+    m_limit = qMin<qint64>(m_limit, std::numeric_limits<int>::max() - 1);
+    const Status status = readWithin(data);
+    m_limit = limit;
+    return status;
+}
+
+UserFile::Status UserFile::readWithin(QByteArray* data)
+{
+    const Status status = inspect();
+    if (status == Status::Missing)
+        return status;
+    if (status != Status::Ok) {
+        reportOnce(QStringLiteral("The file %1 is not read: %2.").arg(m_path, m_problem));
+        return status;
+    }
+    // Without blocking, should a pipe have taken the file's place since the look above.
+    const int fd = ::open(QFile::encodeName(m_target).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Status::Missing;
+        return fail("read");
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !(m_problem = problemOf(info, m_limit)).isEmpty()) {
+        ::close(fd);
+        if (m_problem.isEmpty())
+            return fail("read");
+        m_problem += QStringLiteral(" is in its place");
+        reportOnce(QStringLiteral("The file %1 is not read: %2.").arg(m_path, m_problem));
+        return isTooLarge(info, m_limit) ? Status::TooLarge : Status::Refused;
+    }
+    data->resize(int(info.st_size));
+    qint64 done = 0;
+    // Never beyond the limit, should the file grow meanwhile.
+    while (done <= m_limit) {
+        if (done == data->size())
+            data->resize(int(qMin<qint64>(m_limit + 1, qMax<qint64>(4096, done * 2))));
+        const ssize_t got = ::read(fd, data->data() + done, size_t(data->size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            data->clear();
+            return fail("read");
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    ::close(fd);
+    if (done > m_limit) {
+        data->clear();
+        m_problem = QStringLiteral("it grew above the limit of %1 bytes").arg(m_limit);
+        reportOnce(QStringLiteral("The file %1 is not read: %2.").arg(m_path, m_problem));
+        return Status::TooLarge;
+    }
+    data->resize(int(done));
+    reportSuccess();
+    return Status::Ok;
+}
+
+UserFile::Status UserFile::write(const QByteArray& data)
+{
+    const Status status = inspect();
+    if (status != Status::Ok && status != Status::Missing) {
+        reportOnce(QStringLiteral("The file %1 is not written: %2; it is left as it is.").arg(m_path, m_problem));
+        return status == Status::Failed ? status : Status::Refused;
+    }
+    QByteArray temporary = QFile::encodeName(m_target) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail("write");
+    bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.constData());
+        errno = error;
+        return fail("write");
+    }
+    // The rename itself reaches the disk with its folder.
+    const int folder = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    m_problem.clear();
+    reportSuccess();
+    return Status::Ok;
+}
+
+bool UserFile::vet()
+{
+    const Status status = inspect();
+    if (status == Status::Ok || status == Status::Missing)
+        return true;
+    reportOnce(QStringLiteral("The file %1 is not used: %2; it is left as it is.").arg(m_path, m_problem));
+    return false;
+}
+
+bool UserFile::moveAside(const QString& aside)
+{
+    QString problem;
+    if (!isUsable(m_path, &problem, LLONG_MAX) || !isUsable(aside, &problem, LLONG_MAX)) {
+        m_problem = problem;
+        reportOnce(QStringLiteral("The file %1 is not moved aside: %2.").arg(m_path, problem));
+        return false;
+    }
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        fail("move aside");
+        return false;
+    }
+    return true;
+}
+
+bool UserFile::isUsable(const QString& path, QString* problem, qint64 limit)
+{
+    UserFile file(path, limit);
+    const Status status = file.inspect();
+    if (problem)
+        *problem = file.problem();
+    return status == Status::Ok || status == Status::Missing;
+}
+
+UserFile::Status UserFile::fail(const char* what)
+{
+    m_problem = QString::fromLocal8Bit(std::strerror(errno));
+    const bool reading = qstrcmp(what, "read") == 0;
+    reportOnce(QStringLiteral("Cannot %1 the file %2: %3%4")
+                   .arg(QLatin1String(what), m_path, m_problem,
+                        reading ? QStringLiteral(".") : QStringLiteral("; the previous file is kept.")));
+    return Status::Failed;
+}
+
+void UserFile::reportOnce(const QString& line) const
+{
+    {
+        QMutexLocker locker(&reportMutex());
+        QSet<QString>& lines = reported()[m_path];
+        if (lines.contains(line))
+            return;
+        lines.insert(line);
+    }
+    tWarning().noquote() << line;
+}
+
+void UserFile::reportSuccess() const
+{
+    QMutexLocker locker(&reportMutex());
+    reported().remove(m_path);
+}
+
+} // namespace Tavix

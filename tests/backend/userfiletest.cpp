@@ -1,0 +1,150 @@
+#include "LogCapture.h"
+#include "UserFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Tavix::UserFile;
+
+namespace {
+
+const qint64 Limit = 64;
+const QByteArray Old("old bytes\n");
+const QByteArray New("new bytes\n");
+// A user that owns no file of the test's.
+const uid_t OtherUser = 65534;
+
+// What a path holds as the system sees it: kind, owner, mode and bytes, both of the path
+// itself and of what it leads to.
+QString fingerprint(const QString& path)
+{
+    struct stat link = {};
+    struct stat end = {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &link) != 0)
+        return QStringLiteral("missing");
+    QString text = QStringLiteral("%1 %2 %3").arg(link.st_mode, 0, 8).arg(link.st_uid).arg(link.st_ino);
+    if (::stat(name.constData(), &end) == 0) {
+        text += QStringLiteral(" -> %1 %2 %3").arg(end.st_mode, 0, 8).arg(end.st_uid).arg(end.st_ino);
+        if (S_ISREG(end.st_mode)) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                text += QLatin1Char(' ') + QString::fromLatin1(file.readAll().toHex());
+        }
+    }
+    return text;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace
+
+class UserFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldReadAndWriteOnlyTheUsersRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("regular file") << "file" << true << "";
+        QTest::newRow("link to own file") << "link-own" << true << "";
+        QTest::newRow("link to missing file") << "link-missing" << false << "a link to a missing file";
+        QTest::newRow("link to another user's file") << "link-other" << false << "a link to a file of another user";
+        QTest::newRow("link to pipe") << "link-fifo" << false << "a link to a named pipe";
+        QTest::newRow("folder") << "folder" << false << "a folder is in its place";
+        QTest::newRow("pipe") << "fifo" << false << "a named pipe is in its place";
+        QTest::newRow("above the limit") << "large" << false << "above the limit of 64";
+    }
+
+    void shouldReadAndWriteOnlyTheUsersRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, usable);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state");
+        const QString elsewhere = dir.filePath("elsewhere/target");
+        QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+        const QByteArray fifoName = QFile::encodeName(kind == "fifo" ? path : elsewhere);
+        if (kind == "file") {
+            QVERIFY(writeFile(path, Old));
+        } else if (kind == "large") {
+            QVERIFY(writeFile(path, QByteArray(Limit + 1, 'x')));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "fifo" || kind == "link-fifo") {
+            QCOMPARE(::mkfifo(fifoName.constData(), 0600), 0);
+        } else if (kind == "link-own" || kind == "link-other") {
+            QVERIFY(writeFile(elsewhere, Old));
+            if (kind == "link-other" && ::chown(QFile::encodeName(elsewhere).constData(), OtherUser, OtherUser) != 0)
+                QSKIP("giving a file to another user takes root");
+        }
+        if (kind.startsWith("link"))
+            QVERIFY(QFile::link(elsewhere, path));
+        const QString before = fingerprint(path) + " | " + fingerprint(elsewhere);
+
+        LogCapture log;
+        QElapsedTimer spent;
+        spent.start();
+        UserFile file(path, Limit);
+        QByteArray read;
+        const UserFile::Status readStatus = file.read(&read);
+        const UserFile::Status writeStatus = file.write(New);
+        QVERIFY2(spent.elapsed() < 1000, qPrintable(QString::number(spent.elapsed())));
+
+        if (usable) {
+            QCOMPARE(readStatus, UserFile::Status::Ok);
+            QCOMPARE(read, Old);
+            QCOMPARE(writeStatus, UserFile::Status::Ok);
+            // Written through the link: the link stays, its end holds the new bytes, private.
+            const QString written = kind == "link-own" ? elsewhere : path;
+            QCOMPARE(QFileInfo(path).isSymLink(), kind == "link-own");
+            QFile result(written);
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QCOMPARE(result.readAll(), New);
+            QCOMPARE(result.permissions() & 0x0077, QFileDevice::Permissions());
+            QVERIFY(log.plainLines().isEmpty());
+            QCOMPARE(QDir(dir.filePath("elsewhere")).entryList(QDir::Files).size(), kind == "link-own" ? 1 : 0);
+        } else {
+            QCOMPARE(readStatus, kind == "large" ? UserFile::Status::TooLarge : UserFile::Status::Refused);
+            QVERIFY(read.isEmpty());
+            QCOMPARE(writeStatus, UserFile::Status::Refused);
+            QCOMPARE(fingerprint(path) + " | " + fingerprint(elsewhere), before);
+            const QStringList lines = log.plainLines();
+            QCOMPARE(lines.filter(path).filter("is not read").filter(logged).size(), 1);
+            QCOMPARE(lines.filter(path).filter("is not written").filter(logged).size(), 1);
+            // Once while it lasts.
+            file.write(New);
+            QCOMPARE(log.plainLines().size(), lines.size());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).filter("state.").size(), 0);
+    }
+
+    void shouldReadNothingAndWriteAFileWhereNoneIs()
+    {
+        QTemporaryDir dir;
+        UserFile file(dir.filePath("state"));
+        QByteArray read("stale");
+        QCOMPARE(file.read(&read), UserFile::Status::Missing);
+        QVERIFY(read.isEmpty());
+        QCOMPARE(file.write(New), UserFile::Status::Ok);
+        QCOMPARE(file.read(&read), UserFile::Status::Ok);
+        QCOMPARE(read, New);
+    }
+};
+
+QTEST_GUILESS_MAIN(UserFileTest)
+#include "userfiletest.moc"

@@ -1,0 +1,142 @@
+// The service on a full disk: the user's data folder is a small file system of its own,
+// filled to the last byte while an alarm rings. The snooze that the store refuses still
+// rings at its time, the state file keeps its previous content, and both are stored once
+// there is room again.
+#include "AlarmChecker.h"
+#include "Clock.h"
+#include "LogCapture.h"
+#include "ServiceFixture.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+const QDateTime FirstPass(QDate(2026, 12, 14), QTime(9, 0, 0), Qt::UTC);
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a file until the file system has no room left.
+bool fillUp(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    // The last partial page too.
+    while (::write(fd, block.constData(), 1) > 0) {
+    }
+    ::close(fd);
+    return full;
+}
+
+} // namespace
+
+class AlarmFullDiskTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+
+    struct Shown {
+        Tavix::Todo* todo = nullptr;
+        Tavix::Alarm* alarm = nullptr;
+    };
+
+    static void pass(AlarmChecker& checker, int secondsAfterFirst)
+    {
+        Tavix::Clock::setFixed(FirstPass.addSecs(secondsAfterFirst));
+        QMetaObject::invokeMethod(&checker, "connected_cb");
+    }
+
+    // Answers the alarm shown with Later, to the given instant.
+    static void snooze(AlarmChecker& checker, const Shown& shown, int secondsAfterFirst)
+    {
+        shown.alarm->setTodo(shown.todo, Tavix::KeepInstant);
+        shown.alarm->setAlarmTime(FirstPass.addSecs(secondsAfterFirst));
+        checker.updateTodoAlarm(shown.todo, shown.alarm);
+        checker.nextActiveAlarm(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = Tavix::Paths::userDataDir();
+        QVERIFY(QDir().mkpath(m_folder));
+        if (::mount("tavix-full-disk", QFile::encodeName(m_folder).constData(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+            QSKIP("a small file system of its own takes root (mount)");
+        m_mounted = true;
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+
+    void shouldRingARefusedSnoozeAndStoreItOnceThereIsRoom()
+    {
+        CommandSink sink;
+        ServiceStore store;
+        const int task = store.addTask("Water the plants");
+        const int alarm = store.addAlarm(task, FirstPass, true, 300);
+        const QString state = Tavix::Paths::daemonStateFile();
+        const QString filler = m_folder + QStringLiteral("/filler");
+
+        AlarmChecker checker;
+        QList<Shown> shown;
+        connect(&checker, &AlarmChecker::openAlarm, this,
+                [&shown](Tavix::Todo* todo, Tavix::Alarm* alarm, bool) { shown.append({todo, alarm}); });
+        pass(checker, 0);
+        QCOMPARE(shown.size(), 1);
+        const QByteArray previousState = fileBytes(state);
+        QVERIFY(previousState.contains("\"pending\":[" + QByteArray::number(task) + "]"));
+
+        QVERIFY(fillUp(filler));
+        LogCapture log;
+        snooze(checker, shown.last(), 300);
+        // The store refused it: the row still holds the time shown, the state is whole.
+        QCOMPARE(store.alarmColumn(alarm, "alarm_time").toString(), QString("2026-12-14 09:00:00.000"));
+        QCOMPARE(fileBytes(state), previousState);
+        QCOMPARE(log.plainLines().filter("is kept by the service until the store takes it").size(), 1);
+        QCOMPARE(log.plainLines().filter("Cannot write the file " + state).size(), 1);
+        // Offered again soon, and the snooze is the next alarm.
+        QVERIFY(checker.sleepMs() >= 0 && checker.sleepMs() <= AlarmChecker::PassIntervalMs);
+
+        pass(checker, 60);
+        QCOMPARE(shown.size(), 1);
+        pass(checker, 300);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().alarm->alarm_id, alarm);
+        snooze(checker, shown.last(), 600);
+        pass(checker, 330);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(fileBytes(state), previousState);
+        QCOMPARE(log.plainLines().filter("Cannot write the file " + state).size(), 1);
+
+        // Room again: the next pass stores the snooze and the state.
+        QVERIFY(QFile::remove(filler));
+        pass(checker, 360);
+        QCOMPARE(store.alarmColumn(alarm, "alarm_time").toString(), QString("2026-12-14 09:10:00.000"));
+        QVERIFY2(fileBytes(state).contains("\"handledUntil\":\"2026-12-14 09:06:00.000\""), fileBytes(state));
+        QVERIFY(!log.plainLines().filter("is stored").isEmpty());
+        pass(checker, 600);
+        QCOMPARE(shown.size(), 3);
+    }
+};
+
+QTEST_MAIN(AlarmFullDiskTest)
+#include "alarmfulldisktest.moc"
