@@ -87,9 +87,9 @@ public:
     // RetryFirstMs up to RetryLongestMs). Elsewhere, and with Full (the way out), the
     // driver's whole busy time-out.
     enum class Wait { Brief, Full };
-    static const int GuiBusyWaitMs = 100;
-    static const int RetryFirstMs = 1000;
-    static const int RetryLongestMs = 30000;
+    static constexpr int GuiBusyWaitMs = 100;
+    static constexpr int RetryFirstMs = 1000;
+    static constexpr int RetryLongestMs = 30000;
 
     // Writes every unsynchronized record in one transaction. Returns true when nothing
     // remained unwritten; false, writing nothing, when start() failed or the file is not
@@ -141,7 +141,7 @@ public:
     // whose instancing date lies further back catches up to the first occurrence ahead in
     // the same call, at most MaxInstancesPerCall instances per series.
     void instanceNextTodo(Recurrence* recurrence);
-    static const int MaxInstancesPerCall = 1000;
+    static constexpr int MaxInstancesPerCall = 1000;
     void instanceChild(Todo* occurrence, Todo* unused);
     Todo* makeSampleFromTodo(Todo* task);
     Todo* makeSampleChild(Todo* task, Todo* unused);

@@ -55,7 +55,7 @@ public:
 
     // How long a statement waits for another connection's write lock, unless a BusyWait
     // says otherwise.
-    static const int BusyTimeoutMs = 2000;
+    static constexpr int BusyTimeoutMs = 2000;
     // Sets how long statements wait for another connection's write lock (open connection only).
     void setBusyTimeout(int milliseconds);
     // Whether the last write attempt of the pool ended on another connection's lock.

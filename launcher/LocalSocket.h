@@ -19,9 +19,9 @@ class LocalSocket : public QObject
     Q_OBJECT
 
 public:
-    static const int GuiConnectTimeoutMs = 2000;
-    static const int SecondPassDelayMs = 2000;
-    static const int DaemonConnectTimeoutMs = 3000;
+    static constexpr int GuiConnectTimeoutMs = 2000;
+    static constexpr int SecondPassDelayMs = 2000;
+    static constexpr int DaemonConnectTimeoutMs = 3000;
 
     explicit LocalSocket(QObject* parent = nullptr);
     ~LocalSocket() override;

@@ -12,7 +12,7 @@ class FrameBar : public QWidget
 {
     Q_OBJECT
 public:
-    static const int Height = 56;
+    static constexpr int Height = 56;
 
     explicit FrameBar(QWidget* parent = nullptr);
 

@@ -14,7 +14,7 @@ class NoteBanner : public QLabel
 
 public:
     // How long a note stays, in milliseconds.
-    static const int ShowTimeMs = 3000;
+    static constexpr int ShowTimeMs = 3000;
 
     static NoteBanner* show(const QString& text);
 

@@ -29,7 +29,7 @@ public:
     // have at least SignificantDigits of them, their last SignificantDigits agree (a
     // country code or a trunk prefix in front changes nothing).
     static bool phoneNumbersMatch(const QString& left, const QString& right);
-    static const int SignificantDigits = 7;
+    static constexpr int SignificantDigits = 7;
 
 private:
     void update();

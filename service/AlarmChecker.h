@@ -56,10 +56,10 @@ class AlarmChecker : public QThread
     Q_OBJECT
 
 public:
-    static const int PassIntervalMs = 20000;
+    static constexpr int PassIntervalMs = 20000;
     // The longest sleep between passes, far below the timer's limit.
-    static const int MaxSleepMs = 3 * 3600 * 1000;
-    static const int DueWindowSecs = 30;
+    static constexpr int MaxSleepMs = 3 * 3600 * 1000;
+    static constexpr int DueWindowSecs = 30;
     static const QString LocalServiceName;
 
     AlarmChecker();

@@ -22,8 +22,8 @@ class AlarmSound : public QObject
 
 public:
     enum Type { Ringtone = 0, File = 1 };
-    static const int StartWatchdogMs = 2000;
-    static const int TransitionTimeMs = 5000;
+    static constexpr int StartWatchdogMs = 2000;
+    static constexpr int TransitionTimeMs = 5000;
 
     explicit AlarmSound(QObject* parent = nullptr);
     ~AlarmSound() override;

@@ -24,8 +24,8 @@ class AlarmWidget : public QWidget
     Q_OBJECT
 
 public:
-    static const int AutoSnoozeMs = 30000;
-    static const int LongestNote = 200;
+    static constexpr int AutoSnoozeMs = 30000;
+    static constexpr int LongestNote = 200;
 
     explicit AlarmWidget(QWidget* parent = nullptr);
     ~AlarmWidget() override;

@@ -29,8 +29,8 @@ class CallReminder : public QObject
     Q_OBJECT
 
 public:
-    static const int NoteIntervalMs = 3200;
-    static const int PageRequestTimeoutMs = 30000;
+    static constexpr int NoteIntervalMs = 3200;
+    static constexpr int PageRequestTimeoutMs = 30000;
     static const QString LocalServiceName;
     static const QString NotePrefix;
 

@@ -27,7 +27,7 @@ public:
     static const QString ServiceName;
     static const QByteArray AlarmsChangedLine;
     // The longest wait for the lock file of an instance that is just ending.
-    static const int ProbeTimeoutMs = 2000;
+    static constexpr int ProbeTimeoutMs = 2000;
 
     explicit LocalServer(QObject* parent = nullptr);
     ~LocalServer() override;

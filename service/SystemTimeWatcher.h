@@ -23,9 +23,9 @@ class SystemTimeWatcher : public QObject
     Q_OBJECT
 
 public:
-    static const int CoarseCheckMs = 15 * 60 * 1000;
+    static constexpr int CoarseCheckMs = 15 * 60 * 1000;
     // How far the wall clock may run apart from the monotonic one before it counts as set.
-    static const int SlipToleranceMs = 2000;
+    static constexpr int SlipToleranceMs = 2000;
 
     explicit SystemTimeWatcher(QObject* parent = nullptr);
     ~SystemTimeWatcher() override;

@@ -22,9 +22,9 @@ class TaskInstancer : public QObject
     Q_OBJECT
 
 public:
-    static const int MaxSleepMs = 3 * 3600 * 1000;
-    static const qint64 RunIntervalSecs = 86400;
-    static const int RetryDelayMs = 10000;
+    static constexpr int MaxSleepMs = 3 * 3600 * 1000;
+    static constexpr qint64 RunIntervalSecs = 86400;
+    static constexpr int RetryDelayMs = 10000;
     static const QByteArray Command;
 
     explicit TaskInstancer(QObject* parent = nullptr);

@@ -15,8 +15,8 @@ class PanelWindowShape : public QObject
 public:
     // The face's inset from the panel's edges and its corner radius, as the theme draws
     // its panels.
-    static const int Inset = 2;
-    static const int Radius = 16;
+    static constexpr int Inset = 2;
+    static constexpr int Radius = 16;
 
     // Shapes panel's window; lives as long as the panel.
     static void apply(QWidget* panel);

@@ -23,8 +23,8 @@ class AdServerRequest
 {
 public:
     // Largest answers taken: the banner queue, and everything else.
-    static const qint64 QueueAnswerLimit = 1024 * 1024;
-    static const qint64 AnswerLimit = 64 * 1024;
+    static constexpr qint64 QueueAnswerLimit = 1024 * 1024;
+    static constexpr qint64 AnswerLimit = 64 * 1024;
 
     // Fills request for the given path; false (with the matching line logged) when the
     // client credentials cannot be loaded. Nothing may be sent then.

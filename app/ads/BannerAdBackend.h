@@ -30,9 +30,9 @@ class BannerAdBackend : public QObject
 public:
     // Delay of the update check after an online start, and of the first upload; the
     // interval of the later uploads.
-    static const int UpdateCheckDelayMs = 30000;
-    static const int FirstUploadDelayMs = 60000;
-    static const int UploadIntervalMs = 15 * 60 * 1000;
+    static constexpr int UpdateCheckDelayMs = 30000;
+    static constexpr int FirstUploadDelayMs = 60000;
+    static constexpr int UploadIntervalMs = 15 * 60 * 1000;
 
     static BannerAdBackend* instance();
 

@@ -37,10 +37,10 @@ class BannerAdLogger : public QObject
     Q_OBJECT
 
 public:
-    static const int BlockSize = 80;
-    static const int MaxRecords = 100000;
-    static const int FlushDelayMs = 1000;
-    static const int FlushThreshold = 100;
+    static constexpr int BlockSize = 80;
+    static constexpr int MaxRecords = 100000;
+    static constexpr int FlushDelayMs = 1000;
+    static constexpr int FlushThreshold = 100;
 
     static BannerAdLogger* instance();
 

@@ -35,11 +35,11 @@ class BannerAdWidget : public QWidget
 
 public:
     // A release farther than this from its press (Manhattan length) is a drag.
-    static const int TapDistance = 30;
-    static const int FirstBannerDelayMs = 60000;
-    static const int DefaultIntervalMs = 30000;
-    static const int AdNetworkIntervalMs = 120000;
-    static const int AdNetworkReloadSecs = 30;
+    static constexpr int TapDistance = 30;
+    static constexpr int FirstBannerDelayMs = 60000;
+    static constexpr int DefaultIntervalMs = 30000;
+    static constexpr int AdNetworkIntervalMs = 120000;
+    static constexpr int AdNetworkReloadSecs = 30;
 
     explicit BannerAdWidget(QWidget* parent = nullptr);
     ~BannerAdWidget() override;

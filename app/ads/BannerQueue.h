@@ -25,7 +25,7 @@ class BannerQueue : public QObject
 public:
     // Seconds that must pass after a delivery or a failed download before the next
     // request.
-    static const int DownloadLimitSecs = 30;
+    static constexpr int DownloadLimitSecs = 30;
 
     explicit BannerQueue(QObject* parent = nullptr);
     ~BannerQueue() override;

@@ -24,8 +24,8 @@ class RecipeDownloader : public QObject
     Q_OBJECT
 
 public:
-    static const int MaxParallelRenders = 4;
-    static const int RenderTimeoutMs = 60000;
+    static constexpr int MaxParallelRenders = 4;
+    static constexpr int RenderTimeoutMs = 60000;
 
     explicit RecipeDownloader(QObject* parent = nullptr);
     ~RecipeDownloader() override;

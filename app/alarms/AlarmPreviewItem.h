@@ -23,7 +23,7 @@ class AlarmPreviewItem : public QAbstractButton
 
 public:
     // Longest title shown whole.
-    static const int TitleLength = 30;
+    static constexpr int TitleLength = 30;
 
     explicit AlarmPreviewItem(QWidget* parent = nullptr);
     ~AlarmPreviewItem() override;

@@ -22,7 +22,7 @@ class RecurrencePreviewItem : public QAbstractButton
     Q_OBJECT
 
 public:
-    static const int TitleLength = 30;
+    static constexpr int TitleLength = 30;
 
     explicit RecurrencePreviewItem(QWidget* parent = nullptr);
     ~RecurrencePreviewItem() override;

@@ -19,7 +19,7 @@ class CalendarLeftSide : public QWidget
 
 public:
     // How far the hour scale stands below the content's position.
-    static const int ScaleOffset = 18;
+    static constexpr int ScaleOffset = 18;
 
     explicit CalendarLeftSide(QWidget* parent);
 

@@ -16,7 +16,7 @@ public:
     static constexpr int Lowest = -1150;
     // The hour columns are 1467 pixels high, the height of their artwork, between the
     // container's top and bottom margins of 3 pixels.
-    static const int ContainerHeight = 1467 + 2 * 3;
+    static constexpr int ContainerHeight = 1467 + 2 * 3;
 
     explicit ContainerDrag(QWidget* container);
 

@@ -27,11 +27,11 @@ class AlarmPreview : public QWidget
     Q_OBJECT
 
 public:
-    static const int MinimumWidth = 200;
-    static const int MinimumHeight = 480;
+    static constexpr int MinimumWidth = 200;
+    static constexpr int MinimumHeight = 480;
     // Height kept per row, and room added below the rows.
-    static const int RowRoom = 100;
-    static const int ExtraRoom = 300;
+    static constexpr int RowRoom = 100;
+    static constexpr int ExtraRoom = 300;
 
     explicit AlarmPreview(QWidget* parent = nullptr);
     ~AlarmPreview() override;

@@ -20,9 +20,9 @@ class MenuPreview : public QAbstractButton
     Q_OBJECT
 
 public:
-    static const int LineCount = 3;
+    static constexpr int LineCount = 3;
     // Longest task text handed to a line.
-    static const int TodoTextLength = 30;
+    static constexpr int TodoTextLength = 30;
 
     explicit MenuPreview(QWidget* parent = nullptr);
     ~MenuPreview() override;

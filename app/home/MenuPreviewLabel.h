@@ -14,9 +14,9 @@ class MenuPreviewLabel : public QLabel
 
 public:
     // Longest text kept whole by setText(); longer texts are cut and get "...".
-    static const int MaxTextLength = 22;
+    static constexpr int MaxTextLength = 22;
     // Narrower lines show only the first ShortTextLength characters and "...".
-    static const int MinimumFullWidth = 250;
+    static constexpr int MinimumFullWidth = 250;
 
     explicit MenuPreviewLabel(QWidget* parent = nullptr);
 

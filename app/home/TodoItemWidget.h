@@ -21,11 +21,11 @@ class TodoItemWidget : public QWidget
     Q_OBJECT
 
 public:
-    static const int LandscapeWidth = 785;
-    static const int PortraitWidth = 480;
-    static const int RowHeight = 80;
-    static const int LandscapeTitleLength = 48;
-    static const int PortraitTitleLength = 23;
+    static constexpr int LandscapeWidth = 785;
+    static constexpr int PortraitWidth = 480;
+    static constexpr int RowHeight = 80;
+    static constexpr int LandscapeTitleLength = 48;
+    static constexpr int PortraitTitleLength = 23;
 
     explicit TodoItemWidget(QWidget* parent = nullptr);
     ~TodoItemWidget() override;

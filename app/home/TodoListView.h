@@ -17,7 +17,7 @@ class TodoListView : public QListView
     Q_OBJECT
 
 public:
-    static const int DragDistance = 30;
+    static constexpr int DragDistance = 30;
 
     explicit TodoListView(QWidget* parent = nullptr);
 

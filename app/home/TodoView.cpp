@@ -714,6 +714,9 @@ void TodoView::cleanUp(int rule)
         ++deleted;
     }
     tInfo() << "Task list cleanup" << rule << "deleted" << deleted << "tasks";
+    // Written at once, as Done and Delete are: the background service reads the file and
+    // a program ended before the list closes would otherwise bring the tasks back.
+    pool->synchronizeToDatabase();
 }
 
 // --- Rows and new tasks -------------------------------------------------------------

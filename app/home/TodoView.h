@@ -30,8 +30,8 @@ using Tavix::Todo;
 // opens the sort, display, page-size and clean-up choices and makes new tasks; a tap on
 // a row opens the task's actions, or in the strip along the right edge its editor.
 //
-// Changes to the store made here (clean-up, new tasks, deletions) reach the database
-// file when the window hides.
+// A clean-up reaches the database file at once; other changes to the store made here
+// (new tasks, deletions) at the latest when the window hides.
 class TodoView : public QWidget
 {
     Q_OBJECT

@@ -34,6 +34,20 @@ const int ExitStoreHeld = 2;
 // the user, and how long it waits for the lock between two tries.
 const int StoreOwnerWaitMs = 20000;
 const int StoreOwnerRetryMs = 500;
+// How long the message that it gives up stays on screen: started with nobody at the screen
+// (by the launcher, say), Tavix still ends on its own.
+const int StoreHeldNoticeMs = 30000;
+
+// Tells the user that the store stays closed; the box closes itself after StoreHeldNoticeMs.
+void showStoreHeldNotice()
+{
+    Dialogs::Request notice;
+    notice.kind = Dialogs::Critical;
+    notice.title = QStringLiteral("Tavix");
+    notice.text = QObject::tr("Tavix is already running but does not answer. Close it and start Tavix again.");
+    notice.closeAfterMs = StoreHeldNoticeMs;
+    Dialogs::messageBox(nullptr, notice);
+}
 
 // A Tavix that runs already is brought to the front instead: two programs on one store
 // would each write their own copy and lose the other's edits.
@@ -70,9 +84,7 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
             return StoreOwner::HandedOver;
         if (waited.elapsed() >= StoreOwnerWaitMs) {
             tError() << "Another program holds the task store and does not answer; Tavix does not open the store.";
-            Dialogs::critical(nullptr, QStringLiteral("Tavix"),
-                              QObject::tr("Tavix is already running but does not answer. Close it and start Tavix "
-                                          "again."));
+            showStoreHeldNotice();
             return StoreOwner::Held;
         }
     }

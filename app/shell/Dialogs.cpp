@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
 
 namespace {
 
@@ -97,6 +98,12 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
         return fallbackButton(request);
     }
     const std::unique_ptr<QMessageBox> box = newMessageBox(parent, request);
+    if (request.closeAfterMs > 0) {
+        // Nobody may be at the screen: the box must not hold its program for ever.
+        QMessageBox* shown = box.get();
+        const QMessageBox::StandardButton fallback = fallbackButton(request);
+        QTimer::singleShot(request.closeAfterMs, shown, [shown, fallback] { shown->done(fallback); });
+    }
     return QMessageBox::StandardButton(box->exec());
 }
 

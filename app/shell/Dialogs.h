@@ -19,8 +19,8 @@ class QWidget;
 // shows no icon, whatever its kind (the kind tells an answerer what was asked), and its
 // buttons' plain words without underlined access keys. With one, the
 // answerer gets the request and its reply stands for the user's choice:
-//  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the default
-//    button, else Cancel, No or Ok, whichever the box offers first);
+//  - message boxes: a QMessageBox::StandardButton as int (an invalid reply: the fallback
+//    button: the default button, else Cancel, No or Ok, whichever the box offers first);
 //  - text and item input, file choice: a QString (an invalid reply: cancelled);
 //  - number input: an int; colour choice: a QColor or a colour name (an invalid reply:
 //    cancelled).
@@ -45,6 +45,8 @@ public:
         int maximum = 0;
         QString filter;      // file choice: the name filter
         bool editable = false; // item input: the user may type an item of their own
+        int closeAfterMs = 0;  // message boxes: the box closes itself after this long, as if
+                               // the fallback button (below) was pressed; 0: it waits
     };
 
     using Answerer = std::function<QVariant(const Request&)>;
@@ -62,6 +64,8 @@ public:
         QWidget* parent, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // A message box of any kind, as the request describes it (one that closes itself, say).
+    static QMessageBox::StandardButton messageBox(QWidget* parent, const Request& request);
 
     // Returns the entered text; *ok tells whether the user confirmed.
     static QString getText(QWidget* parent, const QString& title, const QString& label,
@@ -99,7 +103,6 @@ public:
     static QList<Request> requests();
 
 private:
-    static QMessageBox::StandardButton messageBox(QWidget* parent, const Request& request);
     static QMessageBox::StandardButton messageBox(
         QWidget* parent, Kind kind, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

@@ -17,8 +17,8 @@ class EffectedLabel : public QPushButton
     Q_OBJECT
 
 public:
-    static const int NarrowWidth = 250;
-    static const int NarrowLength = 5;
+    static constexpr int NarrowWidth = 250;
+    static constexpr int NarrowLength = 5;
 
     explicit EffectedLabel(QWidget* parent = nullptr);
 

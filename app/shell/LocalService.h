@@ -53,15 +53,15 @@ class LocalService : public QObject
 
 public:
     // Longest accepted first line, in bytes, and how long a connection may take to send it.
-    static const int MaxCommandBytes = 1024;
-    static const int ReadTimeoutMs = 3000;
+    static constexpr int MaxCommandBytes = 1024;
+    static constexpr int ReadTimeoutMs = 3000;
     // Connections served at once; after the server ran out of resources it serves fewer,
     // never below MinConnections.
-    static const int MaxConnections = 64;
-    static const int MinConnections = 4;
-    static const int WatchIntervalMs = 1000;
+    static constexpr int MaxConnections = 64;
+    static constexpr int MinConnections = 4;
+    static constexpr int WatchIntervalMs = 1000;
     // Connections that bring no command are reported at most once in this many seconds.
-    static const int SilentReportSeconds = 10;
+    static constexpr int SilentReportSeconds = 10;
 
     enum class Commands { Obey, Ignore };
 

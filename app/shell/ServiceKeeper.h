@@ -18,10 +18,10 @@ class ServiceKeeper : public QObject
 
 public:
     // The launcher starts the service with Tavix: the first look comes a little later.
-    static const int FirstCheckDelayMs = 10000;
-    static const int CheckIntervalMs = 5000;
-    static const int RecheckDelayMs = 2000;
-    static const int ProbeTimeoutMs = 2000;
+    static constexpr int FirstCheckDelayMs = 10000;
+    static constexpr int CheckIntervalMs = 5000;
+    static constexpr int RecheckDelayMs = 2000;
+    static constexpr int ProbeTimeoutMs = 2000;
 
     explicit ServiceKeeper(QObject* parent = nullptr);
     ~ServiceKeeper() override;

@@ -20,7 +20,7 @@ class ServiceNotice : public QObject
 
 public:
     static const QByteArray Command;
-    static const int TimeoutMs = 2000;
+    static constexpr int TimeoutMs = 2000;
 
     explicit ServiceNotice(Tavix::Pool* pool, QObject* parent = nullptr);
     ~ServiceNotice() override;

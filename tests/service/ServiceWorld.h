@@ -25,7 +25,7 @@
 class ServiceWorld
 {
 public:
-    static const int StartTimeoutMs = 60000;
+    static constexpr int StartTimeoutMs = 60000;
 
     ServiceWorld(const InstalledPrograms& programs, const ProgramUser& user, const QString& display,
                  const QDateTime& start)

@@ -168,7 +168,7 @@ private slots:
 
 private:
     // The keeper's look (every 5 s) and its second look after starting, with room.
-    static const int ServiceKeeperWindowMs = 10000;
+    static constexpr int ServiceKeeperWindowMs = 10000;
 };
 
 QTEST_GUILESS_MAIN(ServiceRecoveryTest)

@@ -2,14 +2,13 @@
 #include "LogCapture.h"
 #include "NewTaskDates.h"
 #include "Recurrence.h"
+#include "StoreProbe.h"
 #include "TodoViewFixture.h"
 
 #include <QDialog>
 #include <QListWidget>
 #include <QPointer>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 using namespace HomeFixture;
 using namespace TodoViewFixture;
@@ -44,21 +43,16 @@ QVariant storedSetting(const QString& key)
     return settings.value(key);
 }
 
-int storedTaskRows()
+// The tasks' notes in the file, read by a connection of the test's own.
+QStringList storedTaskNotes()
 {
-    int rows = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(Tavix::Paths::databaseFile());
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample = 0"), db);
-            if (query.next())
-                rows = query.value(0).toInt();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return rows;
+    QStringList notes;
+    const QList<QVariantMap> rows = StoreProbe::rows(
+        Tavix::Paths::databaseFile(),
+        QStringLiteral("SELECT note FROM TODO_PROJECT WHERE is_sample = 0 ORDER BY note"));
+    for (const QVariantMap& row : rows)
+        notes << row.value(QStringLiteral("note")).toString();
+    return notes;
 }
 
 } // namespace
@@ -280,19 +274,31 @@ private slots:
         QCOMPARE(pool->samples->isEmpty(), rule == 4);
     }
 
-    void shouldWriteTheCleanUpOnlyWhenTheListHides()
+    void shouldWriteTheCleanUpBeforeTheListCloses_data()
     {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("done tasks") << 0 << QStringList{"open"};
+        QTest::newRow("all in view") << 3 << QStringList();
+    }
+
+    // A program ended while the list is still open keeps the clean-up: the file holds
+    // it as soon as the user said Yes.
+    void shouldWriteTheCleanUpBeforeTheListCloses()
+    {
+        QFETCH(int, rule);
+        QFETCH(QStringList, kept);
         fillStore([](Tavix::Pool* pool) {
-            addTask(pool, "one");
-            addTask(pool, "two");
+            addTask(pool, "open");
+            addTask(pool, "paid")->is_done = true;
+            addTask(pool, "posted")->is_done = true;
         });
         QVERIFY(startPool());
         open(TodoViewDataset::Things);
-        QVERIFY(whenShown(view, [this] { choose(view, "actionCleanup", "Select cleanup type", 3); }));
-        QVERIFY(storedNotes().isEmpty());
-        QCOMPARE(storedTaskRows(), 2);
-        view->hide();
-        QCOMPARE(storedTaskRows(), 0);
+        QCOMPARE(storedTaskNotes(), (QStringList{"open", "paid", "posted"}));
+        QVERIFY(whenShown(view, [this, rule] { choose(view, "actionCleanup", "Select cleanup type", rule); }));
+        QVERIFY(view->isVisible());
+        QCOMPARE(storedTaskNotes(), kept);
     }
 
     void shouldWarnWhenAChoiceHasNoDialog()

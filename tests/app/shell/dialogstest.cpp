@@ -107,6 +107,36 @@ private slots:
         QCOMPARE(answer, QMessageBox::No);
     }
 
+    void shouldCloseAnUnansweredBoxOnItsOwn_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("result");
+        QTest::newRow("ok alone") << int(QMessageBox::Ok) << int(QMessageBox::Ok);
+        QTest::newRow("yes and no") << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::No);
+    }
+
+    // A box that closes itself ends as if its fallback button was pressed, and not before
+    // it was shown.
+    void shouldCloseAnUnansweredBoxOnItsOwn()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, result);
+        bool shown = false;
+        QTimer::singleShot(0, this, [&shown]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            shown = box && box->isVisible();
+        });
+        Dialogs::Request notice;
+        notice.kind = Dialogs::Critical;
+        notice.title = QStringLiteral("Tavix");
+        notice.text = QStringLiteral("Tavix is already running but does not answer.");
+        notice.buttons = QMessageBox::StandardButtons(buttons);
+        notice.closeAfterMs = 200;
+        QCOMPARE(int(Dialogs::messageBox(nullptr, notice)), result);
+        QVERIFY(shown);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     // The buttons read as plain words: no "&" of an access key, which the box would show
     // as an underlined letter.
     void shouldShowTheButtonsWordsPlain_data()

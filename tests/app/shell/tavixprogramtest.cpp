@@ -217,7 +217,7 @@ private slots:
 
     // A first Tavix that is stopped (a blocked GUI thread) with its socket's backlog full
     // still holds the store: a second one never opens it, keeps trying to reach the
-    // first, and says so when it cannot.
+    // first, says so when it cannot, and ends with status 2 though nobody closes its box.
     void shouldNeverOpenTheStoreBesideABusyTavix()
     {
         ProgramUser user;
@@ -246,8 +246,9 @@ private slots:
         QVERIFY(second.log().contains("Another program holds the task store; Tavix waits for it."));
         QVERIFY(!second.log().contains(ReadyLine));
         QVERIFY(!second.log().contains("starts without it"));
-        QVERIFY(second.signal(SIGKILL));
-        QVERIFY(second.waitForEnd());
+        QVERIFY2(second.waitForEnd(StartTimeoutMs), qPrintable(second.log()));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 2);
 
         backlog.clear();
         QVERIFY(first.signal(SIGCONT));
