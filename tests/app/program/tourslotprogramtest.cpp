@@ -20,19 +20,34 @@ const QPoint ThirdWeekNumber(40, 310);
 const QPoint WeekWednesday(300, 300);
 const QPoint ChooserSimple(149, 269);
 const QPoint SaveButton(280, 440);
-// The chooser's panel over the calendar, in the calendar window.
-const QPoint ChooserPanel(400, 160);
 // Where the screen's windows start: below the frame's bar.
 const int ContentTop = 56;
-// The column of the day page that is read for its blocks, and the rows under its heading.
+// The column of the day page that is read for its blocks, and the rows under its heading
+// that the chooser's panel covers when it shows, in the calendar window.
 const int Column = 500;
-const int PageTop = 110;
-const int PageBottom = 410;
+const int PageTop = 75;
+const int PageBottom = 295;
+const int LeftHalf = 200;
+const int RightHalf = 700;
 const QString Words = QStringLiteral("Accountant");
 
 bool isBlock(const QColor& colour)
 {
     return colour.lightness() > 240;
+}
+
+// The tops of the task blocks down a column of the day page.
+QList<int> blockTops(const QImage& page, int column)
+{
+    QList<int> tops;
+    bool inBlock = false;
+    for (int y = PageTop; y < page.height(); ++y) {
+        const bool white = isBlock(page.pixelColor(column, y));
+        if (white && !inBlock)
+            tops.append(y);
+        inBlock = white;
+    }
+    return tops;
 }
 
 // The day page once it stands still (it scrolls to its hour after it shows).
@@ -49,12 +64,12 @@ QImage stillPage(const XDriver& x, const QString& calendar)
     return page;
 }
 
-// A row of the day page with no task block within half an hour of it, or -1.
+// A row of the day page with no task block within 25 minutes of it, or -1.
 int emptyRow(const QImage& page)
 {
-    for (int y = PageTop + 40; y < PageBottom - 40; y += 5) {
+    for (int y = PageTop + 25; y <= PageBottom - 25; y += 5) {
         bool free = true;
-        for (int near = y - 35; near <= y + 35 && free; ++near)
+        for (int near = y - 25; near <= y + 25 && free; ++near)
             free = !isBlock(page.pixelColor(Column, near));
         if (free)
             return y;
@@ -106,15 +121,16 @@ private slots:
         QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty(), qPrintable(run.log()));
         const int row = emptyRow(stillPage(x, calendar));
-        QVERIFY2(row > 0, "no empty slot on the day page");
         check(run.save(QStringLiteral("slot-day")));
+        QVERIFY2(row > 0, "no empty slot on the day page");
 
         const QPoint slot(Column, row + ContentTop);
         const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
         bool chooser = false;
         for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
             x.clickScreen(slot);
-            chooser = x.waitForPixel(calendar, ChooserPanel, light, 8000);
+            // Its light panel covers the dark row tapped.
+            chooser = x.waitForPixel(calendar, QPoint(Column, row), light, 8000);
         }
         QVERIFY2(chooser, "the new-task chooser does not show");
         QTest::qWait(500); // it fades in
@@ -142,10 +158,21 @@ private slots:
         QCOMPARE(task.end, task.start);
         QVERIFY2(task.title.startsWith(Words + QLatin1Char(' ')), qPrintable(task.title));
 
-        // On the day view at its slot: a block where the empty row was tapped.
-        QVERIFY2(x.waitForPixel(calendar, QPoint(Column, row + 5), isBlock, 10000),
-                 qPrintable(QStringLiteral("no block at the slot tapped (row %1, %2)").arg(row).arg(task.start.toString(Qt::ISODate))));
+        // On the day view at its slot, a pixel a minute from the fixture's 10:00 block (the
+        // one 150 pixels above the 12:30 block), in either half of the page where blocks
+        // stand side by side.
+        const QImage page = stillPage(x, calendar);
         check(run.save(QStringLiteral("slot-saved-day")));
+        const QList<int> tops = blockTops(page, LeftHalf) + blockTops(page, RightHalf);
+        int tenOClock = -1;
+        for (int top : tops) {
+            if (std::any_of(tops.begin(), tops.end(), [top](int other) { return qAbs(other - top - 150) <= 2; }))
+                tenOClock = top;
+        }
+        QVERIFY2(tenOClock > 0, "the fixture's blocks are not on the day page");
+        const int expected = tenOClock - task.start.time().secsTo(QTime(10, 0)) / 60;
+        QVERIFY2(std::any_of(tops.begin(), tops.end(), [expected](int top) { return qAbs(top - expected) <= 2; }),
+                 qPrintable(QStringLiteral("no block at %1 for %2").arg(expected).arg(task.start.toString(Qt::ISODate))));
 
         run.press(Way::Arrow);
         QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
