@@ -140,6 +140,7 @@ FormView::FormView(QWidget* parent)
     connect(entry, &MultiFieldEntry::repeatedlyWhenLineEditSelected, this, &FormView::repeatedlyWhenLineEditSelected);
     connect(entry, &MultiFieldEntry::unsetDateTimes, this, &FormView::unsetDateTimes);
     connect(entry, &MultiFieldEntry::removeDate, this, &FormView::removeDate);
+    connect(entry, &MultiFieldEntry::dateTyped, this, &FormView::dateTyped);
 
     ui->saveButton->setStyleSheet(buttonStyleSheet(QStringLiteral("SaveButton")));
     ui->cancelButton->setStyleSheet(buttonStyleSheet(QStringLiteral("CancelButton")));

@@ -105,12 +105,15 @@ private slots:
     void endDateEditing();
     void unsetDateTimes();
     void removeDate();
+    void dateTyped();
 
 private:
     class Private;
 
     void setupTables();
     void setupCornerButtons();
+    // The chooser takes the task's start and end, and edits the start of a dated task.
+    void loadChooserDates();
     void setupHelpMenu();
     // The form under the Help strip while the strip shows, at the top once a window frame
     // hides it, before or after the editor shows.

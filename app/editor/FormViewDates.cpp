@@ -90,6 +90,24 @@ void FormView::endDateEditing()
     setProperty("HelpOverlayQmlFile", QUrl(QStringLiteral("qrc:/guide/screens/reports-end.qml")));
 }
 
+void FormView::loadChooserDates()
+{
+    TimeChooser* chooser = ui->timeChooserWidget;
+    const QDateTime start = d->todo->startDate(Tavix::Stored);
+    chooser->setDateOnly(false);
+    chooser->setStartDateTime(start);
+    chooser->setEndDateTime(d->todo->endDate(Tavix::Stored));
+    chooser->resetEditing(start == noDate());
+}
+
+void FormView::dateTyped()
+{
+    if (!d->todo)
+        return;
+    loadChooserDates();
+    ui->timeChooserWidget->selectDateTime(d->todo->startDate(Tavix::Stored));
+}
+
 void FormView::timeStringChanged(const QString& text)
 {
     if (ui->timeChooserWidget->state() != TimeChooser::ToEditing)

@@ -66,14 +66,13 @@ void FormView::setTodo(Todo* todo)
 
     d->isNewTask = todo->note == NewTaskNote;
     ui->mfew->setTodo(todo);
+    // A new task that shows only its date (made from a calendar slot) opens on a place for
+    // its words.
+    if (d->isNewTask)
+        ui->mfew->addWordsBeforeDate();
     ui->mfew->selectLineEdit(0);
 
-    TimeChooser* chooser = ui->timeChooserWidget;
-    const QDateTime start = todo->startDate(Tavix::Stored);
-    chooser->setDateOnly(false);
-    chooser->setStartDateTime(start);
-    chooser->setEndDateTime(todo->endDate(Tavix::Stored));
-    chooser->resetEditing(start == noDate());
+    loadChooserDates();
 
     static const QRegularExpression hour(QStringLiteral(" [0-9]{2}h"));
     static const QRegularExpression clock(QStringLiteral(" [0-9]{2}:[0-9]{2}"));

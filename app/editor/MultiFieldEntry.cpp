@@ -296,6 +296,8 @@ QString MultiFieldEntry::text()
 
 void MultiFieldEntry::writeFields()
 {
+    finishTypedDate(false);
+    dropEmptyWordsPlace();
     Todo* todo = d->todo;
     if (!todo) {
         tWarning() << "The field row has no task to write to";
@@ -515,6 +517,9 @@ void MultiFieldEntry::selectLineEdit(LineEdit* e)
 {
     if (!e || !d->lineEdits.contains(e))
         return;
+    // The selection leaves a date being typed: what was typed is read first.
+    if (d->typedDate && d->typedDate != e)
+        finishTypedDate();
     updateFieldTypeMenus();
     d->selected = e;
     // A fresh focus-in restarts the field's blink.
@@ -573,6 +578,10 @@ void MultiFieldEntry::removeLineEdit(LineEdit* e)
     e->deleteLater();
     if (d->selected == e)
         d->selected = nullptr;
+    if (d->typedDate == e)
+        d->typedDate = nullptr;
+    if (d->wordsPlace == e)
+        d->wordsPlace = nullptr;
     emit nthLineEditClicked(i > 0 ? i - 1 : 0);
 }
 
@@ -591,6 +600,8 @@ void MultiFieldEntry::deleteAllFields()
     d->contactDropped.clear();
     d->unmatchedTokens.clear();
     d->selected = nullptr;
+    d->typedDate = nullptr;
+    d->wordsPlace = nullptr;
     qDeleteAll(fields);
 }
 
@@ -673,6 +684,7 @@ void MultiFieldEntry::hideEvent(QHideEvent* event)
 
 void MultiFieldEntry::mousePressEvent(QMouseEvent* event)
 {
+    finishTypedDate();
     if (d->lineEdits.isEmpty()) {
         addNextField();
         return;
@@ -708,6 +720,9 @@ bool MultiFieldEntry::eventFilter(QObject* watched, QEvent* event)
     if (!field || !d->lineEdits.contains(field))
         return QWidget::eventFilter(watched, event);
 
+    // A tap anywhere in the row ends typing a date.
+    if (event->type() == QEvent::MouseButtonPress)
+        finishTypedDate();
     switch (event->type()) {
     case QEvent::KeyPress:
         return keyPress(field, static_cast<QKeyEvent*>(event));
@@ -736,6 +751,8 @@ bool MultiFieldEntry::eventFilter(QObject* watched, QEvent* event)
 
 bool MultiFieldEntry::keyPress(LineEdit* field, QKeyEvent* event)
 {
+    if (field == d->typedDate)
+        return keyInTypedDate(field, event);
     switch (event->key()) {
     case Qt::Key_Backspace:
         return backspaceRule(field);
@@ -757,7 +774,7 @@ bool MultiFieldEntry::keyPress(LineEdit* field, QKeyEvent* event)
         if (!editsText(event))
             return false;
         if (isWhen(field))
-            typeOverDate(field);
+            startTypedDate(field);
         else
             field->deselect(); // typed text goes in at the cursor
         return false;
@@ -832,16 +849,6 @@ void MultiFieldEntry::selectAllUnlessWhen()
         emit whenLineEditSelected();
     else if (d->selected)
         d->selected->selectAll();
-}
-
-void MultiFieldEntry::typeOverDate(LineEdit* field)
-{
-    clearTaskDates();
-    emit unsetDateTimes();
-    field->setLabel(QString());
-    field->setTypeId(LineEdit::NoType);
-    field->setTyped(false);
-    updateFieldTypeMenus();
 }
 
 void MultiFieldEntry::clearTaskDates()

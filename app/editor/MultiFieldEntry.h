@@ -51,7 +51,12 @@ public:
     int selectedIndex() const;
 
     LineEdit* addField(int fieldTypeId);
+    // Adds a field as addField() does, at the index of the row.
+    LineEdit* insertField(int index, int fieldTypeId);
     void addNextField();
+    // A row that shows only the task's date gets an empty action field in front of it, a
+    // place for the task's words; left empty, it adds nothing to the task.
+    void addWordsBeforeDate();
     void setFieldValue(int key, const QVariant& value);
     QVariant fieldValue(LineEdit* lineEdit, int key) const;
     void setSelectedFieldUntyped();
@@ -70,6 +75,8 @@ signals:
     void repeatedlyWhenLineEditSelected(int cursorPosition);
     void unsetDateTimes();
     void removeDate();
+    // The task's dates were set from a date typed into the date field.
+    void dateTyped();
 
 public slots:
     void setFieldTypeId(int id);
@@ -91,7 +98,11 @@ private:
     bool backspaceRule(LineEdit* field);
     bool leftRule(LineEdit* field);
     bool rightRule(LineEdit* field, bool moveOn = false);
-    void typeOverDate(LineEdit* field);
+    void startTypedDate(LineEdit* field);
+    bool keyInTypedDate(LineEdit* field, QKeyEvent* event);
+    void finishTypedDate(bool reselect = true);
+    bool applyTypedDate(const QString& text);
+    void dropEmptyWordsPlace();
     bool mousePress(LineEdit* field, QMouseEvent* event);
     bool mouseRelease(LineEdit* field, QMouseEvent* event);
     void followResize(LineEdit* field);

@@ -44,6 +44,11 @@ struct MultiFieldEntryPrivate
     QSet<LineEdit*> contactDropped;
     // Fields showing a token that names no Field of the task, with that token.
     QHash<LineEdit*, QString> unmatchedTokens;
+    // The date field being typed in, and the date text it showed before.
+    LineEdit* typedDate = nullptr;
+    QString shownDate;
+    // The empty action field put in front of a lone date for the task's words.
+    LineEdit* wordsPlace = nullptr;
 };
 
 #endif

@@ -7,15 +7,22 @@
 #include "CalendarFixture.h"
 #include "CalendarWidget.h"
 #include "DayWidget.h"
+#include "EventWatcher.h"
 #include "FormView.h"
 #include "GraphicsWindow.h"
+#include "LineEdit.h"
+#include "MultiFieldEntry.h"
 #include "NativeWindow.h"
 #include "PopupManager.h"
+#include "PopupWindow.h"
+#include "SqliteConnector.h"
 #include "Startup.h"
 #include "TodoPopupWindow.h"
+#include "TodoWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QSqlQuery>
 
 using namespace CalendarFixture;
 
@@ -31,6 +38,12 @@ void fillDay(Tavix::Pool* pool)
     task->setStartDate(at(Today, 9).toUTC());
     task->setEndDate(at(Today, 10).toUTC());
 }
+
+struct TypedDateCase
+{
+    QDateTime start;
+    QString format;
+};
 
 bool shownOnScreen(QWidget* widget)
 {
@@ -52,6 +65,16 @@ class CalendarEditRoadTest : public QObject
     {
         auto* view = qobject_cast<CalendarDayView*>(calendar()->pager()->pages().at(1)->view());
         return view ? view->dayWidget() : nullptr;
+    }
+
+    // The day view of today, reached as a user goes: the week, then today's column.
+    void openToday()
+    {
+        calendar()->weekMode();
+        auto* week = qobject_cast<CalendarWeekView*>(calendar()->pager()->pages().at(1)->view());
+        QVERIFY(week);
+        tap(week->dayWidgets().at(Today.dayOfWeek() - 1), at(Today, 12));
+        QTRY_COMPARE(calendar()->currentMode(), DayMode);
     }
 
     void tap(DayWidget* day, const QDateTime& time)
@@ -112,13 +135,8 @@ private slots:
     void shouldShowTheCalendarAgainWhenTheEditorOpenedFromItsPopupCloses()
     {
         QFETCH(QString, button);
-        // As a user goes: the week, today's column (the day view, a mode of the calendar
-        // without a screen of its own), then the task's block.
-        calendar()->weekMode();
-        auto* week = qobject_cast<CalendarWeekView*>(calendar()->pager()->pages().at(1)->view());
-        QVERIFY(week);
-        tap(week->dayWidgets().at(Today.dayOfWeek() - 1), at(Today, 12));
-        QTRY_COMPARE(calendar()->currentMode(), DayMode);
+        // The day view is a mode of the calendar without a screen of its own.
+        openToday();
         Window* dayMode = Window::currentWindow();
         QVERIFY(dayMode != calendarWindow);
         QVERIFY(!dayMode->contentWidget());
@@ -148,6 +166,79 @@ private slots:
         QVERIFY(shownOnScreen(home->content()));
         // Back on the very mode the editor was opened from.
         QCOMPARE(Window::currentWindow(), dayMode);
+    }
+
+    void shouldKeepTheSlotsDateWhateverIsTyped_data()
+    {
+        QTest::addColumn<QTime>("slot");
+        QTest::addColumn<bool>("intoTheDate"); // the caret put into the date before typing
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("words in their place") << QTime(15, 0) << false << "Accountant";
+        QTest::newRow("words typed into the date") << QTime(17, 0) << true << "Tax";
+        QTest::newRow("a date typed into the date") << QTime(19, 0) << true << "2026-05-14 08:30";
+    }
+
+    void shouldKeepTheSlotsDateWhateverIsTyped()
+    {
+        QFETCH(QTime, slot);
+        QFETCH(bool, intoTheDate);
+        QFETCH(QString, typed);
+        openToday();
+        const QDateTime slotTime = at(Today, slot.hour(), slot.minute());
+        tap(dayColumn(), slotTime);
+        PopupWindow* chooser = PopupWindow::instance();
+        QCOMPARE(PopupManager::currentPopup(), chooser);
+        auto* simple = chooser->findChild<QAbstractButton*>(QStringLiteral("todoButton"));
+        QVERIFY(simple);
+        QTRY_VERIFY(simple->isVisible());
+        simple->click();
+
+        FormView* editor = FormView::get();
+        QTRY_VERIFY(shownOnScreen(editor));
+        QWidget* top = editor->window();
+        QApplication::setActiveWindow(top);
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        // A place for the task's words, selected, in front of the slot's date.
+        MultiFieldEntry* row = editor->entry();
+        Tavix::Todo* task = editor->todo();
+        QVERIFY(task);
+        QCOMPARE(row->lineEditCount(), 2);
+        QCOMPARE(row->selectedIndex(), 0);
+        QCOMPARE(row->lineEditAt(0)->label(), QStringLiteral("<action>"));
+        QCOMPARE(row->fieldTypeAt(1), 2);
+        QCOMPARE(row->lineEditAt(1)->text(), task->readableDate());
+
+        LineEdit* field = row->lineEditAt(0);
+        if (intoTheDate) {
+            field = row->lineEditAt(1);
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              field->mapTo(top, field->rect().center()));
+            QCOMPARE(row->selectedIndex(), 1);
+            QTest::keyClick(field, Qt::Key_Home);
+        }
+        QTest::keyClicks(field, typed);
+        auto* save = editor->findChild<QAbstractButton*>(QStringLiteral("saveButton"));
+        QVERIFY(save);
+        save->click();
+        QTRY_VERIFY(!editor->isVisible());
+
+        // Words stay words beside the slot's date; a date typed into it is the date.
+        const TypedDateCase expected = typed.startsWith(QLatin1String("2026"))
+            ? TypedDateCase{QDateTime(Today.addDays(1), QTime(8, 30)), QStringLiteral("%-1% ")}
+            : TypedDateCase{slotTime, typed + QStringLiteral(" %-1% ")};
+        QCOMPARE(task->format_string, expected.format);
+        QCOMPARE(task->startDate(Tavix::Stored), expected.start);
+        QCOMPARE(task->endDate(Tavix::Stored), expected.start);
+        QSqlQuery stored(*Tavix::Pool::instance()->connector->getQSqlDatabase());
+        QVERIFY(stored.exec(QStringLiteral("SELECT format_string FROM TODO_PROJECT WHERE todo_id = %1").arg(task->todo_id)));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), expected.format);
+        // The day view shows it at its slot.
+        if (expected.start.date() == Today) {
+            QTRY_VERIFY(dayColumn()->blockAt(QPoint(20, dayColumn()->yForTime(slotTime) + 5)));
+            QCOMPARE(dayColumn()->blockAt(QPoint(20, dayColumn()->yForTime(slotTime) + 5))->todo(), task);
+        }
     }
 };
 

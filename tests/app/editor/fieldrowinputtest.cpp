@@ -122,12 +122,24 @@ private slots:
         QTest::newRow("backspace in an emptied when field drops the dates")
             << callWhen << 1 << QStringList{"clear", "Backspace"} << QStringList{"Call"} << QList<int>{0} << 0
             << QStringList{"unsetDateTimes"} << true;
-        QTest::newRow("typing over the date makes free text")
-            << callWhen << 1 << QStringList{"type:x"} << QStringList{"Call", "x"} << QList<int>{0, -2} << 1
-            << QStringList{"unsetDateTimes"} << true;
-        QTest::newRow("delete over the date makes free text")
-            << callWhen << 1 << QStringList{"Delete"} << QStringList{"Call", ""} << QList<int>{0, -2} << 1
-            << QStringList{"unsetDateTimes"} << true;
+        QTest::newRow("typing over the date keeps the dates")
+            << callWhen << 1 << QStringList{"type:x"} << QStringList{"Call", "x"} << QList<int>{0, 2} << 1 << none
+            << false;
+        QTest::newRow("words typed over the date go before it on leaving")
+            << callWhen << 1 << QStringList{"type:x", "Left", "Left"} << QStringList{"Call", "x", "@"}
+            << QList<int>{0, -2, 2} << 1 << none << false;
+        QTest::newRow("words typed at the start of the date go before it")
+            << callWhen << 1 << QStringList{"Home", "type:ab", "tap:0"} << QStringList{"Call", "ab", "@"}
+            << QList<int>{0, -2, 2} << 0 << none << false;
+        QTest::newRow("a typed date becomes the date")
+            << callWhen << 1 << QStringList{"type:2030-05-01 09:00", "tap:0"} << QStringList{"Call", "@"}
+            << QList<int>{0, 2} << 0 << none << false;
+        QTest::newRow("backspace in emptied typing brings the date back")
+            << callWhen << 1 << QStringList{"type:x", "Backspace", "Backspace"} << QStringList{"Call", "@"}
+            << QList<int>{0, 2} << 1 << none << false;
+        QTest::newRow("delete over the date keeps it")
+            << callWhen << 1 << QStringList{"Delete", "Left"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 0
+            << none << false;
         QTest::newRow("escape in the when field")
             << callWhen << 1 << QStringList{"Escape"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 1 << none
             << false;
@@ -265,12 +277,17 @@ private slots:
         QStringList* seen = recordSignals(row, host);
         run("type:y");
         QCOMPARE(textsOf(*row), (QStringList{"y", "x"}));
-        QCOMPARE(*seen, QStringList{"unsetDateTimes"});
-        row->lineEditAt(0)->setTypeId(2);
+        QCOMPARE(*seen, QStringList());
+        // Leaving the date field: with no task to date, the words go beside the date.
+        run("Left");
+        run("Left");
+        QCOMPARE(textsOf(*row), (QStringList{"y", "Today", "x"}));
+        row->selectLineEdit(1);
         run("clear");
         run("Backspace");
-        QCOMPARE(textsOf(*row), QStringList{"x"});
-        QCOMPARE(row->text(), QStringLiteral("x "));
+        QCOMPARE(textsOf(*row), (QStringList{"y", "x"}));
+        QCOMPARE(*seen, QStringList{"unsetDateTimes"});
+        QCOMPARE(row->text(), QStringLiteral("y x "));
     }
 
     void shouldScrollAtOnceWhileAFieldGrows()
