@@ -239,6 +239,7 @@ void MultiFieldEntry::loadFormatString(const QString& format)
         if (word.field) {
             e->setField(word.field);
             e->setTyped(true);
+            d->loadedFields.insert(word.field);
         }
     }
 }
@@ -273,24 +274,31 @@ QString MultiFieldEntry::formatString() const
     return format;
 }
 
+bool MultiFieldEntry::isEmptyAction(const LineEdit* e) const
+{
+    return e->isTyped() && e->typeId() != LineEdit::NoType && e->label() == ActionLabel && e->text().isEmpty();
+}
+
+QString MultiFieldEntry::emptyActionText(const QString& fallback) const
+{
+    return d->todo && !d->todo->binaries->isEmpty() ? d->todo->binaries->first()->note : fallback;
+}
+
 void MultiFieldEntry::fillEmptyAction(LineEdit* e, const QString& fallback)
 {
-    if (!e->isTyped() || e->typeId() == LineEdit::NoType || e->label() != ActionLabel || !e->text().isEmpty())
+    if (!isEmptyAction(e))
         return;
-    if (d->todo && !d->todo->binaries->isEmpty())
-        e->setText(d->todo->binaries->first()->note);
-    else
-        e->setText(fallback);
+    e->setText(emptyActionText(fallback));
     e->setTyped(true);
 }
 
-QString MultiFieldEntry::text()
+QString MultiFieldEntry::text() const
 {
+    // Read only: the row's title for others (the attachment player) never changes a field.
+    // An empty action reads as what saving would put into it.
     QString all;
-    for (LineEdit* e : qAsConst(d->lineEdits)) {
-        fillEmptyAction(e, QString());
-        all += e->text() + QLatin1Char(' ');
-    }
+    for (const LineEdit* e : qAsConst(d->lineEdits))
+        all += (isEmptyAction(e) ? emptyActionText(QString()) : e->text()) + QLatin1Char(' ');
     return all;
 }
 
@@ -310,9 +318,12 @@ void MultiFieldEntry::writeFields()
     Tavix::StoreLocker locker;
     Pool* pool = Pool::instance();
 
-    // Fields that no field of the row holds any more leave the task.
+    // Fields that the row showed and no field of it holds any more leave the task. Fields
+    // it never showed (no word of the format string names them) stay as they are.
     QList<Field*> gone;
     for (Field* f : qAsConst(*todo->fields)) {
+        if (!d->loadedFields.contains(f))
+            continue;
         bool held = false;
         for (const LineEdit* e : qAsConst(d->lineEdits)) {
             if (e->field() == f && storesField(e) && !e->text().isEmpty()) {
@@ -414,6 +425,7 @@ LineEdit* MultiFieldEntry::addField(int fieldTypeId)
     if (isVisible())
         e->show();
     connect(e, &QLineEdit::textEdited, this, [this, e] {
+        d->edited.insert(e);
         // A chosen contact belongs to the text it was chosen with.
         if (d->values.contains(e))
             d->values[e].remove(0);
@@ -498,7 +510,10 @@ QVariant MultiFieldEntry::fieldValue(LineEdit* lineEdit, int key) const
 
 void MultiFieldEntry::setSelectedFieldUntyped()
 {
-    if (!d->selected)
+    // A field that shows one of the task's Fields as loaded stays that Field, whatever the
+    // value lists offer for it: only the user's typing, removing the field or retyping it
+    // through its menu drops it.
+    if (!d->selected || (d->selected->field() && !d->edited.contains(d->selected)))
         return;
     d->selected->setTyped(false);
     updateFieldTypeMenus();
@@ -565,6 +580,7 @@ void MultiFieldEntry::removeLineEdit(LineEdit* e)
     d->lineEdits.removeAt(i);
     d->values.remove(e);
     d->contactDropped.remove(e);
+    d->edited.remove(e);
     d->unmatchedTokens.remove(e);
     d->lineEditLayout->removeWidget(e);
     d->lineEditLayout->update();
@@ -590,6 +606,8 @@ void MultiFieldEntry::deleteAllFields()
     d->values.clear();
     d->contactDropped.clear();
     d->unmatchedTokens.clear();
+    d->loadedFields.clear();
+    d->edited.clear();
     d->selected = nullptr;
     qDeleteAll(fields);
 }

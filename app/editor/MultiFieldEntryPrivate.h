@@ -19,6 +19,7 @@ class QScrollArea;
 class QWidget;
 
 namespace Tavix {
+class Field;
 class Todo;
 }
 
@@ -44,6 +45,11 @@ struct MultiFieldEntryPrivate
     QSet<LineEdit*> contactDropped;
     // Fields showing a token that names no Field of the task, with that token.
     QHash<LineEdit*, QString> unmatchedTokens;
+    // Fields whose text the user typed into.
+    QSet<LineEdit*> edited;
+    // The task's Fields the row showed when it was loaded: only these can the user remove
+    // from the row. Compared, never read through.
+    QSet<const Tavix::Field*> loadedFields;
 };
 
 #endif
