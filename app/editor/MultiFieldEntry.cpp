@@ -95,6 +95,20 @@ QDateTime noDate()
     return QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime);
 }
 
+MultiFieldEntryPrivate::Caret caretOf(LineEdit* field)
+{
+    MultiFieldEntryPrivate::Caret caret;
+    caret.field = field;
+    if (!field)
+        return caret;
+    caret.cursor = field->cursorPosition();
+    if (field->hasSelectedText()) {
+        caret.selectionStart = field->selectionStart();
+        caret.selectionLength = field->selectedText().length();
+    }
+    return caret;
+}
+
 } // namespace
 
 void MultiFieldEntry::setAlarmSaver(const AlarmSaver& saver)
@@ -735,8 +749,12 @@ bool MultiFieldEntry::eventFilter(QObject* watched, QEvent* event)
         return mouseRelease(field, static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove:
         return true;
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
+    case QEvent::FocusOut:
+        // Before the field drops its selected text.
+        if (field == d->selected)
+            d->focusLeft = caretOf(field);
+        Q_FALLTHROUGH();
+    case QEvent::FocusIn: {
         // Focus moves while another window is active leave the fields alone.
         const QWidget* host = parentWidget() ? parentWidget() : this;
         return !host->isActiveWindow();
@@ -875,6 +893,9 @@ void MultiFieldEntry::clearTaskDates()
 
 bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
 {
+    rememberPress();
+    QScrollBar* bar = d->scrollArea->horizontalScrollBar();
+    const int scrolled = bar->value();
     const int p = field->cursorPositionAt(event->pos());
     if (field == d->selected) {
         if (field->text().isEmpty())
@@ -889,9 +910,15 @@ bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
     if (isWhen(d->selected)) {
         emit repeatedlyWhenLineEditSelected(p);
     } else if (d->selected == field && !field->text().isEmpty()) {
-        // The cursor goes where the user tapped, so that typing goes in there.
+        // The cursor goes where the user tapped, so that typing goes in there. The row
+        // stays where the finger found the text, instead of scrolling to the field's end
+        // as a selection does.
         field->deselect();
         field->setCursorPosition(p);
+        if (d->scrollAnimation)
+            d->scrollAnimation->stop();
+        bar->setValue(scrolled);
+        showCaret(field);
     } else if (d->selected) {
         d->selected->selectAll();
     }
@@ -900,6 +927,12 @@ bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
 
 bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
 {
+    // A drag that takes a press over ends it for the field with a release of its own,
+    // while the row scrolls: the press then selected nothing and moved no caret.
+    const QScroller::State scrolling = QScroller::scroller(d->scrollArea->viewport())->state();
+    if (scrolling == QScroller::Dragging || scrolling == QScroller::Scrolling)
+        undoPress();
+    d->pressPending = false;
     if (!d->pressedOnSelected)
         return false;
     if (!field->rect().contains(event->pos())) {
@@ -927,8 +960,61 @@ bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
     return true;
 }
 
+void MultiFieldEntry::rememberPress()
+{
+    LineEdit* e = d->selected;
+    d->press = (e && !e->hasFocus() && d->focusLeft.field == e) ? d->focusLeft : caretOf(e);
+    d->pressPending = true;
+}
+
+void MultiFieldEntry::undoPress()
+{
+    if (!d->pressPending)
+        return;
+    d->pressPending = false;
+    LineEdit* e = d->press.field;
+    if (!e || !d->lineEdits.contains(e))
+        return;
+    if (d->selected != e)
+        emit nthLineEditClicked(d->lineEdits.indexOf(e));
+    // The drag scrolls the row; no scroll to the selection runs against it.
+    if (d->scrollAnimation)
+        d->scrollAnimation->stop();
+    if (d->selected != e || isWhen(e))
+        return;
+    if (d->press.selectionStart >= 0) {
+        e->setSelection(d->press.selectionStart, d->press.selectionLength);
+    } else {
+        e->deselect();
+        e->setCursorPosition(d->press.cursor);
+    }
+}
+
+void MultiFieldEntry::showCaret(LineEdit* field)
+{
+    const int margin = 30;
+    QScrollBar* bar = d->scrollArea->horizontalScrollBar();
+    const int shown = d->scrollArea->viewport()->width();
+    const int caret =
+        field->mapTo(d->scrollAreaWidgetContents, field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+    int target = bar->value();
+    if (caret > target + shown - margin)
+        target = caret - shown + margin;
+    else if (caret < target + margin)
+        target = qMax(0, caret - margin);
+    if (bar->maximum() < target)
+        bar->setMaximum(target);
+    if (bar->value() != target)
+        bar->setValue(target);
+}
+
 void MultiFieldEntry::followResize(LineEdit* field)
 {
+    if (field->cursorPosition() < field->text().length()) {
+        // Typing inside the text: the caret and the letters it writes stay in sight.
+        showCaret(field);
+        return;
+    }
     // Scroll at once, so the caret stays in sight while the field grows.
     int left = FieldSpacing;
     for (const LineEdit* e : qAsConst(d->lineEdits)) {

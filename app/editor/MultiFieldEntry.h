@@ -95,6 +95,9 @@ private:
     void typeOverDate(LineEdit* field);
     bool mousePress(LineEdit* field, QMouseEvent* event);
     bool mouseRelease(LineEdit* field, QMouseEvent* event);
+    void rememberPress();
+    void undoPress();
+    void showCaret(LineEdit* field);
     void followResize(LineEdit* field);
     void selectAllUnlessWhen();
     void clearTaskDates();

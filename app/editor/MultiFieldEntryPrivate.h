@@ -33,6 +33,21 @@ struct MultiFieldEntryPrivate
     QLabel* marker = nullptr;
     QPixmap background;
     bool pressedOnSelected = false;
+    // A field's caret and selected text at one moment.
+    struct Caret
+    {
+        QPointer<LineEdit> field;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    // The selected field's caret before a press on a field, kept until the release: a drag
+    // that takes the press over puts it back. The press gives the focus to the pressed
+    // field first, which drops the selected text of the field it left: that field's caret
+    // is taken as it lost the focus.
+    Caret press;
+    bool pressPending = false;
+    Caret focusLeft;
     QPointer<QPropertyAnimation> scrollAnimation; // the scroll to the selected field
     QList<LineEdit*> lineEdits;   // display order; owned by the row
     Config* config = nullptr;
