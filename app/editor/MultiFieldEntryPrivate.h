@@ -55,16 +55,16 @@ struct MultiFieldEntryPrivate
     LineEdit* selected = nullptr;
     // Values chosen for a field from a value provider, by key (0: a contact's local id).
     QHash<LineEdit*, QHash<int, QVariant>> values;
-    // Fields whose text is no longer the contact their Field names: edited by hand, or
-    // given a value that is not a contact.
-    QSet<LineEdit*> contactDropped;
-    // Fields showing a token that names no Field of the task, with that token.
-    QHash<LineEdit*, QString> unmatchedTokens;
     // Fields whose text the user typed into.
     QSet<LineEdit*> edited;
     // The task's Fields the row showed when it was loaded: only these can the user remove
     // from the row. Compared, never read through.
     QSet<const Tavix::Field*> loadedFields;
+    // Fields whose text is no longer the contact their Field names: edited by hand, or
+    // given a value that is not a contact.
+    QSet<LineEdit*> contactDropped;
+    // Fields showing a token that names no Field of the task, with that token.
+    QHash<LineEdit*, QString> unmatchedTokens;
 };
 
 #endif
