@@ -53,11 +53,15 @@ void EditSnapshot::record(Todo* todo)
 void EditSnapshot::restore(Todo* todo) const
 {
     Tavix::StoreLocker locker;
-    // The zone first: it keeps wall times and so moves the stored instants, which the
-    // recorded instants then put right.
-    todo->setTimeZone(m_timeZone);
-    todo->setStartDate(m_startUtc);
-    todo->setEndDate(m_endUtc);
+    // Only what differs is set, so that a task left as it was is not written again. The
+    // zone first: it keeps wall times and so moves the stored instants, which the recorded
+    // instants then put right.
+    if (todo->time_zone != m_timeZone)
+        todo->setTimeZone(m_timeZone);
+    if (todo->startDate(Tavix::Utc) != m_startUtc)
+        todo->setStartDate(m_startUtc);
+    if (todo->endDate(Tavix::Utc) != m_endUtc)
+        todo->setEndDate(m_endUtc);
     restoreAlarm(todo);
     restoreRecurrence(todo);
     restoreBinaries(todo);
@@ -101,6 +105,11 @@ void EditSnapshot::restoreRecurrence(Todo* todo) const
         return;
     }
     const bool made = !rule;
+    if (!made && rule == m_recurrence && rule->is_active == m_ruleActive && rule->repeats == m_repeats
+        && rule->repeats_every == m_repeatsEvery && rule->repeats_on == m_repeatsOn
+        && rule->rangeStart(Tavix::Utc) == m_rangeStartUtc && rule->rangeEnd(Tavix::Utc) == m_rangeEndUtc
+        && rule->instancingDate(Tavix::Utc) == m_instancingUtc)
+        return;
     if (made) {
         rule = Pool::instance()->newRecurrence();
     }

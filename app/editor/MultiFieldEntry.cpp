@@ -95,6 +95,20 @@ QDateTime noDate()
     return QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::LocalTime);
 }
 
+MultiFieldEntryPrivate::Caret caretOf(LineEdit* field)
+{
+    MultiFieldEntryPrivate::Caret caret;
+    caret.field = field;
+    if (!field)
+        return caret;
+    caret.cursor = field->cursorPosition();
+    if (field->hasSelectedText()) {
+        caret.selectionStart = field->selectionStart();
+        caret.selectionLength = field->selectedText().length();
+    }
+    return caret;
+}
+
 } // namespace
 
 void MultiFieldEntry::setAlarmSaver(const AlarmSaver& saver)
@@ -239,6 +253,7 @@ void MultiFieldEntry::loadFormatString(const QString& format)
         if (word.field) {
             e->setField(word.field);
             e->setTyped(true);
+            d->loadedFields.insert(word.field);
         }
     }
 }
@@ -273,24 +288,31 @@ QString MultiFieldEntry::formatString() const
     return format;
 }
 
+bool MultiFieldEntry::isEmptyAction(const LineEdit* e) const
+{
+    return e->isTyped() && e->typeId() != LineEdit::NoType && e->label() == ActionLabel && e->text().isEmpty();
+}
+
+QString MultiFieldEntry::emptyActionText(const QString& fallback) const
+{
+    return d->todo && !d->todo->binaries->isEmpty() ? d->todo->binaries->first()->note : fallback;
+}
+
 void MultiFieldEntry::fillEmptyAction(LineEdit* e, const QString& fallback)
 {
-    if (!e->isTyped() || e->typeId() == LineEdit::NoType || e->label() != ActionLabel || !e->text().isEmpty())
+    if (!isEmptyAction(e))
         return;
-    if (d->todo && !d->todo->binaries->isEmpty())
-        e->setText(d->todo->binaries->first()->note);
-    else
-        e->setText(fallback);
+    e->setText(emptyActionText(fallback));
     e->setTyped(true);
 }
 
-QString MultiFieldEntry::text()
+QString MultiFieldEntry::text() const
 {
+    // Read only: the row's title for others (the attachment player) never changes a field.
+    // An empty action reads as what saving would put into it.
     QString all;
-    for (LineEdit* e : qAsConst(d->lineEdits)) {
-        fillEmptyAction(e, QString());
-        all += e->text() + QLatin1Char(' ');
-    }
+    for (const LineEdit* e : qAsConst(d->lineEdits))
+        all += (isEmptyAction(e) ? emptyActionText(QString()) : e->text()) + QLatin1Char(' ');
     return all;
 }
 
@@ -312,9 +334,12 @@ void MultiFieldEntry::writeFields()
     Tavix::StoreLocker locker;
     Pool* pool = Pool::instance();
 
-    // Fields that no field of the row holds any more leave the task.
+    // Fields that the row showed and no field of it holds any more leave the task. Fields
+    // it never showed (no word of the format string names them) stay as they are.
     QList<Field*> gone;
     for (Field* f : qAsConst(*todo->fields)) {
+        if (!d->loadedFields.contains(f))
+            continue;
         bool held = false;
         for (const LineEdit* e : qAsConst(d->lineEdits)) {
             if (e->field() == f && storesField(e) && !e->text().isEmpty()) {
@@ -416,6 +441,7 @@ LineEdit* MultiFieldEntry::addField(int fieldTypeId)
     if (isVisible())
         e->show();
     connect(e, &QLineEdit::textEdited, this, [this, e] {
+        d->edited.insert(e);
         // A chosen contact belongs to the text it was chosen with.
         if (d->values.contains(e))
             d->values[e].remove(0);
@@ -500,7 +526,10 @@ QVariant MultiFieldEntry::fieldValue(LineEdit* lineEdit, int key) const
 
 void MultiFieldEntry::setSelectedFieldUntyped()
 {
-    if (!d->selected)
+    // A field that shows one of the task's Fields as loaded stays that Field, whatever the
+    // value lists offer for it: only the user's typing, removing the field or retyping it
+    // through its menu drops it.
+    if (!d->selected || (d->selected->field() && !d->edited.contains(d->selected)))
         return;
     d->selected->setTyped(false);
     updateFieldTypeMenus();
@@ -570,6 +599,7 @@ void MultiFieldEntry::removeLineEdit(LineEdit* e)
     d->lineEdits.removeAt(i);
     d->values.remove(e);
     d->contactDropped.remove(e);
+    d->edited.remove(e);
     d->unmatchedTokens.remove(e);
     d->lineEditLayout->removeWidget(e);
     d->lineEditLayout->update();
@@ -599,6 +629,8 @@ void MultiFieldEntry::deleteAllFields()
     d->values.clear();
     d->contactDropped.clear();
     d->unmatchedTokens.clear();
+    d->loadedFields.clear();
+    d->edited.clear();
     d->selected = nullptr;
     d->typedDate = nullptr;
     d->wordsPlace = nullptr;
@@ -732,8 +764,12 @@ bool MultiFieldEntry::eventFilter(QObject* watched, QEvent* event)
         return mouseRelease(field, static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove:
         return true;
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
+    case QEvent::FocusOut:
+        // Before the field drops its selected text.
+        if (field == d->selected)
+            d->focusLeft = caretOf(field);
+        Q_FALLTHROUGH();
+    case QEvent::FocusIn: {
         // Focus moves while another window is active leave the fields alone.
         const QWidget* host = parentWidget() ? parentWidget() : this;
         return !host->isActiveWindow();
@@ -864,6 +900,9 @@ void MultiFieldEntry::clearTaskDates()
 
 bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
 {
+    rememberPress();
+    QScrollBar* bar = d->scrollArea->horizontalScrollBar();
+    const int scrolled = bar->value();
     const int p = field->cursorPositionAt(event->pos());
     if (field == d->selected) {
         if (field->text().isEmpty())
@@ -878,9 +917,15 @@ bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
     if (isWhen(d->selected)) {
         emit repeatedlyWhenLineEditSelected(p);
     } else if (d->selected == field && !field->text().isEmpty()) {
-        // The cursor goes where the user tapped, so that typing goes in there.
+        // The cursor goes where the user tapped, so that typing goes in there. The row
+        // stays where the finger found the text, instead of scrolling to the field's end
+        // as a selection does.
         field->deselect();
         field->setCursorPosition(p);
+        if (d->scrollAnimation)
+            d->scrollAnimation->stop();
+        bar->setValue(scrolled);
+        showCaret(field);
     } else if (d->selected) {
         d->selected->selectAll();
     }
@@ -889,6 +934,12 @@ bool MultiFieldEntry::mousePress(LineEdit* field, QMouseEvent* event)
 
 bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
 {
+    // A drag that takes a press over ends it for the field with a release of its own,
+    // while the row scrolls: the press then selected nothing and moved no caret.
+    const QScroller::State scrolling = QScroller::scroller(d->scrollArea->viewport())->state();
+    if (scrolling == QScroller::Dragging || scrolling == QScroller::Scrolling)
+        undoPress();
+    d->pressPending = false;
     if (!d->pressedOnSelected)
         return false;
     if (!field->rect().contains(event->pos())) {
@@ -916,8 +967,61 @@ bool MultiFieldEntry::mouseRelease(LineEdit* field, QMouseEvent* event)
     return true;
 }
 
+void MultiFieldEntry::rememberPress()
+{
+    LineEdit* e = d->selected;
+    d->press = (e && !e->hasFocus() && d->focusLeft.field == e) ? d->focusLeft : caretOf(e);
+    d->pressPending = true;
+}
+
+void MultiFieldEntry::undoPress()
+{
+    if (!d->pressPending)
+        return;
+    d->pressPending = false;
+    LineEdit* e = d->press.field;
+    if (!e || !d->lineEdits.contains(e))
+        return;
+    if (d->selected != e)
+        emit nthLineEditClicked(d->lineEdits.indexOf(e));
+    // The drag scrolls the row; no scroll to the selection runs against it.
+    if (d->scrollAnimation)
+        d->scrollAnimation->stop();
+    if (d->selected != e || isWhen(e))
+        return;
+    if (d->press.selectionStart >= 0) {
+        e->setSelection(d->press.selectionStart, d->press.selectionLength);
+    } else {
+        e->deselect();
+        e->setCursorPosition(d->press.cursor);
+    }
+}
+
+void MultiFieldEntry::showCaret(LineEdit* field)
+{
+    const int margin = 30;
+    QScrollBar* bar = d->scrollArea->horizontalScrollBar();
+    const int shown = d->scrollArea->viewport()->width();
+    const int caret =
+        field->mapTo(d->scrollAreaWidgetContents, field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+    int target = bar->value();
+    if (caret > target + shown - margin)
+        target = caret - shown + margin;
+    else if (caret < target + margin)
+        target = qMax(0, caret - margin);
+    if (bar->maximum() < target)
+        bar->setMaximum(target);
+    if (bar->value() != target)
+        bar->setValue(target);
+}
+
 void MultiFieldEntry::followResize(LineEdit* field)
 {
+    if (field->cursorPosition() < field->text().length()) {
+        // Typing inside the text: the caret and the letters it writes stay in sight.
+        showCaret(field);
+        return;
+    }
     // Scroll at once, so the caret stays in sight while the field grows.
     int left = FieldSpacing;
     for (const LineEdit* e : qAsConst(d->lineEdits)) {

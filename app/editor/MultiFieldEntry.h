@@ -42,7 +42,8 @@ public:
     void loadFormatString(const QString& format);
     QString formatString() const;
     void writeFields();
-    QString text();
+    // Every field's text followed by a blank; an empty action reads as saving would fill it.
+    QString text() const;
 
     QList<Tavix::FieldType*> availableFieldTypes() const;
     int fieldTypeAt(int index) const;
@@ -105,11 +106,16 @@ private:
     void dropEmptyWordsPlace();
     bool mousePress(LineEdit* field, QMouseEvent* event);
     bool mouseRelease(LineEdit* field, QMouseEvent* event);
+    void rememberPress();
+    void undoPress();
+    void showCaret(LineEdit* field);
     void followResize(LineEdit* field);
     void selectAllUnlessWhen();
     void clearTaskDates();
     void deleteAllFields();
     bool storesField(const LineEdit* field) const;
+    bool isEmptyAction(const LineEdit* field) const;
+    QString emptyActionText(const QString& fallback) const;
     void fillEmptyAction(LineEdit* field, const QString& fallback);
 
     std::unique_ptr<MultiFieldEntryPrivate> d;

@@ -19,6 +19,7 @@ class QScrollArea;
 class QWidget;
 
 namespace Tavix {
+class Field;
 class Todo;
 }
 
@@ -32,6 +33,21 @@ struct MultiFieldEntryPrivate
     QLabel* marker = nullptr;
     QPixmap background;
     bool pressedOnSelected = false;
+    // A field's caret and selected text at one moment.
+    struct Caret
+    {
+        QPointer<LineEdit> field;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+    };
+    // The selected field's caret before a press on a field, kept until the release: a drag
+    // that takes the press over puts it back. The press gives the focus to the pressed
+    // field first, which drops the selected text of the field it left: that field's caret
+    // is taken as it lost the focus.
+    Caret press;
+    bool pressPending = false;
+    Caret focusLeft;
     QPointer<QPropertyAnimation> scrollAnimation; // the scroll to the selected field
     QList<LineEdit*> lineEdits;   // display order; owned by the row
     Config* config = nullptr;
@@ -39,6 +55,11 @@ struct MultiFieldEntryPrivate
     LineEdit* selected = nullptr;
     // Values chosen for a field from a value provider, by key (0: a contact's local id).
     QHash<LineEdit*, QHash<int, QVariant>> values;
+    // Fields whose text the user typed into.
+    QSet<LineEdit*> edited;
+    // The task's Fields the row showed when it was loaded: only these can the user remove
+    // from the row. Compared, never read through.
+    QSet<const Tavix::Field*> loadedFields;
     // Fields whose text is no longer the contact their Field names: edited by hand, or
     // given a value that is not a contact.
     QSet<LineEdit*> contactDropped;

@@ -363,6 +363,107 @@ private slots:
         QCOMPARE(row->selectedIndex(), 0);
     }
 
+    // A task whose long field is wider than the row, shown from its start (as after a
+    // drag back) with the field at select selected; the long field.
+    LineEdit* openLongTitle(const QString& format, int select)
+    {
+        const QString title = QStringLiteral("Ask the landlord about the broken heating in the upstairs flat before Friday");
+        row->setTodo(pool()->todoById(storeTodo(format, {"0=" + title, "1=Anna"})));
+        if (!host->showActive())
+            return nullptr;
+        row->selectLineEdit(select);
+        if (!QTest::qWaitFor([this] { return row->findChildren<QPropertyAnimation*>().isEmpty(); }, 10000))
+            return nullptr;
+        scrollBar()->setValue(0);
+        for (int i = 0; i < row->lineEditCount(); ++i) {
+            if (row->lineEditAt(i)->text() == title)
+                return row->lineEditAt(i);
+        }
+        return nullptr;
+    }
+
+    QScrollBar* scrollBar() const
+    {
+        return row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->horizontalScrollBar();
+    }
+
+    bool caretInSight(const LineEdit* field) const
+    {
+        const QWidget* viewport = row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport();
+        const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return viewport->rect().contains(field->mapTo(viewport, caret.center()));
+    }
+
+    void shouldKeepTheCaretOfATapInSight_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("select");
+        QTest::newRow("the selected field") << "%0%" << 0;
+        QTest::newRow("another field") << "%1% %0%" << 0;
+    }
+
+    void shouldKeepTheCaretOfATapInSight()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, select);
+        LineEdit* title = openLongTitle(format, select);
+        QVERIFY(title);
+        QVERIFY(title->width() > 2 * row->width());
+        // Inside a word near the row's left end, far from the field's end.
+        const QPoint at(260, host->centreOf(0).y());
+        QVERIFY(title->rect().contains(title->mapFrom(host, at)));
+        const int position = title->cursorPositionAt(title->mapFrom(host, at));
+        tap(at);
+        QTest::qWait(100);
+        QTRY_VERIFY(row->findChildren<QPropertyAnimation*>().isEmpty());
+        QCOMPARE(row->lineEditAt(row->selectedIndex()), title);
+        QCOMPARE(title->cursorPosition(), position);
+        QVERIFY(!title->hasSelectedText());
+        QVERIFY(caretInSight(title));
+
+        // The letters typed there show where they go.
+        run("type:XY");
+        QCOMPARE(title->text().mid(position, 2), QStringLiteral("XY"));
+        QVERIFY(caretInSight(title));
+    }
+
+    void shouldScrollByADragWithoutMovingTheCaret_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("from the selected field") << "%0%";
+        QTest::newRow("from another field") << "%1% %0%";
+    }
+
+    void shouldScrollByADragWithoutMovingTheCaret()
+    {
+        QFETCH(QString, format);
+        LineEdit* title = openLongTitle(format, 0);
+        QVERIFY(title);
+        const int y = host->centreOf(0).y();
+        if (row->lineEditAt(0) == title)
+            tap(QPoint(200, y)); // the caret somewhere in the title
+        QVERIFY(QTest::qWaitFor([this] { return row->findChildren<QPropertyAnimation*>().isEmpty(); }, 10000));
+        const int selected = row->selectedIndex();
+        const int cursor = row->lineEditAt(selected)->cursorPosition();
+        const QString selectedText = row->lineEditAt(selected)->selectedText();
+        const int scrolled = scrollBar()->value();
+
+        // The finger rests on the title before it moves, long enough for the row to take
+        // the press.
+        QWindow* w = window();
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(560, y));
+        QTest::qWait(400);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(w, QPoint(560 - i * 30, y), 16);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, y), 16);
+        QTRY_COMPARE(QScroller::scroller(row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport())->state(),
+                     QScroller::Inactive);
+        QVERIFY2(scrollBar()->value() > scrolled + 100, qPrintable(QString::number(scrollBar()->value())));
+        QCOMPARE(row->selectedIndex(), selected);
+        QCOMPARE(row->lineEditAt(selected)->cursorPosition(), cursor);
+        QCOMPARE(row->lineEditAt(selected)->selectedText(), selectedText);
+    }
+
     void shouldMarkOnlyASelectedField()
     {
         row->setTodo(pool()->todoById(storeTodo(QStringLiteral("%0% x"), {"0=Call"})));

@@ -229,9 +229,11 @@ private slots:
         row->setTodo(todo);
         row->addNextField();
 
-        // Reading the text fills the action only when there is a note to fill it with.
+        // Reading the text shows the note an empty action would be filled with, and leaves
+        // the field as it is.
         QCOMPARE(row->text(), (attached ? value : QString()) + QLatin1Char(' '));
         QVERIFY(field(0)->isTyped());
+        QCOMPARE(field(0)->text(), QString());
 
         row->writeFields();
         todo = reload(id);

@@ -3,7 +3,9 @@
 #include "AlarmForm.h"
 #include "FormViewFixture.h"
 #include "LogCapture.h"
+#include "Paths.h"
 #include "RecurrenceForm.h"
+#include "StoreProbe.h"
 
 using namespace FormViewFixture;
 
@@ -27,6 +29,73 @@ void emptyTheRow()
     for (int i = row->lineEditCount() - 1; i > 0; --i)
         row->removeLineEdit(row->lineEditAt(i));
     row->lineEditAt(0)->setText(QString());
+}
+
+// A task as the benchmark's stores hold them: the action "Call", a contact that the
+// address book does not know, and a Field of the when type that no word of the format
+// string names; dated, with an alarm.
+Tavix::Todo* storeCallTask()
+{
+    Task task;
+    task.fields = QStringList{"0=Call", "1=Field value", "2=Field value"};
+    task.start = at(1, 8);
+    task.end = at(1, 9);
+    Tavix::Todo* todo = store(task);
+    Tavix::Field* contact = todo->fields->at(1);
+    contact->contact_id = QStringLiteral("QCONTACTLOCALID:7");
+    contact->modified();
+    addAlarm(todo, 900);
+    return todo;
+}
+
+// The task's rows in the store file, read on a connection of their own: the task's row,
+// then its Fields', its alarms' and its rule's rows, every column as text. Without the modification
+// dates, only what the rows say.
+QStringList storedRows(int todoId, bool withModificationDates)
+{
+    QStringList out;
+    const QString file = Tavix::Paths::databaseFile();
+    const QString id = QString::number(todoId);
+    for (const QString& sql : {QStringLiteral("SELECT * FROM TODO_PROJECT WHERE todo_id = %1"),
+                               QStringLiteral("SELECT * FROM FIELD WHERE todo_id = %1 ORDER BY field_id"),
+                               QStringLiteral("SELECT * FROM ALARM WHERE todo_id = %1 ORDER BY alarm_id"),
+                               QStringLiteral("SELECT * FROM RECURRENCE WHERE recurrence_id = "
+                                              "(SELECT recurrence_id FROM TODO_PROJECT WHERE todo_id = %1)")}) {
+        const bool fields = sql.contains(QLatin1String("FIELD"));
+        if (!withModificationDates && !fields)
+            continue;
+        for (const QVariantMap& row : StoreProbe::rows(file, sql.arg(id))) {
+            QStringList cells;
+            for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                if (withModificationDates || it.key() != QLatin1String("last_mod_date"))
+                    cells << it.key() + QLatin1Char('=') + it.value().toString();
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// What the user does in the editor before leaving it.
+void act(const QString& steps)
+{
+    FormView* view = editor();
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("visitAll")) {
+            for (int i = 0; i < view->entry()->lineEditCount(); ++i)
+                QMetaObject::invokeMethod(view, "nthLineEditClicked", Q_ARG(int, i));
+        } else if (step == QLatin1String("tapCall")) {
+            // The action field selected and "Call" tapped in the quick actions: the contact
+            // field is selected next and its value list comes up empty.
+            QMetaObject::invokeMethod(view, "nthLineEditClicked", Q_ARG(int, 0));
+            const QAbstractItemModel* model = child<QTableView>("actionsTableView")->model();
+            const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Call"), 1,
+                                                       Qt::MatchExactly | Qt::MatchWrap | Qt::MatchRecursive);
+            QVERIFY(!found.isEmpty());
+            QMetaObject::invokeMethod(view, "setFieldText", Q_ARG(QModelIndex, found.first()));
+        }
+    }
+    QApplication::processEvents();
 }
 
 } // namespace
@@ -245,6 +314,36 @@ private slots:
         QCOMPARE(rule->rangeEnd(Tavix::Utc), rangeEnd);
         QCOMPARE(text(QStringLiteral("SELECT time_zone FROM TODO_PROJECT WHERE todo_id = %1").arg(todo->todo_id)),
                  QStringLiteral("+05:30"));
+    }
+
+    void shouldKeepEveryFieldOnSaveAndWriteNothingOnCancel_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("steps");
+        for (const char* button : {"saveButton", "cancelButton"}) {
+            const QString name = QString::fromLatin1(button).remove(QStringLiteral("Button"));
+            QTest::addRow("%s, untouched", qPrintable(name)) << button << "";
+            QTest::addRow("%s, every field visited", qPrintable(name)) << button << "visitAll";
+            QTest::addRow("%s, the action tapped again", qPrintable(name)) << button << "tapCall visitAll";
+        }
+    }
+
+    // Save keeps each Field with its type, value and contact (the rows are written again);
+    // Cancel leaves every row of the task as it was, down to its modification time.
+    void shouldKeepEveryFieldOnSaveAndWriteNothingOnCancel()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, steps);
+        const bool cancel = button == QLatin1String("cancelButton");
+        Tavix::Todo* todo = storeCallTask();
+        addRule(todo);
+        const QStringList before = storedRows(todo->todo_id, cancel);
+        QCOMPARE(before.size(), cancel ? 6 : 3);
+        QTest::qWait(20); // a write now would carry another modification time
+        open(todo);
+        act(steps);
+        click(qPrintable(button));
+        QCOMPARE(storedRows(todo->todo_id, cancel), before);
     }
 
     void shouldAskAboutTheSeriesOnlyForARuleHeldAtLoad_data()
