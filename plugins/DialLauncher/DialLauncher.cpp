@@ -190,6 +190,10 @@ bool DialLauncher::ossoStarter(QContact contact)
         wait.loop.exec();
     if (g_signal_handler_is_connected(window, handler))
         g_signal_handler_disconnect(window, handler);
+    // GTK speaks to the X server over a connection of its own: what it still holds for the
+    // page's window reaches the server before the holder, and the page's window with it,
+    // goes; a request for a window gone would be an X error, which ends the program.
+    gdk_flush();
     holder.reset();
     const bool placed = tavix_abook_call_placed(window);
     g_object_unref(window);

@@ -267,7 +267,6 @@ private slots:
             QVERIFY(x.waitForPixel(page, FirstCallButton, isGreen, Timeout));
             QCOMPARE(x.geometry(page), ContentArea);
             if (byArrow) {
-                x.grab(frame).save(Screenshots::path(QStringLiteral("ContactPage-frame-running.png")));
                 x.click(frame, FrameBack);
             } else {
                 x.click(page, QPoint(400, 400));
@@ -275,8 +274,8 @@ private slots:
             }
             QVERIFY2(x.waitForNoWindow(QStringLiteral("Contact"), Timeout), byArrow ? "arrow" : "Escape");
             QVERIFY(waitForLog("The contact page was left without a call"));
-            log.clear();
             QVERIFY(x.isMapped(list));
+            log.clear();
         }
         QCOMPARE(storeCell(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(callTask)).toInt(), 0);
 

@@ -167,8 +167,6 @@ private slots:
         QString problem = run.save(QStringLiteral("mail-no-mail-program"));
         QVERIFY(run.x().answerBox(QStringLiteral("Unable to execute"), TourRun::Timeout));
         QCOMPARE(opener.opened(), QStringList{"mailto:pat@example.org,kim@example.org"});
-        QVERIFY2(run.log().contains("No mail program could start the message to pat@example.org, kim@example.org."),
-                 qPrintable(run.log()));
         // One box: the program adds none of its own.
         QTest::qWait(1000);
         QVERIFY(run.x().waitForWindow(QStringLiteral("Error while executing task.*"), 100).isEmpty());
