@@ -4,10 +4,10 @@
 #include "Paths.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPluginLoader>
-#include <QUrl>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace DesktopMail {
 
@@ -46,9 +46,38 @@ bool sendToService(const QString& url, int timeoutMs, QString* errorName, QStrin
     return kit->sendMailTo(url, timeoutMs, errorName, errorMessage);
 }
 
-bool openMailUrl(const QString& url)
+bool openMailUrl(const QString& url, int timeoutMs, QString* reason)
 {
-    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        *reason = QStringLiteral("xdg-open is not installed");
+        return false;
+    }
+    // Its words go to the program's log. Left running, it is let go: it ends with the mail
+    // program, and nothing of it ends with this program.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(opener, {url});
+    if (!process->waitForStarted(timeoutMs)) {
+        *reason = process->errorString();
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(timeoutMs)) {
+        qDebug() << "The mail opener still runs: the mail program it started is taken as open";
+        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                         &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    if (!opened) {
+        *reason = process->exitStatus() == QProcess::NormalExit
+            ? QStringLiteral("%1 ended with status %2").arg(opener).arg(process->exitCode())
+            : QStringLiteral("%1 crashed").arg(opener);
+    }
+    delete process;
+    return opened;
 }
 
 } // namespace DesktopMail

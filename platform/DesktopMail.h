@@ -4,8 +4,9 @@
 #include <QString>
 
 // Starting an e-mail: through the phone's mail service when the system bus has one, else
-// the "mailto:" URL goes to the desktop's mail program. The bus calls are made by the
-// plug-in libtavix-bus.so, loaded with the first mail; without it there is no mail service.
+// the "mailto:" URL goes to the desktop's opener of addresses ("xdg-open" on the PATH),
+// which starts the user's mail program. The bus calls are made by the plug-in
+// libtavix-bus.so, loaded with the first mail; without it there is no mail service.
 namespace DesktopMail {
 
 // Whether someone owns the phone's mail service ("com.nokia.modest") on the system bus.
@@ -13,8 +14,10 @@ bool serviceAvailable();
 // Asks the phone's mail service to start a message to the URL, waiting at most timeoutMs;
 // false with the bus's error name and message when it does not.
 bool sendToService(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage);
-// Hands the URL to the desktop; false when nothing takes it.
-bool openMailUrl(const QString& url);
+// Hands the URL to the desktop's opener and waits at most timeoutMs for its answer: true
+// when it reports success, or still runs then (it waits on the mail program it started);
+// false with the reason when there is no opener or it reports a failure.
+bool openMailUrl(const QString& url, int timeoutMs, QString* reason);
 
 } // namespace DesktopMail
 

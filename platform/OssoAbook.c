@@ -1,6 +1,7 @@
 #include "OssoAbook.h"
 
 #include <dlfcn.h>
+#include <gdk/gdkkeysyms.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <string.h>
@@ -269,6 +270,17 @@ GtkWidget* osso_abook_touch_contact_starter_new_with_contact(GtkWindow* parent, 
     return page;
 }
 
+/* Escape leaves the page, as the phone's back key did. */
+static gboolean on_key(GtkWidget* window, GdkEventKey* event, gpointer unused)
+{
+    (void)unused;
+    const guint modifiers = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK;
+    if (event->keyval != GDK_Escape || (event->state & modifiers))
+        return FALSE;
+    gtk_widget_destroy(window);
+    return TRUE;
+}
+
 GtkWidget* hildon_stackable_window_new(void)
 {
     if (!tavix_abook_gtk_ready())
@@ -279,5 +291,37 @@ GtkWidget* hildon_stackable_window_new(void)
     GdkColor background;
     gdk_color_parse("#1c1c1c", &background);
     gtk_widget_modify_bg(window, GTK_STATE_NORMAL, &background);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), NULL);
     return window;
+}
+
+int tavix_abook_embed(GtkWidget* window, unsigned long parent, int width, int height)
+{
+    if (!window || !parent || !tavix_abook_gtk_ready() || GTK_WIDGET_REALIZED(window))
+        return 0;
+    gdk_error_trap_push();
+    GdkWindow* holder = gdk_window_foreign_new((GdkNativeWindow)parent);
+    gdk_flush();
+    if (gdk_error_trap_pop() || !holder) {
+        g_warning("The program's window %lu for the contact page is not there", parent);
+        if (holder)
+            g_object_unref(holder);
+        return 0;
+    }
+    /* Placed and sized before it is realized, so that its first requests to the X server
+     * already fit the program's window, which takes the place of the window manager. */
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    gtk_window_resize(GTK_WINDOW(window), width, height);
+    gtk_widget_realize(window);
+    gdk_window_reparent(window->window, holder, 0, 0);
+    g_object_set_data_full(G_OBJECT(window), "holder", holder, g_object_unref);
+    return 1;
+}
+
+void tavix_abook_resize(GtkWidget* window, int width, int height)
+{
+    if (window && width > 0 && height > 0)
+        gtk_window_resize(GTK_WINDOW(window), width, height);
 }

@@ -22,8 +22,16 @@ __attribute__((visibility("default"))) GtkWidget* osso_abook_touch_contact_start
     GtkWindow* parent, OssoABookContact* contact);
 /* Whether a call was placed from the page in this window (the page then closes itself). */
 __attribute__((visibility("default"))) int tavix_abook_call_placed(GtkWidget* window);
-/* A new top-level window; NULL when GTK cannot start. */
+/* A new top-level window, which Escape closes as the phone's back key did; NULL when GTK
+ * cannot start. */
 __attribute__((visibility("default"))) GtkWidget* hildon_stackable_window_new(void);
+/* Puts a window not yet shown inside a native window of the program (an X window id), at
+ * its top left and of the given size, undecorated: the program's window then stands for it
+ * on the screen. False when GTK cannot start or the program's window is not there. */
+__attribute__((visibility("default"))) int tavix_abook_embed(GtkWidget* window, unsigned long parent, int width,
+                                                             int height);
+/* Sizes an embedded window anew, as the program's window that holds it. */
+__attribute__((visibility("default"))) void tavix_abook_resize(GtkWidget* window, int width, int height);
 
 /* Whether GTK runs in this process (started now if needed): false without a display or
  * with GTK 3 already loaded. */

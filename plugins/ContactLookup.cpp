@@ -41,18 +41,23 @@ bool ContactLookup::openManager()
     return true;
 }
 
-bool ContactLookup::find(const QVariant& argument, QContact* contact)
+QStringList ContactLookup::elements(const QVariant& argument)
 {
     QVariantList list;
     if (argument.userType() == QMetaType::QVariantList)
         list = argument.toList();
     else if (argument.canConvert<QVariantList>())
         list = argument.value<QVariantList>();
-    if (list.isEmpty()) {
+    if (list.isEmpty())
         qWarning() << "No arguments specified";
-        return false;
-    }
-    const QString reference = list.first().toString();
+    QStringList texts;
+    for (const QVariant& element : qAsConst(list))
+        texts << element.toString();
+    return texts;
+}
+
+bool ContactLookup::findReference(const QString& reference, QContact* contact)
+{
     qDebug() << "ID string:" << reference;
     const QContactLocalId id = parseReference(reference);
     if (id == 0) {
@@ -69,5 +74,16 @@ bool ContactLookup::find(const QVariant& argument, QContact* contact)
         return false;
     }
     *contact = m_contacts.first();
+    return true;
+}
+
+bool ContactLookup::findFirst(const QContactFilter& filter, QContact* contact)
+{
+    if (!openManager())
+        return false;
+    const QList<QContact> found = m_manager->contacts(filter);
+    if (found.isEmpty())
+        return false;
+    *contact = found.first();
     return true;
 }

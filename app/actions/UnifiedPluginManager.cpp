@@ -9,6 +9,7 @@
 #include "Pool.h"
 #include "TavixLog.h"
 #include "Todo.h"
+#include "TypedAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,9 +38,29 @@ QString actionOf(const Todo* task)
     return QString();
 }
 
-// What the starter gets for its required types, in their order and then in field order:
-// a contact field gives its contact reference (only when it has one), any other field
-// its value, even an empty one.
+// Whether a field of the type gives the starter of the action an argument, and which: a
+// contact field its contact reference, or without one the address typed into it when the
+// action can use that address (a name typed by hand gives none); any other field its
+// value, even an empty one.
+bool argumentOf(const Field* field, int type, const QString& action, QString* argument = nullptr)
+{
+    if (field->field_type_id != type)
+        return false;
+    QString value = field->value;
+    if (type == FieldType::ContactId) {
+        value = field->contact_id;
+        if (value.isEmpty()) {
+            value = field->value.trimmed();
+            if (!TypedAddress::reaches(value, action))
+                return false;
+        }
+    }
+    if (argument)
+        *argument = value;
+    return true;
+}
+
+// What the starter gets for its required types, in their order and then in field order.
 QVariantList argumentsFor(const Todo* task, const StarterPluginInterface* starter)
 {
     QVariantList arguments;
@@ -47,14 +68,9 @@ QVariantList argumentsFor(const Todo* task, const StarterPluginInterface* starte
         return arguments;
     for (int type : starter->identity.requiredFieldTypes) {
         for (const Field* field : *task->fields) {
-            if (field->field_type_id != type)
-                continue;
-            if (type == 1) {
-                if (!field->contact_id.isEmpty())
-                    arguments << field->contact_id;
-            } else {
-                arguments << field->value;
-            }
+            QString argument;
+            if (argumentOf(field, type, starter->identity.action, &argument))
+                arguments << argument;
         }
     }
     return arguments;
@@ -118,7 +134,7 @@ QString UnifiedPluginManager::resultText(int result, Todo* task) const
     for (int type : chosen->identity.requiredFieldTypes) {
         int given = 0;
         for (const Field* field : *task->fields) {
-            if (field->field_type_id == type && (type != FieldType::ContactId || !field->contact_id.isEmpty()))
+            if (argumentOf(field, type, chosen->identity.action))
                 ++given;
         }
         if (given >= needed.value(type))
@@ -395,7 +411,7 @@ StarterPluginInterface* UnifiedPluginManager::starterFor(Todo* task, int* result
         return nullptr;
     }
     // Counted as execute() passes them, so that a contact name typed by hand (no contact
-    // reference) is reported as missing rather than handed over as nothing.
+    // reference, no address) is reported as missing rather than handed over as nothing.
     if (argumentsFor(task, chosen).count() < chosen->identity.requiredFieldTypes.count()) {
         tWarning() << "Task hasn't got all the necessary fields";
         *result = MissingArgument;

@@ -1,13 +1,21 @@
 #include "DialLauncher.h"
+#include "QContactDetailFilter.h"
 #include "QVersitContactExporter.h"
 #include "QVersitWriter.h"
+#include "TypedAddress.h"
 
 // The GTK side is plain C and brings no Qt names with it.
 #include "OssoAbook.h"
 
 #include "PluginHostInterface.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include <memory>
 
 #include <glib-object.h>
 #include <gtk/gtk.h>
@@ -30,6 +38,63 @@ void pageGone(GtkWidget*, gpointer data)
     wait->loop.quit();
 }
 
+// On a desktop the page stands where the program's windows stand: a window of the program
+// holds it, so that the program's frame places that window below its bar like every other
+// one (undecorated, at the phone's size) and leaving it by the frame's back arrow or by
+// Escape leaves the page.
+class PageHolder : public QWidget
+{
+public:
+    PageHolder(GtkWidget* page, PageWait* wait) : m_page(page), m_wait(wait)
+    {
+        setObjectName(QStringLiteral("contactPageHolder"));
+        setWindowTitle(QStringLiteral("Contact"));
+        // The page's own dark ground while it is drawn.
+        QPalette ground = palette();
+        ground.setColor(QPalette::Window, QColor(0x1c, 0x1c, 0x1c));
+        setPalette(ground);
+        setAutoFillBackground(true);
+    }
+
+    // A holder for the page when the program's windows are on the same X display as GTK;
+    // null otherwise (no widgets, another platform), and the page shows as a window of its
+    // own.
+    static std::unique_ptr<PageHolder> forPage(GtkWidget* page, PageWait* wait)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+            || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        std::unique_ptr<PageHolder> holder(new PageHolder(page, wait));
+        holder->show();
+        if (!tavix_abook_embed(page, holder->winId(), holder->width(), holder->height())) {
+            qWarning() << "The contact page cannot be put into the program's window";
+            return nullptr;
+        }
+        holder->m_embedded = true;
+        return holder;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_embedded && !m_wait->gone)
+            tavix_abook_resize(m_page, width(), height());
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        if (event->isAccepted() && !m_wait->gone)
+            gtk_widget_destroy(m_page);
+    }
+
+private:
+    GtkWidget* m_page;
+    PageWait* m_wait;
+    bool m_embedded = false;
+};
+
 } // namespace
 
 DialLauncher::DialLauncher()
@@ -46,8 +111,27 @@ DialLauncher::DialLauncher()
 
 bool DialLauncher::execute(QVariant arguments)
 {
+    const QStringList elements = ContactLookup::elements(arguments);
+    if (elements.isEmpty())
+        return false;
     QContact contact;
-    if (!m_lookup.find(arguments, &contact))
+    if (TypedAddress::isPhoneNumber(elements.first())) {
+        // A number typed into the task: the page of the contact who has it, else a page
+        // of the number alone.
+        const QString number = elements.first();
+        qDebug() << "Phone number typed:" << number;
+        QContactDetailFilter hasNumber;
+        hasNumber.setDetailDefinitionName(QContactPhoneNumber::DefinitionName, QContactPhoneNumber::FieldNumber);
+        hasNumber.setValue(number);
+        if (!m_lookup.findFirst(hasNumber, &contact)) {
+            QContactPhoneNumber detail;
+            detail.setNumber(number);
+            contact.saveDetail(detail);
+            contact.setDisplayLabel(number);
+        }
+        return ossoStarter(contact);
+    }
+    if (!m_lookup.findReference(elements.first(), &contact))
         return false;
     return ossoStarter(contact);
 }
@@ -94,17 +178,23 @@ bool DialLauncher::ossoStarter(QContact contact)
         return false;
     }
     gtk_container_add(GTK_CONTAINER(window), starter);
+    PageWait wait;
+    std::unique_ptr<PageHolder> holder = PageHolder::forPage(window, &wait);
     gtk_widget_show_all(window);
 
     // The task's action is the call, not the page: it succeeds only once the user has
     // placed the call from the page, which then closes.
     g_object_ref(window);
-    PageWait wait;
     const gulong handler = g_signal_connect(window, "destroy", G_CALLBACK(pageGone), &wait);
     if (!wait.gone)
         wait.loop.exec();
     if (g_signal_handler_is_connected(window, handler))
         g_signal_handler_disconnect(window, handler);
+    // GTK speaks to the X server over a connection of its own: what it still holds for the
+    // page's window reaches the server before the holder, and the page's window with it,
+    // goes; a request for a window gone would be an X error, which ends the program.
+    gdk_flush();
+    holder.reset();
     const bool placed = tavix_abook_call_placed(window);
     g_object_unref(window);
     if (!placed) {

@@ -1,6 +1,7 @@
 #include "MailLauncher.h"
 #include "DesktopMail.h"
 #include "PluginHostInterface.h"
+#include "TypedAddress.h"
 
 #include <QMessageBox>
 #include <QUrl>
@@ -8,7 +9,8 @@
 using namespace QtMobility;
 
 namespace {
-// The mail application answers at once; a silent one must not freeze the screen for long.
+// The mail application and the desktop's opener answer at once; a silent one must not
+// freeze the screen for long.
 const int mailServiceTimeoutMs = 5000;
 } // namespace
 
@@ -24,15 +26,19 @@ MailLauncher::MailLauncher()
     identity.prefetchSize = 0;
 }
 
-QString MailLauncher::mailUrl(const QString& address)
+QString MailLauncher::mailUrl(const QStringList& addresses)
 {
-    for (const QChar c : address) {
-        if (c.category() == QChar::Other_Control)
-            return QString();
+    QStringList encoded;
+    for (const QString& address : addresses) {
+        for (const QChar c : address) {
+            if (c.category() == QChar::Other_Control)
+                return QString();
+        }
+        // The characters an address may keep in a mailto URL; "%", "?", "&", "#", the comma
+        // that separates addressees, blanks and everything beyond ASCII are encoded.
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(address, "!$'()*+;:=@"));
     }
-    // The characters an address may keep in a mailto URL; "%", "?", "&", "#", blanks and
-    // everything beyond ASCII are encoded.
-    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "!$'()*+,;:=@"));
+    return QStringLiteral("mailto:") + encoded.join(QLatin1Char(','));
 }
 
 void MailLauncher::tellUser(const QString& title, const QString& text)
@@ -47,32 +53,65 @@ void MailLauncher::tellUser(const QString& title, const QString& text)
     box.exec();
 }
 
-bool MailLauncher::execute(QVariant arguments)
+bool MailLauncher::addressesOf(const QVariant& arguments, QStringList* addresses)
 {
-    QContact contact;
-    if (!m_lookup.find(arguments, &contact))
+    const QStringList elements = ContactLookup::elements(arguments);
+    if (elements.isEmpty())
         return false;
-    const QContactEmailAddress email = contact.detail(QContactEmailAddress::DefinitionName);
-    if (email.isEmpty()) {
-        tellUser(QStringLiteral("Unable to execute"), QStringLiteral("No e-mail address set for this contact."));
-        return false;
-    }
-    const QString address = email.value(QContactEmailAddress::FieldEmailAddress);
-    qDebug() << "E-mail address:" << address;
-    const QString url = mailUrl(address);
-    if (url.isEmpty()) {
-        qWarning() << "E-mail address holds control characters:" << address;
-        return false;
-    }
-    if (!DesktopMail::serviceAvailable()) {
-        qDebug() << "No mail service on the system bus; handing" << url << "to the desktop";
-        return DesktopMail::openMailUrl(url);
-    }
-    QString errorName;
-    QString errorMessage;
-    if (!DesktopMail::sendToService(url, mailServiceTimeoutMs, &errorName, &errorMessage)) {
-        qWarning() << "The mail service did not start the message:" << errorName << errorMessage;
-        return false;
+    for (const QString& element : elements) {
+        // An address typed into the task in place of a contact.
+        if (TypedAddress::isEmailAddress(element)) {
+            qDebug() << "E-mail address typed:" << element;
+            addresses->append(element);
+            continue;
+        }
+        QContact contact;
+        if (!m_lookup.findReference(element, &contact))
+            return false;
+        const QContactEmailAddress email = contact.detail(QContactEmailAddress::DefinitionName);
+        if (email.isEmpty()) {
+            const QString name = contact.displayLabel();
+            tellUser(QStringLiteral("Unable to execute"),
+                     elements.size() == 1 || name.isEmpty()
+                         ? QStringLiteral("No e-mail address set for this contact.")
+                         : QStringLiteral("No e-mail address set for %1.").arg(name));
+            return false;
+        }
+        const QString address = email.value(QContactEmailAddress::FieldEmailAddress);
+        qDebug() << "E-mail address:" << address;
+        addresses->append(address);
     }
     return true;
+}
+
+bool MailLauncher::startMessage(const QString& url, const QStringList& addresses)
+{
+    QString reason;
+    if (DesktopMail::serviceAvailable()) {
+        QString errorName;
+        if (DesktopMail::sendToService(url, mailServiceTimeoutMs, &errorName, &reason))
+            return true;
+        qWarning() << "The mail service did not start the message:" << errorName << reason;
+    } else {
+        qDebug() << "No mail service on the system bus; handing" << url << "to the desktop";
+        if (DesktopMail::openMailUrl(url, mailServiceTimeoutMs, &reason))
+            return true;
+        qWarning() << "The desktop did not start the message:" << reason;
+    }
+    tellUser(QStringLiteral("Unable to execute"),
+             QStringLiteral("No mail program could start the message to %1.").arg(addresses.join(QStringLiteral(", "))));
+    return false;
+}
+
+bool MailLauncher::execute(QVariant arguments)
+{
+    QStringList addresses;
+    if (!addressesOf(arguments, &addresses))
+        return false;
+    const QString url = mailUrl(addresses);
+    if (url.isEmpty()) {
+        qWarning() << "E-mail address holds control characters:" << addresses;
+        return false;
+    }
+    return startMessage(url, addresses);
 }

@@ -1,8 +1,9 @@
 // The installed program with its installed plug-ins, end to end, under a private X server
 // and on the private bus: a user taps a "Call" task and a "Mail to" task in the task list
-// and runs each from the task popup. The call opens the contact's page, whose Call button
-// asks the phone's connection for the call; the mail goes to the phone's mail service.
-// Both tasks are done in the store file once the program has ended.
+// and runs each from the task popup. The call opens the contact's page in the program's
+// frame, which the frame's back arrow and Escape leave without a call, and whose Call
+// button asks the phone's connection for the call; the mail goes to the phone's mail
+// service. Both tasks are done in the store file once the program has ended.
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "Field.h"
@@ -39,6 +40,9 @@ const QPoint SecondRow(400, 125);
 const QPoint PopupPanel(240, 305);    // a bare spot of the task popup's light panel
 const QPoint ExecuteButton(276, 200);
 const QPoint FirstCallButton(660, 111); // left of its caption
+const QPoint FrameBack(30, 28);          // the back arrow of the frame's bar
+// Where every window of the program stands: below the frame's bar, at the phone's size.
+const QRect ContentArea(0, 56, 800, 424);
 
 // The address book: the contacts' local ids follow the order of the cards from 1.
 const char* const AddressBook = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Sample;Pat\r\nFN:Pat Sample\r\n"
@@ -252,7 +256,30 @@ private slots:
         const QString list = openTaskList();
         QVERIFY2(!list.isEmpty(), log.constData());
 
-        // "Call Pat Sample": the contact's page, and its Call button.
+        // "Call Pat Sample": the contact's page stands in the frame like every window, and
+        // the frame's back arrow and Escape leave it without a call.
+        const QString frame = x.waitForWindow(QStringLiteral("Tavix window frame"), Timeout);
+        QVERIFY(!frame.isEmpty());
+        for (const bool byArrow : {true, false}) {
+            QVERIFY2(executeRow(list, FirstRow, 1), log.constData());
+            const QString page = x.waitForWindow(QStringLiteral("Contact"), Timeout);
+            QVERIFY2(!page.isEmpty(), log.constData());
+            QVERIFY(x.waitForPixel(page, FirstCallButton, isGreen, Timeout));
+            QCOMPARE(x.geometry(page), ContentArea);
+            if (byArrow) {
+                x.click(frame, FrameBack);
+            } else {
+                x.click(page, QPoint(400, 400));
+                x.xdotool({"key", "Escape"});
+            }
+            QVERIFY2(x.waitForNoWindow(QStringLiteral("Contact"), Timeout), byArrow ? "arrow" : "Escape");
+            QVERIFY(waitForLog("The contact page was left without a call"));
+            QVERIFY(x.isMapped(list));
+            log.clear();
+        }
+        QCOMPARE(storeCell(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(callTask)).toInt(), 0);
+
+        // The page again, and its Call button.
         QVERIFY2(executeRow(list, FirstRow, 1, QStringLiteral("TodoPopupWindow-running.png")), log.constData());
         const QString page = x.waitForWindow(QStringLiteral("Contact"), Timeout);
         QVERIFY2(!page.isEmpty(), log.constData());

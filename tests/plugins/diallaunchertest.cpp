@@ -170,6 +170,7 @@ private Q_SLOTS:
                                          << "Argument format invalid";
         QTest::newRow("zero") << QVariant(QVariantList{"QCONTACTLOCALID:0"}) << "Argument format invalid";
         QTest::newRow("no such contact") << QVariant(QVariantList{"QCONTACTLOCALID:42"}) << "No contacts found.";
+        QTest::newRow("a name typed by hand") << QVariant(QVariantList{"Pat"}) << "Argument format invalid";
         QTest::newRow("only the first counts")
             << QVariant(QVariantList{"QCONTACTLOCALID:x", QStringLiteral("QCONTACTLOCALID:1")}) << "Argument format invalid";
     }
@@ -212,8 +213,10 @@ public:
         bool stillOpen = false;
     };
 
-    // Executes the call of Pat while the user does what the step says on the page it opens.
-    bool runPage(Page* seen, const std::function<void(GtkWidget* window, QList<GtkWidget*> buttons)>& step)
+    // Executes the call (of Pat unless another argument is given) while the user does what
+    // the step says on the page it opens.
+    bool runPage(Page* seen, const std::function<void(GtkWidget* window, QList<GtkWidget*> buttons)>& step,
+                 QVariant argument = QVariant())
     {
         QTimer::singleShot(0, [seen, step]() {
             GtkWidget* window = shownPage();
@@ -233,7 +236,9 @@ public:
                 gtk_widget_destroy(page);
         });
         guard.start(30000);
-        return dial->execute(QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)});
+        if (!argument.isValid())
+            argument = QVariantList{QStringLiteral("QCONTACTLOCALID:%1").arg(pat)};
+        return dial->execute(argument);
     }
 
     static QString statusOf(GtkWidget* window)
@@ -334,6 +339,34 @@ private Q_SLOTS:
         }
         QVERIFY(log.contains("The contact page was left without a call"));
         QCOMPARE(telepathy.calls().size(), 0);
+    }
+
+    void shouldShowThePageOfATypedNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("callButtons");
+        QTest::newRow("a contact's number, written otherwise") << "+4912345" << QString::fromUtf8("Pat; \"Jr\", \\é Sample") << 2;
+        QTest::newRow("no contact's number") << "030 999 888" << "030 999 888" << 1;
+    }
+
+    void shouldShowThePageOfATypedNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(int, callButtons);
+        if (qgetenv("DISPLAY").isEmpty()) {
+            const QString display = xserver.start();
+            QVERIFY(!display.isEmpty());
+            qputenv("DISPLAY", display.toLocal8Bit());
+        }
+        Page seen;
+        const bool placed = runPage(&seen, [](GtkWidget* window, QList<GtkWidget*>) { gtk_widget_destroy(window); },
+                                    QVariantList{typed});
+        QVERIFY(!placed);
+        QVERIFY2(seen.labels.contains(name), qPrintable(seen.labels.join('|')));
+        QVERIFY(seen.labels.contains(typed) || callButtons == 2);
+        QCOMPARE(seen.callButtons, callButtons);
     }
 };
 

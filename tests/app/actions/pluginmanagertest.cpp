@@ -256,6 +256,14 @@ private slots:
             << false << true << 0 << 0 << "" << QVariantList{"QCONTACTLOCALID:7", "QCONTACTLOCALID:42"};
         QTest::newRow("name typed by hand") << starter << Fields{{0, "Call"}, {1, "Anna"}} << false << true << 5
                                             << 5 << "Task hasn't got all the necessary fields" << QVariantList();
+        QTest::newRow("number typed by hand")
+            << starter << Fields{{0, "Call"}, {1, " +49 (30) 123-4567 "}} << false << true << 0 << 0 << ""
+            << QVariantList{"+49 (30) 123-4567"};
+        QTest::newRow("address typed for a call")
+            << starter << Fields{{0, "Call"}, {1, "anna@example.org"}} << false << true << 5 << 5
+            << "Task hasn't got all the necessary fields" << QVariantList();
+        QTest::newRow("too few digits") << starter << Fields{{0, "Call"}, {1, "12"}} << false << true << 5 << 5
+                                        << "Task hasn't got all the necessary fields" << QVariantList();
         QTest::newRow("no contact field") << starter << Fields{{0, "Call"}} << false << true << 5 << 5
                                           << "Task hasn't got all the necessary fields" << QVariantList();
         QTest::newRow("starter fails") << starter << call << false << false << 0 << 7 << "Cannot execute the task"
@@ -310,6 +318,7 @@ private slots:
             << Fields{{0, "Call"}, {1, "Anna"}} << false << "This task has no phone number to call.";
         QTest::newRow("done") << Fields{{0, "Call"}} << true << "Task is already done.";
         QTest::newRow("executable") << Fields{{0, "Call"}, {1, "@QCONTACTLOCALID:42"}} << false << "";
+        QTest::newRow("number typed by hand") << Fields{{0, "Call"}, {1, "030 1234567"}} << false << "";
     }
 
     void shouldNameTheValueATaskLacks()
