@@ -31,4 +31,33 @@ bool sendSystemNoteDialog(const QString& text, int timeoutMs)
     return noteTaken(bus && bus->sendNoteDialog(text, timeoutMs));
 }
 
+QString reminderCategory(Reminder kind)
+{
+    return kind == Reminder::MissedAlarm ? QStringLiteral("x-dravmoor.reminder.missed-alarm")
+                                         : QStringLiteral("x-dravmoor.reminder.call");
+}
+
+quint32 sendSystemReminder(Reminder kind, const QString& text, quint32 replacesId, int timeoutMs)
+{
+    BusReminder reminder;
+    reminder.text = text;
+    reminder.category = reminderCategory(kind);
+    reminder.critical = kind == Reminder::MissedAlarm;
+    reminder.replacesId = replacesId;
+    quint32 desktopId = 0;
+    BusKit* bus = BusModule::kit();
+    noteTaken(bus && bus->sendReminder(reminder, timeoutMs, &desktopId));
+    return desktopId;
+}
+
+void withdrawSystemNote(quint32 desktopId, int timeoutMs)
+{
+    if (desktopId == 0)
+        return;
+    // A note the user has dismissed already is refused: nothing is wrong then.
+    BusKit* bus = BusModule::kit();
+    if (!bus || !bus->closeNote(desktopId, timeoutMs))
+        tInfo() << "The desktop's notification service took back no note" << desktopId;
+}
+
 } // namespace Tavix

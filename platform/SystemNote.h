@@ -2,6 +2,7 @@
 #define TAVIX_SYSTEMNOTE_H
 
 #include <QString>
+#include <QtGlobal>
 
 namespace Tavix {
 
@@ -14,10 +15,32 @@ namespace Tavix {
 // calls are made by the plug-in libtavix-bus.so, loaded with the first note; without it no
 // note is sent, and the same line is logged.
 
-// A short note that goes away by itself.
+// A short note that goes away by itself: on the desktop a transient note that goes within a
+// few seconds, stays out of the desktop's history and takes the place of the program's
+// previous one.
 bool sendSystemNote(const QString& text, int timeoutMs);
 // A note that stays until the user confirms it with "OK".
 bool sendSystemNoteDialog(const QString& text, int timeoutMs);
+
+// What a reminder tells, which gives it its category on the desktop.
+enum class Reminder {
+    // Alarms that fell due while no one could ring them: kept on screen until dismissed.
+    MissedAlarm,
+    // The tasks of a caller, for as long as the call lasts.
+    Call
+};
+
+// The category a desktop sees for the reminder: "x-dravmoor.reminder.<what>".
+QString reminderCategory(Reminder kind);
+
+// A reminder that stays: on the phone its short note, on the desktop a note of the
+// reminder's category without expiry, which stays until the user dismisses it or
+// withdrawSystemNote() takes it back. replacesId, the id an earlier call returned, updates
+// that note in place. Returns the desktop's id of the note: 0 when the phone's service took
+// it, or when neither did (logged as for any note).
+quint32 sendSystemReminder(Reminder kind, const QString& text, quint32 replacesId, int timeoutMs);
+// Takes back a desktop note that sendSystemReminder() returned; nothing for id 0.
+void withdrawSystemNote(quint32 desktopId, int timeoutMs);
 
 } // namespace Tavix
 

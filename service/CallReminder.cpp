@@ -68,6 +68,7 @@ CallReminder::~CallReminder()
 void CallReminder::closeDatabase()
 {
     timer->stop();
+    withdrawCallNote();
     notes.clear();
     cursor = 0;
     // The connection's statement goes with it: nothing may reach it through query again.
@@ -95,8 +96,11 @@ void CallReminder::showTasksForContact(QtMobility::QContact contact)
     while (query->next())
         notes.append(query->record().value(QStringLiteral("note")).toString());
     query->finish();
-    if (notes.isEmpty())
+    if (notes.isEmpty()) {
+        // An earlier caller's tasks must not stay on screen for this one.
+        withdrawCallNote();
         return;
+    }
     cursor = 0;
     showNextTaskNotification();
     timer->start();
@@ -106,7 +110,7 @@ void CallReminder::showNextTaskNotification()
 {
     if (notes.isEmpty())
         return;
-    showSystemNote(NotePrefix + notes.at(cursor));
+    noteId = showCallNote(NotePrefix + notes.at(cursor), noteId);
     if (++cursor >= notes.size())
         cursor = 0;
 }
@@ -116,6 +120,7 @@ void CallReminder::showTasksPageForContact(QtMobility::QContact contact)
     notes.clear();
     timer->stop();
     cursor = 0;
+    withdrawCallNote();
     if (contact.localId() == 0) {
         tWarning() << "Contact is invalid.";
         return;
@@ -124,6 +129,12 @@ void CallReminder::showTasksPageForContact(QtMobility::QContact contact)
     message.append(QStringLiteral("OPEN_PAGE_QCONTACTLOCALID:%1").arg(contact.localId()).toUtf8());
     message.append("\r\n");
     sendPageRequest();
+}
+
+void CallReminder::withdrawCallNote()
+{
+    withdrawNote(noteId);
+    noteId = 0;
 }
 
 void CallReminder::sendPageRequest()

@@ -18,9 +18,11 @@ class SqliteConnector;
 
 // While a known caller is on the line, shows the notes of the tasks linked to that caller
 // (a field whose contact_id is "QCONTACTLOCALID:<id>") as system notes, the first at once
-// and then one every NoteIntervalMs in turn. When the call ends it stops and asks the main
-// program ("TavixLocalService") for the caller's page, without waiting for it: the
-// request is written once connected and dropped after PageRequestTimeoutMs.
+// and then one every NoteIntervalMs in turn. On a desktop they are one note, updated in
+// place, which is taken back when the call ends or a caller without tasks follows. When
+// the call ends it stops and asks the main program ("TavixLocalService") for the caller's
+// page, without waiting for it: the request is written once connected and dropped after
+// PageRequestTimeoutMs.
 //
 // Reads the store through its own connection "CallReminder". Tasks, fields and links
 // marked deleted are left out.
@@ -50,11 +52,14 @@ private slots:
 private:
     void sendPageRequest();
     void endPageRequest();
+    void withdrawCallNote();
 
     Tavix::SqliteConnector* connector;
     QSqlQuery* query = nullptr;
     QList<QString> notes;
     int cursor = 0;
+    // The desktop's id of the note on screen; 0 for none.
+    quint32 noteId = 0;
     QTimer* timer;
     QLocalSocket* socket;
     QByteArray message;

@@ -4,5 +4,15 @@
 
 void showSystemNote(const QString& text)
 {
-    Tavix::sendSystemNote(text, SystemNoteTimeoutMs);
+    Tavix::sendSystemReminder(Tavix::Reminder::MissedAlarm, text, 0, SystemNoteTimeoutMs);
+}
+
+quint32 showCallNote(const QString& text, quint32 noteId)
+{
+    return Tavix::sendSystemReminder(Tavix::Reminder::Call, text, noteId, SystemNoteTimeoutMs);
+}
+
+void withdrawNote(quint32 noteId)
+{
+    Tavix::withdrawSystemNote(noteId, SystemNoteTimeoutMs);
 }

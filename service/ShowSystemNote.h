@@ -2,10 +2,21 @@
 #define TAVIX_SHOWSYSTEMNOTE_H
 
 #include <QString>
+#include <QtGlobal>
 
-// Shows the text as a system note. The service's main thread waits at most
-// SystemNoteTimeoutMs for the note service; a missing or silent service is ignored.
+// The service's notes are reminders: on a desktop they stay until the user dismisses them.
+// The service's main thread waits at most SystemNoteTimeoutMs for the note service; a
+// missing or silent service is ignored.
+
+// Shows the text as the reminder of alarms missed while the service was off.
 void showSystemNote(const QString& text);
+
+// Shows the reminder of a call, or updates the one shown in place when noteId is the id an
+// earlier call gave back. Returns the id of the note now shown (0 when the note service gave
+// none).
+quint32 showCallNote(const QString& text, quint32 noteId);
+// Takes back the note of that id; nothing for 0.
+void withdrawNote(quint32 noteId);
 
 const int SystemNoteTimeoutMs = 1000;
 

@@ -6,11 +6,13 @@
 #include "Pool.h"
 #include "PreviewRow.h"
 #include "ScaledPixmap.h"
-#include "Todo.h"
+#include "ThemeEngine.h"
 #include "ThemeFont.h"
+#include "Todo.h"
 
 struct AlarmPreviewItemPrivate {
     Todo* todo = nullptr;
+    bool missed = false;
     ScaledPixmap background;
 };
 
@@ -61,6 +63,23 @@ void AlarmPreviewItem::setTodo(Todo* task)
 Todo* AlarmPreviewItem::todo() const
 {
     return d->todo;
+}
+
+void AlarmPreviewItem::setMissed(bool missed)
+{
+    if (missed == d->missed)
+        return;
+    d->missed = missed;
+    ThemeEngine* theme = ThemeEngine::instance();
+    ui->label_3->setPixmap(theme->pixmap(QLatin1String(missed ? "AlarmMissedBell" : "AlarmBell")));
+    d->background.set(theme->pixmap(QLatin1String(missed ? "AlarmMissedBackground" : "AlarmWidgetBackground")),
+                      size());
+    update();
+}
+
+bool AlarmPreviewItem::isMissed() const
+{
+    return d->missed;
 }
 
 void AlarmPreviewItem::slotClicked()

@@ -17,6 +17,7 @@ using Tavix::Todo;
 
 // One alarm of the home screen's strip: a bell, the task's title and the time of its
 // first alarm in the task's own zone. A click emits alarmPreviewClicked() with the task.
+// An alarm that has passed unanswered shows as missed: its own bell and ground.
 class AlarmPreviewItem : public QAbstractButton
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // Shows the task, which has at least one alarm (a task without one shows no time).
     void setTodo(Todo* task);
     Todo* todo() const;
+
+    void setMissed(bool missed);
+    bool isMissed() const;
 
 signals:
     void alarmPreviewClicked(Todo* task);

@@ -18,6 +18,7 @@ struct PendingEntry {
 struct AlarmPreviewPrivate {
     QList<Todo*> todos;
     QVBoxLayout* rowsLayout = nullptr;
+    bool missedHeaderPending = true;
     bool alarmHeaderPending = true;
     bool recurrenceHeaderPending = true;
     // Headers and rows not built yet, in order, and the bottom of the built ones. A strip
@@ -68,6 +69,7 @@ void AlarmPreview::clear()
             delete child;
         }
     }
+    d->missedHeaderPending = true;
     d->alarmHeaderPending = true;
     d->recurrenceHeaderPending = true;
     d->todos.clear();
@@ -76,6 +78,15 @@ void AlarmPreview::clear()
     // An emptied strip must not scroll through the room its old rows needed.
     setMinimumHeight(MinimumHeight);
     resize(width(), MinimumHeight);
+}
+
+void AlarmPreview::addMissedAlarm(Todo* task)
+{
+    if (d->missedHeaderPending) {
+        addEntry(MissedHeader, nullptr);
+        d->missedHeaderPending = false;
+    }
+    addEntry(MissedRow, task);
 }
 
 void AlarmPreview::addAlarm(Todo* task)
@@ -152,17 +163,16 @@ void AlarmPreview::scheduleBuild()
 QWidget* AlarmPreview::build(EntryKind kind, Todo* task)
 {
     switch (kind) {
+    case MissedHeader:
+        return makeHeader(QStringLiteral("MISSED"));
     case AlarmHeader:
         return makeHeader(QStringLiteral("ALARMS"));
     case RecurrenceHeader:
         return makeHeader(QStringLiteral("RECURRENCES"));
-    case AlarmRow: {
-        auto* row = new AlarmPreviewItem(this);
-        row->setTodo(task);
-        connect(row, &AlarmPreviewItem::alarmPreviewClicked, this, &AlarmPreview::alarmPreviewClicked,
-                Qt::UniqueConnection);
-        return row;
-    }
+    case MissedRow:
+        return makeAlarmRow(task, true);
+    case AlarmRow:
+        return makeAlarmRow(task, false);
     case RecurrenceRow:
         break;
     }
@@ -170,6 +180,16 @@ QWidget* AlarmPreview::build(EntryKind kind, Todo* task)
     row->setTodo(task);
     connect(row, &RecurrencePreviewItem::recurrencePreviewClicked, this,
             &AlarmPreview::recurrencePreviewClicked, Qt::UniqueConnection);
+    return row;
+}
+
+QWidget* AlarmPreview::makeAlarmRow(Todo* task, bool missed)
+{
+    auto* row = new AlarmPreviewItem(this);
+    row->setMissed(missed);
+    row->setTodo(task);
+    connect(row, &AlarmPreviewItem::alarmPreviewClicked, this, &AlarmPreview::alarmPreviewClicked,
+            Qt::UniqueConnection);
     return row;
 }
 

@@ -13,8 +13,9 @@ struct AlarmPreviewPrivate;
 
 using Tavix::Todo;
 
-// The home screen's strip beside the tiles: the tasks with a pending alarm under
-// "ALARMS", then the active recurrences under "RECURRENCES". A tap on a row is relayed as
+// The home screen's strip beside the tiles: the tasks whose active alarm has passed
+// unanswered under "MISSED", in their own look; the tasks with an alarm still to come
+// under "ALARMS"; then the active recurrences under "RECURRENCES". A tap on a row is relayed as
 // alarmPreviewClicked() or recurrencePreviewClicked() with the row's task. The strip is
 // transparent; its scroll area draws its background.
 //
@@ -38,6 +39,7 @@ public:
 
     // Deletes every header and row at once and shrinks the strip back to MinimumHeight.
     void clear();
+    void addMissedAlarm(Todo* task);
     void addAlarm(Todo* task);
     void addRecurrence(Todo* task);
 
@@ -60,12 +62,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum EntryKind { AlarmHeader, RecurrenceHeader, AlarmRow, RecurrenceRow };
+    enum EntryKind { MissedHeader, AlarmHeader, RecurrenceHeader, MissedRow, AlarmRow, RecurrenceRow };
     void addEntry(EntryKind kind, Todo* task);
     void buildVisibleRows();
     void scheduleBuild();
     QWidget* build(EntryKind kind, Todo* task);
     QWidget* makeHeader(const QString& text);
+    QWidget* makeAlarmRow(Todo* task, bool missed);
     void makeRoomForRows();
 
     std::unique_ptr<AlarmPreviewPrivate> d;

@@ -61,6 +61,10 @@ const int ContentWidth = 800;
 const int ContentHeight = 424;
 const int FirstWarningsMs = 4000;
 const int WarningIntervalMs = 300000;
+// The strip looks again a second after its soonest alarm has passed, at most once a
+// second and at least once a day.
+const qint64 MinimumAlarmPassWaitMs = 1000;
+const qint64 MaximumAlarmPassWaitMs = 24 * 3600 * 1000;
 // How long after the home's first paint the plug-ins load: the splash goes and the window
 // reaches the screen first.
 const int PluginLoadDelayMs = 200;
@@ -158,6 +162,9 @@ struct SummaryMainWindowPrivate {
     int alarmRun = 0;
     bool stripShown = false;
     AlarmPreview* alarmPreview = nullptr;
+    // Runs the alarm query again once the soonest coming alarm has passed, so that the
+    // strip shows it as missed while it waits for an answer.
+    QTimer* alarmPassTimer = nullptr;
     bool countsShown = false;
     bool firstPaintLogged = false;
 
@@ -248,6 +255,13 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     QScrollBar* bar = ui->scrollArea->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &SummaryMainWindow::scrollAreaScrolled);
     connect(bar, &QScrollBar::rangeChanged, this, &SummaryMainWindow::updateScrollArrows);
+
+    d->alarmPassTimer = new QTimer(this);
+    d->alarmPassTimer->setSingleShot(true);
+    connect(d->alarmPassTimer, &QTimer::timeout, this, [this]() {
+        if (!d->closing && d->pool && d->pool->started)
+            startAlarmQuery();
+    });
 
     d->warningTimer = new QTimer(this);
     d->warningTimer->setInterval(WarningIntervalMs);
@@ -615,13 +629,26 @@ void SummaryMainWindow::alarmQueryFinished()
             continue;
         ringing.emplace_back(task->alarms->first()->alarmTime(Tavix::Utc), task);
     }
-    // The alarm that rings soonest comes first.
+    // The alarm that rings soonest comes first; those whose time has passed unanswered
+    // come before all, apart.
     std::stable_sort(ringing.begin(), ringing.end(),
                      [](const std::pair<QDateTime, Tavix::Todo*>& a, const std::pair<QDateTime, Tavix::Todo*>& b) {
                          return a.first < b.first;
                      });
-    for (const auto& entry : ringing)
-        strip->addAlarm(entry.second);
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    const auto firstComing = std::find_if(ringing.cbegin(), ringing.cend(),
+                                          [&now](const std::pair<QDateTime, Tavix::Todo*>& entry) {
+                                              return entry.first >= now;
+                                          });
+    for (auto it = ringing.cbegin(); it != firstComing; ++it)
+        strip->addMissedAlarm(it->second);
+    for (auto it = firstComing; it != ringing.cend(); ++it)
+        strip->addAlarm(it->second);
+    if (firstComing != ringing.cend())
+        d->alarmPassTimer->start(int(qBound<qint64>(MinimumAlarmPassWaitMs, now.msecsTo(firstComing->first) + 1000,
+                                                    MaximumAlarmPassWaitMs)));
+    else
+        d->alarmPassTimer->stop();
     const QList<Tavix::Todo*> samples = *d->pool->samples;
     for (Tavix::Todo* sample : samples) {
         if (sample->recurrence && sample->recurrence->is_active)

@@ -93,7 +93,8 @@ constexpr unsigned short None = 0, Alarm = 0xe855, AlarmAdd = 0xe856, AlarmOn = 
     Palette = 0xe40a, Record = 0xe061, Backspace = 0xe14a, SwapVert = 0xe8d5,
     RemoveDone = 0xe9d3, CancelNext = 0xea39, ArrowUp = 0xe5d8, ArrowDown = 0xe5db,
     ArrowForward = 0xe5c8, CheckCircle = 0xe86c, EventRepeat = 0xeb7b, StopCircle = 0xef71,
-    Public = 0xe80b, Launch = 0xe895, Inventory = 0xe1a1, Schedule = 0xe8b5;
+    Public = 0xe80b, Launch = 0xe895, Inventory = 0xe1a1, Schedule = 0xe8b5,
+    NotificationImportant = 0xe004;
 }
 
 // Shorthands for the rows below.
@@ -247,6 +248,7 @@ inline constexpr ImageSpec images[] = {
     TC_P("TimeZone", 30, 32, Glyph, Normal, Globe, Light, 0),
     TC_P("ViewAttachment", 30, 32, Glyph, Normal, Visibility, Light, 0),
     TC_P("AlarmBell", 27, 30, Glyph, Normal, Bell, Accent, 0),
+    TC_P("AlarmMissedBell", 27, 30, Glyph, Normal, NotificationImportant, Red, 0),
     TC_P("CheckmarkSmall", 27, 30, Glyph, Normal, Check, Green, 0),
     TC_P("ThingsBullet", 26, 26, Bullet, Normal, None, Accent, 0),
     TC_P("Marker", 29, 16, Marker, Normal, None, Accent, 0),
@@ -273,6 +275,8 @@ inline constexpr ImageSpec images[] = {
     TC_P("AlarmPresetSelectorInactive", 178, 83, WideButton, Inactive, None, Light, LightFace),
     TC_P("AlarmBackground", 214, 310, Panel, Normal, None, Light, 0),
     TC_P("AlarmWidgetBackground", 180, 88, Panel, Normal, None, Light, 0),
+    // A row that asks for an answer: the panel with a rim of its tint.
+    TC_P("AlarmMissedBackground", 180, 88, Panel, Normal, None, Red, 0),
     TC_P("AlarmTodoBackground", 781, 74, Panel, Normal, None, Light, 0),
     TC_J("AlarmRedBackground", 800, 425, Backdrop, Red),
     TC_P("AlarmDateBackground", 557, 56, Panel, Normal, None, Dark, 0),

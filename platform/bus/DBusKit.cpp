@@ -14,9 +14,12 @@ const QString NotePath = QStringLiteral("/org/freedesktop/Notifications");
 const QString MailService = QStringLiteral("com.nokia.modest");
 const QString MailPath = QStringLiteral("/com/nokia/modest");
 
-// The desktop shows a short note for its own default time; a dialog stays until closed.
-const int DesktopDefaultExpiry = -1;
+// A short note goes by itself within a few seconds; a dialog and a reminder stay until the
+// user closes them.
+const int DesktopTransientExpiryMs = 3000;
 const int DesktopNeverExpires = 0;
+// The hints' urgency levels.
+const uchar UrgencyCritical = 2;
 
 bool answered(const QDBusConnection& bus, const QDBusMessage& call, int timeoutMs)
 {
@@ -25,38 +28,92 @@ bool answered(const QDBusConnection& bus, const QDBusMessage& call, int timeoutM
     return bus.call(call, QDBus::Block, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-bool sendToDesktop(const QString& text, int expiry, int timeoutMs)
+struct DesktopNote {
+    QString text;
+    quint32 replacesId = 0;
+    QVariantMap hints;
+    int expiry = DesktopNeverExpires;
+};
+
+// True when the desktop took the note; *id is then the note's id (0 when it gave none).
+bool sendToDesktop(const DesktopNote& note, int timeoutMs, quint32* id = nullptr)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(NoteService, NotePath, NoteService, QStringLiteral("Notify"));
     const QString application = QCoreApplication::applicationName().isEmpty()
                                     ? QStringLiteral("Tavix")
                                     : QCoreApplication::applicationName();
-    call << application << quint32(0) << QString() << QStringLiteral("Tavix") << text << QStringList()
-         << QVariantMap() << qint32(expiry);
-    return answered(QDBusConnection::sessionBus(), call, timeoutMs);
+    call << application << note.replacesId << QString() << QStringLiteral("Tavix") << note.text << QStringList()
+         << note.hints << qint32(note.expiry);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return false;
+    if (id)
+        *id = reply.arguments().value(0).toUInt();
+    return true;
 }
 
-// The phone's method first, the desktop's when the phone does not answer.
-bool sendToPhoneOrDesktop(const QString& method, const QVariantList& arguments, const QString& text, int expiry,
-                          int timeoutMs)
+// Whether the phone's note service answered the method. Every note tries the phone first and
+// goes to the desktop only when it does not answer.
+bool sentToPhone(const QString& method, const QVariantList& arguments, int timeoutMs)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(NoteService, NotePath, NoteService, method);
     call.setArguments(arguments);
-    return answered(QDBusConnection::systemBus(), call, timeoutMs) || sendToDesktop(text, expiry, timeoutMs);
+    return answered(QDBusConnection::systemBus(), call, timeoutMs);
 }
 
 } // namespace
 
 bool DBusKit::sendNote(const QString& text, int timeoutMs)
 {
-    return sendToPhoneOrDesktop(QStringLiteral("SystemNoteInfoprint"), {text}, text, DesktopDefaultExpiry, timeoutMs);
+    if (sentToPhone(QStringLiteral("SystemNoteInfoprint"), {text}, timeoutMs))
+        return true;
+    // A progress or confirmation word: it takes the place of the one before it, goes by
+    // itself and stays out of the desktop's history.
+    DesktopNote note;
+    note.text = text;
+    note.replacesId = lastTransientId.load();
+    note.hints.insert(QStringLiteral("transient"), true);
+    note.expiry = DesktopTransientExpiryMs;
+    quint32 id = 0;
+    if (!sendToDesktop(note, timeoutMs, &id))
+        return false;
+    lastTransientId.store(id);
+    return true;
 }
 
 bool DBusKit::sendNoteDialog(const QString& text, int timeoutMs)
 {
-    return sendToPhoneOrDesktop(QStringLiteral("SystemNoteDialog"),
-                                {text, QVariant::fromValue(quint32(0)), QStringLiteral("OK")}, text,
-                                DesktopNeverExpires, timeoutMs);
+    if (sentToPhone(QStringLiteral("SystemNoteDialog"), {text, QVariant::fromValue(quint32(0)), QStringLiteral("OK")},
+                    timeoutMs))
+        return true;
+    DesktopNote note;
+    note.text = text;
+    return sendToDesktop(note, timeoutMs);
+}
+
+bool DBusKit::sendReminder(const BusReminder& reminder, int timeoutMs, quint32* desktopId)
+{
+    *desktopId = 0;
+    if (sentToPhone(QStringLiteral("SystemNoteInfoprint"), {reminder.text}, timeoutMs))
+        return true;
+    DesktopNote note;
+    note.text = reminder.text;
+    note.replacesId = reminder.replacesId;
+    note.hints.insert(QStringLiteral("category"), reminder.category);
+    if (reminder.critical)
+        note.hints.insert(QStringLiteral("urgency"), QVariant::fromValue(UrgencyCritical));
+    return sendToDesktop(note, timeoutMs, desktopId);
+}
+
+bool DBusKit::closeNote(quint32 desktopId, int timeoutMs)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(NoteService, NotePath, NoteService, QStringLiteral("CloseNotification"));
+    call << desktopId;
+    return answered(QDBusConnection::sessionBus(), call, timeoutMs);
 }
 
 bool DBusKit::mailServiceAvailable()

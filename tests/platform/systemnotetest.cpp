@@ -64,7 +64,10 @@ private slots:
             QCOMPARE(arguments.size(), 8);
             QCOMPARE(arguments.at(3), QString("Tavix"));
             QCOMPARE(arguments.at(4), text);
-            QCOMPARE(arguments.at(7), QString(dialog ? "0" : "-1"));
+            // A short note goes by itself within seconds and stays out of the desktop's
+            // history; a dialog stays.
+            QCOMPARE(arguments.at(6), QString(dialog ? "{}" : "{transient=true}"));
+            QCOMPARE(arguments.at(7), QString(dialog ? "0" : "3000"));
         }
         const QStringList complaints = log.plainLines().filter("Neither the phone's note service nor the desktop's");
         QCOMPARE(complaints.size(), shown ? 0 : 1);

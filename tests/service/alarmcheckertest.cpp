@@ -250,6 +250,27 @@ private slots:
         QVERIFY(checker.queuedTodoIds().isEmpty());
     }
 
+    // On a desktop the note is a reminder: no expiry, kept on screen until the user
+    // dismisses it.
+    void shouldKeepTheMissedAlarmNoteOnTheDesktopUntilDismissed()
+    {
+        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
+        QVERIFY(desktop->start());
+        const int rent = store->addTask("Pay the rent", "+05:00", false, "%0%");
+        store->addField(rent, 0, "Pay the rent");
+        store->addAlarm(rent, FirstPass.addSecs(-3600));
+        AlarmChecker checker;
+        pass(checker, 0);
+        QVERIFY(desktop->waitForCalls(2));
+        const FakeDBusService::Call note = desktop->calls().last();
+        QCOMPARE(note.member, QString("Notify"));
+        // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+        QCOMPARE(note.arguments.at(4),
+                 QString("A reminder was triggered while Tavix's background service was off: \nPay the rent"));
+        QCOMPARE(note.arguments.at(6), QString("{category=x-dravmoor.reminder.missed-alarm, urgency=2}"));
+        QCOMPARE(note.arguments.at(7), QString("0"));
+    }
+
     // Each run of the service is one checker; the one before ends as a kill would end it,
     // with nothing written on the way out.
     void shouldTellEachMissedAlarmOnceAcrossRuns()

@@ -178,6 +178,55 @@ private slots:
         QVERIFY(!noteTimer(reminder)->isActive());
     }
 
+    // On a desktop the call's tasks take turns in one note, which goes with the call or
+    // when a caller without tasks follows.
+    void shouldUpdateOneDesktopNoteAndWithdrawIt_data()
+    {
+        QTest::addColumn<bool>("callEnds");
+        QTest::newRow("call ends") << true;
+        QTest::newRow("caller without tasks follows") << false;
+    }
+
+    void shouldUpdateOneDesktopNoteAndWithdrawIt()
+    {
+        QFETCH(bool, callEnds);
+        m_notes.reset(FakeDBusService::desktopNotifications());
+        QVERIFY(m_notes->start());
+        linkedTask("A");
+        linkedTask("B");
+        CallReminder reminder;
+        reminder.showTasksForContact(QContact(7, "Anna"));
+        for (int i = 0; i < 3; ++i)
+            tick(reminder);
+        if (callEnds)
+            reminder.showTasksPageForContact(QContact(7, "Anna"));
+        else
+            reminder.showTasksForContact(QContact(9, "Carl"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return !m_notes->calls().isEmpty() && m_notes->calls().last().member == "CloseNotification";
+        }));
+        // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+        QStringList bodies;
+        QStringList replaced;
+        for (const FakeDBusService::Call& call : m_notes->calls()) {
+            if (call.member != "Notify")
+                continue;
+            bodies << call.arguments.at(4);
+            replaced << call.arguments.at(1);
+            QCOMPARE(call.arguments.at(6), QString("{category=x-dravmoor.reminder.call}"));
+            QCOMPARE(call.arguments.at(7), QString("0"));
+        }
+        QCOMPARE(bodies, shownNotes({"A", "B", "A", "B"}));
+        QCOMPARE(replaced, (QStringList{"0", "1", "1", "1"}));
+        QCOMPARE(m_notes->calls().last().arguments, QStringList{"1"});
+        // Nothing more is shown or withdrawn.
+        const int before = m_notes->calls().size();
+        tick(reminder);
+        reminder.showTasksPageForContact(QContact(7, "Anna"));
+        QTest::qWait(200);
+        QCOMPARE(m_notes->calls().size(), before);
+    }
+
     void shouldAskForTheCallersPageWhenTheCallEnds()
     {
         linkedTask("A", 42);

@@ -47,7 +47,7 @@ FakeDBusService* FakeDBusService::desktopNotifications(QObject* parent)
 {
     auto* service = new FakeDBusService(Bus::Session, QStringLiteral("org.freedesktop.Notifications"),
                                         QStringLiteral("/org/freedesktop/Notifications"), parent);
-    service->setAnsweredMembers({QStringLiteral("Notify")});
+    service->setAnsweredMembers({QStringLiteral("Notify"), QStringLiteral("CloseNotification")});
     return service;
 }
 

@@ -38,7 +38,8 @@ public:
 
     // The system note service that the program speaks to.
     static FakeDBusService* notifications(QObject* parent = nullptr);
-    // A desktop's notification service: "Notify" on the session bus, no phone methods.
+    // A desktop's notification service: "Notify" and "CloseNotification" on the session bus,
+    // no phone methods.
     static FakeDBusService* desktopNotifications(QObject* parent = nullptr);
 
 private:

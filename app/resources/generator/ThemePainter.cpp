@@ -421,6 +421,9 @@ void ThemePainter::paintPanel(QPainter& p, const ImageSpec& s) const
     const qreal radius = std::min<qreal>(16, r.height() / 3);
     const bool well = s.tint == Tint::Dark;
     const bool light = lightFace(s);
+    // A panel of a signal colour (one that asks for the user's answer) keeps the dark
+    // face that light words need, washed and rimmed with its colour.
+    const bool signal = !well && !light && s.tint != Tint::Light;
     if (!well)
         drawDropShadow(p, r, radius, 110);
     const QPainterPath path = roundedRect(r, radius);
@@ -445,7 +448,15 @@ void ThemePainter::paintPanel(QPainter& p, const ImageSpec& s) const
         sheen.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(r, sheen);
     }
+    if (signal)
+        p.fillRect(r, withAlpha(tintColor(s.tint), 36));
     p.restore();
+    if (signal) {
+        p.setPen(QPen(tintColor(s.tint), 2.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedRect(r.adjusted(1.2, 1.2, -1.2, -1.2), radius - 1.2));
+        return;
+    }
     QLinearGradient rim(r.topLeft(), r.bottomLeft());
     rim.setColorAt(0, well ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, light ? 220 : 50));
     rim.setColorAt(1, well ? QColor(255, 255, 255, 36) : QColor(255, 255, 255, light ? 60 : 10));

@@ -9,6 +9,8 @@
 #include "PopupManager.h"
 #include "RecurrencePopup.h"
 #include "RecurrencePreviewItem.h"
+#include "ScreenCheck.h"
+#include "Screenshots.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
 
@@ -23,7 +25,7 @@ using namespace HomeFixture;
 
 namespace {
 
-// The strip's contents from the top: header texts and "alarm:<title>" or
+// The strip's contents from the top: header texts and "alarm:<title>", "missed:<title>" or
 // "recurrence:<title>" for rows.
 QStringList contents(AlarmPreview* strip)
 {
@@ -31,7 +33,7 @@ QStringList contents(AlarmPreview* strip)
     for (int i = 0; i < strip->rowsLayout()->count(); ++i) {
         QWidget* widget = strip->rowsLayout()->itemAt(i)->widget();
         if (auto* alarm = qobject_cast<AlarmPreviewItem*>(widget))
-            shown << "alarm:" + alarm->todo()->readableFormatString();
+            shown << (alarm->isMissed() ? "missed:" : "alarm:") + alarm->todo()->readableFormatString();
         else if (auto* recurrence = qobject_cast<RecurrencePreviewItem*>(widget))
             shown << "recurrence:" + recurrence->todo()->readableFormatString();
         else if (auto* label = qobject_cast<QLabel*>(widget))
@@ -56,6 +58,24 @@ QVariant storedValue(const QString& statement)
     QSqlQuery query(*Tavix::Pool::instance()->connector->getQSqlDatabase());
     return query.exec(statement) && query.next() ? query.value(0) : QVariant();
 }
+
+// The home as the program shows it, in its frame's window: the popups lie over its screen.
+class FramedHome
+{
+public:
+    FramedHome()
+        : m_screen(new SummaryMainWindow)
+        , m_window(std::make_unique<NativeWindow<SummaryMainWindow>>(m_screen.get(), nullptr))
+    {
+        m_window->show();
+    }
+
+    SummaryMainWindow* screen() const { return m_screen.get(); }
+
+private:
+    std::unique_ptr<SummaryMainWindow> m_screen;
+    std::unique_ptr<NativeWindow<SummaryMainWindow>> m_window;
+};
 
 } // namespace
 
@@ -101,6 +121,12 @@ private slots:
         QTest::newRow("alarms before recurrences")
             << "mixed"
             << QStringList{"ALARMS", "alarm:Call Anna", "alarm:Pay rent", "RECURRENCES", "recurrence:Gym"};
+        // An active alarm whose time has passed waits for an answer, however long ago.
+        QTest::newRow("passed alarms apart, oldest first")
+            << "passed"
+            << QStringList{"MISSED", "missed:Three weeks ago", "missed:Half an hour ago", "ALARMS",
+                           "alarm:In a minute", "RECURRENCES", "recurrence:Gym"};
+        QTest::newRow("only passed alarms") << "passed only" << QStringList{"MISSED", "missed:Half an hour ago"};
     }
 
     void shouldListPendingAlarmsThenActiveRecurrences()
@@ -139,6 +165,16 @@ private slots:
                     task->creation_date = Now.addDays(-10 + i);
                     addAlarm(pool, task, Now.addDays(offsets[i]));
                 }
+            }
+            if (store == "passed" || store == "passed only") {
+                addAlarm(pool, addTitled(pool, "Half an hour ago"), Now.addSecs(-1800));
+                // Answered through the task's options: off, so no longer waiting.
+                addAlarm(pool, addTitled(pool, "Turned off"), Now.addDays(-1), false);
+            }
+            if (store == "passed") {
+                addAlarm(pool, addTitled(pool, "In a minute"), Now.addSecs(60));
+                addAlarm(pool, addTitled(pool, "Three weeks ago"), Now.addDays(-21));
+                addSeries(pool, "Gym", Now.addDays(1));
             }
             if (store == "mixed") {
                 // Newest first: the query's default order.
@@ -233,11 +269,15 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("storedActive");
+        QTest::addColumn<int>("alarmOffset"); // seconds from now
         QTest::newRow("Disable Alarm") << "alarm" << "disableButton" << QStringList{"RECURRENCES", "recurrence:Gym"}
-                                       << "SELECT is_active FROM ALARM";
+                                       << "SELECT is_active FROM ALARM" << 86400;
+        QTest::newRow("Disable missed alarm")
+            << "alarm" << "disableButton" << QStringList{"RECURRENCES", "recurrence:Gym"}
+            << "SELECT is_active FROM ALARM" << -1800;
         QTest::newRow("Disable Recurrence") << "recurrence" << "disableButton_3"
                                             << QStringList{"ALARMS", "alarm:Call Anna"}
-                                            << "SELECT is_active FROM RECURRENCE";
+                                            << "SELECT is_active FROM RECURRENCE" << 86400;
     }
 
     void shouldDropTheRowOfADisabledAlarmOrRecurrence()
@@ -246,18 +286,18 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QStringList, left);
         QFETCH(QString, storedActive);
-        fillStore([](Tavix::Pool* pool) {
-            addAlarm(pool, addTitled(pool, "Call Anna"), Now.addDays(1));
+        QFETCH(int, alarmOffset);
+        fillStore([alarmOffset](Tavix::Pool* pool) {
+            addAlarm(pool, addTitled(pool, "Call Anna"), Now.addSecs(alarmOffset));
             addSeries(pool, "Gym", Now.addDays(1));
         });
-        // The home as the program shows it: the popups lie over its screen.
-        auto* screen = new SummaryMainWindow;
-        std::unique_ptr<SummaryMainWindow> home(screen);
-        auto window = std::make_unique<NativeWindow<SummaryMainWindow>>(screen, nullptr);
-        window->show();
+        FramedHome home;
+        SummaryMainWindow* screen = home.screen();
         QVERIFY(QTest::qWaitForWindowExposed(screen));
         AlarmPreview* strip = screen->alarmPreview();
-        QTRY_COMPARE(contents(strip), (QStringList{"ALARMS", "alarm:Call Anna", "RECURRENCES", "recurrence:Gym"}));
+        QTRY_COMPARE(contents(strip), (QStringList{alarmOffset < 0 ? "MISSED" : "ALARMS",
+                                                   alarmOffset < 0 ? "missed:Call Anna" : "alarm:Call Anna",
+                                                   "RECURRENCES", "recurrence:Gym"}));
         QCOMPARE(storedValue(storedActive).toInt(), 1);
 
         QWidget* popup = nullptr;
@@ -274,6 +314,60 @@ private slots:
         QTRY_COMPARE(contents(strip), left);
         QTRY_VERIFY(!PopupManager::currentPopup());
         QCOMPARE(storedValue(storedActive).toInt(), 0);
+    }
+
+    void shouldShowAnAlarmAsMissedOnceItsTimePasses()
+    {
+        fillStore([](Tavix::Pool* pool) { addAlarm(pool, addTitled(pool, "Call Anna"), Now.addSecs(2)); });
+        SummaryMainWindow home;
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QTRY_COMPARE(contents(home.alarmPreview()), (QStringList{"ALARMS", "alarm:Call Anna"}));
+        Tavix::Clock::setFixed(Now.addSecs(30));
+        QTRY_COMPARE_WITH_TIMEOUT(contents(home.alarmPreview()), (QStringList{"MISSED", "missed:Call Anna"}), 10000);
+    }
+
+    // The strip as the user finds it at a clock three weeks after a missed alarm: the
+    // missed rows apart above the coming ones, in a look of their own, every word whole
+    // and readable on the theme.
+    void shouldShowMissedAlarmsApartInTheirOwnLook()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            addAlarm(pool, addTitled(pool, "Pay the rent"), Now.addDays(-21));
+            addAlarm(pool, addTitled(pool, "Dentist"), Now.addDays(1));
+        });
+        FramedHome home;
+        SummaryMainWindow* screen = home.screen();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        Screenshots::fitUnderFrame(screen);
+        AlarmPreview* strip = screen->alarmPreview();
+        QTRY_COMPARE(contents(strip), (QStringList{"MISSED", "missed:Pay the rent", "ALARMS", "alarm:Dentist"}));
+        QCoreApplication::processEvents();
+
+        // A missed row stands out from a coming one by its colour: warmer, redder.
+        const QList<AlarmPreviewItem*> rows = strip->findChildren<AlarmPreviewItem*>();
+        const auto redness = [](QWidget* row) {
+            const QImage picture = row->grab().toImage();
+            qint64 sum = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor colour = picture.pixelColor(x, y);
+                    sum += colour.red() - colour.blue();
+                }
+            return double(sum) / (picture.width() * picture.height());
+        };
+        auto missed = std::find_if(rows.cbegin(), rows.cend(), [](AlarmPreviewItem* row) { return row->isMissed(); });
+        auto coming = std::find_if(rows.cbegin(), rows.cend(), [](AlarmPreviewItem* row) { return !row->isMissed(); });
+        QVERIFY(missed != rows.cend() && coming != rows.cend());
+        QVERIFY2(redness(*missed) > redness(*coming) + 8,
+                 qPrintable(QString("%1 against %2").arg(redness(*missed)).arg(redness(*coming))));
+
+        VERIFY_SCREEN(screen);
+        QWidget* area = strip->parentWidget()->parentWidget();
+        // Both rows whole in the picture.
+        for (const QWidget* row : {static_cast<QWidget*>(*missed), static_cast<QWidget*>(*coming)})
+            QVERIFY(area->rect().contains(QRect(row->mapTo(area, QPoint()), row->size())));
+        QVERIFY(Screenshots::save(area, QStringLiteral("AlarmStrip-missed.png"), QStringLiteral("scrollArea_2")));
     }
 
     void shouldOpenTheAlarmOfATappedRow()

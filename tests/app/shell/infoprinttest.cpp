@@ -32,6 +32,37 @@ private slots:
         QVERIFY(window.findChildren<Tavix::NoteBanner*>().isEmpty());
     }
 
+    // Progress and confirmation words on a desktop: each short-lived and out of the
+    // desktop's history, the next one in the place of the one before.
+    void shouldSendShortTransientNotesToTheDesktop()
+    {
+        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
+        QVERIFY(desktop->start());
+        QWidget window;
+        window.show();
+        showInfoprint("Saving, please wait...");
+        showInfoprint("Settings saved.");
+        QList<FakeDBusService::Call> notes;
+        QVERIFY(QTest::qWaitFor([&] {
+            notes.clear();
+            for (const FakeDBusService::Call& call : desktop->calls())
+                if (call.member == "Notify")
+                    notes << call;
+            return notes.size() == 2;
+        }));
+        // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+        QCOMPARE(notes.at(0).arguments.at(4), QString("Saving, please wait..."));
+        QCOMPARE(notes.at(1).arguments.at(4), QString("Settings saved."));
+        QCOMPARE(notes.at(0).arguments.at(1), QString("0"));
+        QCOMPARE(notes.at(1).arguments.at(1), QString("1"));
+        for (const FakeDBusService::Call& note : qAsConst(notes)) {
+            QCOMPARE(note.arguments.at(6), QString("{transient=true}"));
+            const int expiry = note.arguments.at(7).toInt();
+            QVERIFY2(expiry > 0 && expiry <= 5000, qPrintable(note.arguments.at(7)));
+        }
+        QVERIFY(window.findChildren<Tavix::NoteBanner*>().isEmpty());
+    }
+
     void shouldShowABannerWhenNoServiceAnswers_data()
     {
         QTest::addColumn<bool>("hungService");

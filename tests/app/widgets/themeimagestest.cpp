@@ -62,7 +62,7 @@ void ThemeImagesTest::shouldShipEveryListedImageAtItsSize()
 
 void ThemeImagesTest::shouldListEachNameOnce()
 {
-    QCOMPARE(int(ThemeCatalog::imageCount), 251);
+    QCOMPARE(int(ThemeCatalog::imageCount), 253);
     QSet<QString> names;
     int jpegs = 0;
     for (const ThemeCatalog::ImageSpec& spec : ThemeCatalog::images) {

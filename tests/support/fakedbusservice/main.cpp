@@ -10,7 +10,8 @@
 // output: "CALL", the interface, the member and each argument (a dictionary as
 // "{key=value, …}"), separated by tabs,
 // with tabs, newlines and backslashes in texts escaped as \t, \n and \\.
-// "READY" is printed once the name is taken.
+// "READY" is printed once the name is taken. "Notify" is answered as a desktop's notification
+// service answers it: with the note's id, the replaced one's or else a new one (1, 2, …).
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -42,8 +43,12 @@ QString printable(const QVariant& argument)
         return argument.toString();
     const QVariantMap map = qdbus_cast<QVariantMap>(dbusArgument);
     QStringList pairs;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        pairs.append(it.key() + QLatin1Char('=') + it.value().toString());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        // A byte (the urgency of a note) as its number.
+        const QString value = it.value().userType() == QMetaType::UChar ? QString::number(it.value().value<uchar>())
+                                                                         : it.value().toString();
+        pairs.append(it.key() + QLatin1Char('=') + value);
+    }
     return QLatin1Char('{') + pairs.join(QLatin1String(", ")) + QLatin1Char('}');
 }
 
@@ -73,13 +78,22 @@ public:
             return true;
         if (!m_answered.isEmpty() && !m_answered.contains(message.member()))
             m_bus.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+        else if (message.member() == QLatin1String("Notify"))
+            m_bus.send(message.createReply(QVariant::fromValue(noteId(message))));
         else
             m_bus.send(message.createReply());
         return true;
     }
 
 private:
+    quint32 noteId(const QDBusMessage& notify)
+    {
+        const quint32 replaced = notify.arguments().value(1).toUInt();
+        return replaced != 0 ? replaced : ++m_lastNoteId;
+    }
+
     QDBusConnection m_bus;
+    quint32 m_lastNoteId = 0;
     bool m_silent;
     QStringList m_answered;
 };
