@@ -1,7 +1,8 @@
 #include "Dialogs.h"
 
+#include "ColorChoiceDialog.h"
+
 #include <QAbstractButton>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -250,7 +251,10 @@ QColor Dialogs::getColor(const QColor& initial, QWidget* parent, const QString& 
             return QColor();
         return reply.canConvert<QColor>() ? reply.value<QColor>() : QColor(reply.toString());
     }
-    return QColorDialog::getColor(initial, parent, title);
+    ColorChoiceDialog dialog(initial, parent);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted ? dialog.color() : QColor();
 }
 
 QString Dialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
