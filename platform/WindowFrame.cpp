@@ -21,6 +21,7 @@ namespace Platform {
 namespace {
 
 const char HomeProperty[] = "_tavix_frameHome";
+const QSize PhoneScreen(800, 480);
 const int MenuMinimumWidth = 360;
 // The phone's window menu: one column of large entries in the program's dark chrome.
 const char MenuStyleSheet[] =
@@ -118,12 +119,21 @@ bool WindowFrame::isHomeWindow(const QWidget* window)
     return window && window->property(HomeProperty).toBool();
 }
 
-QRect WindowFrame::contentArea(const QScreen* screen)
+QRect WindowFrame::phoneArea(const QRect& screenGeometry)
+{
+    return QRect(screenGeometry.topLeft(), screenGeometry.size().boundedTo(PhoneScreen));
+}
+
+QRect WindowFrame::phoneArea(const QScreen* screen)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect whole = screen ? screen->geometry() : QRect(0, 0, 800, 480);
-    return whole.adjusted(0, FrameBar::Height, 0, 0);
+    return screen ? phoneArea(screen->geometry()) : QRect(QPoint(0, 0), PhoneScreen);
+}
+
+QRect WindowFrame::contentArea(const QScreen* screen)
+{
+    return phoneArea(screen).adjusted(0, FrameBar::Height, 0, 0);
 }
 
 QWidget* WindowFrame::topWindow() const

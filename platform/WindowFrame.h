@@ -21,7 +21,9 @@ class FrameBar;
 // the window's menu, opened by a tap on the title, made of the actions of the window's
 // menu bar (which the frame keeps hidden). Windows go undecorated below the bar, at the
 // size of the phone's content area; a newly shown window takes the keyboard focus, and
-// Escape works as the back arrow. One frame per program, installed by its main.
+// Escape works as the back arrow. The bar and the windows keep to the phone's screen at
+// the top left of a larger one, so the rest of a desktop stays free. One frame per
+// program, installed by its main.
 class WindowFrame : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,11 @@ public:
     // there is a way back within it (a popup over the home).
     static void setHomeWindow(QWidget* window, bool home = true);
     static bool isHomeWindow(const QWidget* window);
-    // The part of the screen below the bar that a framed window fills.
+    // The phone's screen within this one: 800 × 480 at its top left, or the whole screen
+    // when that is smaller either way.
+    static QRect phoneArea(const QScreen* screen);
+    static QRect phoneArea(const QRect& screenGeometry);
+    // The part of the phone's screen below the bar that a framed window fills.
     static QRect contentArea(const QScreen* screen);
 
     // The framed window on top, or null when none shows.

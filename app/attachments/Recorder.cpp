@@ -446,8 +446,10 @@ bool Recorder::event(QEvent* event)
 
 void Recorder::paintEvent(QPaintEvent* event)
 {
-    if (d->background.scaled().size() != size())
-        d->background.set(Config::instance()->backgroundPixmap(), size());
+    // Made again for a new size and for a picture chosen while the recorder is open.
+    const QPixmap source = Config::instance()->backgroundPixmap();
+    if (d->background.scaled().size() != size() || d->background.source().cacheKey() != source.cacheKey())
+        d->background.set(source, size());
     QPainter painter(this);
     d->background.draw(painter, rect());
     painter.end();

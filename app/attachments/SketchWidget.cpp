@@ -66,7 +66,8 @@ void SketchWidget::clearImage()
 
 void SketchWidget::changePenColor()
 {
-    const QColor colour = Dialogs::getColor(Qt::white, nullptr);
+    // The chooser starts at the colour in use and stands over the sketch pad.
+    const QColor colour = Dialogs::getColor(m_penColor, this);
     if (colour.isValid())
         m_penColor = colour;
 }

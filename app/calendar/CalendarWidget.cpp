@@ -74,8 +74,10 @@ public:
     // Holds the bar's strip while the graphics view carries the bar above the content.
     QWidget* menuStrip = nullptr;
     QMenu* menu = nullptr;
-    // The screen background scaled to the widget, made again only when the size changes.
+    // The screen background scaled to the widget, made again when the size or the chosen
+    // picture changes.
     QPixmap background;
+    qint64 backgroundSource = 0;
 };
 
 CalendarWidget::CalendarWidget(QWidget* parent)
@@ -533,8 +535,9 @@ void CalendarWidget::showEvent(QShowEvent* event)
 
 void CalendarWidget::paintEvent(QPaintEvent*)
 {
-    if (d->background.size() != size()) {
-        const QPixmap source = Config::instance()->backgroundPixmap();
+    const QPixmap source = Config::instance()->backgroundPixmap();
+    if (d->background.size() != size() || d->backgroundSource != source.cacheKey()) {
+        d->backgroundSource = source.cacheKey();
         d->background = source.isNull() ? QPixmap() : source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (d->background.isNull())

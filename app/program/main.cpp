@@ -134,12 +134,14 @@ int main(int argc, char** argv)
 
     // Gone once the home is on screen: its screen-sized picture and backing store would
     // otherwise stay for the program's life.
-    auto splash = std::make_unique<QSplashScreen>(Startup::splashPixmap(Startup::primaryScreenSize()),
+    const QRect splashArea = Startup::splashArea();
+    auto splash = std::make_unique<QSplashScreen>(Startup::splashPixmap(splashArea.size()),
                                                   Qt::SplashScreen | Qt::X11BypassWindowManagerHint
                                                       | Qt::FramelessWindowHint);
     QCoreApplication::processEvents();
     splash->setContentsMargins(0, 0, 0, 0);
-    splash->showFullScreen();
+    splash->setGeometry(splashArea);
+    splash->show();
 
     Startup::prepareApplication();
     ScreenOpeners::install();

@@ -10,6 +10,7 @@
 #include "ui_BackgroundSettings.h"
 #include "ThemeFont.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -144,6 +145,13 @@ void BackgroundSettings::backgroundListItemClicked(QListWidgetItem* item)
     activeRow = ui->bgImageList->row(item);
     item->setText(item->text() + ActiveMarker);
     repaintWindows(Window::topLevelWindows());
+    // And every other window shown (a picker, a window of its own outside the tree):
+    // each paints the new background at once.
+    const QList<QWidget*> shown = QApplication::topLevelWidgets();
+    for (QWidget* window : shown) {
+        if (window->isVisible())
+            window->update();
+    }
 }
 
 void BackgroundSettings::paintEvent(QPaintEvent* event)

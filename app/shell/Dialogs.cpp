@@ -1,18 +1,20 @@
 #include "Dialogs.h"
 
+#include "ColorChoiceDialog.h"
+
 #include <QAbstractButton>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
 
 namespace {
 
-// The room either side of a box's title: the height of the frame's title bar.
+// The room either side of a box's title.
 const int TitleMargin = 56;
 
 struct AnswererState
@@ -54,18 +56,44 @@ QMessageBox::StandardButton fallbackButton(const Dialogs::Request& request)
     return QMessageBox::NoButton;
 }
 
-// Widens a box to its whole title in a bold title font, with room for the frame's back
-// arrow: a short text alone would make the box narrower than its title.
-void keepTitleInView(QMessageBox* box)
+// A box carries its title inside, in bold above its words, and goes undecorated: no
+// window manager need be there to show the title, and none shows it half under the
+// frame's bar. The box is as wide as its whole title with room either side.
+void showTitleInside(QMessageBox* box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
-    if (!grid)
+    if (!grid || box->windowTitle().isEmpty())
         return;
-    QFont font = box->font();
+    auto* title = new QLabel(box->windowTitle(), box);
+    title->setObjectName(QStringLiteral("boxTitle"));
+    QFont font = title->font();
     font.setBold(true);
-    const int room = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + 2 * TitleMargin;
-    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+    title->setFont(font);
+    title->setMinimumWidth(QFontMetrics(font).horizontalAdvance(title->text()) + 2 * TitleMargin);
+    title->setContentsMargins(0, 0, 0, 8);
+    // The box's own rows move down by one under the title.
+    struct Placed
+    {
+        QLayoutItem* item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> placed;
+    int columns = 1;
+    int wordsColumn = 0;
+    while (grid->count() > 0) {
+        Placed one{nullptr, 0, 0, 1, 1};
+        grid->getItemPosition(0, &one.row, &one.column, &one.rows, &one.columns);
+        one.item = grid->takeAt(0);
+        columns = qMax(columns, one.column + one.columns);
+        if (one.item->widget() && one.item->widget()->objectName() == QLatin1String("qt_msgbox_label"))
+            wordsColumn = one.column;
+        placed.append(one);
+    }
+    // It starts where the words start.
+    grid->addWidget(title, 0, wordsColumn, 1, columns - wordsColumn);
+    for (const Placed& one : qAsConst(placed))
+        grid->addItem(one.item, one.row + 1, one.column, one.rows, one.columns, one.item->alignment());
+    box->setWindowFlag(Qt::FramelessWindowHint);
 }
 
 // A button's words without the underlined access key: nobody presses Alt on a touch
@@ -114,10 +142,11 @@ std::unique_ptr<QMessageBox> Dialogs::newMessageBox(QWidget* parent, const Reque
     // A title is one line: a trailing blank or line break would only cut it.
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, request.title.simplified(), request.text,
                                              request.buttons, parent);
-    box->setStyleSheet(styleSheet());
+    // Undecorated, the box keeps an edge of its own against the window under it.
+    box->setStyleSheet(styleSheet() + QStringLiteral("QMessageBox { border: 2px solid rgb(84, 100, 122); }"));
     for (QAbstractButton* button : box->buttons())
         button->setText(withoutAccessKey(button->text()));
-    keepTitleInView(box.get());
+    showTitleInside(box.get());
     if (request.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(request.defaultButton);
     return box;
@@ -257,7 +286,10 @@ QColor Dialogs::getColor(const QColor& initial, QWidget* parent, const QString& 
             return QColor();
         return reply.canConvert<QColor>() ? reply.value<QColor>() : QColor(reply.toString());
     }
-    return QColorDialog::getColor(initial, parent, title);
+    ColorChoiceDialog dialog(initial, parent);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted ? dialog.color() : QColor();
 }
 
 QString Dialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,

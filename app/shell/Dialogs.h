@@ -84,7 +84,9 @@ public:
     // the range opens at the nearest bound.
     static int getInt(QWidget* parent, const QString& title, const QString& label, int value,
                       int minimum, int maximum, int step = 1, bool* ok = nullptr);
-    // Returns the chosen colour; an invalid colour when the user cancelled.
+    // Returns the chosen colour; an invalid colour when the user cancelled. The real
+    // dialog is the program's own chooser of colour discs (ColorChoiceDialog), titled
+    // "Select Color" when no title is given.
     static QColor getColor(const QColor& initial, QWidget* parent, const QString& title = QString());
     // Returns the path to save to; a null string when the user cancelled.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -10,6 +10,7 @@
 #include "ThemeFont.h"
 #include "ThemePalette.h"
 #include "Window.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -110,6 +111,11 @@ QSize Startup::primaryScreenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : FallbackScreenSize;
+}
+
+QRect Startup::splashArea()
+{
+    return Tavix::Platform::WindowFrame::phoneArea(QGuiApplication::primaryScreen());
 }
 
 QColor Startup::windowTextColor()

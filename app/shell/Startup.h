@@ -2,6 +2,7 @@
 #define TAVIX_STARTUP_H
 
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
     static QPixmap splashPixmap(const QSize& screenSize);
     // The size of the primary screen, or 800x480 without one.
     static QSize primaryScreenSize();
+    // Where the start-up picture shows: the phone's screen within the primary one, where
+    // the home then comes up (all of an 800x480 screen, the top left of a larger one).
+    static QRect splashArea();
 
     // The colour of window text (labels, slider captions) on the dark theme.
     static QColor windowTextColor();

@@ -124,6 +124,42 @@ private slots:
         QCOMPARE(area.top() - FrameBar::Height, list.screen()->geometry().top());
     }
 
+    void shouldKeepToThePhonesScreenAtTheTopLeftOfAnyScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("phone");
+        QTest::addRow("the phone's own") << QRect(0, 0, 800, 480) << QRect(0, 0, 800, 480);
+        QTest::addRow("full HD desktop") << QRect(0, 0, 1920, 1080) << QRect(0, 0, 800, 480);
+        QTest::addRow("only taller") << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 480);
+        QTest::addRow("second screen to the right") << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 800, 480);
+        QTest::addRow("smaller than the phone") << QRect(0, 0, 640, 400) << QRect(0, 0, 640, 400);
+        QTest::addRow("narrower, taller") << QRect(0, 0, 480, 800) << QRect(0, 0, 480, 480);
+    }
+
+    void shouldKeepToThePhonesScreenAtTheTopLeftOfAnyScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, phone);
+        QCOMPARE(WindowFrame::phoneArea(screen), phone);
+    }
+
+    void shouldKeepTheBarAndItsWindowsAtThePhonesSizeOnALargerScreen()
+    {
+        // The test's screen is larger than the phone's: the windows do not fill it.
+        const QRect screen = home->screen()->geometry();
+        QVERIFY2(screen.width() >= 800 && screen.height() > 480, "the screen is no larger than the phone's");
+        const QPoint corner = screen.topLeft();
+        QCOMPARE(home->geometry(), QRect(corner + QPoint(0, 56), QSize(800, 424)));
+        Screen list(QStringLiteral("Today"), home.data());
+        list.show();
+        QCOMPARE(list.geometry(), QRect(corner + QPoint(0, 56), QSize(800, 424)));
+        QCOMPARE(frame->bar()->geometry(), QRect(corner, QSize(800, 56)));
+        FittingDialog picker(home.data());
+        picker.fitted = QSize(800, 600);
+        picker.show();
+        QCOMPARE(picker.geometry(), QRect(corner + QPoint(0, 56), QSize(800, 424)));
+    }
+
     void shouldKeepADialogThatFitsItselfAsItShowsOnTheScreen_data()
     {
         QTest::addColumn<QSize>("fitted");

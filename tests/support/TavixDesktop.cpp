@@ -45,13 +45,13 @@ bool sameBarABlink(const QImage& a, const QImage& b)
 
 } // namespace
 
-bool TavixDesktop::start()
+bool TavixDesktop::start(const QSize& screen)
 {
     if (!m_programs.install()) {
         m_error = m_programs.errorText();
         return false;
     }
-    m_display = m_xvfb.start(Timeout);
+    m_display = m_xvfb.start(Timeout, screen);
     if (m_display.isEmpty()) {
         m_error = QStringLiteral("Xvfb did not start");
         return false;

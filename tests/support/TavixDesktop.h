@@ -20,8 +20,9 @@ class ProgramUser;
 class TavixDesktop
 {
 public:
-    // Installs the build and starts the X server; false with the reason in errorText().
-    bool start();
+    // Installs the build and starts the X server, of the phone's size unless a larger
+    // desktop is asked for; false with the reason in errorText().
+    bool start(const QSize& screen = QSize(800, 480));
     QString errorText() const { return m_error; }
 
     const InstalledPrograms& programs() const { return m_programs; }

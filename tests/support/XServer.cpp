@@ -2,9 +2,10 @@
 
 #include <QDeadlineTimer>
 
-QString XServer::start(int timeoutMs)
+QString XServer::start(int timeoutMs, const QSize& screen)
 {
-    m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
+    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+    m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
     QByteArray output;
     QDeadlineTimer deadline(timeoutMs);
     while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {

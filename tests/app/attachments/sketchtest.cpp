@@ -293,7 +293,8 @@ private slots:
         QCOMPARE(asked[0].minimum, 1);
         QCOMPARE(asked[0].maximum, 50);
         QCOMPARE(asked[1].kind, Dialogs::ColorChoice);
-        QCOMPARE(QColor(asked[1].value), QColor(Qt::white));
+        // The chooser starts at the pen's colour.
+        QCOMPARE(QColor(asked[1].value), QColor(Qt::blue));
         QCOMPARE(canvas->penWidth(), 12);
         QCOMPARE(canvas->penColor(), QColor(Qt::red));
 
@@ -302,6 +303,7 @@ private slots:
         sketch->findChild<QAction*>("actionCngColor")->trigger();
         QCOMPARE(canvas->penWidth(), 12);
         QCOMPARE(canvas->penColor(), QColor(Qt::red));
+        QCOMPARE(QColor(Dialogs::requests().value(1).value), QColor(Qt::red));
     }
 };
 

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace CalendarFixture;
 
@@ -604,6 +605,32 @@ private slots:
         QCOMPARE(calendar->leftSide()->mapTo(calendar, QPoint()).y(), calendar->header()->height());
         bar->show();
         QTRY_COMPARE(calendar->header()->mapTo(calendar, QPoint()).y(), bar->sizeHint().height());
+    }
+
+    void shouldPaintABackgroundChosenWhileItIsOpen()
+    {
+        QTemporaryDir pictures;
+        const auto picture = [&pictures](const char* name, const QColor& colour) {
+            QImage image(40, 24, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = pictures.filePath(QLatin1String(name));
+            return image.save(path) ? path : QString();
+        };
+        const QString red = picture("red.png", QColor(200, 20, 30));
+        const QString green = picture("green.png", QColor(20, 160, 60));
+        Config* config = Config::instance();
+        const QString before = config->backgroundImagePath();
+        // The calendar's own ground, without what lies over it.
+        const auto ground = [this] {
+            QImage image(calendar->size(), QImage::Format_RGB32);
+            calendar->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            return image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        config->setBackgroundImagePath(red);
+        QCOMPARE(ground(), QColor(200, 20, 30));
+        config->setBackgroundImagePath(green);
+        QCOMPARE(ground(), QColor(20, 160, 60));
+        config->setBackgroundImagePath(before);
     }
 
     void shouldRenderEachMode_data()

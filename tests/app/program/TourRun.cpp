@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -70,9 +71,9 @@ TourRun::~TourRun()
     }
 }
 
-bool TourRun::start(const QStringList& windowManager)
+bool TourRun::start(const QStringList& windowManager, const QSize& screen)
 {
-    if (!m_desktop.start()) {
+    if (!m_desktop.start(screen)) {
         m_error = m_desktop.errorText();
         return false;
     }
@@ -254,6 +255,38 @@ bool TourRun::homeOnTop() const
         return id != m_home && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle)
             && !x().xdotool({"getwindowgeometry", id}).contains(QLatin1String("1x1"));
     });
+}
+
+QStringList TourRun::openbox()
+{
+    const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    return manager.isEmpty() ? QStringList() : QStringList{manager, QStringLiteral("--sm-disable")};
+}
+
+bool TourRun::windowManagerRuns() const
+{
+    return !x().xdotool({"search", "--classname", "openbox"}).isEmpty()
+        || !x().run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("no such atom");
+}
+
+QRect TourRun::placed(const QString& window) const
+{
+    const QString info = x().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    auto value = [&info](const char* key) {
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1String(key) + QStringLiteral(":\\s+(-?[0-9]+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+}
+
+QString TourRun::frameExtents(const QString& window) const
+{
+    return x().run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}).trimmed();
+}
+
+bool TourRun::isDecorated(const QString& window) const
+{
+    return frameExtents(window).contains(QRegularExpression(QStringLiteral("[1-9]")));
 }
 
 QString TourRun::save(const QString& screen, const QList<QRect>& words)

@@ -50,9 +50,16 @@ public:
     explicit TourRun(int firstStep) : m_step(firstStep) {}
     ~TourRun();
 
+    // The command that runs openbox as the desktop's window manager; empty when it is not
+    // installed (scripts/install-deps test-packages.txt installs it).
+    static QStringList openbox();
+    // A window manager manages the screen.
+    bool windowManagerRuns() const;
+
     // Installs and starts everything up to the home; false with the reason in errorText().
-    // A window manager command, when given, runs on the display before the programs.
-    bool start(const QStringList& windowManager = QStringList());
+    // A window manager command, when given, runs on the display before the programs; the
+    // display is of the phone's size unless a larger desktop is asked for.
+    bool start(const QStringList& windowManager = QStringList(), const QSize& screen = QSize(800, 480));
     QString errorText() const { return m_error; }
 
     const XDriver& x() const { return m_desktop.x(); }
@@ -93,6 +100,14 @@ public:
 
     // The home is mapped and no other window of the programs shows over it.
     bool homeOnTop() const;
+
+    // Where a window stands on the screen (xwininfo), its decoration left out.
+    QRect placed(const QString& window) const;
+    // The decoration a window manager put round a window (_NET_FRAME_EXTENTS: left,
+    // right, top, bottom); empty or all zero when none.
+    QString frameExtents(const QString& window) const;
+    // The window has a decoration of a window manager round it.
+    bool isDecorated(const QString& window) const;
 
     // Saves the screen as the next step; empty, or what is wrong with it: the picture
     // could not be taken, or words in one of the rectangles (the frame's title always)

@@ -1,4 +1,6 @@
 #include "Dialogs.h"
+#include "Screenshots.h"
+#include "Startup.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -25,7 +27,38 @@ class DialogsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Startup::prepareApplication(); }
     void cleanup() { Dialogs::setAnswerer({}); }
+
+    // No window manager need draw the title: the box shows it, undecorated, above its words.
+    void shouldShowTheTitleInsideAnUndecoratedBox()
+    {
+        Dialogs::Request asked;
+        asked.kind = Dialogs::Question;
+        asked.title = QStringLiteral("Tavix background services");
+        asked.text = QStringLiteral("Tavix's notification and alarm services need to run a background service program "
+                                    "at the device's startup. Do you want to enable the background services? \n"
+                                    "You can change this later in the top bar of the Settings menu");
+        asked.buttons = QMessageBox::Yes | QMessageBox::No;
+        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(nullptr, asked);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
+        auto* title = box->findChild<QLabel*>(QStringLiteral("boxTitle"));
+        QVERIFY(title);
+        QVERIFY(title->isVisible());
+        QCOMPARE(title->text(), asked.title);
+        QVERIFY(title->font().bold());
+        QVERIFY(box->rect().contains(title->geometry()));
+        QVERIFY(title->contentsRect().width() >= title->fontMetrics().horizontalAdvance(asked.title));
+        QLabel* words = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            words = label->text() == asked.text ? label : words;
+        QVERIFY(words && words->isVisible());
+        QVERIFY(title->geometry().bottom() < words->geometry().top());
+        QVERIFY(words->geometry().bottom() < box->button(QMessageBox::Yes)->mapTo(box.get(), QPoint()).y());
+        QVERIFY(Screenshots::save(box.get(), QStringLiteral("MessageBox-first-start.png")));
+    }
 
     void shouldAnswerMessageBoxesThroughTheAnswerer_data()
     {
