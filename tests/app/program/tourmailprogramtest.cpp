@@ -84,7 +84,7 @@ class TourMailProgramTest : public QObject
     Q_OBJECT
 
     FakeOpener opener{FakeOpener::Fails};
-    TourRun run{700};
+    TourRun run{900};
     QString list;
     int mailTask = 0;
     int callTask = 0;

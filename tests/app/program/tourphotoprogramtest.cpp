@@ -25,7 +25,7 @@ class TourPhotoProgramTest : public QObject
 {
     Q_OBJECT
 
-    TourRun run{700};
+    TourRun run{800};
 
     void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
 

@@ -32,7 +32,7 @@ class TourThemeProgramTest : public QObject
 {
     Q_OBJECT
 
-    TourRun run{600};
+    TourRun run{500};
 
     void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
 
