@@ -75,6 +75,11 @@ void MultiFieldEntry::startTypedDate(LineEdit* field)
 
 bool MultiFieldEntry::keyInTypedDate(LineEdit* field, QKeyEvent* event)
 {
+    if (d->todo && field->text() == d->todo->readableDate()) {
+        // The chooser put a date in since: typing starts afresh over it.
+        d->typedDate = nullptr;
+        return keyPress(field, event);
+    }
     switch (event->key()) {
     case Qt::Key_Backspace:
         if (!field->text().isEmpty())
