@@ -91,7 +91,8 @@ bool moveAlarmsAhead(const QString& path, int firstInSeconds = 0)
                            + "', '+' || (alarm_id * 60) || ' seconds')";
     bool ok = executeSql(db, sql.constData());
     if (ok && firstInSeconds > 0) {
-        const QByteArray soon = "UPDATE ALARM SET alarm_time = '"
+        // Snoozed, it comes back in an hour.
+        const QByteArray soon = "UPDATE ALARM SET snooze_interval = 3600, alarm_time = '"
                                 + storedDate(QDateTime::currentDateTimeUtc().addSecs(firstInSeconds))
                                 + "' WHERE alarm_id = (SELECT MIN(alarm_id) FROM ALARM)";
         ok = executeSql(db, soon.constData());
@@ -167,8 +168,8 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
     const QString log = run.home + QStringLiteral("/service-%1.log").arg(QLatin1String(name));
     QProcess service;
     QProcess loop;
-    for (QProcess* process : {&service, &loop})
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.setProcessChannelMode(QProcess::MergedChannels);
     service.setStandardOutputFile(log);
     service.start(program, {});
     loop.start(QStringLiteral(TAVIX_IDLE_LOOP), {});
@@ -246,6 +247,10 @@ int main(int argc, char** argv)
                          tavix.setProcessChannelMode(QProcess::MergedChannels);
                          tavix.setStandardOutputFile(tavixLog);
                          tavix.start(program, {});
+                         if (!tavix.waitForStarted()) {
+                             std::fprintf(stderr, "idlebench: cannot start %s\n", qPrintable(program));
+                             return false;
+                         }
                          if (!waitFor([&] { return logHolds(tavixLog, "Home shown with "); }, 120000)) {
                              std::fprintf(stderr, "idlebench: Tavix did not show its home (log in %s)\n",
                                           qPrintable(tavixLog));
@@ -253,7 +258,12 @@ int main(int argc, char** argv)
                          }
                          // Past Tavix's first look at the service and one more.
                          QThread::sleep(12);
-                         return tavix.state() == QProcess::Running;
+                         if (tavix.state() == QProcess::Running)
+                             return true;
+                         std::fprintf(stderr, "idlebench: Tavix ended (status %d, %s):\n%s\n", tavix.exitCode(),
+                                      tavix.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                                      readAll(tavixLog).right(2000).constData());
+                         return false;
                      })
              && ok;
         if (tavix.state() != QProcess::Running && ok) {
