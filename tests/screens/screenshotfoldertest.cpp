@@ -12,6 +12,9 @@ namespace {
 
 // A screen that shows next to nothing: a window not painted, a page left empty.
 const int DominantShare = 98;
+// The tour of a large desktop shows the whole screen: the program in its phone-sized area at
+// the top left, the rest of the desktop left free.
+const QSize LargeDesktop(1920, 1080);
 
 QString sizeText(const QSize& size)
 {
@@ -45,10 +48,11 @@ private slots:
         QFETCH(QString, file);
         const QImage picture(file);
         QVERIFY2(!picture.isNull(), "cannot be read");
+        const QList<QSize> screens = Screenshots::screenSizes() << LargeDesktop;
         QStringList sizes;
-        for (const QSize& size : Screenshots::screenSizes())
+        for (const QSize& size : screens)
             sizes << sizeText(size);
-        QVERIFY2(Screenshots::screenSizes().contains(picture.size()),
+        QVERIFY2(screens.contains(picture.size()),
                  qPrintable(QStringLiteral("%1, not a screen's size (%2)").arg(sizeText(picture.size()), sizes.join(", "))));
         const int share = Screenshots::mostColourShare(picture);
         QVERIFY2(share < DominantShare, qPrintable(QStringLiteral("%1 per cent of it is one colour").arg(share)));

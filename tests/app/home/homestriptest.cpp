@@ -364,10 +364,10 @@ private slots:
 
         VERIFY_SCREEN(screen);
         QWidget* area = strip->parentWidget()->parentWidget();
-        // Both rows whole in the picture.
+        // Both rows whole on the screen.
         for (const QWidget* row : {static_cast<QWidget*>(*missed), static_cast<QWidget*>(*coming)})
             QVERIFY(area->rect().contains(QRect(row->mapTo(area, QPoint()), row->size())));
-        QVERIFY(Screenshots::save(area, QStringLiteral("AlarmStrip-missed.png"), QStringLiteral("scrollArea_2")));
+        QVERIFY(Screenshots::save(screen, QStringLiteral("AlarmStrip-missed.png")));
     }
 
     void shouldOpenTheAlarmOfATappedRow()

@@ -40,7 +40,13 @@ private slots:
                                     "at the device's startup. Do you want to enable the background services? \n"
                                     "You can change this later in the top bar of the Settings menu");
         asked.buttons = QMessageBox::Yes | QMessageBox::No;
-        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(nullptr, asked);
+        // At the first start the box stands over an empty window of the program.
+        QWidget screen;
+        screen.setObjectName(QStringLiteral("firstStart"));
+        Screenshots::fitUnderFrame(&screen);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(&screen, asked);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
@@ -57,7 +63,7 @@ private slots:
         QVERIFY(words && words->isVisible());
         QVERIFY(title->geometry().bottom() < words->geometry().top());
         QVERIFY(words->geometry().bottom() < box->button(QMessageBox::Yes)->mapTo(box.get(), QPoint()).y());
-        QVERIFY(Screenshots::save(box.get(), QStringLiteral("MessageBox-first-start.png")));
+        QVERIFY(Screenshots::saveOver(box.get(), &screen, QStringLiteral("MessageBox-first-start.png")));
     }
 
     void shouldAnswerMessageBoxesThroughTheAnswerer_data()
