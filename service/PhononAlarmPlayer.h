@@ -3,18 +3,13 @@
 
 #include "AlarmPlayer.h"
 
-#include <memory>
-
-class QFile;
-class QObject;
-
 namespace Phonon {
 class AudioOutput;
 class MediaObject;
 } // namespace Phonon
 
-// The alarm player of the program tavix-alarmsound: a Phonon media object on an audio
-// output of the music category.
+// The alarm player of the plug-in libtavix-alarmplayer.so: a Phonon media object on an
+// audio output of the music category.
 class PhononAlarmPlayer : public AlarmPlayer
 {
 public:
@@ -24,7 +19,7 @@ public:
     void setTransitionTime(int ms) override;
     void setVolume(qreal volume) override;
     qreal volume() const override;
-    void playRingtone() override;
+    void play(QIODevice* device) override;
     void play(const QUrl& file) override;
     void stop() override;
     bool isPlaying() const override;
@@ -33,9 +28,6 @@ public:
 private:
     Phonon::MediaObject* media;
     Phonon::AudioOutput* output;
-    // The ringtone's device, open until the next sound replaces it.
-    std::unique_ptr<QFile> ringtone;
-    QString problem;
 };
 
 #endif

@@ -8,10 +8,12 @@
 
 ServiceKeeper::ServiceKeeper(QObject* parent)
     : QObject(parent)
+    , probe(new ServiceProbe(this))
     , timer(new QTimer(this))
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &ServiceKeeper::check);
+    connect(probe, &ServiceProbe::answered, this, &ServiceKeeper::probed);
 }
 
 ServiceKeeper::~ServiceKeeper() = default;
@@ -34,10 +36,10 @@ void ServiceKeeper::check()
         timer->start(CheckIntervalMs);
         return;
     }
-    looked(ServiceProbe::holdsItsLock());
+    probe->probe(ProbeTimeoutMs);
 }
 
-void ServiceKeeper::looked(bool running)
+void ServiceKeeper::probed(bool running)
 {
     if (running) {
         if (failureReported)

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <phonon/MediaObject>
 
 #include <memory>
 
@@ -49,9 +50,6 @@ struct Ringing {
             delete alarm;
     }
 };
-
-// The longest wait for the sound's player program to play.
-const int PlayerStartMs = 15000;
 
 } // namespace
 
@@ -147,8 +145,7 @@ private slots:
         Ringing ringing("Repeat", 300);
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
         AlarmSound* sound = window.alarmWidget()->sound();
-        // The player program may take a while to start on a busy machine.
-        QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
+        QTRY_VERIFY(sound->isPlaying());
         QSignalSpy finished(sound, &AlarmSound::finished);
         QVERIFY(finished.wait(15000));
         QTRY_VERIFY(sound->isPlaying());
@@ -171,6 +168,10 @@ private slots:
         AlarmSound* sound = window.alarmWidget()->sound();
         QVERIFY(sound->currentSound().isEmpty());
         QVERIFY(!sound->isPlaying());
+        auto* media = sound->findChild<Phonon::MediaObject*>();
+        QVERIFY(media);
+        QVERIFY(!media->currentSource().fileName().contains("DefaultRingtone"));
+        QVERIFY(media->currentSource().type() != Phonon::MediaSource::Stream);
         window.alarmWidget()->laterClicked();
         QTRY_COMPARE(mceCalls().mid(mceCalls().size() - 2),
                      (QStringList{"req_vibrator_pattern_activate PatternIncomingCall",
@@ -208,8 +209,8 @@ private slots:
         Ringing ringing("Bad sound", 300);
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
         AlarmSound* sound = window.alarmWidget()->sound();
-        QTRY_COMPARE_WITH_TIMEOUT(sound->currentSound(), QString(":/Sounds/DefaultRingtone"), PlayerStartMs);
-        QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sound->currentSound(), QString(":/Sounds/DefaultRingtone"), 3000);
+        QTRY_VERIFY(sound->isPlaying());
         QCOMPARE(log.plainLines().filter("cannot be played").size(), 1);
         window.alarmWidget()->disableClicked();
     }
