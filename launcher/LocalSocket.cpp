@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "ReadableSettings.h"
+#include "UserFile.h"
 #include "ServiceProbe.h"
 #include "SettingsReader.h"
 
