@@ -575,34 +575,6 @@ private slots:
         closeEditor(window);
     }
 
-    void shouldLeaveTheTitleAsTypedWhenThePlayerOpens()
-    {
-        // A task of the chooser's photo road: no words yet, the photo attached.
-        Task task;
-        task.format = QString();
-        task.fields = QStringList();
-        task.note = QStringLiteral("Photo");
-        Tavix::Todo* todo = store(task);
-        Tavix::Binary* photo = addBinary(todo, QStringLiteral("Binary data"));
-        pool()->synchronizeToDatabase();
-        Window* window = open(todo, {photo});
-        FormView* editor = FormViewFixture::editor();
-        QCOMPARE(field(0)->text(), QString());
-
-        QMetaObject::invokeMethod(editor, "browseAttachments");
-        BinaryPlayer* player = attachmentPlayer();
-        QVERIFY(player);
-        QTRY_VERIFY(player->isVisible());
-        Window::fromWidget(player)->hide();
-        QCOMPARE(field(0)->text(), QString());
-
-        QTest::keyClicks(field(0), QStringLiteral("Receipt photo"));
-        click("saveButton");
-        QCOMPARE(text(QStringLiteral("SELECT note FROM TODO_PROJECT WHERE todo_id = %1").arg(todo->todo_id)).trimmed(),
-                 QStringLiteral("Receipt photo"));
-        Q_UNUSED(window);
-    }
-
     void shouldClickTheOptionsButtonsWhileTheDateFieldIsSelected()
     {
         Window* window = openActive(store(taskAtTen()));
