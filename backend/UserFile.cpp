@@ -134,7 +134,7 @@ UserFile::Status UserFile::read(QByteArray* data)
     return status;
 }
 
-UserFile::Status UserFile::readWithin(QByteArray* data)
+UserFile::Status UserFile::openChecked(int* fd, qint64* size)
 {
     const Status status = inspect();
     if (status == Status::Missing)
@@ -144,22 +144,49 @@ UserFile::Status UserFile::readWithin(QByteArray* data)
         return status;
     }
     // Without blocking, should a pipe have taken the file's place since the look above.
-    const int fd = ::open(QFile::encodeName(m_target).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    *fd = ::open(QFile::encodeName(m_target).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (*fd < 0) {
         if (errno == ENOENT)
             return Status::Missing;
         return fail("read");
     }
     struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !(m_problem = problemOf(info, m_limit)).isEmpty()) {
-        ::close(fd);
+    if (::fstat(*fd, &info) != 0 || !(m_problem = problemOf(info, m_limit)).isEmpty()) {
+        ::close(*fd);
+        *fd = -1;
         if (m_problem.isEmpty())
             return fail("read");
         m_problem += QStringLiteral(" is in its place");
         reportOnce(QStringLiteral("The file %1 is not read: %2.").arg(m_path, m_problem));
         return isTooLarge(info, m_limit) ? Status::TooLarge : Status::Refused;
     }
-    data->resize(int(info.st_size));
+    *size = info.st_size;
+    return Status::Ok;
+}
+
+UserFile::Status UserFile::open(QFile* file)
+{
+    int fd = -1;
+    qint64 size = 0;
+    const Status status = openChecked(&fd, &size);
+    if (status != Status::Ok)
+        return status;
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail("read");
+    }
+    reportSuccess();
+    return Status::Ok;
+}
+
+UserFile::Status UserFile::readWithin(QByteArray* data)
+{
+    int fd = -1;
+    qint64 size = 0;
+    const Status status = openChecked(&fd, &size);
+    if (status != Status::Ok)
+        return status;
+    data->resize(int(size));
     qint64 done = 0;
     // Never beyond the limit, should the file grow meanwhile.
     while (done <= m_limit) {

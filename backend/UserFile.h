@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace Tavix {
 
 // One file the programs keep at a path of the user's (the service's state, the settings
@@ -45,6 +47,9 @@ public:
     // Reads the whole file into data (emptied first). Missing and problems are not errors of
     // the caller: each problem is logged once.
     Status read(QByteArray* data);
+    // Opens the file that read() would read, for a reader that goes through it in steps
+    // (a large file need not be held whole). The file's own size was within the limit.
+    Status open(QFile* file);
     // Replaces the file with data, made with mode 0600 (the folder must exist). Ok or,
     // logged once, Refused (a file above the limit too) or Failed.
     Status write(const QByteArray& data);
@@ -63,6 +68,7 @@ public:
     static bool isUsable(const QString& path, QString* problem = nullptr, qint64 limit = DefaultLimit);
 
 private:
+    Status openChecked(int* fd, qint64* size);
     Status readWithin(QByteArray* data);
     Status fail(const char* what);
     void reportOnce(const QString& line) const;

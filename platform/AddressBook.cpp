@@ -3,7 +3,7 @@
 
 #include "UserFile.h"
 
-#include <QBuffer>
+#include <QFile>
 
 using QtMobility::QContact;
 using QtMobility::QContactLocalId;
@@ -56,13 +56,11 @@ void AddressBook::clear()
 QList<QContact> AddressBook::readVCardFile(const QString& path)
 {
     QList<QContact> contacts;
-    // Only the user's own regular file, read without waiting on anything else at the path;
-    // the file logs what it refuses.
-    QByteArray data;
-    if (Tavix::UserFile(path, MaximumFileBytes).read(&data) != Tavix::UserFile::Status::Ok)
+    // Only the user's own regular file, opened without waiting on anything else at the path
+    // and read card by card, never held whole; the file logs what it refuses.
+    QFile file;
+    if (Tavix::UserFile(path, MaximumFileBytes).open(&file) != Tavix::UserFile::Status::Ok)
         return contacts;
-    QBuffer file(&data);
-    file.open(QIODevice::ReadOnly);
     QStringList errors;
     const bool complete = QtMobility::QVersitReader::read(
         &file,

@@ -102,12 +102,19 @@ private slots:
         UserFile file(path, Limit);
         QByteArray read;
         const UserFile::Status readStatus = file.read(&read);
+        // A reader that goes through the file in steps gets the same file or nothing.
+        QFile opened;
+        const UserFile::Status openStatus = file.open(&opened);
+        const QByteArray streamed = opened.isOpen() ? opened.readAll() : QByteArray();
+        opened.close();
         const UserFile::Status writeStatus = file.write(New);
         QVERIFY2(spent.elapsed() < 1000, qPrintable(QString::number(spent.elapsed())));
 
         if (usable) {
             QCOMPARE(readStatus, UserFile::Status::Ok);
             QCOMPARE(read, Old);
+            QCOMPARE(openStatus, UserFile::Status::Ok);
+            QCOMPARE(streamed, Old);
             QCOMPARE(writeStatus, UserFile::Status::Ok);
             // Written through the link: the link stays, its end holds the new bytes, private.
             const QString written = kind == "link-own" ? elsewhere : path;
@@ -121,6 +128,8 @@ private slots:
         } else {
             QCOMPARE(readStatus, kind == "large" ? UserFile::Status::TooLarge : UserFile::Status::Refused);
             QVERIFY(read.isEmpty());
+            QCOMPARE(openStatus, readStatus);
+            QVERIFY(streamed.isEmpty());
             QCOMPARE(writeStatus, UserFile::Status::Refused);
             QCOMPARE(fingerprint(path) + " | " + fingerprint(elsewhere), before);
             const QStringList lines = log.plainLines();
