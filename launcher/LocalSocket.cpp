@@ -2,7 +2,6 @@
 
 #include "Paths.h"
 #include "ReadableSettings.h"
-#include "UserFile.h"
 #include "ServiceProbe.h"
 #include "SettingsReader.h"
 
