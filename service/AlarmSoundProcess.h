@@ -19,7 +19,7 @@ class AlarmSoundProcess : public AlarmPlayer
 {
 public:
     // How long a player program that was let go may take to end before it is killed.
-    static const int EndGraceMs = 5000;
+    static constexpr int EndGraceMs = 5000;
 
     // The player program's file.
     static QString program();

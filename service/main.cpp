@@ -9,6 +9,7 @@
 #include "CallWatcher.h"
 #include "LocalServer.h"
 #include "Paths.h"
+#include "ResidentMemory.h"
 #include "ServiceSettings.h"
 #include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
@@ -95,7 +96,9 @@ int main(int argc, char** argv)
             return;
         delete alarmWindow.data();
         QPixmapCache::clear();
-        malloc_trim(0);
+        // The window's libraries, fonts and heap: the sleeping service is as small again
+        // as before the alarm.
+        ResidentMemory::giveBack();
         tInfo() << "The alarm window is gone.";
     });
     int waiting = 0;
