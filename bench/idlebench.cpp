@@ -6,11 +6,20 @@
 //   wakeups_per_min  voluntary context switches of every thread (each is a wake from sleep)
 //   cpu_ms_per_min   user and system time of the whole process
 //   rss_kib          resident memory at the end; rss_ratio = the service's over the loop's
-// One line per case:
+// Cases, each a service of its own on a fresh store:
+//   service       the service alone
+//   beside_tavix  the built Tavix runs beside it, from before the span until its end (its
+//                 first look at the service comes 10 s after its start; the span begins
+//                 later)
+//   after_alarm   one alarm rang, in the window with its sound, and was answered (Later:
+//                 the window snoozes it by itself after 30 s); the span is the minute after
+//                 (its resident memory read 5 s + seconds after the answer)
+// Each case prints the loop's line over the same span, then its own:
+//   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… (the reference)
 //   case=service tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… rss_ratio=…
-//   case=loop … (the reference)
-// Arguments: [seconds (60)] [tasks (10000)]. TAVIX_DAEMON_PROGRAM names an installed
-// service to measure instead of the build's.
+// Arguments: [seconds (60)] [tasks (10000)] [cases, comma-separated (all)].
+// TAVIX_DAEMON_PROGRAM names an installed service to measure instead of the build's, and
+// TAVIX_MAIN_PROGRAM an installed Tavix.
 #include "BenchSupport.h"
 
 #include "Paths.h"
@@ -70,8 +79,9 @@ Sample sample(qint64 pid)
     return result;
 }
 
-// Every alarm ahead: the first an hour from now, the others a minute apart after it.
-bool moveAlarmsAhead(const QString& path)
+// Every alarm ahead: the first an hour from now, the others a minute apart after it; with
+// firstInSeconds, the first alarm that many seconds from now instead.
+bool moveAlarmsAhead(const QString& path, int firstInSeconds = 0)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
@@ -79,9 +89,21 @@ bool moveAlarmsAhead(const QString& path)
     const QByteArray first = storedDate(QDateTime::currentDateTimeUtc().addSecs(3600));
     const QByteArray sql = "UPDATE ALARM SET alarm_time = strftime('%Y-%m-%d %H:%M:%f', '" + first
                            + "', '+' || (alarm_id * 60) || ' seconds')";
-    const bool ok = executeSql(db, sql.constData());
+    bool ok = executeSql(db, sql.constData());
+    if (ok && firstInSeconds > 0) {
+        // Snoozed, it comes back in an hour.
+        const QByteArray soon = "UPDATE ALARM SET snooze_interval = 3600, alarm_time = '"
+                                + storedDate(QDateTime::currentDateTimeUtc().addSecs(firstInSeconds))
+                                + "' WHERE alarm_id = (SELECT MIN(alarm_id) FROM ALARM)";
+        ok = executeSql(db, soon.constData());
+    }
     sqlite3_close(db);
     return ok;
+}
+
+bool logHolds(const QString& path, const char* text)
+{
+    return readAll(path).contains(text);
 }
 
 bool waitFor(const std::function<bool()>& done, int ms)
@@ -112,14 +134,89 @@ void print(const char* name, int tasks, int seconds, const Sample& before, const
     std::fflush(stdout);
 }
 
+
+// Ends a program, by SIGTERM and then by force.
+void end(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(2000);
+}
+
+struct Run {
+    QString home;
+    int seconds = 60;
+    int tasks = 10000;
+};
+
+// One case: a fresh store and state, the service and the loop started, the case's own
+// preparation after the service's first pass (false ends the case), the span, the lines.
+bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
+             const std::function<bool(QProcess& service)>& prepare)
+{
+    QFile::remove(Tavix::Paths::databaseFile());
+    QFile::remove(Tavix::Paths::daemonStateFile());
+    if (!generateTaskDatabase(Tavix::Paths::databaseFile(), run.tasks)
+        || !moveAlarmsAhead(Tavix::Paths::databaseFile(), firstAlarmInSeconds))
+        return false;
+    const QString program = qEnvironmentVariableIsSet("TAVIX_DAEMON_PROGRAM")
+                                ? qEnvironmentVariable("TAVIX_DAEMON_PROGRAM")
+                                : QStringLiteral(TAVIX_DAEMON);
+    const QString log = run.home + QStringLiteral("/service-%1.log").arg(QLatin1String(name));
+    QProcess service;
+    QProcess loop;
+    loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.setProcessChannelMode(QProcess::MergedChannels);
+    service.setStandardOutputFile(log);
+    service.start(program, {});
+    loop.start(QStringLiteral(TAVIX_IDLE_LOOP), {});
+    if (!service.waitForStarted() || !loop.waitForStarted()) {
+        std::fprintf(stderr, "idlebench: cannot start %s or the loop program\n", qPrintable(program));
+        return false;
+    }
+    // Measured from the service's first pass on: its ledger is written then.
+    const bool passed = waitFor([] { return QFile::exists(Tavix::Paths::daemonStateFile()); }, 60000);
+    bool ok = passed && service.state() == QProcess::Running;
+    if (!ok)
+        std::fprintf(stderr, "idlebench: the service made no first pass (log in %s)\n", qPrintable(log));
+    ok = ok && prepare(service);
+    if (ok) {
+        // The start's work on other threads ends first.
+        QThread::sleep(5);
+        const Sample serviceBefore = sample(service.processId());
+        const Sample loopBefore = sample(loop.processId());
+        QThread::sleep(ulong(run.seconds));
+        const Sample serviceAfter = sample(service.processId());
+        const Sample loopAfter = sample(loop.processId());
+        ok = service.state() == QProcess::Running;
+        if (!ok)
+            std::fprintf(stderr, "idlebench: the service ended during the run (log in %s)\n", qPrintable(log));
+
+        print("loop", run.tasks, run.seconds, loopBefore, loopAfter, QByteArray());
+        const double ratio = loopAfter.rssKiB > 0 ? double(serviceAfter.rssKiB) / double(loopAfter.rssKiB) : 0.0;
+        print(name, run.tasks, run.seconds, serviceBefore, serviceAfter,
+              " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + " goal_wakeups_per_min=0.1 goal_rss_ratio=1.5");
+    }
+    end(service);
+    end(loop);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ScratchHome home;
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 60;
-    const int tasks = argc > 2 ? qMax(1, atoi(argv[2])) : 10000;
+    Run run;
+    run.home = home.path();
+    run.seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 60;
+    run.tasks = argc > 2 ? qMax(1, atoi(argv[2])) : 10000;
+    const QStringList cases = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','))
+                                       : QStringList{"service", "beside_tavix", "after_alarm"};
     const QString runtime = home.path() + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -128,57 +225,68 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
         qputenv("TAVIX_SHARE_DIR", TAVIX_STAGE_SHARE_DIR);
     QDir().mkpath(Tavix::Paths::userDataDir());
-    if (!generateTaskDatabase(Tavix::Paths::databaseFile(), tasks) || !moveAlarmsAhead(Tavix::Paths::databaseFile()))
-        return 1;
     {
         QSettings settings(Tavix::Paths::settingsFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("EnableDaemon"), true);
+        // The built-in ringtone, at the default volume.
+        settings.setValue(QStringLiteral("AlarmSoundType"), 0);
     }
 
-    const QString program = qEnvironmentVariableIsSet("TAVIX_DAEMON_PROGRAM")
-                                ? qEnvironmentVariable("TAVIX_DAEMON_PROGRAM")
-                                : QStringLiteral(TAVIX_DAEMON);
-    QProcess service;
-    QProcess loop;
-    for (QProcess* process : {&service, &loop})
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.setStandardOutputFile(home.path() + QStringLiteral("/service.log"));
-    service.start(program, {});
-    loop.start(QStringLiteral(TAVIX_IDLE_LOOP), {});
-    if (!service.waitForStarted() || !loop.waitForStarted()) {
-        std::fprintf(stderr, "idlebench: cannot start %s or the loop program\n", qPrintable(program));
-        return 1;
-    }
-    // Measured from the service's first pass on: its ledger is written then.
-    const bool passed = waitFor([] { return QFile::exists(Tavix::Paths::daemonStateFile()); }, 60000);
-    if (!passed || service.state() != QProcess::Running) {
-        std::fprintf(stderr, "idlebench: the service made no first pass (log in %s)\n",
-                     qPrintable(home.path() + "/service.log"));
-        return 1;
-    }
-    // The start's work on other threads ends first.
-    QThread::sleep(5);
-    const Sample serviceBefore = sample(service.processId());
-    const Sample loopBefore = sample(loop.processId());
-    QThread::sleep(ulong(seconds));
-    const Sample serviceAfter = sample(service.processId());
-    const Sample loopAfter = sample(loop.processId());
-    const bool stillRunning = service.state() == QProcess::Running;
+    bool ok = true;
+    if (cases.contains(QLatin1String("service")))
+        ok = runCase(run, "service", 0, [](QProcess&) { return true; }) && ok;
 
-    print("loop", tasks, seconds, loopBefore, loopAfter, QByteArray());
-    const double ratio = loopAfter.rssKiB > 0 ? double(serviceAfter.rssKiB) / double(loopAfter.rssKiB) : 0.0;
-    print("service", tasks, seconds, serviceBefore, serviceAfter,
-          " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + " goal_wakeups_per_min=0.1 goal_rss_ratio=1.5");
+    if (cases.contains(QLatin1String("beside_tavix"))) {
+        QProcess tavix;
+        const QString tavixLog = run.home + QStringLiteral("/tavix.log");
+        ok = runCase(run, "beside_tavix", 0,
+                     [&](QProcess&) {
+                         const QString program = qEnvironmentVariableIsSet("TAVIX_MAIN_PROGRAM")
+                                                     ? qEnvironmentVariable("TAVIX_MAIN_PROGRAM")
+                                                     : QStringLiteral(TAVIX_PROGRAM);
+                         tavix.setProcessChannelMode(QProcess::MergedChannels);
+                         tavix.setStandardOutputFile(tavixLog);
+                         tavix.start(program, {});
+                         if (!tavix.waitForStarted()) {
+                             std::fprintf(stderr, "idlebench: cannot start %s\n", qPrintable(program));
+                             return false;
+                         }
+                         if (!waitFor([&] { return logHolds(tavixLog, "Home shown with "); }, 120000)) {
+                             std::fprintf(stderr, "idlebench: Tavix did not show its home (log in %s)\n",
+                                          qPrintable(tavixLog));
+                             return false;
+                         }
+                         // Past Tavix's first look at the service and one more.
+                         QThread::sleep(12);
+                         if (tavix.state() == QProcess::Running)
+                             return true;
+                         std::fprintf(stderr, "idlebench: Tavix ended (status %d, %s):\n%s\n", tavix.exitCode(),
+                                      tavix.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                                      readAll(tavixLog).right(2000).constData());
+                         return false;
+                     })
+             && ok;
+        if (tavix.state() != QProcess::Running && ok) {
+            std::fprintf(stderr, "idlebench: Tavix ended during the run (log in %s)\n", qPrintable(tavixLog));
+            ok = false;
+        }
+        end(tavix);
+    }
 
-    for (QProcess* process : {&service, &loop}) {
-        process->terminate();
-        if (!process->waitForFinished(5000))
-            process->kill();
-        process->waitForFinished(2000);
+    if (cases.contains(QLatin1String("after_alarm"))) {
+        // Due 10 s from now; it rings at the service's first pass after that.
+        ok = runCase(run, "after_alarm", 10,
+                     [&](QProcess&) {
+                         const QString log = run.home + QStringLiteral("/service-after_alarm.log");
+                         // The window snoozes the alarm by itself when nobody answers it.
+                         if (!waitFor([&] { return logHolds(log, "Alarm timeout"); }, 120000)) {
+                             std::fprintf(stderr, "idlebench: the alarm did not ring and end (log in %s)\n",
+                                          qPrintable(log));
+                             return false;
+                         }
+                         return true;
+                     })
+             && ok;
     }
-    if (!stillRunning) {
-        std::fprintf(stderr, "idlebench: the service ended during the run\n");
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }

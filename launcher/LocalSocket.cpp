@@ -2,14 +2,12 @@
 
 #include "Paths.h"
 #include "ReadableSettings.h"
-#include "UserFile.h"
 #include "ServiceProbe.h"
 #include "SettingsReader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -115,21 +113,6 @@ bool LocalSocket::daemonEnabled()
     return SettingsReader(settings.settings(), false).flag(EnableDaemonKey, true);
 }
 
-bool LocalSocket::daemonHoldsItsLock()
-{
-    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
-    if (!Tavix::UserFile(Tavix::Paths::daemonLockFile()).vet())
-        return false;
-    QLockFile lock(Tavix::Paths::daemonLockFile());
-    // Only a live holder counts: the lock of a service that died is stale.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return false;
-    }
-    return lock.error() == QLockFile::LockFailedError;
-}
-
 bool LocalSocket::dealWithDaemon()
 {
     if (!daemonEnabled())
@@ -138,7 +121,7 @@ bool LocalSocket::dealWithDaemon()
     qDebug() << "Connecting to Tavix Daemon...";
     if (ServiceProbe::connectWaiting(daemonSocket, DaemonConnectTimeoutMs) || daemonStarted)
         return false;
-    if (daemonHoldsItsLock()) {
+    if (ServiceProbe::holdsItsLock()) {
         qDebug() << "TavixDaemon holds its lock but does not answer; it is left running";
         return false;
     }

@@ -8,7 +8,8 @@ class QProcess;
 
 // The launcher's work: one pass shows the running main program ("SHOW_MAIN_WINDOW" on
 // "TavixLocalService") or starts it, then, when the background service is enabled,
-// probes "TavixDaemonService" and starts the service when nobody answers and no live
+// probes "TavixDaemonService" (saying ServiceProbe::HelloLine, so that the service has no
+// silent client to report) and starts the service when nobody answers and no live
 // service holds its lock file (a service too busy to answer is running all the same).
 // After starting the service a second pass follows 2000 ms later; there is never a third.
 //
@@ -44,8 +45,6 @@ private:
     // Emits finished() when no pass runs or waits and no started program runs.
     void endIfIdle();
     static bool daemonEnabled();
-    // Whether a live service holds its lock file.
-    static bool daemonHoldsItsLock();
 
     QLocalSocket* daemonSocket;
     QProcess* guiProcess = nullptr;

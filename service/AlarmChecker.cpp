@@ -380,10 +380,16 @@ void AlarmChecker::updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm)
         tWarning() << "The answer to the alarm" << alarm->alarm_id << "of task" << todo->todo_id
                    << "is kept by the service until the store takes it.";
         held.insert(answer.todoId, Held{shown, answer});
-    } else if (answer.active && answer.time <= Tavix::Clock::currentDateTimeUtc()
-               && !dueAgain.contains(answer.todoId)) {
+    } else {
+        tInfo().noquote() << QStringLiteral("The alarm %1 of task %2 was answered: %3.")
+                                 .arg(answer.alarmId)
+                                 .arg(answer.todoId)
+                                 .arg(answer.done ? QStringLiteral("done")
+                                                  : answer.active ? QStringLiteral("again at %1").arg(Tavix::DateText::format(answer.time))
+                                                                  : QStringLiteral("off"));
         // A snooze that lands in the past rings again at the next pass, or after a restart.
-        dueAgain.append(answer.todoId);
+        if (answer.active && answer.time <= Tavix::Clock::currentDateTimeUtc() && !dueAgain.contains(answer.todoId))
+            dueAgain.append(answer.todoId);
     }
     bool done = todo->is_done;
     if (result == Stored::Written)

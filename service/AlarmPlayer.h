@@ -6,13 +6,11 @@
 
 #include <functional>
 
-class QIODevice;
-class QObject;
 class QUrl;
 
-// What the alarm sound plays through. The Phonon player lives in a plug-in of its own
-// (libtavix-alarmplayer.so, AlarmPlayerModule), loaded when the first alarm window is made, so that the
-// sleeping service holds neither Phonon nor the audio libraries under it.
+// What the alarm sound plays through. In the service it is AlarmSoundProcess, which plays
+// in the program tavix-alarmsound, so that the service never maps Phonon nor the audio
+// libraries under it; there PhononAlarmPlayer plays.
 class AlarmPlayer
 {
 public:
@@ -21,16 +19,20 @@ public:
     virtual void setTransitionTime(int ms) = 0;
     virtual void setVolume(qreal volume) = 0;
     virtual qreal volume() const = 0;
-    // Plays the device from its start; the caller keeps it open until the next play or stop.
-    virtual void play(QIODevice* device) = 0;
+    // Plays the built-in ringtone (":/Sounds/DefaultRingtone") from its start.
+    virtual void playRingtone() = 0;
     virtual void play(const QUrl& file) = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // Whether the player is still getting ready to play what it was given.
+    virtual bool isStarting() const { return false; }
     virtual QString errorString() const = 0;
 
     // Called when the sound came to its end, and when the back end gave up on it.
     std::function<void()> onFinished;
     std::function<void()> onError;
+    // Called whenever isPlaying() may have changed.
+    std::function<void()> onStateChanged;
 };
 
 #endif

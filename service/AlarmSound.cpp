@@ -1,13 +1,8 @@
 #include "AlarmSound.h"
 
-#include "AlarmPlayer.h"
-#include "AlarmPlayerModule.h"
-#include "OnDemandPlugin.h"
-#include "Paths.h"
+#include "AlarmSoundProcess.h"
 #include "TavixLog.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -16,18 +11,14 @@ namespace {
 
 const QString RingtoneResource = QStringLiteral(":/Sounds/DefaultRingtone");
 
-const QString PlayerModuleFile = QStringLiteral("libtavix-alarmplayer.so");
-
-// The module stays loaded for the life of the process once it was loaded.
 AlarmPlayer* makePlayer(QObject* parent)
 {
-    auto* module = qobject_cast<AlarmPlayerModule*>(OnDemandPlugin::instance(PlayerModuleFile));
-    if (!module) {
-        tError() << "The alarm sound player cannot be loaded; alarms ring without sound:"
-                 << qPrintable(AlarmSound::playerModule());
+    if (!QFileInfo(AlarmSound::playerProgram()).isExecutable()) {
+        tError() << "The alarm sound player cannot be found; alarms ring without sound:"
+                 << qPrintable(AlarmSound::playerProgram());
         return nullptr;
     }
-    return module->createPlayer(parent);
+    return new AlarmSoundProcess(parent);
 }
 
 } // namespace
@@ -57,9 +48,9 @@ AlarmSound::~AlarmSound()
         player->stop();
 }
 
-QString AlarmSound::playerModule()
+QString AlarmSound::playerProgram()
 {
-    return QDir(Tavix::Paths::libraryDir()).filePath(PlayerModuleFile);
+    return AlarmSoundProcess::program();
 }
 
 qreal AlarmSound::volumeForLevel(int level)
@@ -119,15 +110,7 @@ bool AlarmSound::isPlaying() const
 void AlarmSound::playRingtone()
 {
     watchdog->stop();
-    // A new device for every play; the old one stays open until the source is replaced.
-    std::unique_ptr<QFile> device(new QFile(RingtoneResource));
-    if (!device->open(QIODevice::ReadOnly)) {
-        tWarning() << "Cannot open sound resource";
-        current.clear();
-        return;
-    }
-    player->play(device.get());
-    ringtone = std::move(device);
+    player->playRingtone();
     current = RingtoneResource;
 }
 
@@ -140,6 +123,7 @@ void AlarmSound::playFile(const QString& fileName)
         return;
     }
     player->play(QUrl::fromLocalFile(info.absoluteFilePath()));
+    startRounds = 0;
     watchdog->start(StartWatchdogMs);
 }
 
@@ -154,6 +138,11 @@ void AlarmSound::fallBack(const QString& why)
 
 void AlarmSound::checkStarted()
 {
+    // A player that is still starting (a busy machine) is given a few more rounds.
+    if (player->isStarting() && ++startRounds < MostStartRounds) {
+        watchdog->start(StartWatchdogMs);
+        return;
+    }
     if (!current.isEmpty() && current != RingtoneResource && !player->isPlaying())
         fallBack(QStringLiteral("it did not start playing"));
 }

@@ -7,13 +7,12 @@
 #include <memory>
 
 class AlarmPlayer;
-class QFile;
 class QTimer;
 
 // The alarm dialog's sound: the built-in ringtone (":/Sounds/DefaultRingtone") or a file
-// of the user's, played through Phonon, from the module libtavix-alarmplayer.so in the
-// program's library folder (<share>/tavix/lib). Without the module the alarm is silent and
-// says so in the log. A file that is missing, unreadable or does not
+// of the user's, played through Phonon by the program tavix-alarmsound in the program's
+// library folder (<share>/tavix/lib), which runs while the sound lives (AlarmSoundProcess).
+// Without that program the alarm is silent and says so in the log. A file that is missing, unreadable or does not
 // start playing within StartWatchdogMs (the back end then stays stopped and says nothing)
 // is reported and the ringtone plays instead.
 class AlarmSound : public QObject
@@ -23,6 +22,8 @@ class AlarmSound : public QObject
 public:
     enum Type { Ringtone = 0, File = 1 };
     static constexpr int StartWatchdogMs = 2000;
+    // Rounds of the watchdog given to a player that is still getting ready.
+    static constexpr int MostStartRounds = 5;
     static constexpr int TransitionTimeMs = 5000;
 
     explicit AlarmSound(QObject* parent = nullptr);
@@ -41,8 +42,8 @@ public:
     QString currentSound() const;
     bool isPlaying() const;
 
-    // The module's file, and whether it loaded.
-    static QString playerModule();
+    // The player program's file, and whether it was there.
+    static QString playerProgram();
     bool hasPlayer() const { return player != nullptr; }
 
 signals:
@@ -57,8 +58,8 @@ private:
 
     std::unique_ptr<AlarmPlayer> player;
     QTimer* watchdog;
-    std::unique_ptr<QFile> ringtone;
     QString current;
+    int startRounds = 0;
 };
 
 #endif

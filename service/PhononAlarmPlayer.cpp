@@ -1,5 +1,6 @@
 #include "PhononAlarmPlayer.h"
 
+#include <QFile>
 #include <QUrl>
 #include <phonon/AudioOutput>
 #include <phonon/MediaObject>
@@ -15,6 +16,8 @@ PhononAlarmPlayer::PhononAlarmPlayer(QObject* parent)
             onFinished();
     });
     QObject::connect(media, &Phonon::MediaObject::stateChanged, media, [this](Phonon::State state) {
+        if (onStateChanged)
+            onStateChanged();
         if (state == Phonon::ErrorState && onError)
             onError();
     });
@@ -44,14 +47,25 @@ qreal PhononAlarmPlayer::volume() const
     return output->volume();
 }
 
-void PhononAlarmPlayer::play(QIODevice* device)
+void PhononAlarmPlayer::playRingtone()
 {
-    media->setCurrentSource(Phonon::MediaSource(device));
+    // A new device for every play; the old one stays open until the source is replaced.
+    std::unique_ptr<QFile> device(new QFile(QStringLiteral(":/Sounds/DefaultRingtone")));
+    if (!device->open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("Cannot open sound resource");
+        if (onError)
+            onError();
+        return;
+    }
+    problem.clear();
+    media->setCurrentSource(Phonon::MediaSource(device.get()));
     media->play();
+    ringtone = std::move(device);
 }
 
 void PhononAlarmPlayer::play(const QUrl& file)
 {
+    problem.clear();
     media->setCurrentSource(Phonon::MediaSource(file));
     media->play();
 }
@@ -68,5 +82,5 @@ bool PhononAlarmPlayer::isPlaying() const
 
 QString PhononAlarmPlayer::errorString() const
 {
-    return media->errorString();
+    return problem.isEmpty() ? media->errorString() : problem;
 }

@@ -3,13 +3,18 @@
 
 #include "AlarmPlayer.h"
 
+#include <memory>
+
+class QFile;
+class QObject;
+
 namespace Phonon {
 class AudioOutput;
 class MediaObject;
 } // namespace Phonon
 
-// The alarm player of the plug-in libtavix-alarmplayer.so: a Phonon media object on an
-// audio output of the music category.
+// The alarm player of the program tavix-alarmsound: a Phonon media object on an audio
+// output of the music category.
 class PhononAlarmPlayer : public AlarmPlayer
 {
 public:
@@ -19,7 +24,7 @@ public:
     void setTransitionTime(int ms) override;
     void setVolume(qreal volume) override;
     qreal volume() const override;
-    void play(QIODevice* device) override;
+    void playRingtone() override;
     void play(const QUrl& file) override;
     void stop() override;
     bool isPlaying() const override;
@@ -28,6 +33,9 @@ public:
 private:
     Phonon::MediaObject* media;
     Phonon::AudioOutput* output;
+    // The ringtone's device, open until the next sound replaces it.
+    std::unique_ptr<QFile> ringtone;
+    QString problem;
 };
 
 #endif

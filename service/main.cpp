@@ -9,6 +9,7 @@
 #include "CallWatcher.h"
 #include "LocalServer.h"
 #include "Paths.h"
+#include "ResidentMemory.h"
 #include "ServiceSettings.h"
 #include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
@@ -20,7 +21,9 @@
 #include "WindowFrame.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QTimer>
 
 #include <csignal>
 #include <malloc.h>
@@ -29,6 +32,9 @@ namespace {
 
 // The vibration must be off before the process ends; this is the longest wait for it.
 const int ShutdownRequestWaitMs = 1000;
+// How long the alarm window stays made after it hid: the next waiting alarm comes well
+// within it.
+const int WindowReleaseDelayMs = 5000;
 
 QPointer<AlarmChecker> runningChecker;
 QPointer<AlarmMainWindow> alarmWindow;
@@ -79,14 +85,30 @@ int main(int argc, char** argv)
     auto* checker = new AlarmChecker();
     Tavix::Platform::WindowFrame::install();
     runningChecker = checker;
-    // The alarm window, its pictures and its sound are made for the first alarm that rings:
-    // until then the service holds none of them.
+    // The alarm window, its pictures and its sound are made for an alarm that rings: until
+    // then the service holds none of them, and once the last alarm is answered it gives
+    // them back (the sound's player program ends with the window).
+    QTimer release;
+    release.setSingleShot(true);
+    release.setInterval(WindowReleaseDelayMs);
+    QObject::connect(&release, &QTimer::timeout, &app, [] {
+        if (!alarmWindow || alarmWindow->isVisible())
+            return;
+        delete alarmWindow.data();
+        QPixmapCache::clear();
+        // The window's libraries, fonts and heap: the sleeping service is as small again
+        // as before the alarm.
+        ResidentMemory::giveBack();
+        tInfo() << "The alarm window is gone.";
+    });
     int waiting = 0;
-    const auto window = [checker, &waiting]() {
+    const auto window = [checker, &waiting, &release]() {
+        release.stop();
         if (!alarmWindow) {
             alarmWindow = new AlarmMainWindow();
             QObject::connect(alarmWindow, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
             QObject::connect(alarmWindow, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
+            QObject::connect(alarmWindow, &AlarmMainWindow::nextAlarm, &release, QOverload<>::of(&QTimer::start));
             alarmWindow->waitingChanged(waiting);
         }
         return alarmWindow.data();

@@ -8,12 +8,10 @@
 
 ServiceKeeper::ServiceKeeper(QObject* parent)
     : QObject(parent)
-    , probe(new ServiceProbe(this))
     , timer(new QTimer(this))
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &ServiceKeeper::check);
-    connect(probe, &ServiceProbe::answered, this, &ServiceKeeper::probed);
 }
 
 ServiceKeeper::~ServiceKeeper() = default;
@@ -36,10 +34,10 @@ void ServiceKeeper::check()
         timer->start(CheckIntervalMs);
         return;
     }
-    probe->probe(ProbeTimeoutMs);
+    looked(ServiceProbe::holdsItsLock());
 }
 
-void ServiceKeeper::probed(bool running)
+void ServiceKeeper::looked(bool running)
 {
     if (running) {
         if (failureReported)

@@ -4,14 +4,15 @@
 #include <QObject>
 
 class QTimer;
-class ServiceProbe;
 
-// While Tavix runs and "EnableDaemon" is on, makes sure the background service runs, as
-// the launcher does at start: FirstCheckDelayMs after start() and then every
-// CheckIntervalMs it probes the service's socket; when
-// nobody answers it starts the service detached and probes again RecheckDelayMs later.
-// A service that still does not answer is logged once until it answers again. The probes
-// never block the GUI thread.
+// While Tavix runs and "EnableDaemon" is on, makes sure the background service runs:
+// FirstCheckDelayMs after start() and then every CheckIntervalMs it looks whether a live
+// service holds its lock file (ServiceProbe::holdsItsLock); when none does it starts the
+// service detached and looks again RecheckDelayMs later. A service that still does not
+// hold its lock is logged once until it runs again. A look never touches the service's
+// socket, so the service sleeps on; one that holds its lock but does not answer is
+// running all the same and never doubled. A look takes no time worth counting on the GUI
+// thread (a file read and a test of the holder's process).
 class ServiceKeeper : public QObject
 {
     Q_OBJECT
@@ -21,7 +22,6 @@ public:
     static constexpr int FirstCheckDelayMs = 10000;
     static constexpr int CheckIntervalMs = 5000;
     static constexpr int RecheckDelayMs = 2000;
-    static constexpr int ProbeTimeoutMs = 2000;
 
     explicit ServiceKeeper(QObject* parent = nullptr);
     ~ServiceKeeper() override;
@@ -33,9 +33,8 @@ private slots:
     void check();
 
 private:
-    void probed(bool running);
+    void looked(bool running);
 
-    ServiceProbe* probe;
     QTimer* timer;
     bool startedService = false;
     bool failureReported = false;

@@ -2,28 +2,14 @@
 
 #include "Clock.h"
 #include "Paths.h"
+#include "UserFile.h"
 
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
-#include <QTimer>
 
 const QString ServiceProbe::ServiceName = QStringLiteral("TavixDaemonService");
-
-ServiceProbe::ServiceProbe(QObject* parent)
-    : QObject(parent)
-    , socket(new QLocalSocket(this))
-    , timeout(new QTimer(this))
-{
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [this] { finish(false); });
-    connect(socket, &QLocalSocket::connected, this, [this] { finish(true); });
-    connect(socket, &QLocalSocket::errorOccurred, this, [this] {
-        if (timeout->isActive())
-            finish(false);
-    });
-}
-
-ServiceProbe::~ServiceProbe() = default;
+const QByteArray ServiceProbe::HelloLine = QByteArrayLiteral("HELLO\r\n");
 
 bool ServiceProbe::connectWaiting(QLocalSocket* socket, int timeoutMs)
 {
@@ -32,7 +18,26 @@ bool ServiceProbe::connectWaiting(QLocalSocket* socket, int timeoutMs)
     if (path.isEmpty())
         return false;
     socket->connectToServer(path, QIODevice::ReadWrite);
-    return socket->waitForConnected(timeoutMs);
+    if (!socket->waitForConnected(timeoutMs))
+        return false;
+    socket->write(HelloLine);
+    socket->flush();
+    return true;
+}
+
+bool ServiceProbe::holdsItsLock()
+{
+    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
+    if (!Tavix::UserFile(Tavix::Paths::daemonLockFile()).vet())
+        return false;
+    QLockFile lock(Tavix::Paths::daemonLockFile());
+    // Only a live holder counts: the lock of a service that died is stale.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
 }
 
 bool ServiceProbe::startService(QString* why)
@@ -52,30 +57,4 @@ bool ServiceProbe::startService(QString* why)
     if (why)
         *why = QStringLiteral("%1: %2").arg(Tavix::Paths::daemonProgram(), service.errorString());
     return false;
-}
-
-void ServiceProbe::probe(int timeoutMs)
-{
-    socket->abort();
-    const QString path = Tavix::Paths::socketPath(ServiceName);
-    timeout->start(timeoutMs);
-    if (path.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { finish(false); });
-        return;
-    }
-    socket->connectToServer(path, QIODevice::ReadWrite);
-}
-
-bool ServiceProbe::isProbing() const
-{
-    return timeout->isActive();
-}
-
-void ServiceProbe::finish(bool running)
-{
-    if (!timeout->isActive())
-        return;
-    timeout->stop();
-    socket->abort();
-    emit answered(running);
 }

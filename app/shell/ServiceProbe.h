@@ -1,46 +1,34 @@
 #ifndef TAVIX_SERVICEPROBE_H
 #define TAVIX_SERVICEPROBE_H
 
-#include <QObject>
+#include <QByteArray>
+#include <QString>
 
 class QLocalSocket;
-class QTimer;
 
-// Asks whether the background service runs (someone answers on its socket
-// "TavixDaemonService") and starts it. The launcher asks and waits; the main program asks
-// without blocking and hears the answer through answered(). Both start the service the
-// same way: detached, as the installed program, with the clock of this process carried
-// over when the clock was set at start (TAVIX_CLOCK_START).
-class ServiceProbe : public QObject
+// Whether the background service runs, and its start. The launcher asks once on the
+// service's socket "TavixDaemonService" and waits; the main program, which keeps watching
+// while it runs, asks the service's lock file only, so that the sleeping service is never
+// woken to prove that it lives. Both start the service the same way: detached, as the
+// installed program, with the clock of this process carried over when the clock was set
+// at start (TAVIX_CLOCK_START).
+class ServiceProbe
 {
-    Q_OBJECT
-
 public:
     static const QString ServiceName;
+    // What a probe says once connected: a line the service reads and lets go, so that it
+    // has no silent client to report.
+    static const QByteArray HelloLine;
 
-    explicit ServiceProbe(QObject* parent = nullptr);
-    ~ServiceProbe() override;
-
-    // Connects the socket to the service and waits at most timeoutMs; true when it answered.
-    // The connection stays open for the caller.
+    // Connects the socket to the service and waits at most timeoutMs; true when it
+    // answered. The hello line is sent then; the connection stays open for the caller.
     static bool connectWaiting(QLocalSocket* socket, int timeoutMs);
+    // Whether a live service holds its lock file: one that runs, answering or not. The
+    // lock of a service that died is stale and does not count. Costs the service nothing.
+    static bool holdsItsLock();
     // Starts the installed service detached; false, with the reason in why, when it
     // cannot start.
     static bool startService(QString* why = nullptr);
-
-    // Asks without blocking; answered() follows within timeoutMs. A probe still under way
-    // is given up for the new one.
-    void probe(int timeoutMs);
-    bool isProbing() const;
-
-signals:
-    void answered(bool running);
-
-private:
-    void finish(bool running);
-
-    QLocalSocket* socket;
-    QTimer* timeout;
 };
 
 #endif

@@ -2,6 +2,7 @@
 // a running main program, when it starts the main program and the service, its one second
 // pass, and when it tells the launcher to end.
 #include "LocalSocket.h"
+#include "ServiceProbe.h"
 
 #include "LogCapture.h"
 #include "Paths.h"
@@ -113,10 +114,9 @@ private slots:
         QTRY_COMPARE(gui.received(), QList<QByteArray>{ShowCommand.toLatin1()});
         QVERIFY(log.contains("Tavix is already running. Opening it..."));
         QVERIFY(!log.contains("Starting Tavix"));
-        // The service only proves that it runs: a connection that carries nothing.
+        // The service only proves that it runs: it hears a line it lets go, not a silent client.
         QVERIFY(log.contains("Connecting to Tavix Daemon..."));
-        QTRY_COMPARE(daemon.received().size(), 1);
-        QCOMPARE(daemon.received().first(), QByteArray());
+        QTRY_COMPARE(daemon.received(), QList<QByteArray>{ServiceProbe::HelloLine});
         QVERIFY(!log.contains("TavixDaemon is not running. Firing it up..."));
         QCOMPARE(runsOf("Tavix"), 0);
         QCOMPARE(runsOf("TavixDaemon"), 0);

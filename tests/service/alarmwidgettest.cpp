@@ -16,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <phonon/MediaObject>
 
 #include <memory>
 
@@ -50,6 +49,9 @@ struct Ringing {
             delete alarm;
     }
 };
+
+// The longest wait for the sound's player program to play.
+const int PlayerStartMs = 15000;
 
 } // namespace
 
@@ -145,7 +147,8 @@ private slots:
         Ringing ringing("Repeat", 300);
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
         AlarmSound* sound = window.alarmWidget()->sound();
-        QTRY_VERIFY(sound->isPlaying());
+        // The player program may take a while to start on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
         QSignalSpy finished(sound, &AlarmSound::finished);
         QVERIFY(finished.wait(15000));
         QTRY_VERIFY(sound->isPlaying());
@@ -168,10 +171,6 @@ private slots:
         AlarmSound* sound = window.alarmWidget()->sound();
         QVERIFY(sound->currentSound().isEmpty());
         QVERIFY(!sound->isPlaying());
-        auto* media = sound->findChild<Phonon::MediaObject*>();
-        QVERIFY(media);
-        QVERIFY(!media->currentSource().fileName().contains("DefaultRingtone"));
-        QVERIFY(media->currentSource().type() != Phonon::MediaSource::Stream);
         window.alarmWidget()->laterClicked();
         QTRY_COMPARE(mceCalls().mid(mceCalls().size() - 2),
                      (QStringList{"req_vibrator_pattern_activate PatternIncomingCall",
@@ -209,8 +208,8 @@ private slots:
         Ringing ringing("Bad sound", 300);
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
         AlarmSound* sound = window.alarmWidget()->sound();
-        QTRY_COMPARE_WITH_TIMEOUT(sound->currentSound(), QString(":/Sounds/DefaultRingtone"), 3000);
-        QTRY_VERIFY(sound->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(sound->currentSound(), QString(":/Sounds/DefaultRingtone"), PlayerStartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
         QCOMPARE(log.plainLines().filter("cannot be played").size(), 1);
         window.alarmWidget()->disableClicked();
     }

@@ -63,6 +63,22 @@ QString mappedFiles(qint64 pid)
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
+// The programs a running process started that still run, by file name, with their ids.
+QMap<qint64, QString> childPrograms(qint64 pid)
+{
+    QMap<qint64, QString> children;
+    QFile list(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!list.open(QIODevice::ReadOnly))
+        return children;
+    for (const QByteArray& child : list.readAll().simplified().split(' ')) {
+        if (!child.isEmpty())
+            children.insert(child.toLongLong(),
+                            QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(child))))
+                                .fileName());
+    }
+    return children;
+}
+
 bool serviceAnswers()
 {
     QLocalSocket probe;
@@ -112,7 +128,7 @@ private slots:
         const QString mapped = mappedFiles(daemon.process.processId());
         QVERIFY(mapped.contains("libQt5Widgets"));
         for (const char* library : {"libQt5Quick", "libQt5Qml", "libQt5Multimedia", "libQt5WebKit", "libgtk",
-                                    "libphonon4qt5", "libtavix-alarmplayer"})
+                                    "libphonon4qt5", "libgstreamer"})
             QVERIFY2(!mapped.contains(QLatin1String(library)), library);
     }
 
@@ -358,11 +374,15 @@ private slots:
             30000));
         // A client that says nothing is dropped long before; the alarm rings regardless.
         QTRY_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
-        // The alarm window brought its sound player with it.
-        QVERIFY(mappedFiles(daemon.process.processId()).contains("libtavix-alarmplayer.so"));
+        // The alarm window brought its sound player with it, in a program of its own.
+        const QMap<qint64, QString> children = childPrograms(daemon.process.processId());
+        QCOMPARE(children.values(), QStringList{"tavix-alarmsound"});
+        QVERIFY(!mappedFiles(daemon.process.processId()).contains("libphonon4qt5"));
         daemon.signal(SIGTERM);
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitCode(), 0);
+        // The player goes with the service.
+        QTRY_VERIFY(::kill(pid_t(children.firstKey()), 0) != 0);
         QTRY_COMPARE(mce.calls().last().member, QString("req_vibrator_pattern_deactivate"));
     }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -88,6 +89,46 @@ private slots:
         QTest::qWait(3000);
         QVERIFY(!serviceAnswers());
         QCOMPARE(servicePid(), qint64(0));
+    }
+
+    // A running service is known by its lock alone: its socket is never touched, so that it
+    // sleeps on, and one that holds its lock without answering is not doubled.
+    void shouldLeaveARunningServiceAsleep_data()
+    {
+        QTest::addColumn<bool>("answering");
+        QTest::newRow("answering") << true;
+        QTest::newRow("holding its lock, silent") << false;
+    }
+
+    void shouldLeaveARunningServiceAsleep()
+    {
+        QFETCH(bool, answering);
+        QTemporaryDir empty;
+        qputenv("TAVIX_BIN_DIR", empty.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(Tavix::Paths::userDataDir()));
+        QLockFile lock(Tavix::Paths::daemonLockFile());
+        QVERIFY(lock.tryLock(0));
+        QLocalServer service;
+        int connections = 0;
+        connect(&service, &QLocalServer::newConnection, &service, [&] {
+            while (service.hasPendingConnections())
+                service.nextPendingConnection();
+            ++connections;
+        });
+        if (answering) {
+            // A service killed by an earlier case left its socket file.
+            QLocalServer::removeServer(Tavix::Paths::socketPath(ServiceProbe::ServiceName));
+            QVERIFY(service.listen(Tavix::Paths::socketPath(ServiceProbe::ServiceName)));
+        }
+        ServiceKeeper keeper;
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            check(keeper);
+            QTest::qWait(300);
+        }
+        QCOMPARE(connections, 0);
+        QVERIFY(!log.contains("Tavix starts it"));
+        QVERIFY(log.plainLines().filter(CannotStart).isEmpty());
     }
 
     void shouldReportAServiceThatCannotStartOnce()

@@ -1,8 +1,0 @@
-#include "PhononAlarmPlayerModule.h"
-
-#include "PhononAlarmPlayer.h"
-
-AlarmPlayer* PhononAlarmPlayerModule::createPlayer(QObject* parent)
-{
-    return new PhononAlarmPlayer(parent);
-}

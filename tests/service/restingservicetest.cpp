@@ -1,0 +1,157 @@
+// The service asleep and small beside Tavix, end to end with the installed programs on a
+// private X server: Tavix watches the running service without waking it, so that neither
+// log carries a warning, and an alarm that rang with its sound leaves nothing of the sound
+// behind in the service once its window is gone, nor any memory beyond its resting size.
+#include "Alarm.h"
+#include "Clock.h"
+#include "Pool.h"
+#include "ServiceWorld.h"
+#include "StoreLocker.h"
+#include "StoreProbe.h"
+#include "Todo.h"
+#include "XServer.h"
+
+using namespace Tavix;
+
+namespace {
+
+const QDateTime Start(QDate(2027, 3, 2), QTime(9, 0), Qt::UTC);
+// What a failure message shows of a log: its end, where the failure is (QtTest cuts
+// longer messages).
+const int LogTail = 900;
+
+// One task whose alarm falls due alarmOffset seconds after Start.
+void fillStore(const QString& path, int alarmOffset)
+{
+    Clock::setFixed(Start);
+    {
+        Pool pool(path, QStringLiteral("fixture"));
+        pool.start();
+        StoreLocker locker;
+        Todo* task = pool.newTodo();
+        task->note = task->format_string = QStringLiteral("Collect the parcel");
+        task->setTimeZone(QStringLiteral("+00:00"));
+        task->setStartDate(Start.addSecs(7200));
+        task->setEndDate(Start.addSecs(9000));
+        Alarm* alarm = pool.newAlarm();
+        alarm->setTodo(task);
+        alarm->setAlarmTime(Start.addSecs(alarmOffset));
+        alarm->is_active = true;
+        alarm->snooze_interval = 300;
+        pool.synchronizeToDatabase();
+    }
+    Clock::setFixed(QDateTime());
+}
+
+QString mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
+
+// The process's resident memory in KiB (VmRSS), 0 when it cannot be read.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.simplified().split(' ').value(1).toLongLong();
+    }
+    return 0;
+}
+
+// The ids of the processes that pid started and that still run.
+QByteArray childProcesses(qint64 pid)
+{
+    QFile list(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    return list.open(QIODevice::ReadOnly) ? list.readAll().trimmed() : QByteArray();
+}
+
+// The warning and error lines of a program's log (their tags are coloured).
+QStringList warnings(const QString& log)
+{
+    static const QRegularExpression tag(QStringLiteral("\\[[^ \\]]*(WARNING|ERROR) "));
+    return log.split(QLatin1Char('\n')).filter(tag);
+}
+
+} // namespace
+
+class RestingServiceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    InstalledPrograms m_programs;
+    XServer m_xvfb;
+    QString m_display;
+    FakeDBusService* m_desktop = nullptr;
+    FakeDBusService* m_mce = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText()));
+        m_display = m_xvfb.start(ServiceWorld::StartTimeoutMs);
+        QVERIFY2(!m_display.isEmpty(), "Xvfb did not start");
+        m_desktop = FakeDBusService::desktopNotifications(this);
+        QVERIFY(m_desktop->start());
+        m_mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
+        QVERIFY(m_mce->start());
+    }
+
+    void shouldWatchTheServiceWithoutWakingIt()
+    {
+        ProgramUser user;
+        fillStore(user.store(), 7200);
+        ServiceWorld world(m_programs, user, m_display, Start);
+        ProgramRun* service = world.startService();
+        QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
+        const qint64 pid = user.servicePid();
+        ProgramRun* tavix = world.startTavix();
+        QVERIFY2(tavix->waitFor("Home shown with "), qPrintable(tavix->log()));
+        // Past Tavix's first look at the service (10 s after its start) and a few more, and
+        // the time a silent client is given before the service reports it.
+        QTest::qWait(22000);
+        QCOMPARE(user.servicePid(), pid);
+        QVERIFY2(warnings(service->log()).isEmpty(), qPrintable(warnings(service->log()).join('\n').right(LogTail)));
+        QVERIFY2(warnings(tavix->log()).isEmpty(), qPrintable(warnings(tavix->log()).join('\n').right(LogTail)));
+        QVERIFY(!tavix->log().contains("Tavix starts it"));
+        world.killTavix();
+        world.killService();
+    }
+
+    void shouldLeaveNothingOfTheSoundBehindOnceTheAlarmIsAnswered()
+    {
+        ProgramUser user;
+        fillStore(user.store(), 5);
+        ServiceWorld world(m_programs, user, m_display, Start);
+        // The built-in ringtone.
+        QSettings(user.settingsFile(), QSettings::IniFormat).setValue("AlarmSoundType", 0);
+        ProgramRun* service = world.startService();
+        QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
+        const qint64 pid = user.servicePid();
+        const qint64 resting = residentKiB(pid);
+        QVERIFY(resting > 0);
+        const QString window = world.x().waitForWindow("Tavix Alarm", 30000);
+        QVERIFY2(!window.isEmpty(), qPrintable(service->log().right(LogTail)));
+        // It rings from a program of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!childProcesses(pid).isEmpty(), 5000);
+        QVERIFY(world.tap(window, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, 10000);
+        QVERIFY2(service->waitFor("The alarm window is gone.", 20000), qPrintable(service->log().right(LogTail)));
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(pid), QByteArray(), 10000);
+        const QString mapped = mappedFiles(pid);
+        for (const char* library : {"libphonon4qt5", "libgstreamer", "libpulse", "libasound"})
+            QVERIFY2(!mapped.contains(QLatin1String(library)), library);
+        // What ringing took is given back: the service is no larger than before the alarm.
+        QVERIFY2(residentKiB(pid) <= resting, qPrintable(QStringLiteral("%1 KiB after the alarm, %2 before")
+                                                            .arg(residentKiB(pid))
+                                                            .arg(resting)));
+        world.killService();
+    }
+};
+
+QTEST_GUILESS_MAIN(RestingServiceTest)
+#include "restingservicetest.moc"
