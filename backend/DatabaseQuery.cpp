@@ -161,12 +161,14 @@ public:
     {
         const int at = m_at[column];
         QString text;
-        if (type(at) == SQLITE_TEXT) {
+        const int columnType = type(at);
+        if (columnType == SQLITE_TEXT) {
             const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, at));
             const int size = sqlite3_column_bytes(m_statement, at);
             // ASCII reads the same in every encoding; other text takes the driver's way.
             text = isAscii(bytes, size) ? QString::fromLatin1(bytes, size) : driverText(at);
-        } else {
+        } else if (columnType != SQLITE_NULL) {
+            // NULL stays the null text, as the driver's value would give it.
             text = driverValue(at).toString();
         }
         if (StoredText::mayDiffer(text)) {
@@ -178,10 +180,14 @@ public:
     QDateTime date(int column) const
     {
         const int at = m_at[column];
-        if (type(at) == SQLITE_TEXT) {
+        const int columnType = type(at);
+        if (columnType == SQLITE_TEXT) {
             const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, at));
             return DateText::parse(bytes, sqlite3_column_bytes(m_statement, at));
         }
+        // NULL, a task without that date, is common and reads as no date at all.
+        if (columnType == SQLITE_NULL)
+            return QDateTime();
         return DateText::parse(driverValue(at).toString());
     }
 

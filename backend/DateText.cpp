@@ -51,6 +51,33 @@ inline unsigned codeOf(char c)
     return static_cast<unsigned char>(c);
 }
 
+constexpr qint64 MSecsPerDay = 24 * 3600 * 1000;
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+// The days from 1970-01-01 to the date of the proleptic Gregorian calendar, as QDate
+// counts them: a load reads hundreds of thousands of dates, and building each through
+// QDate and QTime costs several times the reading of its text.
+qint64 daysSinceEpoch(int year, int month, int day)
+{
+    // Years start in March, so that the leap day ends a year; eras are 400 years.
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
 template<typename Char>
 bool readNumber(const Char* text, int digits, int& value)
 {
@@ -101,11 +128,13 @@ QDateTime parseChars(const Char* c, int size)
         ++pos;
     if (pos != size)
         return QDateTime();
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, msec);
-    if (!date.isValid() || !time.isValid())
+    // The calendar has no year 0; the fraction has at most three digits.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
+        || minute > 59 || second > 59)
         return QDateTime();
-    return QDateTime(date, time, Qt::UTC);
+    const qint64 msecs = daysSinceEpoch(year, month, day) * MSecsPerDay
+        + ((hour * 60 + minute) * 60 + second) * qint64(1000) + msec;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void releaseKeptChunks()
 
 // A chunk of ChunkBytes at an address aligned to ChunkBytes, a kept one where there is
 // one; null when the system has no memory to give.
-void* mapChunk(bool hugePages)
+void* mapChunk()
 {
     {
         KeptChunkList& kept = keptChunks();
@@ -104,10 +104,7 @@ void* mapChunk(bool hugePages)
     void* chunk = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     // A hint: where the system has no huge pages to give, the chunk fills page by page.
-    if (hugePages)
-        ::madvise(chunk, ChunkBytes, MADV_HUGEPAGE);
-#else
-    (void)hugePages;
+    ::madvise(chunk, ChunkBytes, MADV_HUGEPAGE);
 #endif
     return chunk;
 }
@@ -166,14 +163,13 @@ char* LoadArena::take(std::size_t bytes, bool record)
         return nullptr;
     const auto padding = [&] { return record && !(m_used & ArenaRecordBit) ? BlockAlignment : 0; };
     if (!m_chunk || m_used + padding() + bytes > ChunkBytes) {
-        void* memory = mapChunk(m_chunks > 0);
+        void* memory = mapChunk();
         if (!memory)
             return nullptr;
         if (m_chunk)
             unref(m_chunk);
         m_chunk = new (memory) Chunk;
         m_used = FirstBlock;
-        ++m_chunks;
     }
     m_used += padding();
     char* block = reinterpret_cast<char*>(m_chunk) + m_used;

@@ -9,9 +9,9 @@ namespace Tavix {
 // rows take their memory from shared chunks instead of one heap allocation each: a load
 // makes hundreds of thousands of small blocks that live as long as the store, and their
 // allocator headers, rounding and page faults would cost a good part of the load. A chunk
-// is 2 MiB; from an arena's second chunk on, each asks for huge pages, so that filling it
-// costs one page fault instead of hundreds. The first blocks of an arena still come from
-// the heap, so that a read of a few rows does not hold a chunk.
+// is 2 MiB and asks for huge pages, the first one too, so that filling it costs one page
+// fault instead of five hundred. The first blocks of an arena still come from the heap,
+// so that a read of a few rows does not hold a chunk.
 //
 // A chunk counts its live blocks and empties when the last one is released, on whichever
 // thread; the arena holds a count on the chunk it is filling until it moves on or ends.
@@ -52,7 +52,6 @@ private:
     Chunk* m_chunk = nullptr;
     std::size_t m_used = 0;
     int m_blocks = 0;
-    int m_chunks = 0;
 };
 
 } // namespace Tavix

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "FieldType.h"
 #include "LoadArena.h"
+#include "LoadCacheSize.h"
 #include "Query.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
@@ -341,6 +342,7 @@ bool Pool::synchronizeFromDatabase()
         }
     }
     DatabaseQuery loader(connector);
+    const LoadCacheSize smallCache(connector->getQSqlDatabase());
     connector->startTransaction();
     freeQueries();
     freeEntities();

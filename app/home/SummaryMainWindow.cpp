@@ -620,32 +620,37 @@ void SummaryMainWindow::alarmQueryFinished()
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
-    // Each task with the time of its alarm, read once rather than at every comparison.
-    std::vector<std::pair<QDateTime, Tavix::Todo*>> ringing;
+    // Each task with the time of its alarm and that time's instant, read once rather than
+    // at every comparison: the instant is what QDateTime compares, at a fraction of its cost.
+    struct Ringing
+    {
+        qint64 instant;
+        QDateTime time;
+        Tavix::Todo* task;
+    };
+    std::vector<Ringing> ringing;
     ringing.reserve(size_t(d->alarmQuery->results->size()));
     for (Tavix::Todo* task : qAsConst(*d->alarmQuery->results)) {
         if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
             || !task->alarms->first()->is_active)
             continue;
-        ringing.emplace_back(task->alarms->first()->alarmTime(Tavix::Utc), task);
+        const QDateTime time = task->alarms->first()->alarmTime(Tavix::Utc);
+        ringing.push_back({time.toMSecsSinceEpoch(), time, task});
     }
     // The alarm that rings soonest comes first; those whose time has passed unanswered
     // come before all, apart.
     std::stable_sort(ringing.begin(), ringing.end(),
-                     [](const std::pair<QDateTime, Tavix::Todo*>& a, const std::pair<QDateTime, Tavix::Todo*>& b) {
-                         return a.first < b.first;
-                     });
+                     [](const Ringing& a, const Ringing& b) { return a.instant < b.instant; });
     const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    const qint64 nowInstant = now.toMSecsSinceEpoch();
     const auto firstComing = std::find_if(ringing.cbegin(), ringing.cend(),
-                                          [&now](const std::pair<QDateTime, Tavix::Todo*>& entry) {
-                                              return entry.first >= now;
-                                          });
+                                          [nowInstant](const Ringing& entry) { return entry.instant >= nowInstant; });
     for (auto it = ringing.cbegin(); it != firstComing; ++it)
-        strip->addMissedAlarm(it->second);
+        strip->addMissedAlarm(it->task);
     for (auto it = firstComing; it != ringing.cend(); ++it)
-        strip->addAlarm(it->second);
+        strip->addAlarm(it->task);
     if (firstComing != ringing.cend())
-        d->alarmPassTimer->start(int(qBound<qint64>(MinimumAlarmPassWaitMs, now.msecsTo(firstComing->first) + 1000,
+        d->alarmPassTimer->start(int(qBound<qint64>(MinimumAlarmPassWaitMs, now.msecsTo(firstComing->time) + 1000,
                                                     MaximumAlarmPassWaitMs)));
     else
         d->alarmPassTimer->stop();

@@ -27,9 +27,8 @@ const QSize FallbackScreenSize(800, 480);
 // large picture over one new pool thread for every 64 K source pixels (five for the
 // start-up picture), and making those threads costs more than the stretch; on a pool
 // thread it runs in one piece, and that thread serves the store's first queries next.
-QPixmap stretchedOnOnePoolThread(const QPixmap& picture, const QSize& size)
+QPixmap stretchedOnOnePoolThread(const QImage& source, const QSize& size)
 {
-    const QImage source = picture.toImage();
     QImage stretched;
     QSemaphore done;
     QThreadPool::globalInstance()->start([&source, &stretched, &done, size]() {
@@ -99,7 +98,8 @@ bool Startup::startEventLogging(const QStringList& arguments)
 QPixmap Startup::splashPixmap(const QSize& screenSize)
 {
     Tavix::initResources();
-    const QPixmap picture(QString::fromLatin1(SplashResource));
+    // Read as an image: as a pixmap it would stay in the pixmap cache after the stretch.
+    const QImage picture(QString::fromLatin1(SplashResource));
     if (picture.isNull()) {
         tError() << "The start-up picture" << SplashResource << "is missing.";
         return QPixmap();
