@@ -32,14 +32,18 @@ QDateTime noDate()
     return value;
 }
 
-// The wall time of an instant at a zone's offset, in milliseconds, and its day.
-qint64 wallTime(const QDateTime& instant, int offsetSeconds, QDate& day)
+// The wall time of an instant at a zone's offset, in milliseconds, and its day (and the
+// instant itself, in milliseconds).
+qint64 wallTime(const QDateTime& instant, int offsetSeconds, QDate& day, qint64* instantMs = nullptr)
 {
     if (!instant.isValid()) {
         day = QDate();
         return TaskSpan::NoTime;
     }
-    const qint64 ms = instant.toMSecsSinceEpoch() + offsetSeconds * qint64(1000);
+    const qint64 at = instant.toMSecsSinceEpoch();
+    if (instantMs)
+        *instantMs = at;
+    const qint64 ms = at + offsetSeconds * qint64(1000);
     const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
     day = QDate::fromJulianDay(days + EpochJulianDay);
     return ms;
@@ -83,17 +87,26 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     QVector<TaskSpan> spans;
     if (!list)
         return spans;
-    const QDateTime undatedEnd = noDate();
+    const qint64 undatedEnd = noDate().toMSecsSinceEpoch();
     spans.reserve(list->size());
+    // Most tasks of a list share a zone: its offset is read again only where it changes.
+    QString zone;
+    int offset = 0;
+    bool zoneRead = false;
     for (Tavix::Todo* todo : *list) {
         if (!todo)
             continue;
         TaskSpan span;
         span.todo = todo;
-        const int offset = Tavix::Entity::zoneOffset(todo->time_zone);
+        if (!zoneRead || todo->time_zone != zone) {
+            zone = todo->time_zone;
+            offset = Tavix::Entity::zoneOffset(zone);
+            zoneRead = true;
+        }
+        qint64 endInstant = 0;
         span.startMs = wallTime(todo->start_date, offset, span.startDay);
-        span.endMs = wallTime(todo->end_date, offset, span.endDay);
-        span.undated = todo->end_date == undatedEnd;
+        span.endMs = wallTime(todo->end_date, offset, span.endDay, &endInstant);
+        span.undated = span.endMs != TaskSpan::NoTime && endInstant == undatedEnd;
         spans.append(span);
     }
     return spans;

@@ -51,4 +51,7 @@ struct TaskSpan
     TaskSpan partOn(const QDate& day) const;
 };
 
+// Moved as bytes: a crowded day's list grows by tens of thousands of spans.
+Q_DECLARE_TYPEINFO(TaskSpan, Q_MOVABLE_TYPE);
+
 #endif
