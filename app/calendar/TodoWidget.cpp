@@ -17,6 +17,8 @@ const int TextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 const int FullTitleLength = 100;
 // Titles get no smaller than this: below it they are no longer easy to read.
 const int SmallestReadablePoints = 9;
+// A "+N" block's count, shrunk to fit a narrow block, stops here.
+const int SmallestMorePoints = 6;
 const QChar Ellipsis(0x2026);
 // Fitted titles kept for blocks of the same title and size (a page reloaded, a week
 // swiped back to).
@@ -491,6 +493,8 @@ QRect TodoWidget::textRect() const
 
 QFont TodoWidget::font() const
 {
+    if (d->hiddenCount > 0)
+        return moreFont();
     ensureLayout();
     return d->fitted ? d->fitted->font : blockFont(d->mode);
 }
@@ -581,12 +585,22 @@ void TodoWidget::drawMore(QPainter& painter, const QPoint& at) const
     const QRect box(at, d->geometry.size());
     painter.save();
     drawBox(painter, box);
-    QFont font = blockFont(d->mode);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(moreFont());
     painter.setPen(Qt::black);
     painter.drawText(box.adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignTop, moreText(d->hiddenCount));
     painter.restore();
+}
+
+QFont TodoWidget::moreFont() const
+{
+    // The count is shown whole: a narrow block shows it smaller.
+    QFont font = blockFont(d->mode);
+    font.setBold(true);
+    const QString text = moreText(d->hiddenCount);
+    const int room = d->geometry.width() - 2;
+    while (font.pointSize() > SmallestMorePoints && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSize(font.pointSize() - 1);
+    return font;
 }
 
 void TodoWidget::render(QPaintDevice* device) const

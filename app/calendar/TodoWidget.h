@@ -73,7 +73,8 @@ public:
     QString text() const;
     QRect textRect() const;
     QRect iconRect() const;
-    // The title's font: the block's own, or a smaller one where the block is narrow or low.
+    // The title's font: the block's own, or a smaller one where the block is narrow or low;
+    // a "+N" block's count, smaller where the block is narrow.
     QFont font() const;
 
     // The box of a block or a bar, without its text.
@@ -89,6 +90,8 @@ public:
 private:
     void ensureLayout() const;
     void drawMore(QPainter& painter, const QPoint& at) const;
+    // The font of a "+N" block's count, small enough for the count to fit the block.
+    QFont moreFont() const;
     // Draws the block with its top left at a point of the painter.
     void draw(QPainter& painter, const QPoint& at) const;
 
