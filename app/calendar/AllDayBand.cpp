@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 // As a tap on a day: a press and release closer than this (Manhattan distance).
@@ -93,9 +95,16 @@ void AllDayBand::placeBars()
     QVector<QVector<bool>> taken;
     QVector<QList<Tavix::Todo*>> hiddenOn(m_dayCount);
     QList<Bar> placed;
-    TitleMemo titles;
-    const QDate today = Tavix::Clock::currentDate();
+    // Today and the titles are looked up only for a band with bars: the device's zone is
+    // read for them.
+    std::optional<TitleMemo> memo;
+    QDate today;
     for (const TaskSpan& span : qAsConst(m_spans)) {
+        if (!memo) {
+            memo.emplace();
+            today = Tavix::Clock::currentDate();
+        }
+        TitleMemo& titles = *memo;
         Bar bar;
         bar.todo = span.todo;
         // A task without dates shows its words alone.
