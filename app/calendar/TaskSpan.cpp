@@ -98,7 +98,8 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
             continue;
         TaskSpan span;
         span.todo = todo;
-        if (!zoneRead || todo->time_zone != zone) {
+        // Zones read from the store share their text: most look-ups end at the pointer.
+        if (!zoneRead || (todo->time_zone.constData() != zone.constData() && todo->time_zone != zone)) {
             zone = todo->time_zone;
             offset = Tavix::Entity::zoneOffset(zone);
             zoneRead = true;

@@ -144,26 +144,29 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     }
     // Chains of overlaps, in order of the starts: a chain ends where a task starts at or
     // after the end of every task before it. Its blocks share the highest column of any.
+    Column* out = result.data();
+    const int* order = byStart.data();
     int chainFirst = 0;
-    qint64 chainEnd = ends[byStart[0]];
+    qint64 chainEnd = ends[order[0]];
     int highest = 0;
     const auto closeChain = [&](int end) {
+        const int group = order[chainFirst];
         for (int k = chainFirst; k < end; ++k) {
-            Column& column = result[byStart[k]];
-            column.group = byStart[chainFirst];
+            Column& column = out[order[k]];
+            column.group = group;
             column.count = highest;
         }
     };
     for (int k = 0; k < n; ++k) {
-        const int i = byStart[k];
-        if (k > chainFirst && starts[i] >= chainEnd && starts[i] != starts[byStart[k - 1]]) {
+        const int i = order[k];
+        if (k > chainFirst && starts[i] >= chainEnd && starts[i] != starts[order[k - 1]]) {
             closeChain(k);
             chainFirst = k;
             chainEnd = ends[i];
             highest = 0;
         }
         chainEnd = qMax(chainEnd, ends[i]);
-        highest = qMax(highest, result.at(i).index);
+        highest = qMax(highest, out[i].index);
     }
     closeChain(n);
     return result;
