@@ -110,11 +110,11 @@ void AllDayBand::placeBars()
         // A task without dates shows its words alone.
         const QString title = titles.titleOf(span.todo);
         const QString dateText = span.todo->readableDate();
-        bar.title = BandTitle::of(title, dateText, span.undated ? QDate() : span.startDay,
-                                  span.undated ? QDate() : span.endDay, today);
+        bar.title = BandTitle::of(title, dateText, span.undated ? QDate() : span.startDay(),
+                                  span.undated ? QDate() : span.endDay(), today);
         bar.words = BandTitle::words(title, dateText);
-        bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
-        bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
+        bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay())));
+        bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay())));
         int lane = 0;
         for (;; ++lane) {
             if (lane == taken.size())

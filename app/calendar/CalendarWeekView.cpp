@@ -171,8 +171,8 @@ QVector<QVector<TaskSpan>> CalendarWeekView::spansByDay(const QVector<TaskSpan>&
     }
     const QDate last = first.addDays(count - 1);
     const auto daysOf = [&](const TaskSpan& span) {
-        return qMakePair(int(qMax<qint64>(0, first.daysTo(span.startDay))),
-                         int(qMin<qint64>(count - 1, first.daysTo(span.endDay))));
+        return qMakePair(int(qMax<qint64>(0, first.daysTo(span.startDay()))),
+                         int(qMin<qint64>(count - 1, first.daysTo(span.endDay()))));
     };
     int only = -1;
     for (const TaskSpan& span : spans) {

@@ -395,7 +395,7 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         for (const TaskSpan& span : spans) {
             if (hasBlock(span)) {
                 ++count;
-                whole = whole && span.startDay == d->date && span.endDay == d->date;
+                whole = whole && span.startDay() == d->date && span.endDay() == d->date;
             }
         }
         if (count == spans.size() && whole) {

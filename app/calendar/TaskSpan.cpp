@@ -32,21 +32,16 @@ QDateTime noDate()
     return value;
 }
 
-// The wall time of an instant at a zone's offset, in milliseconds, and its day (and the
-// instant itself, in milliseconds).
-qint64 wallTime(const QDateTime& instant, int offsetSeconds, QDate& day, qint64* instantMs = nullptr)
+// The wall time of an instant at a zone's offset, in milliseconds (and the instant
+// itself, in milliseconds).
+qint64 wallTime(const QDateTime& instant, int offsetSeconds, qint64* instantMs = nullptr)
 {
-    if (!instant.isValid()) {
-        day = QDate();
+    if (!instant.isValid())
         return TaskSpan::NoTime;
-    }
     const qint64 at = instant.toMSecsSinceEpoch();
     if (instantMs)
         *instantMs = at;
-    const qint64 ms = at + offsetSeconds * qint64(1000);
-    const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
-    day = QDate::fromJulianDay(days + EpochJulianDay);
-    return ms;
+    return at + offsetSeconds * qint64(1000);
 }
 
 } // namespace
@@ -63,22 +58,22 @@ bool TaskSpan::inBand() const
 bool TaskSpan::hasPartOn(const QDate& day) const
 {
     // Most tasks lie within one day: no instants need comparing.
-    if (startDay == day && endDay == day)
+    const QDate start = startDay();
+    if (start == day && endDay() == day)
         return true;
     if (startMs == endMs)
-        return startDay == day;
+        return start == day;
     return startMs < midnightOf(day.addDays(1)) && endMs > midnightOf(day);
 }
 
 TaskSpan TaskSpan::partOn(const QDate& day) const
 {
-    if (startDay == day && endDay == day)
+    if (startDay() == day && endDay() == day)
         return *this;
+    // A part cut at the next midnight ends on the next day.
     TaskSpan part = *this;
     part.startMs = qMax(startMs, midnightOf(day));
     part.endMs = startMs == endMs ? endMs : qMin(endMs, midnightOf(day.addDays(1)));
-    part.startDay = day;
-    part.endDay = day;
     return part;
 }
 
@@ -105,8 +100,8 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
             zoneRead = true;
         }
         qint64 endInstant = 0;
-        span.startMs = wallTime(todo->start_date, offset, span.startDay);
-        span.endMs = wallTime(todo->end_date, offset, span.endDay, &endInstant);
+        span.startMs = wallTime(todo->start_date, offset);
+        span.endMs = wallTime(todo->end_date, offset, &endInstant);
         span.undated = span.endMs != TaskSpan::NoTime && endInstant == undatedEnd;
         spans.append(span);
     }

@@ -23,11 +23,13 @@ struct TaskSpan
     Tavix::Todo* todo = nullptr;
     qint64 startMs = NoTime;
     qint64 endMs = NoTime;
-    // The days of start and end, read once: every day of the period asks for them.
-    QDate startDay;
-    QDate endDay;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
+
+    // The days of start and end (invalid for a missing date). Worked out from the times,
+    // so that a crowded day's tens of thousands of spans take less memory.
+    QDate startDay() const { return dayOf(startMs); }
+    QDate endDay() const { return dayOf(endMs); }
 
     // The spans of a list, in its order. Titles are read only by what shows them (a block
     // when it is first painted, a bar of the band): most tasks of a week lie out of sight.
@@ -38,7 +40,7 @@ struct TaskSpan
 
     bool touches(const QDate& first, const QDate& last) const
     {
-        return startDay <= last && endDay >= first;
+        return startDay() <= last && endDay() >= first;
     }
 
     // A task of a whole day or more (a day's 00:00 to 23:59, a trip over several days) or
@@ -49,6 +51,17 @@ struct TaskSpan
     // time on that day; a task without length keeps its one instant.
     bool hasPartOn(const QDate& day) const;
     TaskSpan partOn(const QDate& day) const;
+
+private:
+    static QDate dayOf(qint64 ms)
+    {
+        if (ms == NoTime)
+            return QDate();
+        const qint64 msPerDay = 24 * 3600 * 1000;
+        const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+        // 2440588 is the Julian day of 1970-01-01.
+        return QDate::fromJulianDay(days + 2440588);
+    }
 };
 
 // Moved as bytes: a crowded day's list grows by tens of thousands of spans.
