@@ -1,4 +1,5 @@
 // The day widget: its time scale, what it paints and how it turns a tap into dayClicked.
+#include "AllDayBand.h"
 #include "CalendarFixture.h"
 #include "DayWidget.h"
 #include "Startup.h"
@@ -353,6 +354,31 @@ private slots:
         QCOMPARE(more->hiddenTodos().first(), tasks.list()->at(fitting - 1));
         QCOMPARE(more->hiddenTodos().last(), tasks.list()->last());
         QVERIFY(more->geometry().left() > 0 && more->geometry().right() <= 696);
+    }
+
+    // A crowded band shows its lanes and one "+N" for the whole days it cannot show.
+    void shouldShowACrowdedBandsWholeDaysBehindOnePlusN()
+    {
+        TaskList tasks;
+        tasks.add(QStringLiteral("Conference"), at(June16.addDays(-1), 0), at(June16.addDays(1), 23, 59));
+        for (int k = 0; k < 5000; ++k)
+            tasks.add(QStringLiteral("Holiday %1").arg(k), at(June16, 0), at(June16, 23, 59));
+        AllDayBand band(nullptr, 7, AllDayBand::ShownLanes);
+        band.setFirstDay(June16.addDays(-2));
+        band.setSpans(TaskSpan::of(tasks.list()));
+        QCOMPARE(band.lanes(), AllDayBand::ShownLanes);
+        QList<AllDayBand::Bar> shown;
+        QList<AllDayBand::Bar> more;
+        for (const AllDayBand::Bar& bar : band.bars())
+            (bar.hiddenCount > 0 ? more : shown).append(bar);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).todo, tasks.list()->at(0));
+        QCOMPARE(shown.at(1).todo, tasks.list()->at(1));
+        QVERIFY(shown.at(1).title.startsWith(QStringLiteral("Holiday 0")));
+        QCOMPARE(more.size(), 1);
+        QCOMPARE(more.first().firstDay, 2);
+        QCOMPARE(more.first().hiddenCount, 4999);
+        QCOMPARE(more.first().hidden.last(), tasks.list()->last());
     }
 
     // A "+N" block shows its count whole, in a week column's narrow block too, up to the
