@@ -164,19 +164,30 @@ QVector<QVector<TaskSpan>> CalendarWeekView::spansByDay(const QVector<TaskSpan>&
         return byDay;
     const QDate first = d->days.first()->date();
     for (int k = 0; k < count; ++k) {
-        if (d->days.at(k)->date() != first.addDays(k)) {
+        if (!first.isValid() || d->days.at(k)->date() != first.addDays(k)) {
             byDay.fill(spans);
             return byDay;
         }
     }
-    const QDate last = first.addDays(count - 1);
+    // The days are told by the spans' times: no date is made for each span.
+    const qint64 from = TaskSpan::midnightOf(first);
+    const qint64 to = TaskSpan::midnightOf(first.addDays(count));
+    const qint64 firstDay = first.toJulianDay();
     const auto daysOf = [&](const TaskSpan& span) {
-        return qMakePair(int(qMax<qint64>(0, first.daysTo(span.startDay()))),
-                         int(qMin<qint64>(count - 1, first.daysTo(span.endDay()))));
+        // A span that touches the week has an end; a missing start counts from the first day.
+        const qint64 start = span.startMs == TaskSpan::NoTime ? firstDay : TaskSpan::julianDayOf(span.startMs);
+        return qMakePair(int(qMax<qint64>(0, start - firstDay)),
+                         int(qMin<qint64>(count - 1, TaskSpan::julianDayOf(span.endMs) - firstDay)));
     };
     int only = -1;
+    // The day that every span so far lies within, as its midnights: most spans of a
+    // crowded day are told by two comparisons.
+    qint64 onlyFrom = 0;
+    qint64 onlyTo = 0;
     for (const TaskSpan& span : spans) {
-        if (!span.touches(first, last))
+        if (only >= 0 && span.startMs >= onlyFrom && span.endMs < onlyTo)
+            continue;
+        if (!span.touches(from, to))
             continue;
         const QPair<int, int> days = daysOf(span);
         if (days.first != days.second || (only >= 0 && only != days.first)) {
@@ -184,13 +195,15 @@ QVector<QVector<TaskSpan>> CalendarWeekView::spansByDay(const QVector<TaskSpan>&
             break;
         }
         only = days.first;
+        onlyFrom = TaskSpan::midnightOf(first.addDays(only));
+        onlyTo = TaskSpan::midnightOf(first.addDays(only + 1));
     }
     if (only >= 0) {
         byDay[only] = spans;
         return byDay;
     }
     for (const TaskSpan& span : spans) {
-        if (!span.touches(first, last))
+        if (!span.touches(from, to))
             continue;
         const QPair<int, int> days = daysOf(span);
         for (int k = days.first; k <= days.second; ++k)

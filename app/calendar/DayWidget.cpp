@@ -384,18 +384,17 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         }
     } else {
         // Whole days go to the band above the hours; a task with times has a block on each
-        // day it touches, cut at the day's edges.
-        const auto hasBlock = [this](const TaskSpan& span) {
-            return span.touches(d->date, d->date) && !span.inBand() && span.hasPartOn(d->date);
-        };
+        // day it touches, cut at the day's edges. A day without a date shows none.
+        const qint64 from = d->date.isValid() ? TaskSpan::midnightOf(d->date) : TaskSpan::NoTime;
+        const qint64 to = d->date.isValid() ? TaskSpan::midnightOf(d->date.addDays(1)) : TaskSpan::NoTime;
         // Counted first: a crowded day takes tens of thousands of spans, and a list of
         // this day's tasks alone is kept as it is.
         int count = 0;
         bool whole = true;
         for (const TaskSpan& span : spans) {
-            if (hasBlock(span)) {
+            if (span.hasBlockOn(from, to)) {
                 ++count;
-                whole = whole && span.startDay() == d->date && span.endDay() == d->date;
+                whole = whole && span.startMs >= from && span.endMs < to;
             }
         }
         if (count == spans.size() && whole) {
@@ -403,7 +402,7 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         } else if (count > 0) {
             d->spans.reserve(count);
             for (const TaskSpan& span : spans) {
-                if (hasBlock(span))
+                if (span.hasBlockOn(from, to))
                     d->spans.append(span.partOn(d->date));
             }
         }
@@ -447,7 +446,7 @@ void DayWidget::placeBlocks()
     // holds shows the blocks that fit and one "+N" block for the rest.
     const int fitting = qMax(1, width() / TodoWidget::minimumWidth(mode));
     struct Hidden {
-        QList<Tavix::Todo*> todos;
+        QVector<Tavix::Todo*> todos;
         int top = INT_MAX;
         int bottom = 0;
         int width = 0;
@@ -484,10 +483,22 @@ void DayWidget::placeBlocks()
                 more = &hidden[column.group];
                 moreGroup = column.group;
             }
-            more->todos.append(span.todo);
             more->top = qMin(more->top, top);
             more->bottom = qMax(more->bottom, top + height);
             more->width = width;
+            // The tasks that follow at the same times in the same chain only add to the
+            // count: a crowded hour's thousands are found by comparing times alone.
+            int run = i + 1;
+            while (run < d->spans.size() && d->spans.at(run).startMs == span.startMs
+                   && d->spans.at(run).endMs == span.endMs && columns.at(run).group == moreGroup
+                   && columns.at(run).index >= fitting)
+                ++run;
+            const int needed = more->todos.size() + run - i;
+            if (needed > more->todos.capacity())
+                more->todos.reserve(qMax(needed, 2 * more->todos.size()));
+            for (; i < run; ++i)
+                more->todos.append(d->spans.at(i).todo);
+            --i;
             continue;
         }
         TodoWidget* block = reused();

@@ -3,19 +3,11 @@
 #include "Entity.h"
 #include "Todo.h"
 
+#include <cstring>
+
 namespace {
 
-// From a day's 00:00 to its 23:59 is a whole day.
-const qint64 WholeDaySeconds = 24 * 3600 - 60;
-
 const qint64 MsPerDay = 24 * 3600 * 1000;
-// The Julian day of 1970-01-01.
-const qint64 EpochJulianDay = 2440588;
-
-qint64 midnightOf(const QDate& day)
-{
-    return (day.toJulianDay() - EpochJulianDay) * MsPerDay;
-}
 
 // A task without dates ends at 1990-01-01 00:00 of the device's zone. Making a local time
 // reads the zone rules (with TZ unset, the zone file): worked out again only when the
@@ -44,16 +36,14 @@ qint64 wallTime(const QDateTime& instant, int offsetSeconds, qint64* instantMs =
     return at + offsetSeconds * qint64(1000);
 }
 
-} // namespace
-
-bool TaskSpan::inBand() const
+// Dates held in the same bytes (one value held inline, or one shared value) are the same
+// date: telling so costs no conversion.
+bool sameDate(const QDateTime& a, const QDateTime& b)
 {
-    if (undated)
-        return true;
-    if (startMs == NoTime || endMs == NoTime)
-        return false;
-    return (endMs - startMs) / 1000 >= WholeDaySeconds;
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
 }
+
+} // namespace
 
 bool TaskSpan::hasPartOn(const QDate& day) const
 {
@@ -88,22 +78,41 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     QString zone;
     int offset = 0;
     bool zoneRead = false;
-    for (Tavix::Todo* todo : *list) {
+    const TaskSpan* previous = nullptr;
+    // A large list does not fit the cache: each task's dates are fetched a little ahead.
+    constexpr int ahead = 32;
+    const int count = list->size();
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count && list->at(i + ahead))
+            __builtin_prefetch(&list->at(i + ahead)->start_date, 0, 3);
+        Tavix::Todo* todo = list->at(i);
         if (!todo)
             continue;
-        TaskSpan span;
-        span.todo = todo;
         // Zones read from the store share their text: most look-ups end at the pointer.
         if (!zoneRead || (todo->time_zone.constData() != zone.constData() && todo->time_zone != zone)) {
             zone = todo->time_zone;
             offset = Tavix::Entity::zoneOffset(zone);
             zoneRead = true;
+            previous = nullptr;
         }
+        // The tasks of a crowded hour share their dates: a task whose dates are those of
+        // the task before, bit for bit, in the same zone, takes its times unconverted.
+        if (previous && sameDate(todo->start_date, previous->todo->start_date)
+            && sameDate(todo->end_date, previous->todo->end_date)) {
+            TaskSpan span = *previous;
+            span.todo = todo;
+            spans.append(span);
+            previous = &spans.constLast();
+            continue;
+        }
+        TaskSpan span;
+        span.todo = todo;
         qint64 endInstant = 0;
         span.startMs = wallTime(todo->start_date, offset);
         span.endMs = wallTime(todo->end_date, offset, &endInstant);
         span.undated = span.endMs != TaskSpan::NoTime && endInstant == undatedEnd;
         spans.append(span);
+        previous = &spans.constLast();
     }
     return spans;
 }

@@ -32,7 +32,12 @@ bool overlapping(qint64 startA, qint64 endA, qint64 startB, qint64 endB)
     return startA == startB || qMax(startA, startB) < qMin(endA, endB);
 }
 
-using Running = std::pair<qint64, int>; // end, column
+// Tasks that hold the columns first to last and end together.
+struct Running {
+    qint64 end;
+    int first;
+    int last;
+};
 
 // Buffers of a placing, kept for the next one.
 struct Scratch {
@@ -45,35 +50,50 @@ struct Scratch {
 
 // Columns for tasks in order of their starts, in one sweep: the tasks still running at a
 // start overlap one another, so the lowest column none of them holds is the lowest one freed
-// by a task ended before it, else a new one.
+// by a task ended before it, else a new one. Tasks of one start and end (a crowded hour)
+// take their new columns together and are kept running as one.
 void placeInOrder(const std::vector<qint64>& starts, const std::vector<qint64>& ends, Scratch& scratch,
                   QVector<TodoPlacement::Column>& result)
 {
-    const auto later = std::greater<Running>();
+    const auto later = [](const Running& a, const Running& b) { return a.end > b.end; };
+    const auto lower = std::greater<int>();
     std::vector<Running>& running = scratch.running; // a heap, the first to end on top
     std::vector<int>& freed = scratch.freed;         // a heap, the lowest column on top
     running.clear();
     freed.clear();
     int opened = 0;
     TodoPlacement::Column* column = result.data();
-    for (size_t i = 0; i < starts.size(); ++i, ++column) {
-        // A task overlaps a later one until its end: every task lasts, so one of the same
-        // start always overlaps.
-        while (!running.empty() && running.front().first <= starts[i]) {
-            freed.push_back(running.front().second);
-            std::push_heap(freed.begin(), freed.end(), std::greater<int>());
+    const size_t n = starts.size();
+    size_t i = 0;
+    while (i < n) {
+        // A task overlaps a later one until its end: every task lasts, so none of the run
+        // below ends before the others start.
+        while (!running.empty() && running.front().end <= starts[i]) {
+            const Running ended = running.front();
             std::pop_heap(running.begin(), running.end(), later);
             running.pop_back();
+            for (int index = ended.first; index <= ended.last; ++index) {
+                freed.push_back(index);
+                std::push_heap(freed.begin(), freed.end(), lower);
+            }
         }
-        if (freed.empty()) {
-            column->index = ++opened;
-        } else {
-            column->index = freed.front();
-            std::pop_heap(freed.begin(), freed.end(), std::greater<int>());
+        size_t run = i + 1;
+        while (run < n && starts[run] == starts[i] && ends[run] == ends[i])
+            ++run;
+        for (; i < run && !freed.empty(); ++i) {
+            column[i].index = freed.front();
+            std::pop_heap(freed.begin(), freed.end(), lower);
             freed.pop_back();
+            running.push_back(Running{ends[i], column[i].index, column[i].index});
+            std::push_heap(running.begin(), running.end(), later);
         }
-        running.emplace_back(ends[i], column->index);
-        std::push_heap(running.begin(), running.end(), later);
+        if (i < run) {
+            const int first = opened + 1;
+            for (; i < run; ++i)
+                column[i].index = ++opened;
+            running.push_back(Running{ends[run - 1], first, opened});
+            std::push_heap(running.begin(), running.end(), later);
+        }
     }
 }
 
@@ -109,6 +129,40 @@ void placeInListOrder(const std::vector<qint64>& starts, const std::vector<qint6
     }
 }
 
+// Chains of overlaps, in order of the starts (the k-th start is the task order(k)): a
+// chain ends where a task starts at or after the end of every task before it. Its blocks
+// share the highest column of any.
+template<typename Order>
+void closeChains(const std::vector<qint64>& starts, const std::vector<qint64>& ends, Order order,
+                 QVector<TodoPlacement::Column>& result)
+{
+    const int n = int(starts.size());
+    TodoPlacement::Column* out = result.data();
+    int chainFirst = 0;
+    qint64 chainEnd = ends[size_t(order(0))];
+    int highest = 0;
+    const auto closeChain = [&](int end) {
+        const int group = order(chainFirst);
+        for (int k = chainFirst; k < end; ++k) {
+            TodoPlacement::Column& column = out[order(k)];
+            column.group = group;
+            column.count = highest;
+        }
+    };
+    for (int k = 0; k < n; ++k) {
+        const int i = order(k);
+        if (k > chainFirst && starts[size_t(i)] >= chainEnd && starts[size_t(i)] != starts[size_t(order(k - 1))]) {
+            closeChain(k);
+            chainFirst = k;
+            chainEnd = ends[size_t(i)];
+            highest = 0;
+        }
+        chainEnd = qMax(chainEnd, ends[size_t(i)]);
+        highest = qMax(highest, out[i].index);
+    }
+    closeChain(n);
+}
+
 } // namespace
 
 QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& spans)
@@ -126,48 +180,28 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     std::vector<int>& byStart = scratch.byStart;
     starts.resize(size_t(n));
     ends.resize(size_t(n));
-    byStart.resize(size_t(n));
     qint64 longest = 0;
-    for (int i = 0; i < n; ++i) {
-        starts[i] = startOf(spans.at(i));
-        ends[i] = effectiveEnd(spans.at(i));
+    bool sorted = true;
+    const TaskSpan* span = spans.constData();
+    for (int i = 0; i < n; ++i, ++span) {
+        starts[i] = startOf(*span);
+        ends[i] = effectiveEnd(*span);
         longest = qMax(longest, ends[i] - starts[i]);
+        sorted = sorted && (i == 0 || starts[i - 1] <= starts[i]);
     }
     // The tasks in order of their starts. A list's order need not be that: the tasks of
-    // other zones stand at their own wall times.
-    std::iota(byStart.begin(), byStart.end(), 0);
-    if (std::is_sorted(starts.cbegin(), starts.cend())) {
+    // other zones stand at their own wall times. A list in that order (as the calendar's
+    // query sorts it) needs no sorting and no look-up of where each task stands.
+    if (sorted) {
         placeInOrder(starts, ends, scratch, result);
+        closeChains(starts, ends, [](int k) { return k; }, result);
     } else {
+        byStart.resize(size_t(n));
+        std::iota(byStart.begin(), byStart.end(), 0);
         std::stable_sort(byStart.begin(), byStart.end(), [&starts](int a, int b) { return starts[a] < starts[b]; });
         placeInListOrder(starts, ends, byStart, longest, result);
+        const int* order = byStart.data();
+        closeChains(starts, ends, [order](int k) { return order[k]; }, result);
     }
-    // Chains of overlaps, in order of the starts: a chain ends where a task starts at or
-    // after the end of every task before it. Its blocks share the highest column of any.
-    Column* out = result.data();
-    const int* order = byStart.data();
-    int chainFirst = 0;
-    qint64 chainEnd = ends[order[0]];
-    int highest = 0;
-    const auto closeChain = [&](int end) {
-        const int group = order[chainFirst];
-        for (int k = chainFirst; k < end; ++k) {
-            Column& column = out[order[k]];
-            column.group = group;
-            column.count = highest;
-        }
-    };
-    for (int k = 0; k < n; ++k) {
-        const int i = order[k];
-        if (k > chainFirst && starts[i] >= chainEnd && starts[i] != starts[order[k - 1]]) {
-            closeChain(k);
-            chainFirst = k;
-            chainEnd = ends[i];
-            highest = 0;
-        }
-        chainEnd = qMax(chainEnd, ends[i]);
-        highest = qMax(highest, out[i].index);
-    }
-    closeChain(n);
     return result;
 }

@@ -286,7 +286,7 @@ struct TodoWidgetPrivate
     int mode = 0;
     // A block for the tasks that do not fit beside the others: how many, and which.
     int hiddenCount = 0;
-    QList<Tavix::Todo*> hidden;
+    QVector<Tavix::Todo*> hidden;
     QRect geometry;
     // Which icon the block shows, read from the task once.
     Icon icon = Icon::Unknown;
@@ -362,7 +362,7 @@ TodoWidget::TodoWidget(int mode, const QList<Tavix::Todo*>& hidden)
     : d(new TodoWidgetPrivate)
 {
     d->mode = mode;
-    d->hidden = hidden;
+    d->hidden = hidden.toVector();
     d->hiddenCount = hidden.size();
 }
 
@@ -385,7 +385,7 @@ void TodoWidget::reset(int mode, Tavix::Todo* todo, int columnIndex, int columnC
     p.fitted.reset();
 }
 
-void TodoWidget::reset(int mode, const QList<Tavix::Todo*>& hidden)
+void TodoWidget::reset(int mode, const QVector<Tavix::Todo*>& hidden)
 {
     reset(mode, nullptr, 1, 1);
     d->hidden = hidden;
@@ -399,7 +399,7 @@ int TodoWidget::hiddenCount() const
 
 QList<Tavix::Todo*> TodoWidget::hiddenTodos() const
 {
-    return d->hidden;
+    return QList<Tavix::Todo*>(d->hidden.cbegin(), d->hidden.cend());
 }
 
 QString TodoWidget::moreText(int hiddenCount)

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QVector>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -39,7 +40,7 @@ public:
     // The block made anew for another task or "+N", keeping only its memory: a column
     // placed again reuses its blocks.
     void reset(int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
-    void reset(int mode, const QList<Tavix::Todo*>& hidden);
+    void reset(int mode, const QVector<Tavix::Todo*>& hidden);
     TodoWidget(const TodoWidget&) = delete;
     TodoWidget& operator=(const TodoWidget&) = delete;
 
