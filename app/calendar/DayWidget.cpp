@@ -493,11 +493,13 @@ void DayWidget::placeBlocks()
                    && d->spans.at(run).endMs == span.endMs && columns.at(run).group == moreGroup
                    && columns.at(run).index >= fitting)
                 ++run;
-            const int needed = more->todos.size() + run - i;
-            if (needed > more->todos.capacity())
-                more->todos.reserve(qMax(needed, 2 * more->todos.size()));
-            for (; i < run; ++i)
-                more->todos.append(d->spans.at(i).todo);
+            const int held = more->todos.size();
+            if (held + run - i > more->todos.capacity())
+                more->todos.reserve(qMax(held + run - i, 2 * held));
+            more->todos.resize(held + run - i);
+            Tavix::Todo** out = more->todos.data() + held;
+            for (const TaskSpan* in = d->spans.constData() + i; i < run; ++i)
+                *out++ = (in++)->todo;
             --i;
             continue;
         }

@@ -73,7 +73,9 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     if (!list)
         return spans;
     const qint64 undatedEnd = noDate().toMSecsSinceEpoch();
-    spans.reserve(list->size());
+    // Written in place: a crowded hour's tens of thousands of spans cost no append each.
+    spans.resize(list->size());
+    TaskSpan* out = spans.data();
     // Most tasks of a list share a zone: its offset is read again only where it changes.
     QString zone;
     int offset = 0;
@@ -99,21 +101,19 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
         // the task before, bit for bit, in the same zone, takes its times unconverted.
         if (previous && sameDate(todo->start_date, previous->todo->start_date)
             && sameDate(todo->end_date, previous->todo->end_date)) {
-            TaskSpan span = *previous;
-            span.todo = todo;
-            spans.append(span);
-            previous = &spans.constLast();
+            *out = *previous;
+            out->todo = todo;
+            previous = out++;
             continue;
         }
-        TaskSpan span;
-        span.todo = todo;
+        out->todo = todo;
         qint64 endInstant = 0;
-        span.startMs = wallTime(todo->start_date, offset);
-        span.endMs = wallTime(todo->end_date, offset, &endInstant);
-        span.undated = span.endMs != TaskSpan::NoTime && endInstant == undatedEnd;
-        spans.append(span);
-        previous = &spans.constLast();
+        out->startMs = wallTime(todo->start_date, offset);
+        out->endMs = wallTime(todo->end_date, offset, &endInstant);
+        out->undated = out->endMs != TaskSpan::NoTime && endInstant == undatedEnd;
+        previous = out++;
     }
+    spans.resize(int(out - spans.constData()));
     return spans;
 }
 
