@@ -71,9 +71,11 @@ void HiddenTaskList::popUp(const QPoint& topLeft, int bottom)
     const int rows = model()->rowCount();
     const int row = rows == 0 ? PickerLook::RowHeight : qMax(PickerLook::RowHeight, sizeHintForRow(0));
     const int frame = 2 * frameWidth();
-    // Whole rows only, as many as fit between the point and the bottom.
+    // Whole rows, as many as fit between the point and the bottom; a list that reaches the
+    // bottom and scrolls ends flush with it, so nothing of the calendar shows below.
     const int room = qMin(PickerLook::MaxHeight, bottom - topLeft.y());
     const int shown = qBound(1, rows, (room - frame) / row);
-    setGeometry(QRect(topLeft, QSize(PickerLook::Width, shown * row + frame)));
+    const bool toBottom = rows > shown && room == bottom - topLeft.y();
+    setGeometry(QRect(topLeft, QSize(PickerLook::Width, toBottom ? room : shown * row + frame)));
     show();
 }

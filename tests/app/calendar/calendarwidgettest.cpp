@@ -13,6 +13,7 @@
 #include "DayWidget.h"
 #include "GraphicsWindow.h"
 #include "HiddenTaskList.h"
+#include "PickerLook.h"
 #include "NativeWindow.h"
 #include "PopupManager.h"
 #include "PopupWindow.h"
@@ -427,6 +428,36 @@ private slots:
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), hidden.last());
+    }
+
+    // The list behind "+N" ends at its last row, or flush with the window's bottom where it
+    // scrolls: no strip of the calendar shows under it.
+    void shouldEndTheHiddenTaskListAtItsLastRowOrAtTheBottom_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<bool>("flush");
+        QTest::newRow("rows that fit") << 3 << false;
+        QTest::newRow("more rows than fit") << 500 << true;
+    }
+
+    void shouldEndTheHiddenTaskListAtItsLastRowOrAtTheBottom()
+    {
+        QFETCH(int, tasks);
+        QFETCH(bool, flush);
+        HiddenTaskList list(QVector<Tavix::Todo*>(tasks, nullptr).toList(), calendar);
+        // Room for five rows and a half under the frame.
+        const int top = 40;
+        const int bottom = top + 5 * PickerLook::RowHeight + PickerLook::RowHeight / 2;
+        list.popUp(QPoint(0, top), bottom);
+        QCOMPARE(list.geometry().top(), top);
+        const int rows = list.height() - 2 * list.frameWidth();
+        if (flush) {
+            QCOMPARE(list.geometry().bottom() + 1, bottom);
+        } else {
+            QCOMPARE(rows % list.sizeHintForRow(0), 0);
+            QCOMPARE(rows / list.sizeHintForRow(0), tasks);
+        }
+        list.close();
     }
 
     // The day's band shows as many lanes as the week's: its "+N" lists the whole-day tasks
