@@ -4,8 +4,10 @@
 // the page's previous query) for a month, a week and a day, beside Query::execute() alone
 // with the same bounds, run and freed, in the same run. One task in forty lasts whole days
 // (the band above the hours); a last round crowds the shown week with eight tasks at every
-// hour (the "+N" blocks). TZ unset, as on
-// a desktop; offscreen, in a scratch home folder. Usage: calendarbench [runs] [month|week|day]
+// hour (the "+N" blocks). Then the generated stores of 10,000 and 50,000 tasks are shown as
+// they are made, every task in the same hour of one day: the week and day of that hour. TZ
+// unset, as on a desktop; offscreen, in a scratch home folder.
+// Usage: calendarbench [runs] [month|week|day|<case>]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
 #include "Clock.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -27,6 +30,8 @@ namespace {
 
 // "Now" of the runs: the stored tasks lie one year either side of it.
 const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
+// The day of every generated task before they are spread.
+const QDate CrowdedDay(2011, 3, 16);
 
 // Moves the generated tasks (all on one day) to days spread over the two years around now,
 // at different hours and with different lengths, so every page holds its share.
@@ -101,6 +106,16 @@ struct Page {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return timer.nsecsElapsed() / 1e6;
     }
+
+    // The first load of a view made anew, as the calendar makes its views when it opens
+    // one or comes back to one from a popup: nothing of the tasks is placed yet. Making the
+    // widgets costs the same for any tasks, and is left out.
+    double open()
+    {
+        content->setMode(content->mode());
+        QCoreApplication::processEvents();
+        return reload();
+    }
 };
 
 double queryAlone(CalendarMode mode, const QDateTime& shown)
@@ -150,29 +165,32 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("TZ=(unset), 10000 tasks over two years, 100 series, median of %d runs, times in ms\n", runs);
-    const QDateTime shown = Now.toLocalTime();
-    // A page's name as a second argument measures that page alone (for a profiler).
+    QDateTime shown = Now.toLocalTime();
+    // A page's name (or a case's, "week-50000-in-one-hour") as a second argument measures
+    // that page alone (for a profiler).
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
-    const auto measure = [&](CalendarMode mode, const char* suffix) {
-        if (!only.isEmpty() && only != modeName(mode))
+    // A reload of a shown page, or (opening) the page made, loaded and painted anew, as the
+    // calendar does when it opens a view or comes back to it from a popup.
+    const auto measure = [&](CalendarMode mode, const char* suffix, bool opening) {
+        if (!only.isEmpty() && only != modeName(mode) && only != QByteArray(modeName(mode)) + suffix)
             return;
         Page page(mode, shown);
         std::vector<double> loads;
         std::vector<double> queries;
         page.reload(); // warm-up
         for (int run = 0; run < runs; ++run) {
-            loads.push_back(page.reload());
+            loads.push_back(opening ? page.open() : page.reload());
             queries.push_back(queryAlone(mode, shown));
         }
         const double load = median(loads);
         const double query = median(queries);
         const int tasks = page.content->currentQuery()->results->size();
-        std::printf("page=%s%s tasks=%d reload=%.2f query=%.2f ratio=%.2f\n", modeName(mode), suffix, tasks, load,
-                    query, load / query);
+        std::printf("page=%s%s tasks=%d %s=%.2f query=%.2f ratio=%.2f goal=2\n", modeName(mode), suffix, tasks,
+                    opening ? "open" : "reload", load, query, load / query);
         std::fflush(stdout);
     };
     for (CalendarMode mode : {MonthMode, WeekMode, DayMode})
-        measure(mode, "");
+        measure(mode, "", false);
     // The crowded week: eight tasks at every hour, so the week's columns show "+N" blocks.
     delete Tavix::Pool::instance();
     if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
@@ -180,7 +198,20 @@ int main(int argc, char** argv)
         return 1;
     }
     for (CalendarMode mode : {WeekMode, DayMode})
-        measure(mode, "-8-per-hour");
+        measure(mode, "-8-per-hour", false);
     delete Tavix::Pool::instance();
+    // The crowded hour: every generated task from 08:00 to 09:30 (+02:00) of one day.
+    for (const int count : {10000, 50000}) {
+        QFile::remove(store);
+        if (!generateTaskDatabase(store, count, Now) || !Tavix::Pool::instance()->start()) {
+            std::fprintf(stderr, "cannot set up the crowded hour\n");
+            return 1;
+        }
+        shown = QDateTime(CrowdedDay, QTime(10, 0), Qt::UTC).toLocalTime();
+        const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
+        for (CalendarMode mode : {WeekMode, DayMode})
+            measure(mode, suffix.constData(), true);
+        delete Tavix::Pool::instance();
+    }
     return 0;
 }

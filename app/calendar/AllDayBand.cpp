@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 // As a tap on a day: a press and release closer than this (Manhattan distance).
@@ -93,21 +95,16 @@ void AllDayBand::placeBars()
     QVector<QVector<bool>> taken;
     QVector<QList<Tavix::Todo*>> hiddenOn(m_dayCount);
     QList<Bar> placed;
-    TitleMemo titles;
-    const QDate today = Tavix::Clock::currentDate();
+    QVector<const TaskSpan*> placedSpans;
+    // Lanes past the last one shown are not told apart: their bars all go behind "+N".
+    const int lanesLooked = m_lanesShown == 0 ? INT_MAX : m_lanesShown;
     for (const TaskSpan& span : qAsConst(m_spans)) {
         Bar bar;
         bar.todo = span.todo;
-        // A task without dates shows its words alone.
-        const QString title = titles.titleOf(span.todo);
-        const QString dateText = span.todo->readableDate();
-        bar.title = BandTitle::of(title, dateText, span.undated ? QDate() : span.startDay,
-                                  span.undated ? QDate() : span.endDay, today);
-        bar.words = BandTitle::words(title, dateText);
-        bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay)));
-        bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay)));
+        bar.firstDay = qMax(0, int(m_first.daysTo(span.startDay())));
+        bar.lastDay = qMin(m_dayCount - 1, int(m_first.daysTo(span.endDay())));
         int lane = 0;
-        for (;; ++lane) {
+        for (; lane < lanesLooked; ++lane) {
             if (lane == taken.size())
                 taken.append(QVector<bool>(m_dayCount, false));
             bool free = true;
@@ -116,21 +113,43 @@ void AllDayBand::placeBars()
             if (free)
                 break;
         }
-        for (int day = bar.firstDay; day <= bar.lastDay; ++day)
-            taken[lane][day] = true;
+        if (lane == lanesLooked) {
+            if (taken.size() == lanesLooked)
+                taken.append(QVector<bool>(m_dayCount, false));
+        } else {
+            for (int day = bar.firstDay; day <= bar.lastDay; ++day)
+                taken[lane][day] = true;
+        }
         bar.lane = lane;
         placed.append(bar);
+        placedSpans.append(&span);
     }
     const int lanesShown = m_lanesShown == 0 ? int(taken.size()) : m_lanesShown;
     const bool crowded = taken.size() > lanesShown;
     m_lanes = qMin(int(taken.size()), lanesShown);
-    for (const Bar& bar : qAsConst(placed)) {
+    // Today and the titles are looked up only for the bars shown: the device's zone is
+    // read for them.
+    std::optional<TitleMemo> titles;
+    QDate today;
+    for (int k = 0; k < placed.size(); ++k) {
+        Bar& bar = placed[k];
         // With more lanes than shown, the last lane shown counts what it cannot show.
         if (crowded && bar.lane >= lanesShown - 1) {
             for (int day = bar.firstDay; day <= bar.lastDay; ++day)
                 hiddenOn[day].append(bar.todo);
             continue;
         }
+        if (!titles) {
+            titles.emplace();
+            today = Tavix::Clock::currentDate();
+        }
+        const TaskSpan& span = *placedSpans.at(k);
+        // A task without dates shows its words alone.
+        const QString title = titles->titleOf(span.todo);
+        const QString dateText = span.todo->readableDate();
+        bar.title = BandTitle::of(title, dateText, span.undated ? QDate() : span.startDay(),
+                                  span.undated ? QDate() : span.endDay(), today);
+        bar.words = BandTitle::words(title, dateText);
         m_bars.append(bar);
     }
     for (int day = 0; day < m_dayCount; ++day) {

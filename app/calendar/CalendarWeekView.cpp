@@ -136,8 +136,9 @@ void CalendarWeekView::setTodoList(QList<Tavix::Todo*>* list)
 void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans)
 {
     if (d->mode == WeekMode) {
-        for (DayWidget* day : qAsConst(d->days))
-            day->setTodoSpans(spans);
+        const QVector<QVector<TaskSpan>> byDay = spansByDay(spans);
+        for (int k = 0; k < d->days.size(); ++k)
+            d->days.at(k)->setTodoSpans(byDay.at(k));
         d->band->setSpans(spans);
         return;
     }
@@ -150,6 +151,65 @@ void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans)
     }
     for (DayWidget* day : qAsConst(d->days))
         day->setTodoSpans(touching);
+}
+
+QVector<QVector<TaskSpan>> CalendarWeekView::spansByDay(const QVector<TaskSpan>& spans) const
+{
+    // The list is gone through once for the week, not once a day: each day is handed the
+    // spans that touch it, in list order, and a list that touches one day alone is handed
+    // to that day as it is.
+    const int count = d->days.size();
+    QVector<QVector<TaskSpan>> byDay(count);
+    if (count == 0)
+        return byDay;
+    const QDate first = d->days.first()->date();
+    for (int k = 0; k < count; ++k) {
+        if (!first.isValid() || d->days.at(k)->date() != first.addDays(k)) {
+            byDay.fill(spans);
+            return byDay;
+        }
+    }
+    // The days are told by the spans' times: no date is made for each span.
+    const qint64 from = TaskSpan::midnightOf(first);
+    const qint64 to = TaskSpan::midnightOf(first.addDays(count));
+    const qint64 firstDay = first.toJulianDay();
+    const auto daysOf = [&](const TaskSpan& span) {
+        // A span that touches the week has an end; a missing start counts from the first day.
+        const qint64 start = span.startMs == TaskSpan::NoTime ? firstDay : TaskSpan::julianDayOf(span.startMs);
+        return qMakePair(int(qMax<qint64>(0, start - firstDay)),
+                         int(qMin<qint64>(count - 1, TaskSpan::julianDayOf(span.endMs) - firstDay)));
+    };
+    int only = -1;
+    // The day that every span so far lies within, as its midnights: most spans of a
+    // crowded day are told by two comparisons.
+    qint64 onlyFrom = 0;
+    qint64 onlyTo = 0;
+    for (const TaskSpan& span : spans) {
+        if (only >= 0 && span.startMs >= onlyFrom && span.endMs < onlyTo)
+            continue;
+        if (!span.touches(from, to))
+            continue;
+        const QPair<int, int> days = daysOf(span);
+        if (days.first != days.second || (only >= 0 && only != days.first)) {
+            only = -2;
+            break;
+        }
+        only = days.first;
+        onlyFrom = TaskSpan::midnightOf(first.addDays(only));
+        onlyTo = TaskSpan::midnightOf(first.addDays(only + 1));
+    }
+    if (only >= 0) {
+        byDay[only] = spans;
+        return byDay;
+    }
+    for (const TaskSpan& span : spans) {
+        if (!span.touches(from, to))
+            continue;
+        const QPair<int, int> days = daysOf(span);
+        for (int k = days.first; k <= days.second; ++k)
+            byDay[k].append(span);
+    }
+    return byDay;
 }
 
 void CalendarWeekView::setDays(QList<QDate> days)

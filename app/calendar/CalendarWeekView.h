@@ -55,6 +55,9 @@ private slots:
     void dayTapped();
 
 private:
+    // The spans of a list that each day of a week shows, by day.
+    QVector<QVector<TaskSpan>> spansByDay(const QVector<TaskSpan>& spans) const;
+
     std::unique_ptr<CalendarWeekViewPrivate> d;
 };
 

@@ -8,6 +8,7 @@
 #include "ContainerDrag.h"
 #include "Config.h"
 #include "DayWidget.h"
+#include "HiddenTaskList.h"
 #include "Dialogs.h"
 #include "EventWatcher.h"
 #include "GraphicsWindow.h"
@@ -333,23 +334,12 @@ void CalendarWidget::dayClickedGesture(DayWidget* day, QPoint pos)
 
 void CalendarWidget::chooseHiddenTask(const QList<Tavix::Todo*>& tasks)
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("hiddenTasksMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    PickerLook::applyTo(menu);
-    TitleMemo titles;
-    for (Tavix::Todo* task : tasks) {
-        const QString title = titles.titleOf(task);
-        QAction* action = menu->addAction(title.isEmpty() ? task->note : title);
-        // The list may be reloaded while the menu shows: a task gone by then is passed over.
-        const QPointer<Tavix::Todo> chosen(task);
-        connect(action, &QAction::triggered, this, [this, chosen] {
-            if (chosen)
-                TodoPopupWindow::open(chosen.data(), true, this, &CalendarWidget::reLoad);
-        });
-    }
+    auto* list = new HiddenTaskList(tasks, this);
+    connect(list, &HiddenTaskList::chosen, this,
+            [this](Tavix::Todo* chosen) { TodoPopupWindow::open(chosen, true, this, &CalendarWidget::reLoad); });
+    // Under the frame and the window's bar, over the calendar.
     QWidget* top = window();
-    menu->popup(top->mapToGlobal(QPoint(0, 0)));
+    list->popUp(mapToGlobal(QPoint(0, 0)), top->mapToGlobal(QPoint(0, top->height())).y());
 }
 
 void CalendarWidget::bandTapped(Tavix::Todo* todo, QDate day, QList<Tavix::Todo*> hidden)

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -70,6 +71,33 @@ const QStaticText& dayNumber(int day, const QFont& font)
     return numbers.at(qBound(0, day, 31));
 }
 
+// A background image scaled to a size, shared by the days of every page: the seven
+// columns of a week, or the cells of a month, all show one picture of one size, and a
+// view made anew (a mode opened, a popup closed) finds its pictures made already.
+QPixmap scaledOnce(const QPixmap& image, const QSize& size)
+{
+    struct Scaled {
+        qint64 from;
+        QSize size;
+        QPixmap picture;
+    };
+    // A page shows at most three pictures (a day, today, a day of another month) at two
+    // sizes or so; older ones give way.
+    static const int Kept = 12;
+    // Kept to the end of the process: pictures must not outlive the application object.
+    static auto& scaled = *new QVector<Scaled>;
+    for (int k = 0; k < scaled.size(); ++k) {
+        if (scaled.at(k).from == image.cacheKey() && scaled.at(k).size == size) {
+            scaled.move(k, scaled.size() - 1);
+            return scaled.constLast().picture;
+        }
+    }
+    if (scaled.size() == Kept)
+        scaled.removeFirst();
+    scaled.append(Scaled{image.cacheKey(), size, image.scaled(size)});
+    return scaled.constLast().picture;
+}
+
 bool isColumn(DayWidget::Kind kind)
 {
     return kind == DayWidget::DayColumn || kind == DayWidget::WeekColumn;
@@ -85,17 +113,17 @@ bool isCell(DayWidget::Kind kind)
 struct DayWidgetPrivate
 {
     QList<QDate> days;
-    QList<Tavix::Todo*> todos;
+    // The tasks shown, in list order; a task's block, cut at the day's edges.
     QVector<TaskSpan> spans;
     QDate date;
     QGridLayout* layout = nullptr;
     QList<TodoWidget*> blocks;
     // Blocks of an earlier placing, made anew for the next one.
     QList<TodoWidget*> spare;
-    // The columns of the last placing and the times they were worked out for (start, end
-    // and whether undated, of each task in order): the columns follow from the times
-    // alone, and a page reloaded or swiped back to places the same times again.
-    QVector<qint64> placedTimes;
+    // The columns of the last placing and the spans they were worked out for: the columns
+    // follow from the times alone, and a page reloaded or swiped back to places the same
+    // times again. The spans are shared with the list placed, not copied.
+    QVector<TaskSpan> placedSpans;
     QVector<TodoPlacement::Column> placedColumns;
     QList<QColor> colors;
     QPoint pressPoint;
@@ -120,28 +148,24 @@ struct DayWidgetPrivate
 
     const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
     {
-        bool same = placedTimes.size() == 3 * spans.size();
-        for (int i = 0; i < spans.size() && same; ++i) {
-            const TaskSpan& span = spans.at(i);
-            same = placedTimes.at(3 * i) == span.startMs && placedTimes.at(3 * i + 1) == span.endMs
-                   && placedTimes.at(3 * i + 2) == qint64(span.undated);
-        }
-        if (!same) {
-            placedColumns = TodoPlacement::columns(spans);
-            placedTimes.resize(3 * spans.size());
-            for (int i = 0; i < spans.size(); ++i) {
-                placedTimes[3 * i] = spans.at(i).startMs;
-                placedTimes[3 * i + 1] = spans.at(i).endMs;
-                placedTimes[3 * i + 2] = qint64(spans.at(i).undated);
+        bool same = placedSpans.size() == spans.size();
+        if (same && placedSpans.constData() != spans.constData()) {
+            for (int i = 0; i < spans.size() && same; ++i) {
+                const TaskSpan& span = spans.at(i);
+                const TaskSpan& placed = placedSpans.at(i);
+                same = placed.startMs == span.startMs && placed.endMs == span.endMs && placed.undated == span.undated;
             }
         }
+        if (!same)
+            placedColumns = TodoPlacement::columns(spans);
+        placedSpans = spans;
         return placedColumns;
     }
 
     const QPixmap& background(const QPixmap& image, const QSize& size)
     {
         if (scaledFrom != image.cacheKey() || scaledBackground.size() != size) {
-            scaledBackground = image.isNull() ? QPixmap() : image.scaled(size);
+            scaledBackground = image.isNull() ? QPixmap() : scaledOnce(image, size);
             scaledFrom = image.cacheKey();
         }
         return scaledBackground;
@@ -243,7 +267,11 @@ QList<QDate> DayWidget::days() const
 
 QList<Tavix::Todo*> DayWidget::todos() const
 {
-    return d->todos;
+    QList<Tavix::Todo*> todos;
+    todos.reserve(d->spans.size());
+    for (const TaskSpan& span : qAsConst(d->spans))
+        todos.append(span.todo);
+    return todos;
 }
 
 QList<TodoWidget*> DayWidget::blocks() const
@@ -311,7 +339,6 @@ void DayWidget::setDateTime(const QDateTime& dateTime)
     // The tasks of another day do not belong to the new one; the owner hands the new
     // day's tasks in next.
     if (dateTime.date() != d->date) {
-        d->todos.clear();
         d->spans.clear();
     }
     d->date = dateTime.date();
@@ -342,25 +369,43 @@ void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
 
 void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
 {
-    d->todos.clear();
-    d->spans.clear();
-    if (isColumn(d->kind))
-        d->todos.reserve(spans.size());
-    for (const TaskSpan& span : spans) {
-        if (d->kind == MonthCell) {
+    // Kept for the next list where no other list shares it.
+    if (d->spans.isDetached())
+        d->spans.clear();
+    else
+        d->spans = QVector<TaskSpan>();
+    if (d->kind == MonthCell) {
+        for (const TaskSpan& span : spans) {
             if (!span.touches(d->date, d->date))
                 continue;
             d->spans.append(span);
-        } else {
-            // Whole days go to the band above the hours; a task with times has a block
-            // on each day it touches, cut at the day's edges.
-            if (!span.touches(d->date, d->date) || span.inBand() || !span.hasPartOn(d->date))
-                continue;
-            d->spans.append(span.partOn(d->date));
+            if (d->spans.size() == MonthCellBars)
+                break;
         }
-        d->todos.append(span.todo);
-        if (d->kind == MonthCell && d->todos.size() == MonthCellBars)
-            break;
+    } else {
+        // Whole days go to the band above the hours; a task with times has a block on each
+        // day it touches, cut at the day's edges. A day without a date shows none.
+        const qint64 from = d->date.isValid() ? TaskSpan::midnightOf(d->date) : TaskSpan::NoTime;
+        const qint64 to = d->date.isValid() ? TaskSpan::midnightOf(d->date.addDays(1)) : TaskSpan::NoTime;
+        // Counted first: a crowded day takes tens of thousands of spans, and a list of
+        // this day's tasks alone is kept as it is.
+        int count = 0;
+        bool whole = true;
+        for (const TaskSpan& span : spans) {
+            if (span.hasBlockOn(from, to)) {
+                ++count;
+                whole = whole && span.startMs >= from && span.endMs < to;
+            }
+        }
+        if (count == spans.size() && whole) {
+            d->spans = spans;
+        } else if (count > 0) {
+            d->spans.reserve(count);
+            for (const TaskSpan& span : spans) {
+                if (span.hasBlockOn(from, to))
+                    d->spans.append(span.partOn(d->date));
+            }
+        }
     }
     placingTodos();
     update();
@@ -372,7 +417,6 @@ void DayWidget::newTodo(Tavix::Todo* todo)
     if (!todo)
         return;
     const QList<Tavix::Todo*> one{todo};
-    d->todos.append(todo);
     d->spans.append(TaskSpan::of(&one).constFirst());
 }
 
@@ -382,8 +426,8 @@ void DayWidget::placingTodos()
     d->blocks.clear();
     if (d->kind == MonthCell) {
         d->colors.clear();
-        for (const Tavix::Todo* todo : qAsConst(d->todos).mid(0, MonthCellBars))
-            d->colors.append(todo->is_done ? QColor(0, 230, 0) : QColor(153, 188, 199));
+        for (const TaskSpan& span : qAsConst(d->spans).mid(0, MonthCellBars))
+            d->colors.append(span.todo->is_done ? QColor(0, 230, 0) : QColor(153, 188, 199));
     } else if (isColumn(d->kind)) {
         while (QLayoutItem* item = d->layout->takeAt(0))
             delete item;
@@ -402,7 +446,7 @@ void DayWidget::placeBlocks()
     // holds shows the blocks that fit and one "+N" block for the rest.
     const int fitting = qMax(1, width() / TodoWidget::minimumWidth(mode));
     struct Hidden {
-        QList<Tavix::Todo*> todos;
+        QVector<Tavix::Todo*> todos;
         int top = INT_MAX;
         int bottom = 0;
         int width = 0;
@@ -412,23 +456,51 @@ void DayWidget::placeBlocks()
     const auto reused = [this, mode]() {
         return d->spare.isEmpty() ? new TodoWidget(mode, nullptr, 1, 1) : d->spare.takeLast();
     };
+    // The tasks of a crowded hour share their times: a block's rows are worked out once
+    // for each start and end.
+    std::optional<std::pair<qint64, qint64>> measured;
+    int top = 0;
+    int height = 0;
+    // The "+N" block of the chain before, found again without a look-up.
+    int moreGroup = -1;
+    Hidden* more = nullptr;
     for (int i = 0; i < d->spans.size(); ++i) {
         const TaskSpan& span = d->spans.at(i);
         const TodoPlacement::Column column = columns.at(i);
-        const bool timed = span.startMs != TaskSpan::NoTime && span.endMs != TaskSpan::NoTime;
-        const qint64 seconds = timed ? (span.endMs - span.startMs) / 1000 : 0;
-        const double hours = seconds == 0 ? 1.0 : seconds / 3600.0;
-        const int top = yForTimeOfDay(span.startTimeOfDay());
-        // A task of two minutes or less still gets a block a line high.
-        const int height = qMax(lowest, int(hours * perHour) - 2);
+        if (!measured || measured->first != span.startMs || measured->second != span.endMs) {
+            const bool timed = span.startMs != TaskSpan::NoTime && span.endMs != TaskSpan::NoTime;
+            const qint64 seconds = timed ? (span.endMs - span.startMs) / 1000 : 0;
+            const double hours = seconds == 0 ? 1.0 : seconds / 3600.0;
+            top = yForTimeOfDay(span.startTimeOfDay());
+            // A task of two minutes or less still gets a block a line high.
+            height = qMax(lowest, int(hours * perHour) - 2);
+            measured.emplace(span.startMs, span.endMs);
+        }
         const int count = qMin(column.count, fitting);
         const int width = this->width() / count;
         if (column.count > fitting && column.index >= fitting) {
-            Hidden& more = hidden[column.group];
-            more.todos.append(span.todo);
-            more.top = qMin(more.top, top);
-            more.bottom = qMax(more.bottom, top + height);
-            more.width = width;
+            if (!more || moreGroup != column.group) {
+                more = &hidden[column.group];
+                moreGroup = column.group;
+            }
+            more->top = qMin(more->top, top);
+            more->bottom = qMax(more->bottom, top + height);
+            more->width = width;
+            // The tasks that follow at the same times in the same chain only add to the
+            // count: a crowded hour's thousands are found by comparing times alone.
+            int run = i + 1;
+            while (run < d->spans.size() && d->spans.at(run).startMs == span.startMs
+                   && d->spans.at(run).endMs == span.endMs && columns.at(run).group == moreGroup
+                   && columns.at(run).index >= fitting)
+                ++run;
+            const int held = more->todos.size();
+            if (held + run - i > more->todos.capacity())
+                more->todos.reserve(qMax(held + run - i, 2 * held));
+            more->todos.resize(held + run - i);
+            Tavix::Todo** out = more->todos.data() + held;
+            for (const TaskSpan* in = d->spans.constData() + i; i < run; ++i)
+                *out++ = (in++)->todo;
+            --i;
             continue;
         }
         TodoWidget* block = reused();
@@ -437,10 +509,10 @@ void DayWidget::placeBlocks()
         d->blocks.append(block);
         block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
     }
-    for (const Hidden& more : qAsConst(hidden)) {
+    for (const Hidden& chain : qAsConst(hidden)) {
         TodoWidget* block = reused();
-        block->reset(mode, more.todos);
-        block->setGeometry(QRect(more.width * (fitting - 1), more.top, more.width, more.bottom - more.top));
+        block->reset(mode, chain.todos);
+        block->setGeometry(QRect(chain.width * (fitting - 1), chain.top, chain.width, chain.bottom - chain.top));
         d->blocks.append(block);
     }
 }

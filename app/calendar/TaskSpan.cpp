@@ -3,19 +3,11 @@
 #include "Entity.h"
 #include "Todo.h"
 
+#include <cstring>
+
 namespace {
 
-// From a day's 00:00 to its 23:59 is a whole day.
-const qint64 WholeDaySeconds = 24 * 3600 - 60;
-
 const qint64 MsPerDay = 24 * 3600 * 1000;
-// The Julian day of 1970-01-01.
-const qint64 EpochJulianDay = 2440588;
-
-qint64 midnightOf(const QDate& day)
-{
-    return (day.toJulianDay() - EpochJulianDay) * MsPerDay;
-}
 
 // A task without dates ends at 1990-01-01 00:00 of the device's zone. Making a local time
 // reads the zone rules (with TZ unset, the zone file): worked out again only when the
@@ -32,49 +24,46 @@ QDateTime noDate()
     return value;
 }
 
-// The wall time of an instant at a zone's offset, in milliseconds, and its day.
-qint64 wallTime(const QDateTime& instant, int offsetSeconds, QDate& day)
+// The wall time of an instant at a zone's offset, in milliseconds (and the instant
+// itself, in milliseconds).
+qint64 wallTime(const QDateTime& instant, int offsetSeconds, qint64* instantMs = nullptr)
 {
-    if (!instant.isValid()) {
-        day = QDate();
+    if (!instant.isValid())
         return TaskSpan::NoTime;
-    }
-    const qint64 ms = instant.toMSecsSinceEpoch() + offsetSeconds * qint64(1000);
-    const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
-    day = QDate::fromJulianDay(days + EpochJulianDay);
-    return ms;
+    const qint64 at = instant.toMSecsSinceEpoch();
+    if (instantMs)
+        *instantMs = at;
+    return at + offsetSeconds * qint64(1000);
+}
+
+// Dates held in the same bytes (one value held inline, or one shared value) are the same
+// date: telling so costs no conversion.
+bool sameDate(const QDateTime& a, const QDateTime& b)
+{
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
 }
 
 } // namespace
 
-bool TaskSpan::inBand() const
-{
-    if (undated)
-        return true;
-    if (startMs == NoTime || endMs == NoTime)
-        return false;
-    return (endMs - startMs) / 1000 >= WholeDaySeconds;
-}
-
 bool TaskSpan::hasPartOn(const QDate& day) const
 {
     // Most tasks lie within one day: no instants need comparing.
-    if (startDay == day && endDay == day)
+    const QDate start = startDay();
+    if (start == day && endDay() == day)
         return true;
     if (startMs == endMs)
-        return startDay == day;
+        return start == day;
     return startMs < midnightOf(day.addDays(1)) && endMs > midnightOf(day);
 }
 
 TaskSpan TaskSpan::partOn(const QDate& day) const
 {
-    if (startDay == day && endDay == day)
+    if (startDay() == day && endDay() == day)
         return *this;
+    // A part cut at the next midnight ends on the next day.
     TaskSpan part = *this;
     part.startMs = qMax(startMs, midnightOf(day));
     part.endMs = startMs == endMs ? endMs : qMin(endMs, midnightOf(day.addDays(1)));
-    part.startDay = day;
-    part.endDay = day;
     return part;
 }
 
@@ -83,19 +72,48 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     QVector<TaskSpan> spans;
     if (!list)
         return spans;
-    const QDateTime undatedEnd = noDate();
-    spans.reserve(list->size());
-    for (Tavix::Todo* todo : *list) {
+    const qint64 undatedEnd = noDate().toMSecsSinceEpoch();
+    // Written in place: a crowded hour's tens of thousands of spans cost no append each.
+    spans.resize(list->size());
+    TaskSpan* out = spans.data();
+    // Most tasks of a list share a zone: its offset is read again only where it changes.
+    QString zone;
+    int offset = 0;
+    bool zoneRead = false;
+    const TaskSpan* previous = nullptr;
+    // A large list does not fit the cache: each task's dates are fetched a little ahead.
+    constexpr int ahead = 32;
+    const int count = list->size();
+    for (int i = 0; i < count; ++i) {
+        if (i + ahead < count && list->at(i + ahead))
+            __builtin_prefetch(&list->at(i + ahead)->start_date, 0, 3);
+        Tavix::Todo* todo = list->at(i);
         if (!todo)
             continue;
-        TaskSpan span;
-        span.todo = todo;
-        const int offset = Tavix::Entity::zoneOffset(todo->time_zone);
-        span.startMs = wallTime(todo->start_date, offset, span.startDay);
-        span.endMs = wallTime(todo->end_date, offset, span.endDay);
-        span.undated = todo->end_date == undatedEnd;
-        spans.append(span);
+        // Zones read from the store share their text: most look-ups end at the pointer.
+        if (!zoneRead || (todo->time_zone.constData() != zone.constData() && todo->time_zone != zone)) {
+            zone = todo->time_zone;
+            offset = Tavix::Entity::zoneOffset(zone);
+            zoneRead = true;
+            previous = nullptr;
+        }
+        // The tasks of a crowded hour share their dates: a task whose dates are those of
+        // the task before, bit for bit, in the same zone, takes its times unconverted.
+        if (previous && sameDate(todo->start_date, previous->todo->start_date)
+            && sameDate(todo->end_date, previous->todo->end_date)) {
+            *out = *previous;
+            out->todo = todo;
+            previous = out++;
+            continue;
+        }
+        out->todo = todo;
+        qint64 endInstant = 0;
+        out->startMs = wallTime(todo->start_date, offset);
+        out->endMs = wallTime(todo->end_date, offset, &endInstant);
+        out->undated = out->endMs != TaskSpan::NoTime && endInstant == undatedEnd;
+        previous = out++;
     }
+    spans.resize(int(out - spans.constData()));
     return spans;
 }
 

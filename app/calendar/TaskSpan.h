@@ -23,11 +23,23 @@ struct TaskSpan
     Tavix::Todo* todo = nullptr;
     qint64 startMs = NoTime;
     qint64 endMs = NoTime;
-    // The days of start and end, read once: every day of the period asks for them.
-    QDate startDay;
-    QDate endDay;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
+
+    // The days of start and end (invalid for a missing date). Worked out from the times,
+    // so that a crowded day's tens of thousands of spans take less memory.
+    QDate startDay() const { return startMs == NoTime ? QDate() : QDate::fromJulianDay(julianDayOf(startMs)); }
+    QDate endDay() const { return endMs == NoTime ? QDate() : QDate::fromJulianDay(julianDayOf(endMs)); }
+
+    // The wall time of a day's first instant, in the milliseconds of the spans; and the
+    // Julian day of a wall time. A list of tens of thousands of spans is sorted into days
+    // by comparing these, with no date made for each span.
+    static qint64 midnightOf(const QDate& day) { return (day.toJulianDay() - EpochJulianDay) * MsPerDay; }
+    static qint64 julianDayOf(qint64 ms)
+    {
+        const qint64 days = ms >= 0 ? ms / MsPerDay : -((-ms + MsPerDay - 1) / MsPerDay);
+        return days + EpochJulianDay;
+    }
 
     // The spans of a list, in its order. Titles are read only by what shows them (a block
     // when it is first painted, a bar of the band): most tasks of a week lie out of sight.
@@ -38,17 +50,46 @@ struct TaskSpan
 
     bool touches(const QDate& first, const QDate& last) const
     {
-        return startDay <= last && endDay >= first;
+        return startDay() <= last && endDay() >= first;
     }
+    // The same for the days from the midnight dayFrom to the midnight dayTo.
+    bool touches(qint64 dayFrom, qint64 dayTo) const { return startMs < dayTo && endMs >= dayFrom; }
 
     // A task of a whole day or more (a day's 00:00 to 23:59, a trip over several days) or
     // without dates: it has a bar in the band above the hours, no block in the columns.
-    bool inBand() const;
+    bool inBand() const
+    {
+        if (undated)
+            return true;
+        if (startMs == NoTime || endMs == NoTime)
+            return false;
+        return (endMs - startMs) / 1000 >= WholeDaySeconds;
+    }
     // The part of a task with times that falls on one day, cut at the day's midnights (a
     // task from 22:00 to 02:00 has a part on each day). Empty when the task leaves no
     // time on that day; a task without length keeps its one instant.
     bool hasPartOn(const QDate& day) const;
     TaskSpan partOn(const QDate& day) const;
+    // A block on the day from the midnight dayFrom to the midnight dayTo: a task with times
+    // that touches the day, leaves a part on it and is not in the band.
+    bool hasBlockOn(qint64 dayFrom, qint64 dayTo) const
+    {
+        if (!touches(dayFrom, dayTo) || inBand())
+            return false;
+        if (startMs >= dayFrom && endMs < dayTo)
+            return true;
+        return startMs == endMs ? startMs >= dayFrom : endMs > dayFrom;
+    }
+
+private:
+    static constexpr qint64 MsPerDay = 24 * 3600 * 1000;
+    // The Julian day of 1970-01-01.
+    static constexpr qint64 EpochJulianDay = 2440588;
+    // From a day's 00:00 to its 23:59 is a whole day.
+    static constexpr qint64 WholeDaySeconds = 24 * 3600 - 60;
 };
+
+// Moved as bytes: a crowded day's list grows by tens of thousands of spans.
+Q_DECLARE_TYPEINFO(TaskSpan, Q_MOVABLE_TYPE);
 
 #endif

@@ -17,6 +17,8 @@ const int TextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 const int FullTitleLength = 100;
 // Titles get no smaller than this: below it they are no longer easy to read.
 const int SmallestReadablePoints = 9;
+// A "+N" block's count, shrunk to fit a narrow block, stops here.
+const int SmallestMorePoints = 6;
 const QChar Ellipsis(0x2026);
 // Fitted titles kept for blocks of the same title and size (a page reloaded, a week
 // swiped back to).
@@ -284,7 +286,7 @@ struct TodoWidgetPrivate
     int mode = 0;
     // A block for the tasks that do not fit beside the others: how many, and which.
     int hiddenCount = 0;
-    QList<Tavix::Todo*> hidden;
+    QVector<Tavix::Todo*> hidden;
     QRect geometry;
     // Which icon the block shows, read from the task once.
     Icon icon = Icon::Unknown;
@@ -360,7 +362,7 @@ TodoWidget::TodoWidget(int mode, const QList<Tavix::Todo*>& hidden)
     : d(new TodoWidgetPrivate)
 {
     d->mode = mode;
-    d->hidden = hidden;
+    d->hidden = hidden.toVector();
     d->hiddenCount = hidden.size();
 }
 
@@ -383,7 +385,7 @@ void TodoWidget::reset(int mode, Tavix::Todo* todo, int columnIndex, int columnC
     p.fitted.reset();
 }
 
-void TodoWidget::reset(int mode, const QList<Tavix::Todo*>& hidden)
+void TodoWidget::reset(int mode, const QVector<Tavix::Todo*>& hidden)
 {
     reset(mode, nullptr, 1, 1);
     d->hidden = hidden;
@@ -397,7 +399,7 @@ int TodoWidget::hiddenCount() const
 
 QList<Tavix::Todo*> TodoWidget::hiddenTodos() const
 {
-    return d->hidden;
+    return QList<Tavix::Todo*>(d->hidden.cbegin(), d->hidden.cend());
 }
 
 QString TodoWidget::moreText(int hiddenCount)
@@ -491,6 +493,8 @@ QRect TodoWidget::textRect() const
 
 QFont TodoWidget::font() const
 {
+    if (d->hiddenCount > 0)
+        return moreFont();
     ensureLayout();
     return d->fitted ? d->fitted->font : blockFont(d->mode);
 }
@@ -581,12 +585,22 @@ void TodoWidget::drawMore(QPainter& painter, const QPoint& at) const
     const QRect box(at, d->geometry.size());
     painter.save();
     drawBox(painter, box);
-    QFont font = blockFont(d->mode);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(moreFont());
     painter.setPen(Qt::black);
     painter.drawText(box.adjusted(1, 1, -1, -1), Qt::AlignHCenter | Qt::AlignTop, moreText(d->hiddenCount));
     painter.restore();
+}
+
+QFont TodoWidget::moreFont() const
+{
+    // The count is shown whole: a narrow block shows it smaller.
+    QFont font = blockFont(d->mode);
+    font.setBold(true);
+    const QString text = moreText(d->hiddenCount);
+    const int room = d->geometry.width() - 2;
+    while (font.pointSize() > SmallestMorePoints && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSize(font.pointSize() - 1);
+    return font;
 }
 
 void TodoWidget::render(QPaintDevice* device) const

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QVector>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -39,7 +40,7 @@ public:
     // The block made anew for another task or "+N", keeping only its memory: a column
     // placed again reuses its blocks.
     void reset(int mode, Tavix::Todo* todo, int columnIndex, int columnCount);
-    void reset(int mode, const QList<Tavix::Todo*>& hidden);
+    void reset(int mode, const QVector<Tavix::Todo*>& hidden);
     TodoWidget(const TodoWidget&) = delete;
     TodoWidget& operator=(const TodoWidget&) = delete;
 
@@ -73,7 +74,8 @@ public:
     QString text() const;
     QRect textRect() const;
     QRect iconRect() const;
-    // The title's font: the block's own, or a smaller one where the block is narrow or low.
+    // The title's font: the block's own, or a smaller one where the block is narrow or low;
+    // a "+N" block's count, smaller where the block is narrow.
     QFont font() const;
 
     // The box of a block or a bar, without its text.
@@ -89,6 +91,8 @@ public:
 private:
     void ensureLayout() const;
     void drawMore(QPainter& painter, const QPoint& at) const;
+    // The font of a "+N" block's count, small enough for the count to fit the block.
+    QFont moreFont() const;
     // Draws the block with its top left at a point of the painter.
     void draw(QPainter& painter, const QPoint& at) const;
 

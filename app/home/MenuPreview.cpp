@@ -127,12 +127,24 @@ QList<Tavix::Todo*> MenuPreview::todos() const
 
 void MenuPreview::setLineText(int index, const QString& text)
 {
-    MenuPreviewLabel* target = line(index);
-    if (!target)
-        return;
-    target->setText(text);
-    target->iconVisible = true;
-    target->update();
+    if (MenuPreviewLabel* target = line(index)) {
+        target->setText(text);
+        showLine(target);
+    }
+}
+
+void MenuPreview::setLineCount(int index, const QString& caption, int count)
+{
+    if (MenuPreviewLabel* target = line(index)) {
+        target->setCount(caption, count);
+        showLine(target);
+    }
+}
+
+void MenuPreview::showLine(MenuPreviewLabel* line)
+{
+    line->iconVisible = true;
+    line->update();
     fitLines();
 }
 
@@ -148,9 +160,9 @@ void MenuPreview::updateCalendarCounts()
     const int tomorrow = countUndoneTasks(pool, countedDays(today.addDays(1), today.addDays(1)));
     const int thisWeek = countUndoneTasks(pool, countedDays(weekStart, weekStart.addDays(6)));
     const int nextWeek = countUndoneTasks(pool, countedDays(weekStart.addDays(7), weekStart.addDays(13)));
-    setLineText(0, QStringLiteral("Tasks tomorrow: ") + QString::number(tomorrow));
-    setLineText(1, QStringLiteral("Tasks this week:  ") + QString::number(thisWeek));
-    setLineText(2, QStringLiteral("Tasks next week: ") + QString::number(nextWeek));
+    setLineCount(0, QStringLiteral("Tasks tomorrow: "), tomorrow);
+    setLineCount(1, QStringLiteral("Tasks this week:  "), thisWeek);
+    setLineCount(2, QStringLiteral("Tasks next week: "), nextWeek);
 }
 
 MenuPreviewLabel* MenuPreview::line(int index) const

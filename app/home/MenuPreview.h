@@ -37,8 +37,11 @@ public:
     void addTodo(Tavix::Todo* todo);
     QList<Tavix::Todo*> todos() const;
 
-    // Writes one line as a plain text with its icon (the calendar tile's counts).
+    // Writes one line as a plain text with its icon.
     void setLineText(int line, const QString& text);
+    // Writes one line as a caption and a count with its icon (the calendar tile's counts):
+    // the count is shown whole.
+    void setLineCount(int line, const QString& caption, int count);
 
     // The calendar tile: counts the undone tasks and occurrences of tomorrow, this week
     // and next week (weeks start on Monday or Sunday as set) into the three lines. Runs
@@ -60,6 +63,8 @@ protected:
 private:
     // One text size for the three lines: the largest at which each shows its text whole.
     void fitLines();
+    // The line with its icon, repainted, after a new text.
+    void showLine(MenuPreviewLabel* line);
 
     std::unique_ptr<MenuPreviewPrivate> d;
 };

@@ -70,8 +70,22 @@ QFont MenuPreviewLabel::drawnFont() const
     return drawn;
 }
 
+void MenuPreviewLabel::setCount(const QString& caption, int count)
+{
+    m_caption = caption;
+    m_number = QString::number(count);
+    QLabel::setText(caption + m_number);
+}
+
+bool MenuPreviewLabel::isCount() const
+{
+    return !m_number.isEmpty();
+}
+
 void MenuPreviewLabel::setText(const QString& text)
 {
+    m_caption.clear();
+    m_number.clear();
     if (text.size() > MaxTextLength)
         QLabel::setText(text.left(MaxTextLength) + Ellipsis);
     else
@@ -80,7 +94,55 @@ void MenuPreviewLabel::setText(const QString& text)
 
 QString MenuPreviewLabel::paintedText() const
 {
-    return EffectedLabel::textForWidth(text(), width());
+    if (!isCount())
+        return EffectedLabel::textForWidth(text(), width());
+    // A narrow line cuts the caption as it cuts any text, and keeps the number.
+    const QString caption = EffectedLabel::textForWidth(m_caption, width());
+    return caption == m_caption ? text() : caption + QLatin1Char(' ') + m_number;
+}
+
+QString MenuPreviewLabel::fitted(const QString& shown, const QFontMetrics& metrics, int room) const
+{
+    if (metrics.horizontalAdvance(shown) <= room)
+        return shown;
+    // Shorter, with one ellipsis in place of the cut text's three dots.
+    const QString ellipsis(QChar(0x2026));
+    QString kept = shown;
+    QString number;
+    if (isCount()) {
+        kept.chop(m_number.size());
+        number = QLatin1Char(' ') + m_number;
+    }
+    kept = kept.trimmed();
+    if (kept.endsWith(Ellipsis))
+        kept.chop(Ellipsis.size());
+    while (!kept.isEmpty() && metrics.horizontalAdvance(kept + ellipsis + number) > room)
+        kept.chop(1);
+    if (kept.trimmed().isEmpty() && isCount())
+        return m_number;
+    return kept.trimmed() + ellipsis + number;
+}
+
+QFont MenuPreviewLabel::paintedFont() const
+{
+    // The line's font, made smaller only where the line is too low for it; a count's
+    // number wider than the line on its own is drawn smaller still.
+    QFont font = drawnFont();
+    const int lineRoom = height() - TextY;
+    const int lineHeight = QFontMetrics(font, this).height();
+    if (lineHeight > lineRoom && lineRoom > 0)
+        font.setPointSizeF(qMax(6.0, font.pointSizeF() * lineRoom / lineHeight));
+    while (isCount() && font.pointSizeF() > 6
+           && QFontMetrics(font, this).horizontalAdvance(m_number) > contentsRect().width())
+        font.setPointSizeF(qMax(6.0, font.pointSizeF() - 1));
+    return font;
+}
+
+QString MenuPreviewLabel::drawnText() const
+{
+    // Measured as the size was fitted, so that a line found whole is drawn whole; the text
+    // elided where even the smallest size is too wide for it.
+    return fitted(paintedText(), QFontMetrics(paintedFont(), this), contentsRect().width());
 }
 
 void MenuPreviewLabel::paintEvent(QPaintEvent*)
@@ -89,32 +151,9 @@ void MenuPreviewLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(color);
-    // The line's font, made smaller only where the line is too low for it, and the text
-    // elided where even the smallest size is too wide for it.
-    QFont font = drawnFont();
-    painter.setFont(font);
-    const int lineRoom = height() - TextY;
-    if (painter.fontMetrics().height() > lineRoom && lineRoom > 0) {
-        font.setPointSizeF(qMax(6.0, font.pointSizeF() * lineRoom / painter.fontMetrics().height()));
-        painter.setFont(font);
-    }
-    // Measured as the size was fitted, so that a line found whole is drawn whole.
-    const QFontMetrics metrics(font);
-    if (!text().isEmpty()) {
-        const QRect area(TextX, TextY, width() - TextX, height() - TextY);
-        QString shown = paintedText();
-        const int room = contentsRect().width();
-        if (metrics.horizontalAdvance(shown) > room) {
-            // Shorter, with one ellipsis in place of the cut text's three dots.
-            const QString ellipsis(QChar(0x2026));
-            if (shown.endsWith(Ellipsis))
-                shown.chop(Ellipsis.size());
-            while (!shown.isEmpty() && metrics.horizontalAdvance(shown + ellipsis) > room)
-                shown.chop(1);
-            shown = shown.trimmed() + ellipsis;
-        }
-        painter.drawText(area, Qt::AlignLeft, shown);
-    }
+    painter.setFont(paintedFont());
+    if (!text().isEmpty())
+        painter.drawText(QRect(TextX, TextY, width() - TextX, height() - TextY), Qt::AlignLeft, drawnText());
     if (iconVisible && !icon.isNull()) {
         const int side = qMin(IconSize, height());
         painter.drawPixmap(QRect(IconX, 0, side, side), icon);

@@ -26,6 +26,10 @@ public:
 
     // The text as this line draws it at its current width.
     QString paintedText() const;
+    // What the line draws, cut where even the smallest size is too wide, in the font it
+    // draws it in.
+    QString drawnText() const;
+    QFont paintedFont() const;
     // The largest size, from the tile's text size down to the smallest readable one, at
     // which the painted text fits the line whole; the smallest when none does.
     int fittingPointSize() const;
@@ -33,6 +37,12 @@ public:
     // style sheet or a parent gives the line later.
     void setPointSize(int pointSize);
     int pointSize() const;
+
+    // A count line: a caption and a number. The number is shown whole at every width and
+    // size (a store holds up to 999,999 tasks); the caption gives way first, cut short with
+    // "…" where the line cannot hold both. text() is the caption followed by the number.
+    void setCount(const QString& caption, int count);
+    bool isCount() const;
 
 public slots:
     void setText(const QString& text);
@@ -44,7 +54,12 @@ private:
     // The line's font at the size it is drawn at.
     QFont drawnFont() const;
 
+    // The painted text fitted to a room in a font: a count keeps its digits whole.
+    QString fitted(const QString& shown, const QFontMetrics& metrics, int room) const;
+
     int m_pointSize;
+    QString m_caption;
+    QString m_number; // empty but for a count line
 };
 
 #endif

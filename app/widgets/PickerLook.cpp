@@ -25,9 +25,9 @@ public:
 const char* const ListStyleSheet =
     // No frame and no padding, also where a dialog's look gives its lists both: the rows
     // fill the list, so a list as high as its rows shows them all.
-    "QListWidget {border: none; outline: none; padding: 0px; }"
-    "QListWidget::item {padding: 0px 16px; border-bottom: 1px solid rgba(255, 255, 255, 40); }"
-    "QListWidget::item:selected {background-color: rgb(255, 168, 0); color: rgb(42, 22, 0); }";
+    "QListView {border: none; outline: none; padding: 0px; }"
+    "QListView::item {padding: 0px 16px; border-bottom: 1px solid rgba(255, 255, 255, 40); }"
+    "QListView::item:selected {background-color: rgb(255, 168, 0); color: rgb(42, 22, 0); }";
 
 const char* const MenuStyleSheet = "QMenu {background-color: rgb(22, 28, 36); border: 1px solid rgb(140, 151, 167); }"
                                    "QMenu::item {color: rgb(235, 238, 242); padding: 22px 40px; min-width: 240px; }"
@@ -37,7 +37,7 @@ const char* const MenuStyleSheet = "QMenu {background-color: rgb(22, 28, 36); bo
 
 namespace PickerLook {
 
-void applyTo(QListWidget* list)
+void applyTo(QListView* list)
 {
     list->setFont(ThemeFont::font(PointSize));
     list->setItemDelegate(new PickerRowDelegate(list));

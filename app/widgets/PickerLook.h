@@ -1,6 +1,7 @@
 #ifndef TAVIX_PICKERLOOK_H
 #define TAVIX_PICKERLOOK_H
 
+class QListView;
 class QListWidget;
 class QMenu;
 class QWidget;
@@ -16,7 +17,7 @@ constexpr int PointSize = 20;
 constexpr int Width = 800;
 constexpr int MaxHeight = 424;
 
-void applyTo(QListWidget* list);
+void applyTo(QListView* list);
 void applyTo(QMenu* menu);
 
 // Sizes the picker window around its list, which fills it without margins: Width wide,

@@ -12,6 +12,8 @@
 #include "CalendarWidget.h"
 #include "DayWidget.h"
 #include "GraphicsWindow.h"
+#include "HiddenTaskList.h"
+#include "PickerLook.h"
 #include "NativeWindow.h"
 #include "PopupManager.h"
 #include "PopupWindow.h"
@@ -161,6 +163,36 @@ class CalendarWidgetTest : public QObject
     {
         Window::currentWindow()->close();
         QCoreApplication::processEvents();
+    }
+
+    // The list of the tasks behind a "+N", shown under the window's frame, naming the
+    // tasks in order; null (and the test failed) where it does not.
+    HiddenTaskList* shownHiddenTasks(const QList<Tavix::Todo*>& tasks)
+    {
+        auto* list = calendar->findChild<HiddenTaskList*>(QStringLiteral("hiddenTasksMenu"));
+        if (!list || !QTest::qWaitFor([list] { return list->isVisible(); }))
+            return nullptr;
+        if (list->geometry().top() < calendar->mapToGlobal(QPoint(0, 0)).y()
+            || list->geometry().bottom() > calendar->window()->geometry().bottom())
+            return nullptr;
+        const QAbstractItemModel* model = list->model();
+        if (model->rowCount() != tasks.size())
+            return nullptr;
+        for (int k = 0; k < tasks.size(); ++k) {
+            if (!model->index(k, 0).data().toString().startsWith(tasks.at(k)->note))
+                return nullptr;
+        }
+        return list;
+    }
+
+    // Scrolls the list to a row and taps it.
+    static void choose(HiddenTaskList* list, int row)
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QRect shown = list->visualRect(index);
+        QVERIFY(list->viewport()->rect().contains(shown));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
     }
 
     DayWidget* dayColumn() const
@@ -386,21 +418,46 @@ private slots:
         QCOMPARE(hidden.size(), more->hiddenCount());
         tap(day, more->geometry().center());
         QVERIFY(!PopupManager::currentPopup());
-        auto* menu = calendar->findChild<QMenu*>(QStringLiteral("hiddenTasksMenu"));
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
-        const QList<QAction*> entries = menu->actions();
-        QCOMPARE(entries.size(), hidden.size());
-        for (int k = 0; k < entries.size(); ++k)
-            QVERIFY2(entries.at(k)->text().startsWith(hidden.at(k)->note), qPrintable(entries.at(k)->text()));
-        QVERIFY(Screenshots::saveOver(menu, calendar->window(), QStringLiteral("calendar-day-more-menu.png"),
+        HiddenTaskList* list = shownHiddenTasks(hidden);
+        QVERIFY(list);
+        QVERIFY(Screenshots::saveOver(list, calendar->window(), QStringLiteral("calendar-day-more-menu.png"),
                                       QStringLiteral("hiddenTasksMenu")));
-        VERIFY_SCREEN(menu);
-        entries.last()->trigger();
-        menu->close();
+        VERIFY_SCREEN(list);
+        choose(list, hidden.size() - 1);
+        QVERIFY(!list->isVisible());
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), hidden.last());
+    }
+
+    // The list behind "+N" ends at its last row, or flush with the window's bottom where it
+    // scrolls: no strip of the calendar shows under it.
+    void shouldEndTheHiddenTaskListAtItsLastRowOrAtTheBottom_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<bool>("flush");
+        QTest::newRow("rows that fit") << 3 << false;
+        QTest::newRow("more rows than fit") << 500 << true;
+    }
+
+    void shouldEndTheHiddenTaskListAtItsLastRowOrAtTheBottom()
+    {
+        QFETCH(int, tasks);
+        QFETCH(bool, flush);
+        HiddenTaskList list(QVector<Tavix::Todo*>(tasks, nullptr).toList(), calendar);
+        // Room for five rows and a half under the frame.
+        const int top = 40;
+        const int bottom = top + 5 * PickerLook::RowHeight + PickerLook::RowHeight / 2;
+        list.popUp(QPoint(0, top), bottom);
+        QCOMPARE(list.geometry().top(), top);
+        const int rows = list.height() - 2 * list.frameWidth();
+        if (flush) {
+            QCOMPARE(list.geometry().bottom() + 1, bottom);
+        } else {
+            QCOMPARE(rows % list.sizeHintForRow(0), 0);
+            QCOMPARE(rows / list.sizeHintForRow(0), tasks);
+        }
+        list.close();
     }
 
     // The day's band shows as many lanes as the week's: its "+N" lists the whole-day tasks
@@ -426,15 +483,9 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!PopupManager::currentPopup());
         QCOMPARE(calendar->currentMode(), DayMode);
-        auto* menu = calendar->findChild<QMenu*>(QStringLiteral("hiddenTasksMenu"));
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
-        const QList<QAction*> entries = menu->actions();
-        QCOMPARE(entries.size(), more->hiddenCount);
-        for (int k = 0; k < entries.size(); ++k)
-            QVERIFY2(entries.at(k)->text().startsWith(more->hidden.at(k)->note), qPrintable(entries.at(k)->text()));
-        entries.first()->trigger();
-        menu->close();
+        HiddenTaskList* list = shownHiddenTasks(more->hidden);
+        QVERIFY(list);
+        choose(list, 0);
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), more->hidden.first());

@@ -1,13 +1,18 @@
 // The day widget: its time scale, what it paints and how it turns a tap into dayClicked.
+#include "AllDayBand.h"
 #include "CalendarFixture.h"
 #include "DayWidget.h"
 #include "Startup.h"
+#include "TodoPlacement.h"
 #include "TodoWidget.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using namespace CalendarFixture;
+
+Q_DECLARE_METATYPE(QVector<TaskSpan>)
 
 // Stands in for the calendar window, which takes the taps of its days.
 class TapTaker : public QWidget
@@ -24,6 +29,37 @@ public slots:
 namespace {
 
 const QDate June16(2010, 6, 16);
+
+// A span from start to end, minutes into the day.
+TaskSpan spanAt(int startMinute, int endMinute)
+{
+    TaskSpan span;
+    span.startMs = qint64(startMinute) * 60000;
+    span.endMs = qint64(endMinute) * 60000;
+    return span;
+}
+
+// The columns as the rule gives them, task by task in list order: the lowest column that
+// no overlapping task before it holds (a task of an hour or less takes an hour).
+QVector<int> columnsByRule(const QVector<TaskSpan>& spans)
+{
+    const auto endOf = [](const TaskSpan& span) { return qMax(span.endMs, span.startMs + 3600000); };
+    QVector<int> columns;
+    for (int i = 0; i < spans.size(); ++i) {
+        QSet<int> held;
+        for (int j = 0; j < i; ++j) {
+            const TaskSpan& a = spans.at(i);
+            const TaskSpan& b = spans.at(j);
+            if (a.startMs == b.startMs || qMax(a.startMs, b.startMs) < qMin(endOf(a), endOf(b)))
+                held.insert(columns.at(j));
+        }
+        int column = 1;
+        while (held.contains(column))
+            ++column;
+        columns.append(column);
+    }
+    return columns;
+}
 
 QImage render(QWidget* widget)
 {
@@ -263,6 +299,119 @@ private slots:
         QFETCH(bool, fromMonday);
         QFETCH(int, week);
         QCOMPARE(DayWidget::shownWeekNumber(date, fromMonday), week);
+    }
+
+    // The sweep over starts in order gives each task the column the rule gives it, for
+    // hours of every crowd: one task, a few apart, many at one time, chains of all sorts.
+    void shouldGiveEachTaskTheColumnOfTheRule_data()
+    {
+        QTest::addColumn<QVector<TaskSpan>>("spans");
+        QVector<TaskSpan> sameHour;
+        for (int k = 0; k < 300; ++k)
+            sameHour.append(spanAt(480, 570));
+        QTest::newRow("300 at one time") << sameHour;
+        QTest::newRow("freed columns taken lowest first")
+            << QVector<TaskSpan>{spanAt(0, 180), spanAt(10, 40), spanAt(20, 200), spanAt(75, 90), spanAt(100, 130),
+                                 spanAt(185, 190), spanAt(190, 300)};
+        QRandomGenerator random(61);
+        for (int round = 0; round < 6; ++round) {
+            QVector<TaskSpan> spans;
+            const int count = 20 + 40 * round;
+            for (int k = 0; k < count; ++k) {
+                const int start = 5 * random.bounded(0, 24 * 12);
+                spans.append(spanAt(start, start + 5 * random.bounded(0, 60)));
+            }
+            std::sort(spans.begin(), spans.end(),
+                      [](const TaskSpan& a, const TaskSpan& b) { return a.startMs < b.startMs; });
+            QTest::newRow(qPrintable(QStringLiteral("random, %1 tasks").arg(count))) << spans;
+        }
+    }
+
+    void shouldGiveEachTaskTheColumnOfTheRule()
+    {
+        QFETCH(QVector<TaskSpan>, spans);
+        const QVector<TodoPlacement::Column> columns = TodoPlacement::columns(spans);
+        const QVector<int> expected = columnsByRule(spans);
+        QCOMPARE(columns.size(), spans.size());
+        for (int i = 0; i < spans.size(); ++i)
+            QCOMPARE(columns.at(i).index, expected.at(i));
+    }
+
+    // A crowded hour shows the blocks that fit side by side and one "+N" block for the
+    // rest; the tasks it hides get no block of their own.
+    void shouldGiveHiddenTasksNoBlocks()
+    {
+        TaskList tasks;
+        for (int k = 0; k < 2000; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 8), at(June16, 9, 30));
+        DayWidget column(nullptr, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        column.resize(697, 1467);
+        column.setTodoList(tasks.list());
+        const int fitting = 697 / TodoWidget::minimumWidth(DayWidget::DayColumn);
+        QCOMPARE(column.blocks().size(), fitting);
+        const TodoWidget* more = column.blocks().last();
+        QCOMPARE(more->hiddenCount(), 2000 - (fitting - 1));
+        QCOMPARE(more->hiddenTodos().first(), tasks.list()->at(fitting - 1));
+        QCOMPARE(more->hiddenTodos().last(), tasks.list()->last());
+        QVERIFY(more->geometry().left() > 0 && more->geometry().right() <= 696);
+    }
+
+    // A crowded band shows its lanes and one "+N" for the whole days it cannot show.
+    void shouldShowACrowdedBandsWholeDaysBehindOnePlusN()
+    {
+        TaskList tasks;
+        tasks.add(QStringLiteral("Conference"), at(June16.addDays(-1), 0), at(June16.addDays(1), 23, 59));
+        for (int k = 0; k < 5000; ++k)
+            tasks.add(QStringLiteral("Holiday %1").arg(k), at(June16, 0), at(June16, 23, 59));
+        AllDayBand band(nullptr, 7, AllDayBand::ShownLanes);
+        band.setFirstDay(June16.addDays(-2));
+        band.setSpans(TaskSpan::of(tasks.list()));
+        QCOMPARE(band.lanes(), AllDayBand::ShownLanes);
+        QList<AllDayBand::Bar> shown;
+        QList<AllDayBand::Bar> more;
+        for (const AllDayBand::Bar& bar : band.bars())
+            (bar.hiddenCount > 0 ? more : shown).append(bar);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).todo, tasks.list()->at(0));
+        QCOMPARE(shown.at(1).todo, tasks.list()->at(1));
+        QVERIFY(shown.at(1).title.startsWith(QStringLiteral("Holiday 0")));
+        QCOMPARE(more.size(), 1);
+        QCOMPARE(more.first().firstDay, 2);
+        QCOMPARE(more.first().hiddenCount, 4999);
+        QCOMPARE(more.first().hidden.last(), tasks.list()->last());
+    }
+
+    // A "+N" block shows its count whole, in a week column's narrow block too, up to the
+    // largest store.
+    void shouldShowTheCountOfAMoreBlockWhole_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("hidden");
+        for (const int mode : {int(DayWidget::WeekColumn), int(DayWidget::DayColumn)}) {
+            const QString view = mode == DayWidget::WeekColumn ? QStringLiteral("week: ") : QStringLiteral("day: ");
+            for (const int hidden : {6, 4999, 49992, 999999})
+                QTest::newRow(qPrintable(view + QString::number(hidden))) << mode << hidden;
+        }
+    }
+
+    void shouldShowTheCountOfAMoreBlockWhole()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, hidden);
+        // As wide as the last of the blocks side by side in a week column of 100 pixels or
+        // in the day column.
+        const int columnWidth = mode == DayWidget::WeekColumn ? 100 : 697;
+        const int width = columnWidth / (columnWidth / TodoWidget::minimumWidth(mode));
+        QList<Tavix::Todo*> tasks;
+        tasks.reserve(hidden);
+        for (int k = 0; k < hidden; ++k)
+            tasks.append(nullptr);
+        TodoWidget block(mode, tasks);
+        block.setGeometry(QRect(0, 0, width, 90));
+        QCOMPARE(block.text(), QStringLiteral("+%1").arg(hidden));
+        QVERIFY2(QFontMetrics(block.font()).horizontalAdvance(block.text()) <= width - 2,
+                 qPrintable(QString::number(block.font().pointSize())));
+        QVERIFY(block.font().pointSize() >= 6);
     }
 
     void shouldDropTheTasksOfTheOldDayWhenTheDateChanges()

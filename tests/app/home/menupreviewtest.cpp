@@ -80,6 +80,45 @@ private slots:
         QCOMPARE(label.paintedText(), painted);
     }
 
+    // A count line keeps its number whole at every width and at every count a store can
+    // reach: the caption gives way first.
+    void shouldShowACountWhole_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("caption"); // the caption shown, or empty where it gives way
+        QTest::newRow("3, wide") << 3 << 296 << "Tasks this week:";
+        QTest::newRow("50000, wide") << 50000 << 296 << "Tasks this week:";
+        QTest::newRow("999999, wide") << 999999 << 296 << "Tasks this week:";
+        QTest::newRow("50000, narrow") << 50000 << 249 << "Tasks...";
+        QTest::newRow("999999, narrow") << 999999 << 160 << "";
+        QTest::newRow("999999, small tile") << 999999 << 100 << "";
+    }
+
+    void shouldShowACountWhole()
+    {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(QString, caption);
+        QWidget window;
+        window.resize(width + 20, 60);
+        auto* tile = new MenuPreview(&window);
+        tile->setGeometry(0, 0, width, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        tile->setLineCount(1, QStringLiteral("Tasks this week:  "), count);
+        MenuPreviewLabel* line = tile->line(1);
+        QCOMPARE(line->text(), QStringLiteral("Tasks this week:  %1").arg(count));
+        const QString number = QString::number(count);
+        const QString drawn = line->drawnText();
+        QVERIFY2(drawn.endsWith(number), qPrintable(drawn));
+        const QFontMetrics metrics(line->paintedFont(), line);
+        QVERIFY2(metrics.horizontalAdvance(drawn) <= line->contentsRect().width(), qPrintable(drawn));
+        // Where the line has room, the caption stays as a line of its width shows it.
+        if (!caption.isEmpty())
+            QCOMPARE(drawn.chopped(number.size()).trimmed(), caption);
+    }
+
     void shouldShowTheFirstThreeTasksAdded()
     {
         MenuPreview tile;

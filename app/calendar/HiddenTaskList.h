@@ -1,0 +1,28 @@
+#ifndef TAVIX_HIDDENTASKLIST_H
+#define TAVIX_HIDDENTASKLIST_H
+
+#include <QListView>
+
+namespace Tavix {
+class Todo;
+}
+
+// The tasks behind a "+N", to pick one from: a popup list under the window's frame, as
+// high as its rows need or as the window has room for, scrolling through every task. A
+// title is read only when its row shows, so a list of fifty thousand opens at once.
+class HiddenTaskList : public QListView
+{
+    Q_OBJECT
+
+public:
+    HiddenTaskList(const QList<Tavix::Todo*>& tasks, QWidget* parent);
+
+    // Shows the list with its top left at a point of the screen, no lower than bottom.
+    void popUp(const QPoint& topLeft, int bottom);
+
+signals:
+    // A tap on a task that is still there; the list closes.
+    void chosen(Tavix::Todo* todo);
+};
+
+#endif
