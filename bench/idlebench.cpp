@@ -196,9 +196,12 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
             std::fprintf(stderr, "idlebench: the service ended during the run (log in %s)\n", qPrintable(log));
 
         print("loop", run.tasks, run.seconds, loopBefore, loopAfter, QByteArray());
+        // The minute after an alarm holds the window's release and the sound program's end:
+        // its goal is the memory given back.
+        const QByteArray wakeupGoal = qstrcmp(name, "after_alarm") == 0 ? QByteArray() : QByteArray(" goal_wakeups_per_min=0.1");
         const double ratio = loopAfter.rssKiB > 0 ? double(serviceAfter.rssKiB) / double(loopAfter.rssKiB) : 0.0;
         print(name, run.tasks, run.seconds, serviceBefore, serviceAfter,
-              " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + " goal_wakeups_per_min=0.1 goal_rss_ratio=1.5");
+              " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + wakeupGoal + " goal_rss_ratio=1.5");
     }
     end(service);
     end(loop);
