@@ -39,21 +39,31 @@ struct Running {
     int last;
 };
 
+// Tasks next to one another in the list with one start and one end (a crowded hour's
+// thousands): placed and closed into chains together, and each task's columns written once.
+struct Run {
+    qint64 start;
+    qint64 end;
+    int first;
+    int count;
+    int highest; // the highest column a task of the run takes
+};
+
 // Buffers of a placing, kept for the next one.
 struct Scratch {
     std::vector<qint64> starts;
     std::vector<qint64> ends;
     std::vector<int> byStart;
+    std::vector<Run> runs;
     std::vector<Running> running;
     std::vector<int> freed;
 };
 
-// Columns for tasks in order of their starts, in one sweep: the tasks still running at a
+// Columns for runs in order of their starts, in one sweep: the tasks still running at a
 // start overlap one another, so the lowest column none of them holds is the lowest one freed
-// by a task ended before it, else a new one. Tasks of one start and end (a crowded hour)
-// take their new columns together and are kept running as one.
-void placeInOrder(const std::vector<qint64>& starts, const std::vector<qint64>& ends, Scratch& scratch,
-                  QVector<TodoPlacement::Column>& result)
+// by a task ended before it, else a new one. The tasks of a run take their new columns
+// together and are kept running as one.
+void placeInOrder(std::vector<Run>& runs, Scratch& scratch, QVector<TodoPlacement::Column>& result)
 {
     const auto later = [](const Running& a, const Running& b) { return a.end > b.end; };
     const auto lower = std::greater<int>();
@@ -63,12 +73,10 @@ void placeInOrder(const std::vector<qint64>& starts, const std::vector<qint64>& 
     freed.clear();
     int opened = 0;
     TodoPlacement::Column* column = result.data();
-    const size_t n = starts.size();
-    size_t i = 0;
-    while (i < n) {
+    for (Run& run : runs) {
         // A task overlaps a later one until its end: every task lasts, so none of the run
-        // below ends before the others start.
-        while (!running.empty() && running.front().end <= starts[i]) {
+        // ends before the others start.
+        while (!running.empty() && running.front().end <= run.start) {
             const Running ended = running.front();
             std::pop_heap(running.begin(), running.end(), later);
             running.pop_back();
@@ -77,24 +85,56 @@ void placeInOrder(const std::vector<qint64>& starts, const std::vector<qint64>& 
                 std::push_heap(freed.begin(), freed.end(), lower);
             }
         }
-        size_t run = i + 1;
-        while (run < n && starts[run] == starts[i] && ends[run] == ends[i])
-            ++run;
-        for (; i < run && !freed.empty(); ++i) {
+        int i = run.first;
+        const int end = run.first + run.count;
+        run.highest = 0;
+        for (; i < end && !freed.empty(); ++i) {
             column[i].index = freed.front();
+            run.highest = qMax(run.highest, column[i].index);
             std::pop_heap(freed.begin(), freed.end(), lower);
             freed.pop_back();
-            running.push_back(Running{ends[i], column[i].index, column[i].index});
+            running.push_back(Running{run.end, column[i].index, column[i].index});
             std::push_heap(running.begin(), running.end(), later);
         }
-        if (i < run) {
+        if (i < end) {
             const int first = opened + 1;
-            for (; i < run; ++i)
+            for (; i < end; ++i)
                 column[i].index = ++opened;
-            running.push_back(Running{ends[run - 1], first, opened});
+            run.highest = opened;
+            running.push_back(Running{run.end, first, opened});
             std::push_heap(running.begin(), running.end(), later);
         }
     }
+}
+
+// Chains of overlaps among runs in order of their starts: a chain ends where a run starts
+// at or after the end of every task before it. Its blocks share the highest column of any.
+void closeChains(const std::vector<Run>& runs, QVector<TodoPlacement::Column>& result)
+{
+    TodoPlacement::Column* out = result.data();
+    size_t chainFirst = 0;
+    qint64 chainEnd = runs.front().end;
+    int highest = 0;
+    const auto closeChain = [&](size_t end) {
+        const int group = runs[chainFirst].first;
+        const int last = runs[end - 1].first + runs[end - 1].count;
+        for (int i = group; i < last; ++i) {
+            out[i].group = group;
+            out[i].count = highest;
+        }
+    };
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Run& run = runs[k];
+        if (k > chainFirst && run.start >= chainEnd && run.start != runs[k - 1].start) {
+            closeChain(k);
+            chainFirst = k;
+            chainEnd = run.end;
+            highest = 0;
+        }
+        chainEnd = qMax(chainEnd, run.end);
+        highest = qMax(highest, run.highest);
+    }
+    closeChain(runs.size());
 }
 
 // Columns for a list not in order of starts, in the list's order: each task takes the
@@ -171,37 +211,54 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     QVector<Column> result(n);
     if (n == 0)
         return result;
-    // Each task's start and effective end, worked out once for the comparisons. The
-    // buffers stay for the next day: a crowded one fills megabytes, and fresh memory
+    // The buffers stay for the next day: a crowded one fills megabytes, and fresh memory
     // costs more than the placing.
     thread_local Scratch scratch;
+    // The list as runs of tasks of one start and end. A list in order of starts (as the
+    // calendar's query sorts it) is placed run by run, with no look-up of where each task
+    // stands.
+    std::vector<Run>& runs = scratch.runs;
+    runs.clear();
+    bool sorted = true;
+    const TaskSpan* span = spans.constData();
+    for (int i = 0; i < n; ++i, ++span) {
+        const qint64 start = startOf(*span);
+        const qint64 end = effectiveEnd(*span);
+        if (!runs.empty() && runs.back().start == start && runs.back().end == end) {
+            ++runs.back().count;
+            continue;
+        }
+        if (!runs.empty() && runs.back().start > start) {
+            sorted = false;
+            break;
+        }
+        runs.push_back(Run{start, end, i, 1, 0});
+    }
+    if (sorted) {
+        placeInOrder(runs, scratch, result);
+        closeChains(runs, result);
+        return result;
+    }
+    // A list's order need not be that of the starts: the tasks of other zones stand at their
+    // own wall times. Each task's start and effective end are worked out once for the
+    // comparisons.
     std::vector<qint64>& starts = scratch.starts;
     std::vector<qint64>& ends = scratch.ends;
     std::vector<int>& byStart = scratch.byStart;
     starts.resize(size_t(n));
     ends.resize(size_t(n));
     qint64 longest = 0;
-    bool sorted = true;
-    const TaskSpan* span = spans.constData();
+    span = spans.constData();
     for (int i = 0; i < n; ++i, ++span) {
         starts[i] = startOf(*span);
         ends[i] = effectiveEnd(*span);
         longest = qMax(longest, ends[i] - starts[i]);
-        sorted = sorted && (i == 0 || starts[i - 1] <= starts[i]);
     }
-    // The tasks in order of their starts. A list's order need not be that: the tasks of
-    // other zones stand at their own wall times. A list in that order (as the calendar's
-    // query sorts it) needs no sorting and no look-up of where each task stands.
-    if (sorted) {
-        placeInOrder(starts, ends, scratch, result);
-        closeChains(starts, ends, [](int k) { return k; }, result);
-    } else {
-        byStart.resize(size_t(n));
-        std::iota(byStart.begin(), byStart.end(), 0);
-        std::stable_sort(byStart.begin(), byStart.end(), [&starts](int a, int b) { return starts[a] < starts[b]; });
-        placeInListOrder(starts, ends, byStart, longest, result);
-        const int* order = byStart.data();
-        closeChains(starts, ends, [order](int k) { return order[k]; }, result);
-    }
+    byStart.resize(size_t(n));
+    std::iota(byStart.begin(), byStart.end(), 0);
+    std::stable_sort(byStart.begin(), byStart.end(), [&starts](int a, int b) { return starts[a] < starts[b]; });
+    placeInListOrder(starts, ends, byStart, longest, result);
+    const int* order = byStart.data();
+    closeChains(starts, ends, [order](int k) { return order[k]; }, result);
     return result;
 }
