@@ -145,6 +145,8 @@ struct DayWidgetPrivate
     // drag repaints many times a second.
     QPixmap scaledBackground;
     qint64 scaledFrom = 0;
+    // The size the blocks were last placed at (none yet).
+    QSize placedSize;
 
     const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
     {
@@ -387,28 +389,38 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         // day it touches, cut at the day's edges. A day without a date shows none.
         const qint64 from = d->date.isValid() ? TaskSpan::midnightOf(d->date) : TaskSpan::NoTime;
         const qint64 to = d->date.isValid() ? TaskSpan::midnightOf(d->date.addDays(1)) : TaskSpan::NoTime;
-        // Counted first: a crowded day takes tens of thousands of spans, and a list of
-        // this day's tasks alone is kept as it is.
-        int count = 0;
-        bool whole = true;
-        for (const TaskSpan& span : spans) {
-            if (span.hasBlockOn(from, to)) {
-                ++count;
-                whole = whole && span.startMs >= from && span.endMs < to;
-            }
-        }
-        if (count == spans.size() && whole) {
+        // A crowded day takes tens of thousands of spans: a list of this day's tasks alone,
+        // each within the day, is kept as it is after a quick look at each.
+        const auto uncut = [from, to](const TaskSpan& span) { return span.hasWholeBlockOn(from, to); };
+        if (std::all_of(spans.cbegin(), spans.cend(), uncut))
             d->spans = spans;
-        } else if (count > 0) {
-            d->spans.reserve(count);
-            for (const TaskSpan& span : spans) {
-                if (span.hasBlockOn(from, to))
-                    d->spans.append(span.partOn(d->date));
-            }
-        }
+        else
+            keepBlocksOf(spans, from, to);
     }
     placingTodos();
     update();
+}
+
+void DayWidget::keepBlocksOf(const QVector<TaskSpan>& spans, qint64 from, qint64 to)
+{
+    // Counted first, and a list whose every task has an uncut block is kept as it is.
+    int count = 0;
+    bool whole = true;
+    for (const TaskSpan& span : spans) {
+        if (span.hasBlockOn(from, to)) {
+            ++count;
+            whole = whole && span.startMs >= from && span.endMs < to;
+        }
+    }
+    if (count == spans.size() && whole) {
+        d->spans = spans;
+    } else if (count > 0) {
+        d->spans.reserve(count);
+        for (const TaskSpan& span : spans) {
+            if (span.hasBlockOn(from, to))
+                d->spans.append(span.partOn(d->date));
+        }
+    }
 }
 
 void DayWidget::newTodo(Tavix::Todo* todo)
@@ -438,6 +450,7 @@ void DayWidget::placingTodos()
 
 void DayWidget::placeBlocks()
 {
+    d->placedSize = size();
     const QVector<TodoPlacement::Column>& columns = d->columnsOf(d->spans);
     const double perHour = pixelsPerHour();
     const int mode = int(d->kind);
@@ -554,7 +567,10 @@ void DayWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void DayWidget::showEvent(QShowEvent* event)
 {
-    placingTodos();
+    // A view loads its tasks before it first shows: its days are placed again only where
+    // the layout gave them another size than they were placed at.
+    if (size() != d->placedSize)
+        placingTodos();
     QWidget::showEvent(event);
 }
 

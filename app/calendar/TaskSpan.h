@@ -81,6 +81,15 @@ struct TaskSpan
         return startMs == endMs ? startMs >= dayFrom : endMs > dayFrom;
     }
 
+    // The common case of the above, told in a few comparisons: a task with times that starts
+    // and ends in order within the day and lasts less than a whole day. Its block is the
+    // task as it is, uncut.
+    bool hasWholeBlockOn(qint64 dayFrom, qint64 dayTo) const
+    {
+        return startMs >= dayFrom && endMs >= startMs && endMs < dayTo && !undated
+            && endMs - startMs < WholeDaySeconds * 1000;
+    }
+
 private:
     static constexpr qint64 MsPerDay = 24 * 3600 * 1000;
     // The Julian day of 1970-01-01.

@@ -356,6 +356,42 @@ private slots:
         QVERIFY(more->geometry().left() > 0 && more->geometry().right() <= 696);
     }
 
+    // A view loads its tasks before it shows: a column shown at the size it was loaded at
+    // keeps its blocks, one that the layout gave another size is placed again for it.
+    void shouldPlaceTheBlocksForTheSizeTheColumnShowsAt_data()
+    {
+        QTest::addColumn<int>("loadedWidth");
+        QTest::addColumn<int>("shownWidth");
+        QTest::newRow("same size") << 697 << 697;
+        QTest::newRow("narrower") << 697 << 300;
+        QTest::newRow("wider") << 300 << 697;
+    }
+
+    void shouldPlaceTheBlocksForTheSizeTheColumnShowsAt()
+    {
+        QFETCH(int, loadedWidth);
+        QFETCH(int, shownWidth);
+        TaskList tasks;
+        for (int k = 0; k < 40; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 8), at(June16, 9, 30));
+        tasks.add(QStringLiteral("Dentist"), at(June16, 14), at(June16, 15));
+        DayWidget column(nullptr, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        column.resize(loadedWidth, 1467);
+        column.setTodoList(tasks.list());
+        column.resize(shownWidth, 1467);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        const int fitting = shownWidth / TodoWidget::minimumWidth(DayWidget::DayColumn);
+        // The blocks that fit of the crowded hour, the dentist's whole width, and "+N".
+        const QList<TodoWidget*> blocks = column.blocks();
+        QCOMPARE(blocks.size(), fitting + 1);
+        QCOMPARE(blocks.last()->hiddenCount(), 40 - (fitting - 1));
+        QCOMPARE(blocks.at(fitting - 1)->todo(), tasks.list()->last());
+        QCOMPARE(blocks.at(fitting - 1)->geometry().width(), shownWidth);
+        for (const TodoWidget* block : blocks)
+            QVERIFY(block->geometry().right() < shownWidth);
+    }
+
     // A crowded band shows its lanes and one "+N" for the whole days it cannot show.
     void shouldShowACrowdedBandsWholeDaysBehindOnePlusN()
     {
