@@ -297,11 +297,11 @@ bool executeSql(sqlite3* db, const char* sql)
     return true;
 }
 
-int prepareBench(int argc, char** argv, const char* stagedShareDir)
+int prepareBench(int argc, char** argv, const char* stagedShareDir, int defaultRuns)
 {
     if (qEnvironmentVariableIsEmpty("TAVIX_SHARE_DIR"))
         Paths::setShareDirOverride(QString::fromLocal8Bit(stagedShareDir));
-    return argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    return argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
 }
 
 void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference)

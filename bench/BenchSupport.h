@@ -73,9 +73,9 @@ QImage benchPhoto(const QSize& size, int shapes, int firstRadius);
 // Runs one statement; false, with the statement and the error on stderr, on failure.
 bool executeSql(sqlite3* db, const char* sql);
 
-// The number of runs given as the first argument, else 5. Points the share folder at the
-// build's staged data unless TAVIX_SHARE_DIR names one.
-int prepareBench(int argc, char** argv, const char* stagedShareDir);
+// The number of runs given as the first argument, else defaultRuns. Points the share folder
+// at the build's staged data unless TAVIX_SHARE_DIR names one.
+int prepareBench(int argc, char** argv, const char* stagedShareDir, int defaultRuns = 5);
 
 template<typename T>
 T median(std::vector<T> values)

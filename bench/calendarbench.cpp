@@ -114,6 +114,10 @@ struct Page {
     {
         content->setMode(content->mode());
         QCoreApplication::processEvents();
+        // Showing the new view posts repaint requests that the pass above leaves queued; the
+        // program paints them with the load's own in one frame, so they are delivered here.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         return reload();
     }
 };
@@ -155,7 +159,9 @@ int main(int argc, char** argv)
     ScratchHome home;
     qunsetenv("TZ");
     QApplication app(argc, argv);
-    const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR);
+    // A page loads in a millisecond or less, where one run's figure moves with whatever else
+    // the machine does: the median is taken of many.
+    const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR, 25);
     Tavix::Clock::setFixed(Now);
 
     QDir().mkpath(Tavix::Paths::userDataDir());
