@@ -53,15 +53,10 @@ inline unsigned codeOf(char c)
 
 constexpr qint64 MSecsPerDay = 24 * 3600 * 1000;
 
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 int daysInMonth(int year, int month)
 {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+    return month == 2 && QDate::isLeapYear(year) ? 29 : days[month - 1];
 }
 
 // The days from 1970-01-01 to the date of the proleptic Gregorian calendar, as QDate

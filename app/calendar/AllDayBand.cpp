@@ -94,8 +94,8 @@ void AllDayBand::placeBars()
     // Each task takes the first lane free over all its days, in list order.
     QVector<QVector<bool>> taken;
     QVector<QList<Tavix::Todo*>> hiddenOn(m_dayCount);
+    // One bar for each span, in the spans' order.
     QList<Bar> placed;
-    QVector<const TaskSpan*> placedSpans;
     // Lanes past the last one shown are not told apart: their bars all go behind "+N".
     const int lanesLooked = m_lanesShown == 0 ? INT_MAX : m_lanesShown;
     for (const TaskSpan& span : qAsConst(m_spans)) {
@@ -122,7 +122,6 @@ void AllDayBand::placeBars()
         }
         bar.lane = lane;
         placed.append(bar);
-        placedSpans.append(&span);
     }
     const int lanesShown = m_lanesShown == 0 ? int(taken.size()) : m_lanesShown;
     const bool crowded = taken.size() > lanesShown;
@@ -143,7 +142,7 @@ void AllDayBand::placeBars()
             titles.emplace();
             today = Tavix::Clock::currentDate();
         }
-        const TaskSpan& span = *placedSpans.at(k);
+        const TaskSpan& span = m_spans.at(k);
         // A task without dates shows its words alone.
         const QString title = titles->titleOf(span.todo);
         const QString dateText = span.todo->readableDate();

@@ -392,35 +392,17 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         // A crowded day takes tens of thousands of spans: a list of this day's tasks alone,
         // each within the day, is kept as it is after a quick look at each.
         const auto uncut = [from, to](const TaskSpan& span) { return span.hasWholeBlockOn(from, to); };
-        if (std::all_of(spans.cbegin(), spans.cend(), uncut))
+        if (std::all_of(spans.cbegin(), spans.cend(), uncut)) {
             d->spans = spans;
-        else
-            keepBlocksOf(spans, from, to);
+        } else {
+            for (const TaskSpan& span : spans) {
+                if (span.hasBlockOn(from, to))
+                    d->spans.append(span.partOn(d->date));
+            }
+        }
     }
     placingTodos();
     update();
-}
-
-void DayWidget::keepBlocksOf(const QVector<TaskSpan>& spans, qint64 from, qint64 to)
-{
-    // Counted first, and a list whose every task has an uncut block is kept as it is.
-    int count = 0;
-    bool whole = true;
-    for (const TaskSpan& span : spans) {
-        if (span.hasBlockOn(from, to)) {
-            ++count;
-            whole = whole && span.startMs >= from && span.endMs < to;
-        }
-    }
-    if (count == spans.size() && whole) {
-        d->spans = spans;
-    } else if (count > 0) {
-        d->spans.reserve(count);
-        for (const TaskSpan& span : spans) {
-            if (span.hasBlockOn(from, to))
-                d->spans.append(span.partOn(d->date));
-        }
-    }
 }
 
 void DayWidget::newTodo(Tavix::Todo* todo)
@@ -507,8 +489,6 @@ void DayWidget::placeBlocks()
                    && columns.at(run).index >= fitting)
                 ++run;
             const int held = more->todos.size();
-            if (held + run - i > more->todos.capacity())
-                more->todos.reserve(qMax(held + run - i, 2 * held));
             more->todos.resize(held + run - i);
             Tavix::Todo** out = more->todos.data() + held;
             for (const TaskSpan* in = d->spans.constData() + i; i < run; ++i)

@@ -81,9 +81,6 @@ private:
     void paintHourScale(QPainter& painter);
     void paintWeekNumber(QPainter& painter);
     void placeBlocks();
-    // Keeps the parts of the spans that have a block on the day from the midnight from to
-    // the midnight to.
-    void keepBlocksOf(const QVector<TaskSpan>& spans, qint64 from, qint64 to);
     int yForTimeOfDay(const QTime& time) const;
 
     std::unique_ptr<DayWidgetPrivate> d;

@@ -7,8 +7,6 @@
 
 namespace {
 
-const qint64 MsPerDay = 24 * 3600 * 1000;
-
 // A task without dates ends at 1990-01-01 00:00 of the device's zone. Making a local time
 // reads the zone rules (with TZ unset, the zone file): worked out again only when the
 // device's zone changes.

@@ -169,29 +169,29 @@ void placeInListOrder(const std::vector<qint64>& starts, const std::vector<qint6
     }
 }
 
-// Chains of overlaps, in order of the starts (the k-th start is the task order(k)): a
+// Chains of overlaps, in order of the starts (the k-th start is the task order[k]): a
 // chain ends where a task starts at or after the end of every task before it. Its blocks
 // share the highest column of any.
-template<typename Order>
-void closeChains(const std::vector<qint64>& starts, const std::vector<qint64>& ends, Order order,
+void closeChains(const std::vector<qint64>& starts, const std::vector<qint64>& ends, const std::vector<int>& order,
                  QVector<TodoPlacement::Column>& result)
 {
     const int n = int(starts.size());
     TodoPlacement::Column* out = result.data();
     int chainFirst = 0;
-    qint64 chainEnd = ends[size_t(order(0))];
+    qint64 chainEnd = ends[size_t(order[0])];
     int highest = 0;
     const auto closeChain = [&](int end) {
-        const int group = order(chainFirst);
+        const int group = order[size_t(chainFirst)];
         for (int k = chainFirst; k < end; ++k) {
-            TodoPlacement::Column& column = out[order(k)];
+            TodoPlacement::Column& column = out[order[size_t(k)]];
             column.group = group;
             column.count = highest;
         }
     };
     for (int k = 0; k < n; ++k) {
-        const int i = order(k);
-        if (k > chainFirst && starts[size_t(i)] >= chainEnd && starts[size_t(i)] != starts[size_t(order(k - 1))]) {
+        const int i = order[size_t(k)];
+        const qint64 start = starts[size_t(i)];
+        if (k > chainFirst && start >= chainEnd && start != starts[size_t(order[size_t(k - 1)])]) {
             closeChain(k);
             chainFirst = k;
             chainEnd = ends[size_t(i)];
@@ -258,7 +258,6 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     std::iota(byStart.begin(), byStart.end(), 0);
     std::stable_sort(byStart.begin(), byStart.end(), [&starts](int a, int b) { return starts[a] < starts[b]; });
     placeInListOrder(starts, ends, byStart, longest, result);
-    const int* order = byStart.data();
-    closeChains(starts, ends, [order](int k) { return order[k]; }, result);
+    closeChains(starts, ends, byStart, result);
     return result;
 }

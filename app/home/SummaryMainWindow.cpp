@@ -620,12 +620,11 @@ void SummaryMainWindow::alarmQueryFinished()
     strip->clear();
     // A worker query links occurrence copies into the rules while it runs.
     Tavix::StoreLocker locker;
-    // Each task with the time of its alarm and that time's instant, read once rather than
-    // at every comparison: the instant is what QDateTime compares, at a fraction of its cost.
+    // Each task with the instant of its alarm, read once rather than at every comparison:
+    // the instant is what QDateTime compares, at a fraction of its cost.
     struct Ringing
     {
         qint64 instant;
-        QDateTime time;
         Tavix::Todo* task;
     };
     std::vector<Ringing> ringing;
@@ -634,15 +633,13 @@ void SummaryMainWindow::alarmQueryFinished()
         if (task->is_deleted || !task->isAlarmTimeActive() || task->is_done || task->alarms->isEmpty()
             || !task->alarms->first()->is_active)
             continue;
-        const QDateTime time = task->alarms->first()->alarmTime(Tavix::Utc);
-        ringing.push_back({time.toMSecsSinceEpoch(), time, task});
+        ringing.push_back({task->alarms->first()->alarmTime(Tavix::Utc).toMSecsSinceEpoch(), task});
     }
     // The alarm that rings soonest comes first; those whose time has passed unanswered
     // come before all, apart.
     std::stable_sort(ringing.begin(), ringing.end(),
                      [](const Ringing& a, const Ringing& b) { return a.instant < b.instant; });
-    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
-    const qint64 nowInstant = now.toMSecsSinceEpoch();
+    const qint64 nowInstant = Tavix::Clock::currentDateTimeUtc().toMSecsSinceEpoch();
     const auto firstComing = std::find_if(ringing.cbegin(), ringing.cend(),
                                           [nowInstant](const Ringing& entry) { return entry.instant >= nowInstant; });
     for (auto it = ringing.cbegin(); it != firstComing; ++it)
@@ -650,7 +647,7 @@ void SummaryMainWindow::alarmQueryFinished()
     for (auto it = firstComing; it != ringing.cend(); ++it)
         strip->addAlarm(it->task);
     if (firstComing != ringing.cend())
-        d->alarmPassTimer->start(int(qBound<qint64>(MinimumAlarmPassWaitMs, now.msecsTo(firstComing->time) + 1000,
+        d->alarmPassTimer->start(int(qBound<qint64>(MinimumAlarmPassWaitMs, firstComing->instant - nowInstant + 1000,
                                                     MaximumAlarmPassWaitMs)));
     else
         d->alarmPassTimer->stop();
