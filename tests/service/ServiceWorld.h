@@ -68,9 +68,13 @@ public:
         return m_service;
     }
 
-    // Whether the last started program of its kind is up (or gave way to another).
+    // Whether the last started program of its kind is up (or gave way to another); for the
+    // service, whichever started it holds the lock by then.
     bool tavixReady() { return !m_tavix || ready(m_tavix, "Home shown with "); }
-    bool serviceReady() { return !m_service || ready(m_service, "TavixDaemon is running."); }
+    bool serviceReady()
+    {
+        return !m_service || (ready(m_service, "TavixDaemon is running.") && m_user.servicePid() > 0);
+    }
 
     void killTavix()
     {

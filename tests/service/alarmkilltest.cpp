@@ -30,9 +30,12 @@ const int JumpToSeconds = 110;
 const int KillRounds = 21;
 const int JumpAtRound = 7;
 const int KillIntervalMs = 800;
-// A program is killed only once it is up, and the service once it had time for a pass.
-const int ReadyTimeoutMs = 10000;
+// A program is killed only once it is up, and the service once it had time for a pass. A
+// loaded machine can take many seconds to start one, so the wait is that of any start.
+const int ReadyTimeoutMs = ServiceWorld::StartTimeoutMs;
 const int PassTimeMs = 1200;
+// Once the last alarm is due, the alarm window has to stay away this long.
+const int QuietMs = 4000;
 
 void fillStore(const QString& path)
 {
@@ -95,6 +98,10 @@ private slots:
             }
         };
         const auto answerFor = [&](int ms) { answerUntil([] { return false; }, ms); };
+        const auto answerUntilUp = [&](bool tavix, bool service) {
+            answerUntil([&] { return (!tavix || world.tavixReady()) && (!service || world.serviceReady()); },
+                        ReadyTimeoutMs);
+        };
 
         world.startTavix();
         world.startService();
@@ -103,23 +110,26 @@ private slots:
             answerFor(KillIntervalMs + int(random.bounded(600)));
             if (round == JumpAtRound) {
                 // Both off for a while: what falls due meanwhile is missed.
+                answerUntilUp(true, true);
                 world.killTavix();
                 world.killService();
                 world.jumpTo(Start.addSecs(JumpToSeconds));
                 world.startTavix();
                 world.startService();
             } else if (round % 3 == 2) {
-                answerUntil([&] { return world.tavixReady(); }, ReadyTimeoutMs);
+                answerUntilUp(true, false);
                 world.killTavix();
                 world.startTavix();
             } else {
-                answerUntil([&] { return world.serviceReady(); }, ReadyTimeoutMs);
+                answerUntilUp(false, true);
                 answerFor(PassTimeMs);
                 world.killService();
                 world.startService();
             }
         }
-        QVERIFY2(world.kills() >= 20, qPrintable(QString::number(world.kills())));
+        // Every round killed a program that was up, and the jump both.
+        QVERIFY2(world.kills() == KillRounds + 1,
+                 qPrintable(QStringLiteral("%1 kills\n%2").arg(world.kills()).arg(world.logs().right(6000))));
 
         // Quiet now: the last alarms ring and are answered.
         const QDateTime last = Start.addSecs(AlarmOffsets[std::size(AlarmOffsets) - 1]);
@@ -127,8 +137,17 @@ private slots:
         settling.start();
         while (world.now() < last.addSecs(5) && settling.elapsed() < 60000)
             answerFor(500);
-        answerFor(4000);
-        QVERIFY2(world.alarmWindow().isEmpty(), "an alarm still rings");
+        // On a loaded machine the last ones ring late: answered until the window stays away.
+        QElapsedTimer away;
+        away.start();
+        answerUntil(
+            [&] {
+                if (!world.alarmWindow().isEmpty())
+                    away.restart();
+                return away.elapsed() >= QuietMs;
+            },
+            ServiceWorld::StartTimeoutMs);
+        QVERIFY2(world.alarmWindow().isEmpty(), qPrintable("an alarm still rings\n" + world.logs().right(6000)));
 
         // Every alarm: answered (its task done) or still active in the past and told.
         const QList<QVariantMap> rows = StoreProbe::rows(
