@@ -109,18 +109,22 @@ void placeInOrder(std::vector<Run>& runs, Scratch& scratch, QVector<TodoPlacemen
 
 // Chains of overlaps among runs in order of their starts: a chain ends where a run starts
 // at or after the end of every task before it. Its blocks share the highest column of any.
-void closeChains(const std::vector<Run>& runs, QVector<TodoPlacement::Column>& result)
+// A run holds the places first to first + count - 1 of the order of starts, which are the
+// tasks order[place], or the places themselves where the list is in that order (no order).
+void closeChains(const std::vector<Run>& runs, const int* order, QVector<TodoPlacement::Column>& result)
 {
     TodoPlacement::Column* out = result.data();
     size_t chainFirst = 0;
     qint64 chainEnd = runs.front().end;
     int highest = 0;
     const auto closeChain = [&](size_t end) {
-        const int group = runs[chainFirst].first;
+        const int first = runs[chainFirst].first;
         const int last = runs[end - 1].first + runs[end - 1].count;
-        for (int i = group; i < last; ++i) {
-            out[i].group = group;
-            out[i].count = highest;
+        const int group = order ? order[first] : first;
+        for (int place = first; place < last; ++place) {
+            TodoPlacement::Column& column = out[order ? order[place] : place];
+            column.group = group;
+            column.count = highest;
         }
     };
     for (size_t k = 0; k < runs.size(); ++k) {
@@ -169,40 +173,6 @@ void placeInListOrder(const std::vector<qint64>& starts, const std::vector<qint6
     }
 }
 
-// Chains of overlaps, in order of the starts (the k-th start is the task order[k]): a
-// chain ends where a task starts at or after the end of every task before it. Its blocks
-// share the highest column of any.
-void closeChains(const std::vector<qint64>& starts, const std::vector<qint64>& ends, const std::vector<int>& order,
-                 QVector<TodoPlacement::Column>& result)
-{
-    const int n = int(starts.size());
-    TodoPlacement::Column* out = result.data();
-    int chainFirst = 0;
-    qint64 chainEnd = ends[size_t(order[0])];
-    int highest = 0;
-    const auto closeChain = [&](int end) {
-        const int group = order[size_t(chainFirst)];
-        for (int k = chainFirst; k < end; ++k) {
-            TodoPlacement::Column& column = out[order[size_t(k)]];
-            column.group = group;
-            column.count = highest;
-        }
-    };
-    for (int k = 0; k < n; ++k) {
-        const int i = order[size_t(k)];
-        const qint64 start = starts[size_t(i)];
-        if (k > chainFirst && start >= chainEnd && start != starts[size_t(order[size_t(k - 1)])]) {
-            closeChain(k);
-            chainFirst = k;
-            chainEnd = ends[size_t(i)];
-            highest = 0;
-        }
-        chainEnd = qMax(chainEnd, ends[size_t(i)]);
-        highest = qMax(highest, out[i].index);
-    }
-    closeChain(n);
-}
-
 } // namespace
 
 QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& spans)
@@ -236,7 +206,7 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     }
     if (sorted) {
         placeInOrder(runs, scratch, result);
-        closeChains(runs, result);
+        closeChains(runs, nullptr, result);
         return result;
     }
     // A list's order need not be that of the starts: the tasks of other zones stand at their
@@ -258,6 +228,12 @@ QVector<TodoPlacement::Column> TodoPlacement::columns(const QVector<TaskSpan>& s
     std::iota(byStart.begin(), byStart.end(), 0);
     std::stable_sort(byStart.begin(), byStart.end(), [&starts](int a, int b) { return starts[a] < starts[b]; });
     placeInListOrder(starts, ends, byStart, longest, result);
-    closeChains(starts, ends, byStart, result);
+    // The chains run over the order of starts, a task at a time.
+    runs.clear();
+    for (int place = 0; place < n; ++place) {
+        const int i = byStart[size_t(place)];
+        runs.push_back(Run{starts[size_t(i)], ends[size_t(i)], place, 1, result.at(i).index});
+    }
+    closeChains(runs, byStart.data(), result);
     return result;
 }
