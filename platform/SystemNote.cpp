@@ -4,14 +4,21 @@
 #include "BusModule.h"
 #include "TavixLog.h"
 
+#include <atomic>
+
 namespace Tavix {
 
 namespace {
 
-// Without the bus plug-in no service is reached, as when none answers.
+// Without the bus plug-in no service is reached, as when none answers. A desktop without a
+// notification service refuses every note: that is said once, and again only after a note
+// got through in between.
 bool noteTaken(bool taken)
 {
-    if (!taken)
+    static std::atomic<bool> refusing{false};
+    if (taken)
+        refusing = false;
+    else if (!refusing.exchange(true))
         tWarning() << "Neither the phone's note service nor the desktop's notification service answered;"
                    << "a note is not shown.";
     return taken;

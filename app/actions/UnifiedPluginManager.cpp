@@ -377,21 +377,35 @@ QList<QVariant> UnifiedPluginManager::values(int typeId, const QString& prefix)
     return result;
 }
 
+namespace {
+
+// Why a task was not started, for the log; none for a task without an action.
+const char* refusalLine(int result)
+{
+    switch (result) {
+    case UnifiedPluginManager::NoPlugins: return "No loaded plug-ins found.";
+    case UnifiedPluginManager::AlreadyDone: return "Task is done.";
+    case UnifiedPluginManager::NoFields: return "Task has no fields.";
+    case UnifiedPluginManager::NoStarterForAction: return "No plug-in found for the action!";
+    case UnifiedPluginManager::MissingArgument: return "Task hasn't got all the necessary fields";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 StarterPluginInterface* UnifiedPluginManager::starterFor(Todo* task, int* result)
 {
     loadPendingFor();
     if (loaders.isEmpty()) {
-        tWarning() << "No loaded plug-ins found.";
         *result = NoPlugins;
         return nullptr;
     }
     if (task->is_done) {
-        tWarning() << "Task is done.";
         *result = AlreadyDone;
         return nullptr;
     }
     if (!task->fields || task->fields->isEmpty()) {
-        tWarning() << "Task has no fields.";
         *result = NoFields;
         return nullptr;
     }
@@ -406,14 +420,12 @@ StarterPluginInterface* UnifiedPluginManager::starterFor(Todo* task, int* result
             chosen = starter;
     }
     if (!chosen) {
-        tWarning() << "No plug-in found for the action!";
         *result = NoStarterForAction;
         return nullptr;
     }
     // Counted as execute() passes them, so that a contact name typed by hand (no contact
     // reference, no address) is reported as missing rather than handed over as nothing.
     if (argumentsFor(task, chosen).count() < chosen->identity.requiredFieldTypes.count()) {
-        tWarning() << "Task hasn't got all the necessary fields";
         *result = MissingArgument;
         return nullptr;
     }
@@ -437,8 +449,13 @@ int UnifiedPluginManager::execute(Todo* task)
 {
     int result = Executable;
     StarterPluginInterface* starter = starterFor(task, &result);
-    if (!starter)
+    if (!starter) {
+        // Only a start that was asked for is worth a line: a popup looks at every task it
+        // shows, and most have no action.
+        if (const char* why = refusalLine(result))
+            tWarning() << why;
         return result;
+    }
     dialogHost->beginExecution();
     if (!starter->execute(QVariant(argumentsFor(task, starter)))) {
         tWarning() << "Cannot execute the task";

@@ -21,13 +21,14 @@ private slots:
         QTest::addColumn<QStringList>("members");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("plugin");
+        // A run of refused notes is told once: each refused row follows a shown one.
         QTest::newRow("phone") << "phone" << false << QStringList{"SystemNoteInfoprint"} << true << true;
-        QTest::newRow("phone, dialog") << "phone" << true << QStringList{"SystemNoteDialog"} << true << true;
-        QTest::newRow("desktop") << "desktop" << false << QStringList{"SystemNoteInfoprint", "Notify"} << true << true;
-        QTest::newRow("desktop, dialog") << "desktop" << true << QStringList{"SystemNoteDialog", "Notify"} << true << true;
         QTest::newRow("hung service") << "hung" << false << QStringList{"SystemNoteInfoprint", "Notify"} << false << true;
+        QTest::newRow("phone, dialog") << "phone" << true << QStringList{"SystemNoteDialog"} << true << true;
         QTest::newRow("no service") << "none" << false << QStringList{} << false << true;
+        QTest::newRow("desktop") << "desktop" << false << QStringList{"SystemNoteInfoprint", "Notify"} << true << true;
         QTest::newRow("no plug-in") << "phone" << true << QStringList{} << false << false;
+        QTest::newRow("desktop, dialog") << "desktop" << true << QStringList{"SystemNoteDialog", "Notify"} << true << true;
     }
 
     void shouldReachThePhoneOrElseTheDesktop()
@@ -73,6 +74,26 @@ private slots:
         QCOMPARE(complaints.size(), shown ? 0 : 1);
         QVERIFY(!complaints.join(' ').contains(text));
         QCOMPARE(log.plainLines().filter("libtavix-bus.so cannot be loaded").size(), plugin ? 0 : 1);
+    }
+
+    // A desktop without a notification service refuses every note: the log says so once,
+    // and again only when the service went away after answering.
+    void shouldTellOnceThatNotesAreRefused()
+    {
+        const auto complaints = [](const LogCapture& log) {
+            return log.plainLines().filter("Neither the phone's note service nor the desktop's").size();
+        };
+        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
+        LogCapture log;
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(!Tavix::sendSystemNote(QStringLiteral("Settings saved"), 300));
+        QCOMPARE(complaints(log), 1);
+        QVERIFY(desktop->start());
+        QVERIFY(Tavix::sendSystemNote(QStringLiteral("Settings saved"), 300));
+        desktop->stop();
+        QVERIFY(!Tavix::sendSystemNote(QStringLiteral("Settings saved"), 300));
+        QVERIFY(!Tavix::sendSystemNote(QStringLiteral("Settings saved"), 300));
+        QCOMPARE(complaints(log), 2);
     }
 };
 

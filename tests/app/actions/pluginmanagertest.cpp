@@ -293,6 +293,8 @@ private slots:
 
         LogCapture log;
         QCOMPARE(host->validate(task.get()), validated);
+        // A look at a task (as every popup takes) logs nothing; a refused start says why.
+        QVERIFY2(!log.plainLines().join('\n').contains("WARNING"), qPrintable(log.plainLines().join('\n')));
         QCOMPARE(host->execute(task.get()), executed);
         if (logged.isEmpty())
             QVERIFY2(!log.plainLines().join('\n').contains("WARNING"), qPrintable(log.plainLines().join('\n')));
