@@ -5,16 +5,25 @@
 // with the same bounds, run and freed, in the same run. One task in forty lasts whole days
 // (the band above the hours); a last round crowds the shown week with eight tasks at every
 // hour (the "+N" blocks). Then the generated stores of 10,000 and 50,000 tasks are shown as
-// they are made, every task in the same hour of one day: the week and day of that hour. TZ
-// unset, as on a desktop; offscreen, in a scratch home folder.
-// Usage: calendarbench [runs] [month|week|day|<case>]
+// they are made, every task in the same hour of one day: the week and day of that hour.
+// Last, what the user waits for on those stores: the calendar's window as the home opens it
+// (made anew, the first time, or shown again), a change of mode and a popup's return, each
+// from the tap to the page in sight painted, with every load in between, beside the query
+// of the page in sight alone. TZ unset, as on a desktop; offscreen, in a scratch home folder,
+// after the program's own start-up.
+// Usage: calendarbench [runs] [month|week|day|<case>|wait]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
+#include "CalendarContentPager.h"
+#include "CalendarEntry.h"
+#include "CalendarWidget.h"
 #include "Clock.h"
 #include "Config.h"
 #include "Paths.h"
 #include "Pool.h"
 #include "Query.h"
+#include "Startup.h"
+#include "Window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +33,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -112,7 +122,9 @@ struct Page {
     // widgets costs the same for any tasks, and is left out.
     double open()
     {
-        content->setMode(content->mode());
+        const CalendarMode mode = content->mode();
+        content->setMode(mode == WeekMode ? DayMode : WeekMode);
+        content->setMode(mode);
         QCoreApplication::processEvents();
         // Showing the new view posts repaint requests that the pass above leaves queued; the
         // program paints them with the load's own in one frame, so they are delivered here.
@@ -139,6 +151,83 @@ double queryAlone(CalendarMode mode, const QDateTime& shown)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The calendar's window as the home makes and shows it. Every wait ends with the window
+// painted, as the next frame shows it; what the tap left for later (the neighbours' loads,
+// deleted widgets) runs after the clock stops.
+struct CalendarScreen {
+    Window* window = nullptr;
+
+    ~CalendarScreen() { close(); }
+
+    CalendarWidget* calendar() const { return qobject_cast<CalendarWidget*>(window->contentWidget()); }
+
+    template<typename Tap>
+    static double timed(Window* window, Tap tap)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        tap();
+        window->topLevelWidget()->repaint();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        settle();
+        return ms;
+    }
+
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The first tap on the home's calendar tile: the window is made, loaded and shown, on
+    // the month of today.
+    double openFirst()
+    {
+        close();
+        QElapsedTimer timer;
+        timer.start();
+        window = CalendarEntry::make(nullptr);
+        CalendarEntry::reloadAndShow(window);
+        window->topLevelWidget()->repaint();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        settle();
+        return ms;
+    }
+
+    // A later tap on the tile: the window made before is reloaded and shown again.
+    double openAgain()
+    {
+        window->hide();
+        settle();
+        return timed(window, [this] { CalendarEntry::reloadAndShow(window); });
+    }
+
+    // Day, then back to the week (or the other way): one change of mode per run.
+    double changeMode(CalendarMode to)
+    {
+        return timed(window, [this, to] {
+            if (to == DayMode)
+                calendar()->dayMode();
+            else
+                calendar()->weekMode();
+        });
+    }
+
+    // A task popup closed: the calendar reloads what the popup may have changed.
+    double popupReturn()
+    {
+        return timed(window, [this] { calendar()->reLoad(); });
+    }
+
+    void close()
+    {
+        delete window;
+        window = nullptr;
+        settle();
+    }
+};
+
 const char* modeName(CalendarMode mode)
 {
     switch (mode) {
@@ -159,6 +248,8 @@ int main(int argc, char** argv)
     ScratchHome home;
     qunsetenv("TZ");
     QApplication app(argc, argv);
+    Startup::prepareApplication();
+    CalendarWidget::installAsCalendar();
     // A page loads in a millisecond or less, where one run's figure moves with whatever else
     // the machine does: the median is taken of many.
     const int runs = prepareBench(argc, argv, TAVIX_STAGE_SHARE_DIR, 25);
@@ -195,8 +286,53 @@ int main(int argc, char** argv)
                     opening ? "open" : "reload", load, query, load / query);
         std::fflush(stdout);
     };
+    // What the user waits for, from the tap to the page in sight painted. The first open
+    // makes the window; every other wait reuses it.
+    const auto measureWaits = [&](const QByteArray& suffix) {
+        if (!only.isEmpty() && only != "wait")
+            return;
+        const auto report = [&](const char* name, CalendarMode mode, std::vector<double>& waits) {
+            std::vector<double> queries;
+            for (int run = 0; run < runs; ++run)
+                queries.push_back(queryAlone(mode, shown));
+            const double wait = median(waits);
+            const double query = median(queries);
+            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f ratio=%.2f goal=2\n", name,
+                        suffix.constData(), modeName(mode), wait, *std::max_element(waits.begin(), waits.end()),
+                        query, wait / query);
+            std::fflush(stdout);
+        };
+        // Today is the day shown: the calendar opens on its month.
+        Tavix::Clock::setFixed(shown.toUTC());
+        CalendarScreen screen;
+        std::vector<double> first;
+        for (int run = 0; run < runs; ++run)
+            first.push_back(screen.openFirst());
+        report("open-first", MonthMode, first);
+        screen.calendar()->weekMode();
+        CalendarScreen::settle();
+        std::vector<double> again;
+        for (int run = 0; run < runs; ++run)
+            again.push_back(screen.openAgain());
+        report("open-again", WeekMode, again);
+        std::vector<double> toDay;
+        std::vector<double> toWeek;
+        for (int run = 0; run < runs; ++run) {
+            toDay.push_back(screen.changeMode(DayMode));
+            toWeek.push_back(screen.changeMode(WeekMode));
+        }
+        report("mode-to-day", DayMode, toDay);
+        report("mode-to-week", WeekMode, toWeek);
+        std::vector<double> popup;
+        for (int run = 0; run < runs; ++run)
+            popup.push_back(screen.popupReturn());
+        report("popup-return", WeekMode, popup);
+        screen.close();
+        Tavix::Clock::setFixed(Now);
+    };
     for (CalendarMode mode : {MonthMode, WeekMode, DayMode})
         measure(mode, "", false);
+    measureWaits("-10000-spread");
     // The crowded week: eight tasks at every hour, so the week's columns show "+N" blocks.
     delete Tavix::Pool::instance();
     if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
@@ -217,6 +353,7 @@ int main(int argc, char** argv)
         const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
         for (CalendarMode mode : {WeekMode, DayMode})
             measure(mode, suffix.constData(), true);
+        measureWaits(suffix);
         delete Tavix::Pool::instance();
     }
     return 0;

@@ -101,6 +101,10 @@ Tavix::Query* CalendarContent::currentQuery() const
 
 void CalendarContent::setMode(CalendarMode mode)
 {
+    // The view of the mode shown already stays, with its widgets and where it was scrolled
+    // to: a reload gives it its tasks again.
+    if (d->view && mode == d->mode)
+        return;
     d->mode = mode;
     QDateTime shown = Tavix::Clock::currentDateTime();
     if (d->view) {
@@ -238,6 +242,7 @@ void CalendarContent::loadTodos()
     Tavix::Pool* pool = Tavix::Pool::instance();
     if (!pool || !d->view)
         return;
+    emit loading();
     Tavix::Query* query = pool->newQuery();
     connect(query, &Tavix::Query::queryFinished, this, &CalendarContent::queryFinished);
     if (d->current)

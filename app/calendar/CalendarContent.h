@@ -46,6 +46,8 @@ public:
 
 signals:
     void positionChanged(int y);
+    // A load of the page's tasks began: its query runs and the view places what it finds.
+    void loading();
 
 public slots:
     void next();

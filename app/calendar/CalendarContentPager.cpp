@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Window.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -14,6 +15,8 @@ namespace {
 const int Vertical = 2;
 const int Horizontal = 1;
 const int SnapDuration = 120;
+// Posted after the paint requests of a load (they go out at low priority too, and first).
+const QEvent::Type LoadNeighboursEvent = QEvent::Type(QEvent::User + 61);
 
 } // namespace
 
@@ -28,6 +31,11 @@ public:
     QPoint pressOffset;
     QPoint containerPosAtPress;
     QPoint pressPos;
+    // Open batches, and the pages whose load waits for their end or for a paint.
+    int batches = 0;
+    QList<CalendarContent*> pending;
+    bool neighboursPosted = false;
+    bool loadingNeighbours = false;
 
     CalendarContent* middle() const { return pages.at(1); }
 };
@@ -119,14 +127,87 @@ void CalendarContentPager::resizeEvent(QResizeEvent* event)
 void CalendarContentPager::showEvent(QShowEvent* event)
 {
     d->middle()->updateTitle();
-    loadAll();
+    // Whoever changed the store reloaded the pages already (a popup's answer, the home's
+    // tap): coming into sight again loads only pages that never loaded.
+    for (CalendarContent* page : qAsConst(d->pages)) {
+        if (!page->currentQuery() && !d->pending.contains(page))
+            d->pending.append(page);
+    }
+    loadPending();
     QWidget::showEvent(event);
+}
+
+CalendarContentPager::Batch::Batch(CalendarContentPager* pager)
+    : m_pager(pager)
+{
+    ++m_pager->d->batches;
+}
+
+CalendarContentPager::Batch::~Batch()
+{
+    if (--m_pager->d->batches == 0)
+        m_pager->loadPending();
 }
 
 void CalendarContentPager::loadAll()
 {
-    for (CalendarContent* page : qAsConst(d->pages))
+    for (CalendarContent* page : qAsConst(d->pages)) {
+        if (!d->pending.contains(page))
+            d->pending.append(page);
+    }
+    loadPending();
+}
+
+bool CalendarContentPager::isLoadPending() const
+{
+    return !d->pending.isEmpty();
+}
+
+void CalendarContentPager::loadPending()
+{
+    if (d->batches > 0 || d->pending.isEmpty())
+        return;
+    if (d->pending.removeOne(d->middle()))
+        d->middle()->loadTodos();
+    if (d->pending.isEmpty() || d->neighboursPosted)
+        return;
+    if (!isVisible()) {
+        loadNeighbours();
+        return;
+    }
+    d->neighboursPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(LoadNeighboursEvent), Qt::LowEventPriority);
+}
+
+void CalendarContentPager::loadNeighbours()
+{
+    d->neighboursPosted = false;
+    if (d->batches > 0)
+        return;
+    const QList<CalendarContent*> waiting = d->pending;
+    d->pending.clear();
+    // A neighbour's tasks may change its band of whole days, and with it where its hours
+    // may scroll: it takes the position of the page in sight, never gives its own.
+    d->loadingNeighbours = true;
+    for (CalendarContent* page : waiting)
         page->loadTodos();
+    d->loadingNeighbours = false;
+    const int shown = d->middle()->position();
+    if (shown == -1)
+        return;
+    for (CalendarContent* page : waiting) {
+        if (page != d->middle())
+            page->changePos(shown);
+    }
+}
+
+bool CalendarContentPager::event(QEvent* event)
+{
+    if (event->type() == LoadNeighboursEvent) {
+        loadNeighbours();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CalendarContentPager::setNeighbours()
@@ -144,6 +225,7 @@ void CalendarContentPager::setNeighbours()
 
 void CalendarContentPager::setDateTime(QDateTime dateTime)
 {
+    const Batch batch(this);
     d->middle()->setDateTime(dateTime);
     setNeighbours();
     d->middle()->updateTitle();
@@ -153,6 +235,7 @@ void CalendarContentPager::setDateTime(QDateTime dateTime)
 
 void CalendarContentPager::setMode(CalendarMode mode)
 {
+    const Batch batch(this);
     d->mode = mode;
     for (CalendarContent* page : qAsConst(d->pages))
         page->setMode(mode);
@@ -171,6 +254,8 @@ void CalendarContentPager::setTodoList(QList<Tavix::Todo*>* list)
 
 void CalendarContentPager::changePosition(int y)
 {
+    if (d->loadingNeighbours)
+        return;
     if (d->mode == DayMode || d->mode == WeekMode) {
         for (CalendarContent* page : qAsConst(d->pages))
             page->changePos(y);
@@ -194,6 +279,8 @@ bool CalendarContentPager::eventFilter(QObject* watched, QEvent* event)
     if (watched == this) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
+            // A swipe may bring a neighbour into sight: it is loaded before it moves.
+            loadNeighbours();
             const QPoint mouse = Window::cursorPos();
             d->containerPosAtPress = d->container->pos();
             d->pressOffset = mouse - d->container->pos();
@@ -270,7 +357,9 @@ void CalendarContentPager::maybeLoadCalendar()
         d->currentIndex = 1;
         layoutPages(d->orientation);
         d->middle()->updateTitle();
-        moved->loadTodos();
+        if (!d->pending.contains(moved))
+            d->pending.append(moved);
+        loadPending();
     }
     emit dateTimeChanged(d->middle()->dateTime());
 }

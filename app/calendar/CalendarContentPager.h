@@ -16,12 +16,31 @@ class Todo;
 // The calendar's content area: three pages (the period before, the shown one and the one
 // after) on a container that the finger drags. On release the container glides to the
 // nearest page, and the pages rotate so that the shown one is again in the middle.
+//
+// A page loads its tasks once per change the user made: whatever a tap changes in turn
+// (the mode, the date, a reload after a popup) inside one Batch is loaded when the batch
+// ends, the page in sight at once and its neighbours after the next paint (or at the
+// first touch, before they can come into sight).
 class CalendarContentPager : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(int position READ position WRITE changePosition)
 
 public:
+    // Holds back the loads of the pages while it lives; the outermost one loads what was
+    // asked for meanwhile.
+    class Batch
+    {
+    public:
+        explicit Batch(CalendarContentPager* pager);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        CalendarContentPager* m_pager;
+    };
+
     explicit CalendarContentPager(QWidget* parent);
     ~CalendarContentPager() override;
 
@@ -31,6 +50,9 @@ public:
     void refreshPages();
     QList<CalendarContent*> pages() const;
     QWidget* container() const;
+
+    // Whether a page waits for its load (a neighbour until the page in sight is painted).
+    bool isLoadPending() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -49,13 +71,19 @@ public slots:
     void changePosition(int y);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void layoutPages(int orientation);
     void setNeighbours();
+    // Every page is to load again.
     void loadAll();
+    // Loads the page in sight now when it waits, and lets the neighbours follow its paint.
+    void loadPending();
+    // Loads the neighbours that still wait.
+    void loadNeighbours();
     void snap();
 
     class Private;

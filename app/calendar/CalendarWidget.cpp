@@ -228,8 +228,12 @@ void CalendarWidget::today()
 
 void CalendarWidget::reLoad()
 {
-    slotModeChanged();
-    setDateTime(d->pager->dateTime());
+    {
+        const CalendarContentPager::Batch batch(d->pager);
+        applyMode();
+        setDateTime(d->pager->dateTime());
+    }
+    levelScale();
 }
 
 void CalendarWidget::closeCurrentMode()
@@ -248,8 +252,12 @@ void CalendarWidget::closeCurrentMode()
 
 void CalendarWidget::openDay()
 {
-    setMode(DayMode, false);
-    d->pager->setDateTime(d->currentDateTime);
+    {
+        const CalendarContentPager::Batch batch(d->pager);
+        setMode(DayMode, false);
+        d->pager->setDateTime(d->currentDateTime);
+    }
+    levelScale();
     if (d->dayScroll) {
         d->pager->changePosition(*d->dayScroll);
         d->dayScroll.reset();
@@ -258,23 +266,40 @@ void CalendarWidget::openDay()
 
 void CalendarWidget::openWeek()
 {
-    setMode(WeekMode, false);
-    d->pager->setDateTime(d->currentDateTime);
+    {
+        const CalendarContentPager::Batch batch(d->pager);
+        setMode(WeekMode, false);
+        d->pager->setDateTime(d->currentDateTime);
+    }
+    levelScale();
 }
 
 void CalendarWidget::slotModeChanged()
+{
+    {
+        const CalendarContentPager::Batch batch(d->pager);
+        applyMode();
+    }
+    levelScale();
+}
+
+void CalendarWidget::applyMode()
 {
     setDateTime(d->currentDateTime);
     const CalendarMode mode = currentMode();
     d->pager->setMode(mode);
     d->header->setMode(mode);
     d->leftSide->setMode(mode);
-    // The pages have loaded their tasks already: the new scale starts level with the
-    // hours in sight, below a band of whole days where there is one.
-    if (mode != MonthMode)
-        d->leftSide->moveDay(d->pager->position());
     d->header->setVisible(true);
     setProperty("HelpOverlayQmlFile", helpPage(mode));
+}
+
+void CalendarWidget::levelScale()
+{
+    // The page in sight has loaded its tasks: the new scale starts level with the hours in
+    // sight, below a band of whole days where there is one.
+    if (currentMode() != MonthMode)
+        d->leftSide->moveDay(d->pager->position());
 }
 
 bool CalendarWidget::isCurrentScreen() const

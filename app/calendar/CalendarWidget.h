@@ -75,6 +75,10 @@ private slots:
     void openDay();
 
 private:
+    // Gives the views the current mode and date; the pages load once the caller's batch ends.
+    void applyMode();
+    // The scale starts level with the hours in sight of a loaded page.
+    void levelScale();
     bool isCurrentScreen() const;
     QMenuBar* windowMenuBar();
     void keepMenuStrip();

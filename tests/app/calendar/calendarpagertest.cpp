@@ -83,7 +83,8 @@ private slots:
         QCOMPARE(w.date(1), QDate(2011, 2, 28));
         QCOMPARE(w.pager->pages().at(2), first);
         QCOMPARE(w.date(2), QDate(2011, 3, 31));
-        QVERIFY(first->currentQuery() != before.at(0));
+        // The page that went round loads once the page in sight is painted.
+        QTRY_VERIFY(first->currentQuery() != before.at(0));
         QCOMPARE(w.pager->pages().at(0)->currentQuery(), before.at(1));
         QCOMPARE(w.pager->pages().at(1)->currentQuery(), before.at(2));
         QCOMPARE(w.top.windowTitle(), QStringLiteral("2011 ") + Tavix::Pool::localizedLongMonthName(2));

@@ -560,6 +560,65 @@ private slots:
         QCOMPARE(titled.count(), 2);
     }
 
+    void shouldLoadEachPageOncePerTap_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("tap");
+        // Opening from the home reloads and refreshes the views, then shows them.
+        QTest::newRow("opened from the home") << int(WeekMode) << "open";
+        QTest::newRow("month to week") << int(MonthMode) << "week";
+        QTest::newRow("week to day") << int(WeekMode) << "day";
+        QTest::newRow("a week's day tapped") << int(WeekMode) << "day column";
+        QTest::newRow("back from the tapped day") << int(WeekMode) << "back";
+        QTest::newRow("task popup closed") << int(DayMode) << "popup";
+        QTest::newRow("today") << int(WeekMode) << "today";
+    }
+
+    // A tap loads each page once, the page in sight first; its neighbours follow once it
+    // is painted.
+    void shouldLoadEachPageOncePerTap()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, tap);
+        calendar->setMode(CalendarMode(from));
+        if (tap == QLatin1String("back")) {
+            this->tap(qobject_cast<CalendarWeekView*>(middle()->view())->dayWidgets().at(2), QPoint(20, 40));
+            QTRY_COMPARE(calendar->currentMode(), DayMode);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!calendar->pager()->isLoadPending());
+        QList<CalendarContent*> loaded;
+        QObject counting;
+        for (CalendarContent* page : calendar->pager()->pages())
+            connect(page, &CalendarContent::loading, &counting, [&loaded, page] { loaded.append(page); });
+
+        if (tap == QLatin1String("open")) {
+            calendar->reLoad();
+            calendar->refreshViews();
+            window->show();
+        } else if (tap == QLatin1String("week")) {
+            calendar->weekMode();
+        } else if (tap == QLatin1String("day")) {
+            calendar->dayMode();
+        } else if (tap == QLatin1String("day column")) {
+            this->tap(qobject_cast<CalendarWeekView*>(middle()->view())->dayWidgets().at(2), QPoint(20, 40));
+        } else if (tap == QLatin1String("back")) {
+            back();
+        } else if (tap == QLatin1String("popup")) {
+            this->tap(dayColumn(), QPoint(20, dayColumn()->yForTime(at(Today, 9, 15)) + 1));
+            QVERIFY(PopupManager::currentPopup());
+            PopupManager::instance()->closePopup();
+        } else {
+            calendar->today();
+        }
+        QTRY_VERIFY(!loaded.isEmpty());
+        QCOMPARE(loaded.first(), middle());
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        QCoreApplication::processEvents();
+        for (CalendarContent* page : calendar->pager()->pages())
+            QCOMPARE(loaded.count(page), 1);
+    }
+
     void shouldKeepTheModeAndTakeTheDateOnlyWhenJumpToIsDone_data()
     {
         QTest::addColumn<bool>("accepted");
