@@ -11,6 +11,7 @@
 #include "Recurrence.h"
 #include "SqliteConnector.h"
 #include "StoreLocker.h"
+#include "TaskDateIndex.h"
 #include "TavixLog.h"
 #include "Todo.h"
 #include "WriteBackup.h"
@@ -144,6 +145,7 @@ void Pool::createLists()
     fields = new QList<Field*>();
     field_types = new QList<FieldType*>();
     todos = new QList<Todo*>();
+    dateIndex = std::make_unique<TaskDateIndex>(todos);
     queries = new QList<Query*>();
     recurrences = new QList<Recurrence*>();
     samples = new QList<Todo*>();
@@ -230,6 +232,8 @@ void Pool::freeAll(QList<T*>* list)
 
 void Pool::entityDestroyed(Entity* entity)
 {
+    if (qobject_cast<Todo*>(entity))
+        TaskDateIndex::changed();
     retired.remove(entity);
     if (unsynchronized)
         unsynchronized->removeAll(entity);
@@ -293,6 +297,7 @@ bool Pool::releaseEntities()
     fields->clear();
     field_types->clear();
     todos->clear();
+    TaskDateIndex::changed();
     recurrences->clear();
     samples->clear();
     retired.clear();
@@ -356,6 +361,7 @@ bool Pool::synchronizeFromDatabase()
         && loader.loadFields(fields, false) && loader.loadFieldTypes(field_types, false)
         && loader.loadRecurrences(recurrences, false) && loader.loadSamples(samples, false)
         && loader.loadTodos(todos, nullptr, false);
+    TaskDateIndex::changed();
     connector->endTransaction();
     if (!loaded) {
         tError() << "Loading the database failed; it is left unchanged and the pool stays empty.";
@@ -705,7 +711,11 @@ T* Pool::create(QList<T*>* list, void (*prepare)(T*))
     return entity;
 }
 
-Todo* Pool::newTodo() { return create(todos); }
+Todo* Pool::newTodo()
+{
+    TaskDateIndex::changed();
+    return create(todos);
+}
 Recurrence* Pool::newRecurrence() { return create(recurrences); }
 FieldType* Pool::newFieldType() { return create(field_types); }
 Field* Pool::newField() { return create(fields); }
@@ -748,6 +758,7 @@ Query* Pool::newQuery()
 {
     StoreLocker locker;
     Query* query = new Query(todos, recurrences);
+    query->dateIndex = dateIndex.get();
     queries->append(query);
     return query;
 }
@@ -767,6 +778,8 @@ void Pool::setUnsynchronized(Entity* entity)
 void Pool::setDeleted(Entity* entity)
 {
     retired.insert(entity);
+    if (qobject_cast<Todo*>(entity))
+        TaskDateIndex::changed();
     if (auto* task = qobject_cast<Todo*>(entity))
         (task->is_sample ? samples : todos)->removeAll(task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))
@@ -795,6 +808,8 @@ void appendOnce(QList<T*>* list, T* entity)
 void Pool::setUndeleted(Entity* entity)
 {
     retired.remove(entity);
+    if (qobject_cast<Todo*>(entity))
+        TaskDateIndex::changed();
     if (auto* task = qobject_cast<Todo*>(entity))
         appendOnce(task->is_sample ? samples : todos, task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))

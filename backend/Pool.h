@@ -9,12 +9,15 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 class QRecursiveMutex;
 
 class QTimer;
 
 namespace Tavix {
+
+class TaskDateIndex;
 
 class Alarm;
 class Binary;
@@ -171,6 +174,8 @@ signals:
     void alarmsWritten();
 
 private:
+    // The tasks in order of their dates, for the queries bounded by dates.
+    std::unique_ptr<TaskDateIndex> dateIndex;
     // Makes the next occurrence of one series a task; false when there was none.
     bool instanceOneNext(Recurrence* recurrence);
     friend class Entity;

@@ -8,6 +8,7 @@
 #include "Recurrence.h"
 #include "RecurrenceRule.h"
 #include "StoreLocker.h"
+#include "TaskDateIndex.h"
 #include "TaskSorter.h"
 #include "TavixLog.h"
 #include "Todo.h"
@@ -309,8 +310,10 @@ void Query::execute()
             }
         }
         if (!recurring_only && todos) {
-            results->reserve(results->size() + todos->size());
-            for (Todo* task : qAsConst(*todos)) {
+            // A span of dates reads only the tasks near it, in the list's order all the same.
+            const bool indexed = dates.active.set && dateIndex && dateIndex->covers(todos);
+            const QList<Todo*> candidates = indexed ? dateIndex->touching(dates.active.from, dates.active.to) : *todos;
+            for (Todo* task : candidates) {
                 if (passes(task))
                     results->append(task);
             }

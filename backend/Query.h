@@ -17,6 +17,7 @@ namespace Tavix {
 class Field;
 class FieldType;
 class Recurrence;
+class TaskDateIndex;
 class Todo;
 
 // The in-memory search over the pool's tasks: filters, one of six sort orders, pages of
@@ -66,6 +67,7 @@ public:
     Recurrence* recurrence = nullptr;                 // only this rule's occurrences
     int is_recurring = -1;                            // -1 any, 1 instances, 0 no instances
     QString contact_id;                               // set: a live field links the task to it
+    TaskDateIndex* dateIndex = nullptr;               // the pool's, not owned; narrows an active span
 
     // Every filter back to "any"; sort_order and batch_size stay. Frees the list of every
     // field filter, and the occurrences of an earlier run.

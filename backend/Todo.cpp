@@ -10,6 +10,7 @@
 #include "Recurrence.h"
 #include "StoredColumns.h"
 #include "StoredRow.h"
+#include "TaskDateIndex.h"
 #include "TavixLog.h"
 
 #include <QHash>
@@ -157,12 +158,14 @@ QDateTime Todo::creationDate(TimeSpec spec) const
 void Todo::setStartDate(const QDateTime& value)
 {
     start_date = toStoredTime(value);
+    TaskDateIndex::changed();
     modified();
 }
 
 void Todo::setEndDate(const QDateTime& value)
 {
     end_date = toStoredTime(value);
+    TaskDateIndex::changed();
     modified();
 }
 
@@ -174,6 +177,7 @@ void Todo::setTimeZone(const QString& zone)
     if (delta != 0) {
         start_date = start_date.addSecs(delta);
         end_date = end_date.addSecs(delta);
+        TaskDateIndex::changed();
         for (Alarm* alarm : movedAlarms)
             alarm->alarm_time = alarm->alarm_time.addSecs(delta);
         if (movedRule) {

@@ -9,9 +9,10 @@
 // Last, what the user waits for on those stores: the calendar's window as the home opens it
 // (made anew, the first time, or shown again), a change of mode and a popup's return, each
 // from the tap to the page in sight painted, with every load in between, beside the query
-// of the page in sight alone. TZ unset, as on a desktop; offscreen, in a scratch home folder,
+// of the page in sight alone. And how a page's query grows from a spread store of 50,000
+// tasks to one of 100,000 (goal 2.2: no faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
-// Usage: calendarbench [runs] [month|week|day|<case>|wait]
+// Usage: calendarbench [runs] [month|week|day|<case>|wait|growth]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
 #include "CalendarContentPager.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -355,6 +357,32 @@ int main(int argc, char** argv)
             measure(mode, suffix.constData(), true);
         measureWaits(suffix);
         delete Tavix::Pool::instance();
+    }
+    // A page's query follows the tasks it shows, not the store: the week and the day of
+    // stores of 50,000 and 100,000 tasks spread over the two years.
+    if (only.isEmpty() || only == "growth") {
+        shown = Now.toLocalTime();
+        std::map<int, std::map<CalendarMode, double>> spread;
+        for (const int count : {50000, 100000}) {
+            QFile::remove(store);
+            if (!generateTaskDatabase(store, count, Now) || !spreadTasks(store) || !Tavix::Pool::instance()->start()) {
+                std::fprintf(stderr, "cannot set up the spread store\n");
+                return 1;
+            }
+            for (CalendarMode mode : {WeekMode, DayMode}) {
+                std::vector<double> queries;
+                queryAlone(mode, shown); // the store's index is made at the first query
+                for (int run = 0; run < runs; ++run)
+                    queries.push_back(queryAlone(mode, shown));
+                spread[count][mode] = median(queries);
+            }
+            delete Tavix::Pool::instance();
+        }
+        for (CalendarMode mode : {WeekMode, DayMode}) {
+            const double growth = spread[100000][mode] / spread[50000][mode];
+            std::printf("growth=%s-query-spread query_50000=%.2f query_100000=%.2f ratio=%.2f goal=2.2\n",
+                        modeName(mode), spread[50000][mode], spread[100000][mode], growth);
+        }
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-// Query and instancing times over 1k, 10k and 50k tasks (3 fields and 1 alarm each) with
+// Query and instancing times over 1k, 10k, 50k and 100k tasks (3 fields and 1 alarm each) with
 // 100 recurring tasks of mixed kinds whose samples are 1 to 5 years old: execute() in
 // each sort order, a paged read, a month and a week calendar page, and one
 // instanceNextTodo(null) round. Usage: querybench [runs]
@@ -29,7 +29,7 @@ using namespace Tavix;
 namespace {
 
 const QDateTime now(QDate(2024, 6, 12), QTime(12, 0), Qt::UTC);
-const int sizes[] = {1000, 10000, 50000};
+const int sizes[] = {1000, 10000, 50000, 100000};
 
 QString flags(int size, std::initializer_list<int> set)
 {
@@ -252,11 +252,12 @@ int main(int argc, char** argv)
 
     std::printf("TZ=%s, median of %d runs, caches evicted before each run, times in ms\n",
                 qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);
-    std::printf("%-68s %9s %9s %9s %8s\n", "figure", "1k", "10k", "50k", "50k/10k");
+    std::printf("%-68s %9s %9s %9s %9s %8s %9s\n", "figure", "1k", "10k", "50k", "100k", "50k/10k", "100k/50k");
     for (const std::string& figure : figures) {
         const auto& row = results[figure];
-        std::printf("%-68s %9.2f %9.2f %9.2f %8.2f\n", figure.c_str(), row.at(1000) / 1e6, row.at(10000) / 1e6,
-                    row.at(50000) / 1e6, double(row.at(50000)) / double(row.at(10000)));
+        std::printf("%-68s %9.2f %9.2f %9.2f %9.2f %8.2f %9.2f\n", figure.c_str(), row.at(1000) / 1e6,
+                    row.at(10000) / 1e6, row.at(50000) / 1e6, row.at(100000) / 1e6,
+                    double(row.at(50000)) / double(row.at(10000)), double(row.at(100000)) / double(row.at(50000)));
     }
     return 0;
 }

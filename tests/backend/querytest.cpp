@@ -2,6 +2,7 @@
 #include "Pool.h"
 #include "QueryFixture.h"
 #include "StoreLocker.h"
+#include "TaskDateIndex.h"
 #include "TaskSorter.h"
 
 #include <QSignalSpy>
@@ -242,6 +243,66 @@ private slots:
         query.sort_order = SortType::AlphabeticallyAsc;
         query.execute();
         QCOMPARE(titles(*query.results), expected);
+    }
+
+    void shouldFindWhatTheWholeListHoldsThroughTheDateIndex_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as made") << "none";
+        QTest::newRow("a task moved into the span") << "move";
+        QTest::newRow("a task added") << "add";
+        QTest::newRow("a task taken out of the list") << "remove";
+        QTest::newRow("a task of five weeks") << "long";
+        QTest::newRow("a task without dates") << "undated";
+        QTest::newRow("a task that ends before it starts") << "backwards";
+    }
+
+    // A span of dates reads the tasks near it in the index, and finds what a walk of the
+    // whole list finds, in the same order, also after a change of the tasks since the
+    // index was made.
+    void shouldFindWhatTheWholeListHoldsThroughTheDateIndex()
+    {
+        QFETCH(QString, change);
+        QueryStore store;
+        const QDateTime first(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+        for (int k = 0; k < 400; ++k) {
+            const QDateTime start = first.addSecs(qint64(k * 7919 % (60 * 24)) * 3600);
+            store.addTodo(start, start.addSecs(qint64(k % 4) * 24 * 3600 + 1800))->todo_id = k + 1;
+        }
+        TaskDateIndex index(&store.todos);
+        Query indexed(&store.todos, &store.rules);
+        indexed.dateIndex = &index;
+        Query walked(&store.todos, &store.rules);
+        const QDateTime spanStart = first.addDays(20);
+        const auto same = [&]() {
+            for (int day = 0; day < 60; day += 3) {
+                for (Query* query : {&indexed, &walked}) {
+                    query->active_from = first.addDays(day);
+                    query->active_to = first.addDays(day + 7);
+                    query->sort_order = SortType::AlphabeticallyAsc;
+                    query->execute();
+                }
+                if (*indexed.results != *walked.results)
+                    return false;
+            }
+            return !indexed.results->isEmpty();
+        };
+        QVERIFY(same());
+        if (change == QLatin1String("move")) {
+            store.todos.at(7)->setStartDate(spanStart.addSecs(3600));
+            store.todos.at(7)->setEndDate(spanStart.addSecs(7200));
+        } else if (change == QLatin1String("add")) {
+            store.addTodo(spanStart, spanStart.addSecs(600));
+        } else if (change == QLatin1String("remove")) {
+            store.samples.append(store.todos.takeAt(11));
+        } else if (change == QLatin1String("long")) {
+            store.addTodo(first, first.addDays(35));
+        } else if (change == QLatin1String("undated")) {
+            store.addTodo(QDateTime())->end_date = QDateTime();
+        } else if (change == QLatin1String("backwards")) {
+            store.addTodo(spanStart.addDays(2), spanStart);
+        }
+        QVERIFY(same());
     }
 
     void shouldMatchFieldFiltersCaseInsensitively()
