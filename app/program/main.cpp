@@ -112,7 +112,7 @@ void showSideFileNotice(const QString& problem)
     Dialogs::messageBox(nullptr, notice);
 }
 
-bool storeFileMayOpen()
+bool storeFileMayOpen(Tavix::PoolOwnerLock& storeOwner)
 {
     const QString path = Tavix::Paths::databaseFile();
     QString reason;
@@ -124,6 +124,8 @@ bool storeFileMayOpen()
     // SQLite would wait for ever on a pipe at its journal's path, or write through a link
     // there (logged once by the check).
     if (!Tavix::StoreSideFiles::vet(path, &reason)) {
+        // A Tavix started meanwhile refuses the store too, instead of waiting for this one.
+        storeOwner.unlock();
         showSideFileNotice(reason);
         return false;
     }
@@ -158,7 +160,7 @@ int main(int argc, char** argv)
     case StoreOwner::Held:
         return ExitStoreHeld;
     }
-    if (!storeFileMayOpen())
+    if (!storeFileMayOpen(storeOwner))
         return ExitStoreUnreadable;
 
     // Gone once the home is on screen: its screen-sized picture and backing store would
