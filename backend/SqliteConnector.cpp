@@ -1,6 +1,7 @@
 #include "SqliteConnector.h"
 
 #include "Paths.h"
+#include "StoreSideFiles.h"
 #include "TavixLog.h"
 #include "UserFile.h"
 
@@ -98,6 +99,14 @@ bool SqliteConnector::createConnection()
     if (database_path != QLatin1String(":memory:") && !database_path.startsWith(QLatin1String("file:"))
         && !UserFile::isUsable(database_path, &problem, std::numeric_limits<qint64>::max())) {
         tError().noquote() << QStringLiteral("The database file %1 is not opened: %2.").arg(database_path, problem);
+        failure_text = QStringLiteral("The database file %1 cannot be opened: %2").arg(quotedPath(), problem);
+        return false;
+    }
+    // Nor may SQLite meet such a thing at its journal's or log's path (logged once).
+    side_file_refused = false;
+    if (database_path != QLatin1String(":memory:") && !database_path.startsWith(QLatin1String("file:"))
+        && !StoreSideFiles::vet(database_path, &problem)) {
+        side_file_refused = true;
         failure_text = QStringLiteral("The database file %1 cannot be opened: %2").arg(quotedPath(), problem);
         return false;
     }

@@ -37,6 +37,9 @@ public:
     bool isReady() const;
     // Why the file cannot be used, naming it; empty while nothing failed.
     const QString& failureText() const { return failure_text; }
+    // Whether the last open was refused for what stands at a side file's path (the journal,
+    // the write-ahead log or its index; see StoreSideFiles).
+    bool sideFileRefused() const { return side_file_refused; }
 
     // Whether closing an open, ready connection compacts the file (VACUUM). On by default;
     // a store that must leave its file as it found it turns it off.
@@ -95,6 +98,7 @@ private:
     bool schema_ready = false;
     bool vacuum_on_close = true;
     bool last_write_busy = false;
+    bool side_file_refused = false;
     int busy_timeout = BusyTimeoutMs;
 };
 

@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "ServiceSettings.h"
 #include "ShowSystemNote.h"
+#include "StoreSideFiles.h"
 #include "SqliteConnector.h"
 #include "TavixLog.h"
 #include "Todo.h"
@@ -88,9 +89,18 @@ bool AlarmChecker::openConnection()
     connector->setVacuumOnClose(false);
     databaseQuery = new Tavix::DatabaseQuery(connector);
     if (!connector->isReady()) {
-        if (!connectionReported)
+        if (!connectionReported) {
             tError() << "The alarm checker cannot use the database; alarms wait until it can:"
                      << qPrintable(connector->failureText());
+            // Nobody reads the service's log: what the user must remove is told on screen.
+            const QString sideFile = connector->sideFileRefused()
+                                         ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
+                                         : QString();
+            if (!sideFile.isEmpty())
+                showSystemNote(QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
+                                              "Remove it, and the alarms ring again.")
+                                   .arg(sideFile));
+        }
         connectionReported = true;
         return false;
     }

@@ -13,8 +13,11 @@
 #include "ServiceNotice.h"
 #include "Startup.h"
 #include "StoreFileCheck.h"
+#include "StoreSideFiles.h"
 #include "SummaryMainWindow.h"
 #include "TavixLog.h"
+#include "ThemeFont.h"
+#include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
 
 #include <QApplication>
@@ -91,14 +94,42 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
     return StoreOwner::Taken;
 }
 
-bool storeFileMayOpen()
+// Tells the user that the store stays closed for what stands beside it. The box closes
+// itself after StoreHeldNoticeMs, and SIGTERM closes it at once.
+void showSideFileNotice(const QString& problem)
+{
+    ThemeFont::install();
+    ThemePalette::install();
+    UnixSignalWatcher unixSignals({SIGTERM, SIGINT});
+    QObject::connect(&unixSignals, &UnixSignalWatcher::received, [] { QCoreApplication::exit(ExitStoreUnreadable); });
+    Dialogs::Request notice;
+    notice.kind = Dialogs::Critical;
+    notice.title = QStringLiteral("Tavix");
+    notice.text = QObject::tr("Tavix cannot open its tasks: %1, beside the task store. "
+                              "Remove it and start Tavix again.")
+                      .arg(problem);
+    notice.closeAfterMs = StoreHeldNoticeMs;
+    Dialogs::messageBox(nullptr, notice);
+}
+
+bool storeFileMayOpen(Tavix::PoolOwnerLock& storeOwner)
 {
     const QString path = Tavix::Paths::databaseFile();
     QString reason;
-    if (StoreFileCheck::mayOpen(path, &reason))
-        return true;
-    tError().noquote() << QStringLiteral("The task store %1 cannot be read (%2); it is left as it is.").arg(path, reason);
-    return false;
+    if (!StoreFileCheck::mayOpen(path, &reason)) {
+        tError().noquote()
+            << QStringLiteral("The task store %1 cannot be read (%2); it is left as it is.").arg(path, reason);
+        return false;
+    }
+    // SQLite would wait for ever on a pipe at its journal's path, or write through a link
+    // there (logged once by the check).
+    if (!Tavix::StoreSideFiles::vet(path, &reason)) {
+        // A Tavix started meanwhile refuses the store too, instead of waiting for this one.
+        storeOwner.unlock();
+        showSideFileNotice(reason);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -129,7 +160,7 @@ int main(int argc, char** argv)
     case StoreOwner::Held:
         return ExitStoreHeld;
     }
-    if (!storeFileMayOpen())
+    if (!storeFileMayOpen(storeOwner))
         return ExitStoreUnreadable;
 
     // Gone once the home is on screen: its screen-sized picture and backing store would

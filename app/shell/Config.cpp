@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 #include "SettingsFileCheck.h"
+#include "SettingsLock.h"
 #include "SettingsReader.h"
 #include "TavixLog.h"
 #include "ThemeTableSource.h"
@@ -20,6 +21,8 @@
 
 struct ConfigPrivate {
     const QString path = Tavix::Paths::settingsFile();
+    // QSettings takes it at every write, with no time limit: each write asks it first.
+    SettingsLock lock{path};
     // Null while something else than the user's settings file stands at the path.
     QSettings* settings = nullptr;
     bool loaded = false;
@@ -47,6 +50,8 @@ struct ConfigPrivate {
                                                const std::function<bool(const QString&, const QVariant&)>& keep) const;
     void writeEntries(const QString& group, const QList<QPair<QString, QString>>& entries);
     QSettings* store() const { return storeUsable ? settings : nullptr; }
+    // The store for one change, written at once; null while the lock is in the way (logged once).
+    QSettings* writableStore() { return store() && lock.mayWrite() ? settings : nullptr; }
 };
 
 namespace {
@@ -402,6 +407,10 @@ bool Config::save()
                                        .arg(d->path));
         return false;
     }
+    // Nothing is changed in the store that its lock would keep from the file: the values
+    // stay in this object and go with the next save.
+    if (!d->lock.mayWrite())
+        return false;
     // A failed write leaves its error in the store for good; a fresh store makes the status
     // read below this save's own.
     if (d->settings->status() != QSettings::NoError)
@@ -582,15 +591,18 @@ QVariant Config::value(const QString& key) const
 
 void Config::setValue(const QString& key, const QVariant& value)
 {
-    QSettings* s = d->store();
-    if (key.isNull() || !s)
+    if (key.isNull() || !d->store())
         return;
     // A value stored in a form the next start refuses to read would cost the whole file.
     if (!SettingsFileCheck::isStorable(value)) {
         tError() << "Settings key" << key << "cannot hold a value of type" << value.typeName() << "; it is not stored";
         return;
     }
+    QSettings* s = d->writableStore();
+    if (!s)
+        return;
     s->setValue(key, value);
+    s->sync();
 }
 
 void Config::loadShortcut(QAction* action, const QString& name)
@@ -606,12 +618,13 @@ void Config::loadShortcut(QAction* action, const QString& name)
 
 void Config::saveShortcut(const QString& name, const QString& keys)
 {
-    QSettings* s = d->store();
-    if (name.isNull() || !s)
+    QSettings* s = name.isNull() ? nullptr : d->writableStore();
+    if (!s)
         return;
     s->beginGroup(ShortcutGroup);
     s->setValue(name, keys);
     s->endGroup();
+    s->sync();
 }
 
 void Config::saveShortcut(const QString& name, const QKeySequence& keys)
@@ -644,12 +657,13 @@ QStringList Config::groupKeys(const QString& group) const
 
 void Config::clearShortcuts()
 {
-    QSettings* s = d->store();
+    QSettings* s = d->writableStore();
     if (!s)
         return;
     s->beginGroup(ShortcutGroup);
     s->remove(QString());
     s->endGroup();
+    s->sync();
 }
 
 int Config::takeProjectColorIndex()

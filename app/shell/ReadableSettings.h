@@ -15,7 +15,8 @@ class QTemporaryFile;
 // a sound file is read as it is; one with settings that cannot be read safely is read
 // through a private copy without them, so that every other value still counts; a file
 // that cannot be cured that way is not read at all (the defaults). The file itself is
-// never changed.
+// never changed, and its lock ("<file>.lock", which QSettings takes only to write) is
+// never taken: whatever stands there cannot hold a reader.
 class ReadableSettings
 {
 public:

@@ -3,7 +3,9 @@
 // service's state file, at the settings file and at the address book, start (or give way)
 // within seconds, the service rings an alarm on a pinned clock and each program ends on
 // SIGTERM at once; another user's file at the end of a link at the state path is left
-// exactly as it was.
+// exactly as it was. A pipe, a folder or a dangling link at the store's journal keeps the
+// store closed (Tavix says so in a box, the service in a note) and at the settings' lock
+// keeps the settings from being saved; either is told once, and nothing waits on it.
 #include "Alarm.h"
 #include "Clock.h"
 #include "Pool.h"
@@ -12,6 +14,7 @@
 #include "Todo.h"
 #include "XServer.h"
 
+#include <QDir>
 #include <QLocalSocket>
 
 #include <sys/stat.h>
@@ -25,6 +28,8 @@ const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // "Within a few seconds" on a busy shared machine; the ends on SIGTERM within one.
 const int StartLimitMs = 20000;
 const int EndLimitMs = 1000;
+// Beside a side file or a lock, the ends on SIGTERM within a bound for a loaded machine.
+const int LoadedEndLimitMs = 5000;
 
 void fillStore(const QString& path)
 {
@@ -73,6 +78,38 @@ QString fingerprint(const QString& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return QStringLiteral("%1 %2 %3").arg(info.st_mode, 0, 8).arg(info.st_uid).arg(QString::fromLatin1(file.readAll()));
+}
+
+// What a node is as the system sees it: kind, node and link count, or where a link leads.
+QString nodeOf(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(info.st_mode, 0, 8)
+        .arg(info.st_ino)
+        .arg(qulonglong(info.st_nlink))
+        .arg(QFile::symLinkTarget(path));
+}
+
+// The live processes of the installed program of that name that run in the user's home
+// (one that a launcher started, say).
+QList<qint64> runningIn(const ProgramUser& user, const QString& program)
+{
+    QList<qint64> pids;
+    const QByteArray home = "HOME=" + QFile::encodeName(user.home());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || !QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).endsWith("/" + program))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(home)
+            && ProgramUser::isAlive(pid))
+            pids << pid;
+    }
+    return pids;
 }
 
 } // namespace
@@ -139,6 +176,101 @@ private slots:
         QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
         QVERIFY2(service->log().contains(pipe + " is not read: a named pipe is in its place"),
                  qPrintable(service->log()));
+    }
+
+    void shouldStartOrRefuseBesideAnUnsoundNode_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("kind");
+        for (const char* at : {"home/.tavix/tavix_db.sqlite-journal", "config/Dravmoor/Tavix.conf.lock"}) {
+            for (const char* kind : {"pipe", "folder", "dangling link"})
+                QTest::addRow("%s at %s", kind, at) << QString(at) << QString(kind);
+        }
+    }
+
+    // Beside the store the refusal is the store's: Tavix tells it in a box and ends, the
+    // service in one note and keeps running; at the settings' lock every program starts
+    // and only Tavix's saves are refused. Each program ends on SIGTERM at once.
+    void shouldStartOrRefuseBesideAnUnsoundNode()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, kind);
+        XServer xvfb;
+        const QString display = xvfb.start(ServiceWorld::StartTimeoutMs);
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
+        QVERIFY(desktop->start());
+        FakeDBusService mce(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request");
+        QVERIFY(mce.start());
+        ProgramUser user;
+        fillStore(user.store());
+        ServiceWorld world(m_programs, user, display, Start);
+        const QString node = user.filePath(at);
+        const QString nowhere = user.filePath("nowhere");
+        QFile::remove(node);
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(node).constData(), 0600), 0);
+        else if (kind == "folder")
+            // Private already: the programs keep what lies in the data folder private.
+            QCOMPARE(::mkdir(QFile::encodeName(node).constData(), 0700), 0);
+        else
+            QVERIFY(QFile::link(nowhere, node));
+        const QString before = nodeOf(node);
+        const bool storeRefused = at.endsWith("-journal");
+        const QString refusal = storeRefused ? QStringLiteral("The task store %1 is not opened: ").arg(user.store())
+                                             : node + QStringLiteral(" is the settings' lock file");
+        const QString alarmsOff = QStringLiteral("Tavix's alarms cannot ring");
+
+        ProgramRun* service = world.startService();
+        QVERIFY2(service->waitFor("TavixDaemon is running.", StartLimitMs), qPrintable(world.logs()));
+        ProgramRun* tavix = world.startTavix();
+        if (storeRefused) {
+            QVERIFY2(service->waitFor(refusal, StartLimitMs), qPrintable(world.logs()));
+            QVERIFY2(tavix->waitFor(refusal, StartLimitMs), qPrintable(world.logs()));
+            QVERIFY2(QTest::qWaitFor([&] { return ServiceWorld::notes(*desktop).filter(alarmsOff).size() == 1; },
+                                     StartLimitMs),
+                     qPrintable(ServiceWorld::notes(*desktop).join('\n') + world.logs()));
+            QVERIFY(!answers(user.socket()));
+        } else {
+            QVERIFY2(QTest::qWaitFor([&] { return answers(user.socket()) || tavix->process.state() == QProcess::NotRunning; },
+                                     StartLimitMs),
+                     qPrintable(world.logs()));
+            QVERIFY2(tavix->process.state() == QProcess::Running, qPrintable(world.logs()));
+            QVERIFY2(tavix->waitFor(refusal, StartLimitMs), qPrintable(world.logs()));
+        }
+
+        ProgramRun launcher(m_programs.program("TavixLoader"), world.environment());
+        if (storeRefused) {
+            // No Tavix answers: the launcher starts one, which refuses the store as well.
+            QVERIFY2(launcher.waitFor(refusal, StartLimitMs), qPrintable(launcher.log()));
+            const qint64 launcherEnd = terminate(&launcher);
+            QVERIFY2(launcherEnd >= 0 && launcherEnd < LoadedEndLimitMs, qPrintable(QString::number(launcherEnd) + launcher.log()));
+            QList<qint64> started = runningIn(user, "Tavix");
+            started.removeAll(tavix->process.processId());
+            QCOMPARE(started.size(), 1);
+            QElapsedTimer spent;
+            spent.start();
+            QCOMPARE(::kill(pid_t(started.first()), SIGTERM), 0);
+            QVERIFY(QTest::qWaitFor([&] { return !ProgramUser::isAlive(started.first()); }, 10000));
+            QVERIFY2(spent.elapsed() < LoadedEndLimitMs, qPrintable(QString::number(spent.elapsed())));
+        } else {
+            // It finds both running: it brings the main program to the front and ends.
+            QVERIFY2(launcher.waitForEnd(StartLimitMs), qPrintable(launcher.log()));
+            QCOMPARE(launcher.process.exitCode(), 0);
+        }
+
+        // A few passes of the service go by: the refusal stays told once.
+        QTest::qWait(3000);
+        const qint64 tavixEnd = terminate(tavix);
+        const qint64 serviceEnd = terminate(service);
+        QVERIFY2(tavixEnd >= 0 && tavixEnd < LoadedEndLimitMs, qPrintable(QString::number(tavixEnd) + world.logs()));
+        QVERIFY2(serviceEnd >= 0 && serviceEnd < LoadedEndLimitMs, qPrintable(QString::number(serviceEnd) + world.logs()));
+        QCOMPARE(tavix->process.exitCode(), storeRefused ? 1 : 0);
+        QCOMPARE(nodeOf(node), before);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(tavix->log().count(refusal), 1);
+        QCOMPARE(service->log().count(refusal), storeRefused ? 1 : 0);
+        QCOMPARE(ServiceWorld::notes(*desktop).filter(alarmsOff).size(), storeRefused ? 1 : 0);
     }
 
     void shouldLeaveAnotherUsersFileAtTheEndOfALinkAsItIs()

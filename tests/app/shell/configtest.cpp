@@ -6,10 +6,12 @@
 #include <QAction>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
@@ -564,6 +566,91 @@ private slots:
         Config reread;
         reread.load();
         QCOMPARE(reread.listBatchSize, 7);
+    }
+
+    void shouldNeverWaitOnTheSettingsLock_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nothing") << "none" << true;
+        QTest::newRow("lock of an ended process") << "dead lock" << true;
+        QTest::newRow("old file that holds no lock") << "stale file" << true;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("dangling link") << "dangling link" << false;
+        QTest::newRow("link to a device") << "device link" << false;
+        QTest::newRow("second name of another file") << "hard link" << false;
+    }
+
+    // QSettings would wait at its lock for ever (a pipe, a folder, a link) or 30 s (a file
+    // that holds no lock): a save either clears a stale lock and writes, or leaves the
+    // node as it is, writes nothing and says so once; the values wait for the next save.
+    void shouldNeverWaitOnTheSettingsLock()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        writeSettingsFile("[General]\nListBatchSize=25\n");
+        const QString lock = settingsPath() + ".lock";
+        const QString other = QFileInfo(settingsPath()).absolutePath() + "/other";
+        const QByteArray name = QFile::encodeName(lock);
+        if (kind == "dead lock" || kind == "stale file") {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // A process id that no process has (above the kernel's largest).
+            file.write(kind == "dead lock" ? "4194305\nTavix\n" + QSysInfo::machineHostName().toUtf8() + "\n"
+                                           : QByteArray("left by something else\n"));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(lock));
+        } else if (kind == "dangling link") {
+            QVERIFY(QFile::link(other, lock));
+        } else if (kind == "device link") {
+            QVERIFY(QFile::link("/dev/zero", lock));
+        } else if (kind == "hard link") {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("another file\n");
+            file.close();
+            QCOMPARE(::link(QFile::encodeName(other).constData(), name.constData()), 0);
+        }
+        struct stat before = {};
+        const bool present = ::lstat(name.constData(), &before) == 0;
+
+        QElapsedTimer spent;
+        spent.start();
+        LogCapture log;
+        {
+            Config c;
+            c.load();
+            c.listBatchSize = 30;
+            QCOMPARE(c.save(), saved);
+            QCOMPARE(c.save(), saved);
+            // Single values and shortcuts are written at once, or not at all.
+            c.setValue("Extra/Key", "extra");
+            c.saveShortcut("Quit", QString("Ctrl+Q"));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        // Far below the 30 s that QSettings waits before it takes a file for a stale lock.
+        QVERIFY2(spent.elapsed() < 15000, qPrintable(QString::number(spent.elapsed())));
+        QSettings reread(settingsPath(), QSettings::IniFormat);
+        QCOMPARE(reread.value("ListBatchSize").toInt(), saved ? 30 : 25);
+        QCOMPARE(reread.value("Extra/Key").toString(), saved ? QString("extra") : QString());
+        const QStringList refusals = log.plainLines().filter("is the settings' lock file");
+        struct stat after = {};
+        if (saved) {
+            QVERIFY(refusals.isEmpty());
+            QVERIFY(!QFileInfo::exists(lock) && !QFileInfo(lock).isSymLink());
+            return;
+        }
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(lock), qPrintable(refusals.first()));
+        QVERIFY(present && ::lstat(name.constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, before.st_nlink);
     }
 
     void shouldAppendMissingDefaultActionsAtTheEnd_data()

@@ -1,0 +1,116 @@
+#include "SettingsLock.h"
+
+#include "TavixLog.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QHash>
+#include <QMutex>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A lock file holds a process id, a program name and a host name.
+const qint64 LockFileLimit = 4096;
+
+QMutex& reportMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The refusal last logged per lock path, until a write goes ahead there again.
+QHash<QString, QString>& reported()
+{
+    static QHash<QString, QString> lines;
+    return lines;
+}
+
+QString kindOf(const QString& path, const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode)) {
+        struct stat end = {};
+        if (::stat(QFile::encodeName(path).constData(), &end) != 0)
+            return QStringLiteral("a link to a missing file");
+        return QStringLiteral("a link (to %1)").arg(QFile::symLinkTarget(path));
+    }
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("a device");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("no regular file");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("a file of another user (uid %1)").arg(info.st_uid);
+    if (info.st_nlink > 1)
+        return QStringLiteral("a hard link to another file (%1 names)").arg(qulonglong(info.st_nlink));
+    if (qint64(info.st_size) > LockFileLimit)
+        return QStringLiteral("a file of %1 bytes, no lock").arg(qint64(info.st_size));
+    return QString();
+}
+
+} // namespace
+
+SettingsLock::SettingsLock(const QString& settingsPath)
+    : m_path(settingsPath + QStringLiteral(".lock"))
+{
+}
+
+QString SettingsLock::problem() const
+{
+    // The lock takes a second lock of its own ("<lock>.rmlock") to clear a stale one.
+    for (const QString& path : {m_path, m_path + QStringLiteral(".rmlock")}) {
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                continue;
+            return QStringLiteral("%1 cannot be examined (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        const QString kind = kindOf(path, info);
+        if (!kind.isEmpty())
+            return path == m_path ? kind + QStringLiteral(" is in its place") : kind + QStringLiteral(" is at ") + path;
+    }
+    return QString();
+}
+
+bool SettingsLock::mayWrite()
+{
+    QString found = problem();
+    if (found.isEmpty()) {
+        // A lock of a live writer is waited for a while; a stale one (its holder gone, or
+        // no lock in it and older than the wait) is cleared. Taken and given back at once:
+        // QSettings takes it again for its write.
+        QLockFile probe(m_path);
+        probe.setStaleLockTime(WaitLimitMs);
+        const bool taken = probe.tryLock(WaitLimitMs);
+        if (taken)
+            probe.unlock();
+        // A lock that cannot be made at all (its folder is not there yet, no access) fails
+        // QSettings at once too, with nothing to wait on: the write itself tells.
+        if (taken || probe.error() != QLockFile::LockFailedError) {
+            QMutexLocker locker(&reportMutex());
+            reported().remove(m_path);
+            return true;
+        }
+        found = QStringLiteral("another program holds it for more than %1 ms").arg(WaitLimitMs);
+    }
+    const QString line = QStringLiteral("The settings are not saved: %1 is the settings' lock file, and %2; it is "
+                                        "left as it is.")
+                             .arg(m_path, found);
+    {
+        QMutexLocker locker(&reportMutex());
+        if (reported().value(m_path) == line)
+            return false;
+        reported().insert(m_path, line);
+    }
+    tError().noquote() << line;
+    return false;
+}

@@ -1,0 +1,110 @@
+#include "StoreSideFiles.h"
+
+#include "TavixLog.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavix {
+
+namespace {
+
+QMutex& reportMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The problem last logged per store, until the store is found sound again.
+QHash<QString, QString>& reported()
+{
+    static QHash<QString, QString> lines;
+    return lines;
+}
+
+QString kindOf(const QString& path, const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode)) {
+        struct stat end = {};
+        if (::stat(QFile::encodeName(path).constData(), &end) != 0)
+            return QStringLiteral("a link to a missing file");
+        return QStringLiteral("a link (to %1)").arg(QFile::symLinkTarget(path));
+    }
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("a device");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("no regular file");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("a file of another user (uid %1)").arg(info.st_uid);
+    if (info.st_nlink > 1)
+        return QStringLiteral("a hard link to another file (%1 names)").arg(qulonglong(info.st_nlink));
+    return QString();
+}
+
+// Why the side file at path keeps the store closed, empty when it does not.
+QString problemAt(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return QString();
+        return QStringLiteral("%1 cannot be examined (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const QString kind = kindOf(path, info);
+    if (kind.isEmpty())
+        return QString();
+    return QStringLiteral("%1 is at %2").arg(kind, path);
+}
+
+} // namespace
+
+QStringList StoreSideFiles::paths(const QString& storePath)
+{
+    return {storePath + QStringLiteral("-journal"), storePath + QStringLiteral("-wal"),
+            storePath + QStringLiteral("-shm")};
+}
+
+QString StoreSideFiles::problem(const QString& storePath)
+{
+    for (const QString& path : paths(storePath)) {
+        const QString found = problemAt(path);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+bool StoreSideFiles::vet(const QString& storePath, QString* problem)
+{
+    const QString found = StoreSideFiles::problem(storePath);
+    if (problem)
+        *problem = found;
+    {
+        QMutexLocker locker(&reportMutex());
+        if (found.isEmpty()) {
+            reported().remove(storePath);
+            return true;
+        }
+        if (reported().value(storePath) == found)
+            return false;
+        reported().insert(storePath, found);
+    }
+    tError().noquote() << QStringLiteral("The task store %1 is not opened: %2, which SQLite would open with it; "
+                                         "it is left as it is.")
+                              .arg(storePath, found);
+    return false;
+}
+
+} // namespace Tavix

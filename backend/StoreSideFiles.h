@@ -1,0 +1,35 @@
+#ifndef TAVIX_STORESIDEFILES_H
+#define TAVIX_STORESIDEFILES_H
+
+#include <QString>
+#include <QStringList>
+
+namespace Tavix {
+
+// The files SQLite opens beside a store file of its own accord: the rollback journal
+// ("-journal"), the write-ahead log ("-wal") and its index ("-shm"). SQLite opens a file at
+// those paths without asking what it is: it waits for ever on a named pipe, fails on a
+// folder or a device at every statement, and changes whatever file a link or a second name
+// there leads to. So before a store is opened each of them is looked at (never opened):
+// nothing there, or the user's own regular file with no other name, may stay; anything else
+// (a pipe, a folder, a device, a socket, a link of any kind, another user's file, a hard
+// link to another file) keeps the store closed and is left exactly as it is.
+class StoreSideFiles
+{
+public:
+    // The paths of the side files of the store at storePath, in the order above.
+    static QStringList paths(const QString& storePath);
+
+    // Empty when the store may be opened; else what stands at the first unsound side file,
+    // and where ("a named pipe is at /home/me/.tavix/tavix_db.sqlite-journal").
+    // Logs nothing.
+    static QString problem(const QString& storePath);
+
+    // As problem(), logging an unsound side file once (as an error) while it stays; a
+    // store found sound again lets the next problem be logged again. True when sound.
+    static bool vet(const QString& storePath, QString* problem = nullptr);
+};
+
+} // namespace Tavix
+
+#endif

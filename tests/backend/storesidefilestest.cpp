@@ -1,0 +1,183 @@
+#include "LogCapture.h"
+#include "SqliteConnector.h"
+#include "StoreFileFixture.h"
+#include "StoreSideFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Tavix;
+
+namespace {
+
+const QByteArray Elsewhere("another file's own bytes\n");
+
+// What a path holds as the system sees it: kind, owner, node and link count, and the
+// bytes of a regular file.
+QString fingerprint(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    QString text = QStringLiteral("%1 %2 %3 %4")
+                       .arg(info.st_mode, 0, 8)
+                       .arg(info.st_uid)
+                       .arg(info.st_ino)
+                       .arg(qulonglong(info.st_nlink));
+    if (S_ISLNK(info.st_mode))
+        text += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+    else if (S_ISREG(info.st_mode))
+        text += QLatin1Char(' ') + QString::fromLatin1(StoreFiles::read(path).toHex());
+    return text;
+}
+
+// Puts a node of the given kind at path; other is a file of the user's elsewhere that a
+// link may lead to (its folder exists).
+bool makeNode(const QString& kind, const QString& path, const QString& other)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "none")
+        return true;
+    if (kind == "file")
+        return StoreFiles::write(path, QByteArray());
+    if (kind == "pipe")
+        return ::mkfifo(name.constData(), 0600) == 0;
+    if (kind == "folder")
+        return QDir().mkdir(path);
+    if (kind == "dangling link")
+        return QFile::link(other + QStringLiteral(".missing"), path);
+    if (kind == "link to own file")
+        return StoreFiles::write(other, Elsewhere) && QFile::link(other, path);
+    if (kind == "device link")
+        return QFile::link(QStringLiteral("/dev/null"), path);
+    if (kind == "hard link")
+        return StoreFiles::write(other, Elsewhere) && ::link(QFile::encodeName(other).constData(), name.constData()) == 0;
+    return false;
+}
+
+} // namespace
+
+class StoreSideFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldNameWhatStandsBesideTheStore_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("nothing") << "-journal" << "none" << "";
+        QTest::newRow("the user's journal") << "-journal" << "file" << "";
+        QTest::newRow("pipe at the journal") << "-journal" << "pipe" << "a named pipe";
+        QTest::newRow("folder at the log") << "-wal" << "folder" << "a folder";
+        QTest::newRow("dangling link at the index") << "-shm" << "dangling link" << "a link to a missing file";
+        QTest::newRow("link to the user's file") << "-journal" << "link to own file" << "a link (to ";
+        QTest::newRow("link to a device") << "-wal" << "device link" << "a link (to /dev/null)";
+        QTest::newRow("second name of another file") << "-journal" << "hard link"
+                                                     << "a hard link to another file (2 names)";
+    }
+
+    // Looked at, never opened: whatever stands there is named with its path, once, and
+    // stays as it was.
+    void shouldNameWhatStandsBesideTheStore()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString store = dir.filePath("tavix_db.sqlite");
+        const QString side = store + suffix;
+        QVERIFY(makeNode(kind, side, dir.filePath("elsewhere")));
+        const QString before = fingerprint(side);
+
+        LogCapture log;
+        QString found;
+        const bool sound = StoreSideFiles::vet(store, &found);
+        QCOMPARE(sound, problem.isEmpty());
+        QCOMPARE(StoreSideFiles::problem(store), found);
+        QCOMPARE(StoreSideFiles::vet(store), sound);
+        if (problem.isEmpty()) {
+            QVERIFY(found.isEmpty());
+            QVERIFY(log.lines().isEmpty());
+        } else {
+            QVERIFY2(found.startsWith(problem) && found.endsWith(QStringLiteral(" is at ") + side), qPrintable(found));
+            QCOMPARE(log.count(QStringLiteral("The task store %1 is not opened: %2").arg(store, found)), 1);
+        }
+        QCOMPARE(fingerprint(side), before);
+    }
+
+    void shouldTellAgainWhenItComesBackAfterTheStoreWasSound()
+    {
+        QTemporaryDir dir;
+        const QString store = dir.filePath("tavix_db.sqlite");
+        const QString journal = store + "-journal";
+        LogCapture log;
+        QVERIFY(QDir().mkdir(journal));
+        QVERIFY(!StoreSideFiles::vet(store));
+        QVERIFY(QDir().rmdir(journal));
+        QVERIFY(StoreSideFiles::vet(store));
+        QVERIFY(QDir().mkdir(journal));
+        QVERIFY(!StoreSideFiles::vet(store));
+        QCOMPARE(log.count(QStringLiteral("a folder is at ") + journal), 2);
+    }
+
+    void shouldKeepTheStoreClosedBesideAnUnsoundSideFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("emptyStore");
+        QTest::newRow("nothing") << "none" << false;
+        QTest::newRow("nothing, new store") << "none" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("dangling link, new store") << "dangling link" << true;
+        QTest::newRow("second name of another file, new store") << "hard link" << true;
+        QTest::newRow("link to the user's file") << "link to own file" << false;
+    }
+
+    // Neither the store, nor the node, nor the file a link leads to is changed; a store
+    // refused for its side file says so.
+    void shouldKeepTheStoreClosedBesideAnUnsoundSideFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, emptyStore);
+        QTemporaryDir dir;
+        const QString store = dir.filePath("tavix_db.sqlite");
+        const QString journal = store + "-journal";
+        const QString other = dir.filePath("elsewhere");
+        const QByteArray bytes = emptyStore ? QByteArray() : StoreFiles::soundDatabase(10);
+        QVERIFY(StoreFiles::write(store, bytes));
+        QVERIFY(makeNode(kind, journal, other));
+        const QString before = fingerprint(journal);
+        const QString otherBefore = fingerprint(other);
+        const QString missingBefore = fingerprint(other + ".missing");
+
+        LogCapture log;
+        bool ready = false;
+        bool refused = false;
+        QString failure;
+        {
+            SqliteConnector connector(store, QStringLiteral("beside"));
+            ready = connector.isReady();
+            refused = connector.sideFileRefused();
+            failure = connector.failureText();
+        }
+        QCOMPARE(fingerprint(journal), before);
+        QCOMPARE(fingerprint(other), otherBefore);
+        QCOMPARE(fingerprint(other + ".missing"), missingBefore);
+        QCOMPARE(ready, kind == "none");
+        QCOMPARE(refused, kind != "none");
+        if (kind == "none")
+            return;
+        QCOMPARE(StoreFiles::read(store), bytes);
+        QVERIFY2(failure.contains(journal), qPrintable(failure));
+        QCOMPARE(log.plainLines().filter("is not opened").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreSideFilesTest)
+#include "storesidefilestest.moc"
