@@ -1,4 +1,5 @@
 #include "Config.h"
+#include "FakeDBusService.h"
 #include "LogCapture.h"
 #include "Paths.h"
 #include "ProcessLock.h"
@@ -169,6 +170,8 @@ private slots:
             if (::chown(name.constData(), 65534, 65534) != 0)
                 QSKIP("giving a file to another user takes root");
         }
+        QScopedPointer<FakeDBusService> notes(FakeDBusService::notifications());
+        QVERIFY(notes->start());
         ServiceKeeper keeper;
         LogCapture log;
         for (int i = 0; i < 4; ++i) {
@@ -176,6 +179,13 @@ private slots:
             QTest::qWait(ServiceKeeper::RecheckDelayMs / 2);
         }
         QVERIFY2(!log.contains("Tavix starts it"), qPrintable(log.plainLines().join('\n')));
+        // On screen, once: a note that stays until the user confirms it.
+        QStringList shown;
+        for (const FakeDBusService::Call& call : notes->calls())
+            shown << call.member + ": " + call.arguments.join(' ');
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("SystemNoteDialog: Alarms cannot ring") && shown.first().contains(path),
+                 qPrintable(shown.first()));
         const QStringList told = log.plainLines().filter("Alarms cannot ring");
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(path), qPrintable(told.first()));
