@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,6 +123,23 @@ private slots:
         second.unlock();
         QCOMPARE(QFileInfo(path).size(), qint64(0));
         QCOMPARE(ProcessLock::probe(path), ProcessLock::State::Free);
+    }
+
+    // A program the holder starts (the service's sound helper, the service started by
+    // Tavix) holds nothing: the lock ends with its holder, not with the last of its children.
+    void shouldNotPassTheLockToStartedPrograms()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("program.lock");
+        auto holder = std::make_unique<ProcessLock>(path);
+        QVERIFY(holder->tryLock(0));
+        QProcess child;
+        child.start("sleep", {"60"});
+        QVERIFY(child.waitForStarted());
+        holder.reset();
+        QCOMPARE(ProcessLock::probe(path), ProcessLock::State::Free);
+        child.kill();
+        child.waitForFinished();
     }
 
     // Each open is a holder of its own, in the same process too.
