@@ -1,19 +1,18 @@
 #include "PoolOwnerLock.h"
 
 #include "Paths.h"
+#include "ProcessLock.h"
 #include "TavixLog.h"
-#include "UserFile.h"
 
 #include <QDir>
-#include <QLockFile>
+
+#include <utility>
 
 namespace Tavix {
 
 PoolOwnerLock::PoolOwnerLock()
-    : file(new QLockFile(Paths::poolOwnerLockFile()))
+    : file(new ProcessLock(Paths::poolOwnerLockFile()))
 {
-    // A live owner holds the store for as long as it runs: never treat its lock as stale.
-    file->setStaleLockTime(0);
 }
 
 PoolOwnerLock::~PoolOwnerLock() = default;
@@ -23,25 +22,26 @@ bool PoolOwnerLock::tryLock(int timeoutMs)
     if (file->isLocked())
         return true;
     QDir().mkpath(Paths::userDataDir());
-    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
-    if (!UserFile(Paths::poolOwnerLockFile()).vet())
-        return false;
-    if (file->tryLock(timeoutMs))
+    // A lock file that cannot be used is told once, not at every try.
+    static bool blockedReported = false;
+    if (file->tryLock(timeoutMs)) {
+        blockedReported = false;
         return true;
-    if (file->error() == QLockFile::PermissionError || file->error() == QLockFile::UnknownError)
-        tWarning() << "Cannot take the store's lock file" << Paths::poolOwnerLockFile();
+    }
+    if (file->state() == ProcessLock::State::Blocked && !std::exchange(blockedReported, true))
+        tWarning().noquote() << QStringLiteral("Cannot take the store's lock file %1: %2")
+                                    .arg(Paths::poolOwnerLockFile(), file->problem());
     return false;
 }
 
 void PoolOwnerLock::unlock()
 {
-    if (file->isLocked())
-        file->unlock();
+    file->unlock();
 }
 
 bool PoolOwnerLock::heldByAnother() const
 {
-    return !file->isLocked() && file->error() == QLockFile::LockFailedError;
+    return !file->isLocked() && file->state() == ProcessLock::State::Held;
 }
 
 bool PoolOwnerLock::isLocked() const

@@ -3,15 +3,16 @@
 
 #include <memory>
 
-class QLockFile;
 
 namespace Tavix {
+
+class ProcessLock;
 
 // The lock file of the process whose pool holds the whole store (Paths::poolOwnerLockFile).
 // The main program takes it before its pool loads and keeps it until its last write; the
 // background service instances recurrences through a pool of its own only while it holds
-// it, so that two pools never instance the same recurrence. A lock left by a process that
-// died is taken over.
+// it, so that two pools never instance the same recurrence. The lock ends with its holder
+// (Tavix::ProcessLock): one left by a process that died is free, full disk or not.
 class PoolOwnerLock
 {
 public:
@@ -30,7 +31,7 @@ public:
     bool heldByAnother() const;
 
 private:
-    std::unique_ptr<QLockFile> file;
+    std::unique_ptr<ProcessLock> file;
 };
 
 } // namespace Tavix

@@ -3,7 +3,9 @@
 #include "TavixLog.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -260,9 +262,16 @@ bool UserFile::vet()
 bool UserFile::moveAside(const QString& aside)
 {
     QString problem;
-    if (!isUsable(m_path, &problem, LLONG_MAX) || !isUsable(aside, &problem, LLONG_MAX)) {
+    if (!isUsable(m_path, &problem, LLONG_MAX)) {
         m_problem = problem;
         reportOnce(QStringLiteral("The file %1 is not moved aside: %2.").arg(m_path, problem));
+        return false;
+    }
+    // The line names the file that stands in the way.
+    if (!isUsable(aside, &problem, LLONG_MAX)) {
+        m_problem = problem;
+        reportOnce(QStringLiteral("The file %1 is not moved aside to %2: at %2, %3; both are left as they are.")
+                       .arg(m_path, aside, problem));
         return false;
     }
     if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) != 0) {
@@ -270,6 +279,33 @@ bool UserFile::moveAside(const QString& aside)
         return false;
     }
     return true;
+}
+
+int UserFile::removeLeftovers()
+{
+    const QFileInfo info(m_path);
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(info.fileName())));
+    QDir folder(info.absolutePath());
+    int removed = 0;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!temporary.match(name).hasMatch())
+            continue;
+        // Only the user's own regular files: whatever else is there is not ours to remove.
+        const QString path = folder.filePath(name);
+        struct stat node = {};
+        if (::lstat(QFile::encodeName(path).constData(), &node) != 0 || !S_ISREG(node.st_mode)
+            || node.st_uid != ::geteuid())
+            continue;
+        if (::unlink(QFile::encodeName(path).constData()) == 0)
+            ++removed;
+    }
+    if (removed > 0)
+        tInfo().noquote() << QStringLiteral("Removed %1 temporary file(s) that an ended run left beside %2.")
+                                 .arg(removed)
+                                 .arg(m_path);
+    return removed;
 }
 
 bool UserFile::isUsable(const QString& path, QString* problem, qint64 limit)

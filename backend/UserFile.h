@@ -61,6 +61,11 @@ public:
     // regular file); true when it was moved.
     bool moveAside(const QString& aside);
 
+    // Removes the temporary files that a write cut short (a kill between the write and the
+    // rename) left beside the path: the user's own regular files named "<name>.XXXXXX".
+    // For the one writer of the path, while no write of its runs. Returns how many.
+    int removeLeftovers();
+
     // The last problem, empty after success: "a named pipe is in its place", "…".
     QString problem() const { return m_problem; }
 

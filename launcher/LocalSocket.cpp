@@ -121,9 +121,18 @@ bool LocalSocket::dealWithDaemon()
     qDebug() << "Connecting to Tavix Daemon...";
     if (ServiceProbe::connectWaiting(daemonSocket, DaemonConnectTimeoutMs) || daemonStarted)
         return false;
-    if (ServiceProbe::holdsItsLock()) {
+    QString problem;
+    switch (ServiceProbe::lockState(&problem)) {
+    case Tavix::ProcessLock::State::Held:
         qDebug() << "TavixDaemon holds its lock but does not answer; it is left running";
         return false;
+    case Tavix::ProcessLock::State::Blocked:
+        // No service could take it: Tavix tells the user.
+        qDebug().noquote() << QStringLiteral("TavixDaemon cannot use its lock file %1 (%2); it is not started")
+                                  .arg(Tavix::Paths::daemonLockFile(), problem);
+        return false;
+    case Tavix::ProcessLock::State::Free:
+        break;
     }
     qDebug() << "TavixDaemon is not running. Firing it up...";
     QString why;

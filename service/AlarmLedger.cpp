@@ -41,7 +41,11 @@ bool AlarmLedger::load()
         m_pending.clear();
         return false;
     };
+    const QString aside = m_path + QStringLiteral(".damaged");
     Tavix::UserFile file(m_path);
+    // Read once, by the service that holds its lock: no write of the state runs now, so what
+    // a killed run's write left is swept.
+    file.removeLeftovers();
     QByteArray data;
     switch (file.read(&data)) {
     case Tavix::UserFile::Status::Ok:
@@ -50,8 +54,10 @@ bool AlarmLedger::load()
         return false;
     case Tavix::UserFile::Status::TooLarge:
         // Set aside unread, so that the state is written afresh.
-        file.moveAside(m_path + QStringLiteral(".damaged"));
-        return damaged(QStringLiteral("it is too large; it is kept as %1.damaged").arg(m_path));
+        if (file.moveAside(aside))
+            return damaged(QStringLiteral("it is too large; it is kept as %1").arg(aside));
+        return damaged(QStringLiteral("it is too large and stays where it is: it cannot be moved to %1 (%2)")
+                           .arg(aside, file.problem()));
     case Tavix::UserFile::Status::Refused:
         m_storable = false;
         tWarning().noquote() << QStringLiteral("The alarm state cannot be kept in %1 (%2): the alarms missed "

@@ -16,8 +16,9 @@ class AlarmLedger
 public:
     explicit AlarmLedger(const QString& path);
 
-    // Reads the file. False when there is none; false after logging when it is damaged.
-    // Either way the ledger is then empty (handledUntil() invalid).
+    // Reads the file, after removing what writes cut short left beside it (only the service
+    // that holds its lock reads it). False when there is none; false after logging when it
+    // is damaged. Either way the ledger is then empty (handledUntil() invalid).
     bool load();
     // Writes the state; false after logging when it cannot.
     bool save(const QDateTime& handledUntil, const QVector<int>& pendingTodoIds);

@@ -2,11 +2,10 @@
 
 #include "LocalService.h"
 #include "Paths.h"
+#include "ProcessLock.h"
 #include "TavixLog.h"
-#include "UserFile.h"
 
 #include <QDir>
-#include <QLockFile>
 
 const QString LocalServer::ServiceName = QStringLiteral("TavixDaemonService");
 const QByteArray LocalServer::AlarmsChangedLine = QByteArrayLiteral("ALARMS_CHANGED");
@@ -14,24 +13,22 @@ const QByteArray LocalServer::AlarmsChangedLine = QByteArrayLiteral("ALARMS_CHAN
 LocalServer::LocalServer(QObject* parent)
     : QObject(parent)
     , server(new LocalService(LocalService::Commands::Ignore, this))
-    , lockFile(new QLockFile(Tavix::Paths::daemonLockFile()))
+    , lockFile(new Tavix::ProcessLock(Tavix::Paths::daemonLockFile()))
 {
     Tavix::Paths::makePrivateFolder(Tavix::Paths::userDataDir());
-    // The lock is held for the life of the service; a dead holder's lock is taken over.
-    lockFile->setStaleLockTime(0);
     connect(server, &LocalService::lineHeard, this, [this](const QByteArray& line) {
         if (line == AlarmsChangedLine)
             emit alarmsChanged();
     });
-    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
-    if (!Tavix::UserFile(Tavix::Paths::daemonLockFile()).vet()) {
-        alreadyRunning = true;
-        tError() << "TavixDaemon cannot take its lock file and does not run.";
-        return;
-    }
+    // Held for the life of the service and let go by the system when it ends, however it
+    // ends: a service that died never keeps the next one out.
     if (!lockFile->tryLock(ProbeTimeoutMs)) {
         alreadyRunning = true;
-        tWarning() << "Another TavixDaemon instance is already running.";
+        if (lockFile->state() == Tavix::ProcessLock::State::Blocked)
+            tError().noquote() << QStringLiteral("TavixDaemon cannot take its lock file %1 (%2) and does not run.")
+                                      .arg(lockFile->path(), lockFile->problem());
+        else
+            tWarning() << "Another TavixDaemon instance is already running.";
         return;
     }
     if (server->start(ServiceName))

@@ -6,12 +6,15 @@
 #include <memory>
 
 class LocalService;
-class QLockFile;
+namespace Tavix {
+class ProcessLock;
+}
 
 // The background service's single-instance guard and liveness listener on the local
-// socket "TavixDaemonService". The service's lock file in ".tavix" decides: an instance
-// that cannot take it, because a live instance holds it (even one too busy to answer),
-// steps aside (isAlreadyRunning()). The holder listens through the same server as the
+// socket "TavixDaemonService". The service's lock on its file in ".tavix" decides
+// (Tavix::ProcessLock, which ends with its holder): an instance that cannot take it,
+// because a live instance holds it (even one too busy to answer) or because something else
+// than the user's own file stands there, steps aside (isAlreadyRunning()). The holder listens through the same server as the
 // main program's command service (LocalService): whole lines, a cap on connections,
 // silent clients dropped, listening again after the socket is lost. A connection proves
 // that the service runs; the one line acted on is AlarmsChangedLine, the main program's
@@ -42,7 +45,7 @@ signals:
 private:
     LocalService* server;
     bool alreadyRunning = false;
-    std::unique_ptr<QLockFile> lockFile;
+    std::unique_ptr<Tavix::ProcessLock> lockFile;
 };
 
 #endif

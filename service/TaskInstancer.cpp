@@ -80,7 +80,9 @@ bool TaskInstancer::instanceInOwnPool()
 {
     Tavix::PoolOwnerLock lock;
     if (!lock.tryLock(0)) {
-        tInfo() << "The store is held by the main program; the recurrences are instanced a little later.";
+        // A lock file that cannot be used is told by the lock itself.
+        if (lock.heldByAnother())
+            tInfo() << "The store is held by the main program; the recurrences are instanced a little later.";
         return false;
     }
     // The main program may have started just before the lock was taken.

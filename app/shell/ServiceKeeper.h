@@ -12,7 +12,13 @@ class QTimer;
 // hold its lock is logged once until it runs again. A look never touches the service's
 // socket, so the service sleeps on; one that holds its lock but does not answer is
 // running all the same and never doubled. A look takes no time worth counting on the GUI
-// thread (a file read and a test of the holder's process).
+// thread (an open of the lock file and a question to the system).
+//
+// Something else than the user's own file at the service's lock file (a pipe, a folder,
+// another user's file) keeps every service out: the user is told once on screen that alarms
+// cannot ring and why, and no service is started until the path is usable again. A service
+// that was started but does not come up is started again after a wait that doubles each
+// time, up to MaxRetryDelayMs.
 class ServiceKeeper : public QObject
 {
     Q_OBJECT
@@ -22,6 +28,7 @@ public:
     static constexpr int FirstCheckDelayMs = 10000;
     static constexpr int CheckIntervalMs = 5000;
     static constexpr int RecheckDelayMs = 2000;
+    static constexpr int MaxRetryDelayMs = 5 * 60 * 1000;
 
     explicit ServiceKeeper(QObject* parent = nullptr);
     ~ServiceKeeper() override;
@@ -34,10 +41,13 @@ private slots:
 
 private:
     void looked(bool running);
+    void blocked(const QString& problem);
 
     QTimer* timer;
     bool startedService = false;
     bool failureReported = false;
+    bool blockTold = false;
+    int retryDelayMs = CheckIntervalMs;
 };
 
 #endif

@@ -2,10 +2,9 @@
 
 #include "Clock.h"
 #include "Paths.h"
-#include "UserFile.h"
+#include "ProcessLock.h"
 
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QProcess>
 
 const QString ServiceProbe::ServiceName = QStringLiteral("TavixDaemonService");
@@ -27,17 +26,12 @@ bool ServiceProbe::connectWaiting(QLocalSocket* socket, int timeoutMs)
 
 bool ServiceProbe::holdsItsLock()
 {
-    // QLockFile reads a lock it cannot take: never a pipe or another user's file.
-    if (!Tavix::UserFile(Tavix::Paths::daemonLockFile()).vet())
-        return false;
-    QLockFile lock(Tavix::Paths::daemonLockFile());
-    // Only a live holder counts: the lock of a service that died is stale.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return false;
-    }
-    return lock.error() == QLockFile::LockFailedError;
+    return lockState() == Tavix::ProcessLock::State::Held;
+}
+
+Tavix::ProcessLock::State ServiceProbe::lockState(QString* problem)
+{
+    return Tavix::ProcessLock::probe(Tavix::Paths::daemonLockFile(), problem);
 }
 
 bool ServiceProbe::startService(QString* why)

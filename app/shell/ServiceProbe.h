@@ -1,6 +1,8 @@
 #ifndef TAVIX_SERVICEPROBE_H
 #define TAVIX_SERVICEPROBE_H
 
+#include "ProcessLock.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,9 +25,13 @@ public:
     // Connects the socket to the service and waits at most timeoutMs; true when it
     // answered. The hello line is sent then; the connection stays open for the caller.
     static bool connectWaiting(QLocalSocket* socket, int timeoutMs);
-    // Whether a live service holds its lock file: one that runs, answering or not. The
-    // lock of a service that died is stale and does not count. Costs the service nothing.
+    // Whether a live service holds its lock file: one that runs, answering or not. A
+    // service that died holds nothing. Asked without taking the lock, so a service starting
+    // meanwhile is never turned away; costs the service nothing.
     static bool holdsItsLock();
+    // The same look, telling a lock file that no service can take (Blocked, with problem
+    // saying what stands there) from a free one.
+    static Tavix::ProcessLock::State lockState(QString* problem = nullptr);
     // Starts the installed service detached; false, with the reason in why, when it
     // cannot start.
     static bool startService(QString* why = nullptr);

@@ -153,6 +153,60 @@ private slots:
         QCOMPARE(file.read(&read), UserFile::Status::Ok);
         QCOMPARE(read, New);
     }
+
+    // What a killed writer left beside the file goes; nothing else does.
+    void shouldRemoveOnlyTheLeftoversOfCutWrites()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state");
+        QVERIFY(writeFile(path, Old));
+        const QStringList kept = {"state.damaged", "state.abc", "other.AbC123", "state.AbC1234"};
+        for (const QString& name : kept)
+            QVERIFY(writeFile(dir.filePath(name), Old));
+        QVERIFY(writeFile(dir.filePath("state.AbC123"), Old));
+        QVERIFY(writeFile(dir.filePath("state.000000"), QByteArray()));
+        QVERIFY(QDir().mkdir(dir.filePath("state.Folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("state.Pipe12")).constData(), 0600), 0);
+        QVERIFY(QFile::link(path, dir.filePath("state.Link12")));
+
+        LogCapture log;
+        QCOMPARE(UserFile(path).removeLeftovers(), 2);
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        QStringList expected = kept + QStringList{"state", "state.Folder", "state.Pipe12", "state.Link12"};
+        expected.sort();
+        QCOMPARE(left, expected);
+        QCOMPARE(log.plainLines().filter(path).size(), 1);
+    }
+
+    // A file that cannot go aside is told by the name of what stands in its way.
+    void shouldNameWhatStandsInTheWayOfMovingAside_data()
+    {
+        QTest::addColumn<bool>("atAside");
+        QTest::newRow("a pipe at the aside name") << true;
+        QTest::newRow("a pipe at the file") << false;
+    }
+
+    void shouldNameWhatStandsInTheWayOfMovingAside()
+    {
+        QFETCH(bool, atAside);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state");
+        const QString aside = dir.filePath("state.damaged");
+        if (atAside)
+            QVERIFY(writeFile(path, Old));
+        QCOMPARE(::mkfifo(QFile::encodeName(atAside ? aside : path).constData(), 0600), 0);
+        const QString before = fingerprint(path) + " | " + fingerprint(aside);
+        LogCapture log;
+        UserFile file(path);
+        QVERIFY(!file.moveAside(aside));
+        QVERIFY(!file.moveAside(aside));
+        QCOMPARE(fingerprint(path) + " | " + fingerprint(aside), before);
+        const QStringList lines = log.plainLines().filter("is not moved aside");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("a named pipe is in its place"), qPrintable(lines.first()));
+        QCOMPARE(lines.first().contains("at " + aside + ","), atAside);
+    }
 };
 
 QTEST_GUILESS_MAIN(UserFileTest)

@@ -16,7 +16,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,19 @@ QList<qint64> childProcesses(const ProgramRun& run)
                 pids << word.trimmed().toLongLong();
     }
     return pids;
+}
+
+// The running processes of the installed program.
+int runningCopies(const QString& program)
+{
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    int copies = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.toLongLong() > 0 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == wanted
+            && ProgramUser::isAlive(pid.toLongLong()))
+            ++copies;
+    }
+    return copies;
 }
 
 } // namespace
@@ -159,6 +174,48 @@ private slots:
         QVERIFY(daemon.signal(SIGTERM));
         QVERIFY(daemon.waitForEnd());
         QCOMPARE(daemon.process.exitCode(), 0);
+    }
+
+    // Many launches at once, as a desktop may make on a double tap or at log-in: one Tavix
+    // and one service run, and every other launch hands over and ends.
+    void shouldRunOneTavixAndOneServiceForLaunchesAtOnce()
+    {
+        const int Launches = 20;
+        ProgramUser user;
+        const QProcessEnvironment environment = launcherEnvironment(user, m_programs, true);
+        std::vector<std::unique_ptr<ProgramRun>> launches;
+        for (int i = 0; i < Launches; ++i)
+            launches.push_back(std::make_unique<ProgramRun>(program("TavixLoader"), environment));
+        const auto running = [&] {
+            return std::count_if(launches.begin(), launches.end(), [](const std::unique_ptr<ProgramRun>& run) {
+                return run->process.state() != QProcess::NotRunning;
+            });
+        };
+        const auto logs = [&] {
+            QString text;
+            for (const auto& run : launches)
+                text += run->log().right(400) + "\n---\n";
+            return text;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return running() <= 1; }, 3 * StartTimeoutMs), qPrintable(logs()));
+        QCOMPARE(running(), 1L);
+        ProgramRun& kept = **std::find_if(launches.begin(), launches.end(), [](const std::unique_ptr<ProgramRun>& run) {
+            return run->process.state() != QProcess::NotRunning;
+        });
+        QVERIFY2(kept.waitFor(ReadyLine, StartTimeoutMs), qPrintable(kept.log()));
+        QVERIFY(QTest::qWaitFor([&] { return serviceAnswers(user); }, StartTimeoutMs));
+        // A service that lost the race ends within its wait for the lock; then one runs, and so
+        // it stays through Tavix's first look for the service.
+        QVERIFY(QTest::qWaitFor([&] { return runningCopies(program("TavixDaemon")) == 1; }, StartTimeoutMs));
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 12000) {
+            QCOMPARE(runningCopies(program("Tavix")), 1);
+            QCOMPARE(runningCopies(program("TavixDaemon")), 1);
+            QTest::qWait(500);
+        }
+        QCOMPARE(servicePid(user) > 0, true);
+        stopService(user);
     }
 
     void shouldShowTheRunningTavixAndEndByItself_data()

@@ -1,6 +1,8 @@
 #include "Config.h"
+#include "FakeDBusService.h"
 #include "LogCapture.h"
 #include "Paths.h"
+#include "ProcessLock.h"
 #include "ServiceKeeper.h"
 #include "ServiceProbe.h"
 
@@ -13,6 +15,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +27,9 @@ qint64 servicePid()
     qint64 pid = 0;
     QString host;
     QString application;
-    QLockFile(Tavix::Paths::daemonLockFile()).getLockInfo(&pid, &host, &application);
+    // Never a read of a pipe that a case left there.
+    if (QFileInfo(Tavix::Paths::daemonLockFile()).isFile())
+        QLockFile(Tavix::Paths::daemonLockFile()).getLockInfo(&pid, &host, &application);
     return pid > 0 && ::kill(pid_t(pid), 0) == 0 ? pid : 0;
 }
 
@@ -52,6 +58,10 @@ private slots:
 
     void cleanup()
     {
+        // Whatever a case left at the lock file's place.
+        QDir().rmdir(Tavix::Paths::daemonLockFile());
+        if (!QFileInfo(Tavix::Paths::daemonLockFile()).isFile())
+            QFile::remove(Tavix::Paths::daemonLockFile());
         if (const qint64 pid = servicePid()) {
             ::kill(pid_t(pid), SIGKILL);
             QTRY_VERIFY(servicePid() == 0);
@@ -106,7 +116,7 @@ private slots:
         QTemporaryDir empty;
         qputenv("TAVIX_BIN_DIR", empty.path().toLocal8Bit());
         QVERIFY(QDir().mkpath(Tavix::Paths::userDataDir()));
-        QLockFile lock(Tavix::Paths::daemonLockFile());
+        Tavix::ProcessLock lock(Tavix::Paths::daemonLockFile());
         QVERIFY(lock.tryLock(0));
         QLocalServer service;
         int connections = 0;
@@ -129,6 +139,92 @@ private slots:
         QCOMPARE(connections, 0);
         QVERIFY(!log.contains("Tavix starts it"));
         QVERIFY(log.plainLines().filter(CannotStart).isEmpty());
+    }
+
+    // Nothing any service could take stands at its lock file: no service is started, and
+    // the user hears of it once, with the path, until it can be used again.
+    void shouldTellABlockedLockOnceAndStartNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("file of another user") << "foreign";
+    }
+
+    void shouldTellABlockedLockOnceAndStartNothing()
+    {
+        QFETCH(QString, kind);
+        qputenv("TAVIX_BIN_DIR", QFileInfo(QStringLiteral(TAVIX_DAEMON)).absolutePath().toLocal8Bit());
+        QVERIFY(QDir().mkpath(Tavix::Paths::userDataDir()));
+        const QString path = Tavix::Paths::daemonLockFile();
+        const QByteArray name = QFile::encodeName(path);
+        QFile::remove(path);
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile foreign(path);
+            QVERIFY(foreign.open(QIODevice::WriteOnly));
+            foreign.close();
+            if (::chown(name.constData(), 65534, 65534) != 0)
+                QSKIP("giving a file to another user takes root");
+        }
+        QScopedPointer<FakeDBusService> notes(FakeDBusService::notifications());
+        QVERIFY(notes->start());
+        ServiceKeeper keeper;
+        LogCapture log;
+        for (int i = 0; i < 4; ++i) {
+            check(keeper);
+            QTest::qWait(ServiceKeeper::RecheckDelayMs / 2);
+        }
+        QVERIFY2(!log.contains("Tavix starts it"), qPrintable(log.plainLines().join('\n')));
+        // On screen, once: a note that stays until the user confirms it.
+        QStringList shown;
+        for (const FakeDBusService::Call& call : notes->calls())
+            shown << call.member + ": " + call.arguments.join(' ');
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("SystemNoteDialog: Alarms cannot ring") && shown.first().contains(path),
+                 qPrintable(shown.first()));
+        const QStringList told = log.plainLines().filter("Alarms cannot ring");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(path), qPrintable(told.first()));
+        QCOMPARE(servicePid(), qint64(0));
+
+        // Usable again: the next look starts the service.
+        if (kind == "folder")
+            QVERIFY(QDir().rmdir(path));
+        else
+            QVERIFY(QFile::remove(path));
+        check(keeper);
+        QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 20000);
+        QVERIFY(log.contains("Tavix starts it"));
+    }
+
+    // A service that starts but never comes up is started again later each time.
+    void shouldWaitLongerAfterEachServiceThatDoesNotComeUp()
+    {
+        QTemporaryDir bin;
+        QFile program(bin.filePath("TavixDaemon"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\nexit 0\n");
+        program.close();
+        QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("TAVIX_BIN_DIR", bin.path().toLocal8Bit());
+        ServiceKeeper keeper;
+        auto* timer = keeper.findChild<QTimer*>();
+        QVERIFY(timer);
+        LogCapture log;
+        QList<int> waits;
+        for (int i = 0; i < 4; ++i) {
+            check(keeper); // starts it
+            QCOMPARE(timer->interval(), ServiceKeeper::RecheckDelayMs);
+            check(keeper); // finds it gone
+            waits << timer->interval();
+        }
+        QCOMPARE(waits, (QList<int>{ServiceKeeper::CheckIntervalMs, 2 * ServiceKeeper::CheckIntervalMs,
+                                    4 * ServiceKeeper::CheckIntervalMs, 8 * ServiceKeeper::CheckIntervalMs}));
+        QCOMPARE(log.plainLines().filter("does not run and could not be started").size(), 1);
     }
 
     void shouldReportAServiceThatCannotStartOnce()

@@ -1,0 +1,63 @@
+#ifndef TAVIX_PROCESSLOCK_H
+#define TAVIX_PROCESSLOCK_H
+
+#include <QString>
+
+namespace Tavix {
+
+// A lock on one of the user's files that lasts exactly as long as its holder keeps it
+// open: the kernel lets it go when the holder ends, however it ends (killed, crashed, on a
+// full disk), so a holder that died never blocks the next one, and nothing needs to be
+// written or removed to take its place. Each open of the file is a holder of its own, in
+// this process or another.
+//
+// The file is vetted as one of the user's own (UserFile): a pipe, a folder, a device, a
+// dangling link or another user's file in its place blocks the lock and is left as it is.
+// The file itself is never removed; its holder writes its process id, name and host into
+// it where the disk allows (as Qt's lock files do, for a person or a tool that looks), and
+// empties it when it lets go.
+class ProcessLock
+{
+public:
+    enum class State {
+        Free,    // nobody holds it (or, after tryLock(), we do)
+        Held,    // a live holder keeps it
+        Blocked, // the file cannot be used: problem() says why
+    };
+
+    explicit ProcessLock(const QString& path);
+    ~ProcessLock();
+
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+
+    QString path() const { return m_path; }
+
+    // Tries for up to timeoutMs (0: once, -1: while another holds it); true when held.
+    // A blocked file ends the tries at once.
+    bool tryLock(int timeoutMs = 0);
+    void unlock();
+    bool isLocked() const { return m_fd >= 0; }
+    // Why the last tryLock() failed: Held or Blocked (Free after success).
+    State state() const { return m_state; }
+    // What blocks the file, empty unless state() is Blocked.
+    QString problem() const { return m_problem; }
+
+    // Whether a live holder keeps the lock at path, without taking it (so that a holder
+    // starting meanwhile is never turned away). problem, when given, says what blocks it.
+    static State probe(const QString& path, QString* problem = nullptr);
+
+private:
+    bool tryOnce();
+    int openFile(bool create);
+    void block(const QString& problem);
+
+    QString m_path;
+    int m_fd = -1;
+    State m_state = State::Free;
+    QString m_problem;
+};
+
+} // namespace Tavix
+
+#endif
