@@ -81,6 +81,8 @@ WindowFrame::WindowFrame()
     m_bar->setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" window frame"));
     connect(m_bar, &FrameBar::backClicked, this, &WindowFrame::back);
     connect(m_bar, &FrameBar::titleClicked, this, &WindowFrame::showMenu);
+    // Closing the bar closes the window it stands for, as its arrow does; on the home, nothing.
+    connect(m_bar, &FrameBar::closeRequested, this, &WindowFrame::back);
     qApp->installEventFilter(this);
 }
 

@@ -199,6 +199,31 @@ private slots:
         QCOMPARE(frame->topWindow(), home.data());
     }
 
+    // The window manager's close on the bar: the bar stays, and the window it stands for
+    // closes as by the arrow; over the home nothing closes.
+    void shouldKeepTheBarWhenTheWindowManagerClosesIt_data()
+    {
+        QTest::addColumn<bool>("overHome");
+        QTest::newRow("over a list") << false;
+        QTest::newRow("over the home") << true;
+    }
+
+    void shouldKeepTheBarWhenTheWindowManagerClosesIt()
+    {
+        QFETCH(bool, overHome);
+        Screen list(QStringLiteral("Today"), home.data());
+        if (!overHome)
+            list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame->bar()));
+        frame->bar()->windowHandle()->close();
+        QVERIFY(frame->bar()->isVisible());
+        QCOMPARE(frame->bar()->title(), QStringLiteral("Tavix"));
+        QCOMPARE(list.closes, overHome ? 0 : 1);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(home->closes, 0);
+        QCOMPARE(frame->topWindow(), home.data());
+    }
+
     void shouldLeaveAWindowThatRefusesToClose()
     {
         Screen editor(QStringLiteral("Editor"), home.data());
