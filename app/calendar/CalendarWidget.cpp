@@ -228,8 +228,13 @@ void CalendarWidget::today()
 
 void CalendarWidget::reLoad()
 {
+    // The views are made anew for what changed; the hours stay where the user left them.
+    const bool scrolls = currentMode() != MonthMode;
+    const int position = d->pager->position();
     slotModeChanged();
     setDateTime(d->pager->dateTime());
+    if (scrolls)
+        d->pager->changePosition(position);
 }
 
 void CalendarWidget::closeCurrentMode()
