@@ -28,7 +28,9 @@
 #include "WindowFrame.h"
 #include "FrameBar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -436,6 +438,34 @@ private slots:
         QVERIFY(edit && edit->isVisibleTo(popup));
         auto* title = popup->findChild<QLabel*>(QStringLiteral("label"));
         QVERIFY(title && title->text().startsWith(QLatin1String("Team stand-up")));
+    }
+
+    // The question of a task's popup is a box of its own over the calendar's window, modal
+    // for it: not drawn inside the calendar's scene with the scene's title bar.
+    void shouldAskTheDeleteQuestionInABoxOverTheCalendar()
+    {
+        calendar->dayMode();
+        tap(dayColumn(), QPoint(20, dayColumn()->yForTime(at(Today, 9, 15))));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QCOMPARE(PopupManager::currentPopup(), popup);
+        QString seen = QStringLiteral("no box was asked");
+        QTimer::singleShot(0, this, [this, &seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.clear();
+            if (box->graphicsProxyWidget())
+                seen = QStringLiteral("the box is drawn inside the calendar's scene");
+            else if (box->parentWidget() != window->topLevelWidget())
+                seen = QStringLiteral("the box does not stand over the calendar's window");
+            else if (!(box->windowFlags() & Qt::FramelessWindowHint))
+                seen = QStringLiteral("the box has a title bar");
+            box->button(QMessageBox::No)->click();
+        });
+        auto* remove = popup->findChild<QAbstractButton*>(QStringLiteral("deleteButton"));
+        QVERIFY(remove);
+        remove->click();
+        QVERIFY2(seen.isEmpty(), qPrintable(seen));
     }
 
     // In the day view "+N" cannot open the day: it lists the tasks it stands for, and the
