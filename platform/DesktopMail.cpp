@@ -5,9 +5,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QEventLoop>
 #include <QPluginLoader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace DesktopMail {
 
@@ -54,17 +56,33 @@ bool openMailUrl(const QString& url, int timeoutMs, QString* reason)
         return false;
     }
     // Its words go to the program's log. Left running, it is let go: it ends with the mail
-    // program, and nothing of it ends with this program.
+    // program, and nothing of it ends with this program. The wait runs the event loop, so
+    // the screen keeps painting and the clock keeps ringing while the opener answers.
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
     process->start(opener, {url});
-    if (!process->waitForStarted(timeoutMs)) {
+    if (process->state() != QProcess::NotRunning) {
+        deadline.start(timeoutMs);
+        loop.exec();
+    }
+    QObject::disconnect(process, nullptr, &loop, nullptr);
+    if (process->error() == QProcess::FailedToStart) {
         *reason = process->errorString();
         delete process;
         return false;
     }
-    if (!process->waitForFinished(timeoutMs)) {
+    if (process->state() != QProcess::NotRunning) {
         qDebug() << "The mail opener still runs: the mail program it started is taken as open";
         QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
                          &QObject::deleteLater);

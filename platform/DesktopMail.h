@@ -14,7 +14,8 @@ bool serviceAvailable();
 // Asks the phone's mail service to start a message to the URL, waiting at most timeoutMs;
 // false with the bus's error name and message when it does not.
 bool sendToService(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage);
-// Hands the URL to the desktop's opener and waits at most timeoutMs for its answer: true
+// Hands the URL to the desktop's opener and waits at most timeoutMs for its answer, with
+// the event loop running (the caller's screen stays alive, and may be used meanwhile): true
 // when it reports success, or still runs then (it waits on the mail program it started);
 // false with the reason when there is no opener or it reports a failure.
 bool openMailUrl(const QString& url, int timeoutMs, QString* reason);

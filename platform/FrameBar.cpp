@@ -1,5 +1,6 @@
 #include "FrameBar.h"
 
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +53,18 @@ void FrameBar::setHasMenu(bool hasMenu)
         return;
     m_hasMenu = hasMenu;
     update();
+}
+
+void FrameBar::closeEvent(QCloseEvent* event)
+{
+    // Only the program takes its bar away; the window manager's close is no way to lose
+    // the title, the menu and the arrow.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit closeRequested();
 }
 
 QRect FrameBar::backArea() const

@@ -7,7 +7,9 @@ namespace Tavix {
 namespace Platform {
 
 // The bar the phone's window manager drew above every window: a back arrow at the left,
-// then the window's title, with a mark after it when a tap on the title opens a menu.
+// then the window's title, with a mark after it when a tap on the title opens a menu. A
+// desktop window manager's close on the bar itself stays with the bar: it is asked of the
+// window the bar stands for, as the back arrow asks it.
 class FrameBar : public QWidget
 {
     Q_OBJECT
@@ -30,8 +32,11 @@ public:
 signals:
     void backClicked();
     void titleClicked();
+    // The window manager's close, which the bar refused.
+    void closeRequested();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

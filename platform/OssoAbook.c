@@ -132,13 +132,15 @@ OssoABookContact* osso_abook_contact_new_from_vcard(const char* uid, const char*
 
 /* ---- the page ---- */
 
-/* The status line's light green on the dark page; a plain text would fall back to black. */
+/* The status line's light green of a call placed, and its light red of a call that could
+ * not be, both clear on the dark page; a plain text would fall back to black. */
 #define STATUS_COLOUR "#8fd14f"
+#define FAILURE_COLOUR "#ff8a80"
 
-static void show_status(GtkWidget* button, const char* text)
+static void show_status(GtkWidget* button, const char* text, const char* colour)
 {
     GtkLabel* status = GTK_LABEL(g_object_get_data(G_OBJECT(button), "status"));
-    char* markup = g_markup_printf_escaped("<span foreground=\"%s\" size=\"%d\">%s</span>", STATUS_COLOUR,
+    char* markup = g_markup_printf_escaped("<span foreground=\"%s\" size=\"%d\">%s</span>", colour,
                                            18 * PANGO_SCALE, text);
     gtk_label_set_markup(status, markup);
     g_free(markup);
@@ -170,7 +172,7 @@ static void on_call(GtkWidget* button, gpointer unused)
     if (!bus) {
         g_warning("No session bus for the call: %s", error->message);
         g_error_free(error);
-        show_status(button, "Calls are not available.");
+        show_status(button, "Calls are not available.", FAILURE_COLOUR);
         return;
     }
     GVariantBuilder request;
@@ -186,12 +188,12 @@ static void on_call(GtkWidget* button, gpointer unused)
     if (!reply) {
         g_warning("The call to %s was not placed: %s", number, error->message);
         g_error_free(error);
-        show_status(button, "Calls are not available.");
+        show_status(button, "Calls are not available.", FAILURE_COLOUR);
         return;
     }
     g_variant_unref(reply);
     char* text = g_strdup_printf("Calling %s…", number);
-    show_status(button, text);
+    show_status(button, text, STATUS_COLOUR);
     g_free(text);
     GtkWidget* window = gtk_widget_get_toplevel(button);
     if (GTK_WIDGET_TOPLEVEL(window) && !g_object_get_data(G_OBJECT(window), "call-placed")) {

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -23,6 +26,9 @@ namespace {
 const char HomeProperty[] = "_tavix_frameHome";
 const QSize PhoneScreen(800, 480);
 const int MenuMinimumWidth = 360;
+// The menu's edge, and the least height of an entry a finger must hit.
+const int MenuBorder = 1;
+const int MenuMinimumRow = 44;
 // The phone's window menu: one column of large entries in the program's dark chrome.
 const char MenuStyleSheet[] =
     "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; font-size: 22px; }"
@@ -64,6 +70,45 @@ QList<QAction*> menuActionsOf(const QWidget* window)
     return entries;
 }
 
+// A popup open over the window: one of the program's own, or one that a screen inside a
+// graphics view opened in its scene (a child window of a widget in the scene shows as an
+// item there, and the program's popup handling never sees it); null when none is open.
+QWidget* openPopupOver(QWidget* window)
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    auto* view = qobject_cast<QGraphicsView*>(window);
+    if (!view)
+        view = window->findChild<QGraphicsView*>();
+    QGraphicsScene* scene = view ? view->scene() : nullptr;
+    if (!scene)
+        return nullptr;
+    const QList<QGraphicsItem*> items = scene->items();
+    for (QGraphicsItem* item : items) {
+        if (!item->isWidget() || !item->isVisible())
+            continue;
+        auto* proxy = qobject_cast<QGraphicsProxyWidget*>(static_cast<QGraphicsWidget*>(item));
+        QWidget* inner = proxy ? proxy->widget() : nullptr;
+        if (inner && inner->windowType() == Qt::Popup && inner->isVisible())
+            return inner;
+    }
+    return nullptr;
+}
+
+// A menu of many entries keeps all of them on the phone's screen under the bar: its rows
+// give up some of their room above and below the words, never below a finger's height.
+void fitMenuRows(QMenu* menu, int room)
+{
+    menu->ensurePolished();
+    const int rows = menu->actions().size();
+    if (rows == 0 || menu->sizeHint().height() <= room)
+        return;
+    const int words = menu->fontMetrics().height();
+    const int padding = qMax((MenuMinimumRow - words + 1) / 2, (room - 2 * MenuBorder) / rows / 2 - words / 2 - 1);
+    menu->setStyleSheet(QString::fromLatin1(MenuStyleSheet)
+                        + QStringLiteral("QMenu::item { padding: %1px 32px; }").arg(qMax(0, padding)));
+}
+
 void hideMenuBars(const QWidget* window)
 {
     for (QMenuBar* bar : menuBarsOf(window))
@@ -81,6 +126,8 @@ WindowFrame::WindowFrame()
     m_bar->setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" window frame"));
     connect(m_bar, &FrameBar::backClicked, this, &WindowFrame::back);
     connect(m_bar, &FrameBar::titleClicked, this, &WindowFrame::showMenu);
+    // Closing the bar closes the window it stands for, as its arrow does; on the home, nothing.
+    connect(m_bar, &FrameBar::closeRequested, this, &WindowFrame::back);
     qApp->installEventFilter(this);
 }
 
@@ -160,6 +207,24 @@ bool WindowFrame::isFramed(const QWidget* widget) const
     default:
         return false;
     }
+}
+
+bool WindowFrame::isBox(const QWidget* widget) const
+{
+    return widget && widget->isWindow() && widget->windowType() == Qt::Dialog && !widget->graphicsProxyWidget()
+        && !widget->testAttribute(Qt::WA_DontShowOnScreen) && !isFramed(widget);
+}
+
+void WindowFrame::keepOnPhone(QWidget* box) const
+{
+    const QRect phone = phoneArea(box->screen());
+    if (phone.contains(box->frameGeometry()))
+        return;
+    const QRect area = contentArea(box->screen());
+    const QSize size = box->size().boundedTo(area.size());
+    if (size != box->size())
+        box->resize(size);
+    box->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
 }
 
 void WindowFrame::place(QWidget* window) const
@@ -247,7 +312,14 @@ void WindowFrame::refresh()
 void WindowFrame::back()
 {
     QWidget* top = topWindow();
-    if (!top || isHomeWindow(top))
+    if (!top)
+        return;
+    // Back first leaves a list or menu open over the window, as a tap beside it would.
+    if (QWidget* popup = openPopupOver(top)) {
+        popup->close();
+        return;
+    }
+    if (isHomeWindow(top))
         return;
     if (m_menu)
         m_menu->close();
@@ -270,6 +342,7 @@ void WindowFrame::showMenu()
     menu->setMinimumWidth(MenuMinimumWidth);
     menu->setStyleSheet(QString::fromLatin1(MenuStyleSheet));
     menu->addActions(entries);
+    fitMenuRows(menu, contentArea(m_bar->screen()).height());
     m_menu = menu;
     const QRect title = m_bar->titleArea();
     menu->popup(m_bar->mapToGlobal(QPoint(title.left(), FrameBar::Height)));
@@ -282,7 +355,9 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Show:
-        if (isFramed(widget)) {
+        if (isBox(widget)) {
+            keepOnPhone(widget);
+        } else if (isFramed(widget)) {
             windowShown(widget);
         } else if (qobject_cast<QMenuBar*>(widget) && isFramed(widget->window())) {
             // A menu bar put back by its screen: the frame's menu shows its entries.
@@ -292,6 +367,11 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
         if (isFramed(widget))
             windowHidden(widget);
+        break;
+    case QEvent::Move:
+        // A question box, wherever the desktop put it, stays on the phone's screen.
+        if (widget->isVisible() && isBox(widget))
+            keepOnPhone(widget);
         break;
     case QEvent::Resize:
         // A dialog that fits itself to its content as it shows (a picker sized to its

@@ -228,12 +228,17 @@ void CalendarWidget::today()
 
 void CalendarWidget::reLoad()
 {
+    // The views of the mode stay, and so do the hours where the user left them.
+    const bool scrolls = currentMode() != MonthMode;
+    const int position = d->pager->position();
     {
         const CalendarContentPager::Batch batch(d->pager);
         applyMode();
         setDateTime(d->pager->dateTime());
     }
     levelScale();
+    if (scrolls)
+        d->pager->changePosition(position);
 }
 
 void CalendarWidget::closeCurrentMode()

@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QScroller>
 
 namespace {
 
@@ -57,6 +58,8 @@ HiddenTaskList::HiddenTaskList(const QList<Tavix::Todo*>& tasks, QWidget* parent
     PickerLook::applyTo(this);
     auto* model = new HiddenTaskModel(tasks, this);
     setModel(model);
+    // A finger drags the rows as on every other list; a drag chooses nothing.
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
     connect(this, &QListView::clicked, this, [this, model](const QModelIndex& index) {
         Tavix::Todo* task = model->task(index.row());
         close();

@@ -9,7 +9,8 @@ class Todo;
 
 // The tasks behind a "+N", to pick one from: a popup list under the window's frame, as
 // high as its rows need or as the window has room for, scrolling through every task. A
-// title is read only when its row shows, so a list of fifty thousand opens at once.
+// title is read only when its row shows, so a list of fifty thousand opens at once. The
+// rows scroll under a dragging finger; Back and Escape close the list alone.
 class HiddenTaskList : public QListView
 {
     Q_OBJECT

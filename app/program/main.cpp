@@ -42,8 +42,12 @@ const int StoreOwnerRetryMs = 500;
 const int StoreHeldNoticeMs = 30000;
 
 // Tells the user that the store stays closed; the box closes itself after StoreHeldNoticeMs.
+// The program's screens are never made then: the box takes the theme's font and colours
+// for itself.
 void showStoreHeldNotice()
 {
+    ThemeFont::install();
+    ThemePalette::install();
     Dialogs::Request notice;
     notice.kind = Dialogs::Critical;
     notice.title = QStringLiteral("Tavix");
@@ -52,12 +56,16 @@ void showStoreHeldNotice()
     Dialogs::messageBox(nullptr, notice);
 }
 
+// How long a running Tavix has to read the command that brings it to the front.
+const int ShowCommandTimeoutMs = 2000;
+
 // A Tavix that runs already is brought to the front instead: two programs on one store
-// would each write their own copy and lose the other's edits.
+// would each write their own copy and lose the other's edits. Only a Tavix that read the
+// command counts; a stopped one is connected by the system all the same, and never shows.
 bool handedToRunningTavix()
 {
-    if (!LocalService::sendCommand(QString::fromLatin1(SummaryMainWindow::LocalServiceName),
-                                   QByteArrayLiteral("SHOW_MAIN_WINDOW")))
+    if (!LocalService::deliverCommand(QString::fromLatin1(SummaryMainWindow::LocalServiceName),
+                                      QByteArrayLiteral("SHOW_MAIN_WINDOW"), ShowCommandTimeoutMs))
         return false;
     tInfo() << "Tavix runs already; its window was brought to the front.";
     return true;

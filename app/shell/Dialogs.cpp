@@ -1,10 +1,15 @@
 #include "Dialogs.h"
 
 #include "ColorChoiceDialog.h"
+#include "WindowFrame.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -16,6 +21,8 @@ namespace {
 
 // The room either side of a box's title.
 const int TitleMargin = 56;
+// An input box's width: room for a field a finger can reach and a line of words.
+const int InputBoxWidth = 480;
 
 struct AnswererState
 {
@@ -96,6 +103,46 @@ void showTitleInside(QMessageBox* box)
     box->setWindowFlag(Qt::FramelessWindowHint);
 }
 
+// The window a box stands over, modal for it. A screen inside a graphics view asks through
+// the view's own window: a box of a widget in a scene would be drawn inside the scene with
+// the scene's title bar, and leave the view behind it open to drags. A box asked without a
+// window stands over the program's top window, so that it shows inside the phone's screen.
+QWidget* boxOwner(QWidget* parent)
+{
+    if (!parent) {
+        const auto* frame = Tavix::Platform::WindowFrame::instance();
+        QWidget* top = frame ? frame->topWindow() : nullptr;
+        return top ? top : QApplication::activeWindow();
+    }
+    QWidget* window = parent->window();
+    while (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        QGraphicsScene* scene = proxy->scene();
+        const QList<QGraphicsView*> views = scene ? scene->views() : QList<QGraphicsView*>();
+        if (views.isEmpty())
+            break;
+        window = views.first()->window();
+    }
+    return window;
+}
+
+// The program's own box for typed or chosen input: its look, its title inside above the
+// words, undecorated, with buttons for a finger.
+std::unique_ptr<QInputDialog> newInputDialog(QWidget* parent, const QString& title, const QString& label)
+{
+    auto dialog = std::make_unique<QInputDialog>(boxOwner(parent));
+    dialog->setWindowTitle(title.simplified());
+    // The title in bold above the words, in the box's own label.
+    const QString heading = dialog->windowTitle().isEmpty()
+        ? QString()
+        : QStringLiteral("<b>%1</b><br>").arg(dialog->windowTitle().toHtmlEscaped());
+    dialog->setLabelText(heading + label.toHtmlEscaped());
+    dialog->setStyleSheet(Dialogs::styleSheet()
+                          + QStringLiteral("QInputDialog { border: 2px solid rgb(84, 100, 122); }"));
+    dialog->setWindowFlag(Qt::FramelessWindowHint);
+    dialog->setMinimumWidth(InputBoxWidth);
+    return dialog;
+}
+
 // A button's words without the underlined access key: nobody presses Alt on a touch
 // screen, and the themed buttons elsewhere show plain words. "&&" stays a written "&".
 QString withoutAccessKey(const QString& text)
@@ -141,7 +188,7 @@ std::unique_ptr<QMessageBox> Dialogs::newMessageBox(QWidget* parent, const Reque
     // stock ones belong to a light desktop: a box shows its words and buttons alone.
     // A title is one line: a trailing blank or line break would only cut it.
     auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, request.title.simplified(), request.text,
-                                             request.buttons, parent);
+                                             request.buttons, boxOwner(parent));
     // Undecorated, the box keeps an edge of its own against the window under it.
     box->setStyleSheet(styleSheet() + QStringLiteral("QMessageBox { border: 2px solid rgb(84, 100, 122); }"));
     for (QAbstractButton* button : box->buttons())
@@ -209,7 +256,13 @@ QString Dialogs::getText(QWidget* parent, const QString& title, const QString& l
             *ok = confirmed;
         return confirmed ? reply.toString() : QString();
     }
-    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+    const std::unique_ptr<QInputDialog> dialog = newInputDialog(parent, title, label);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setTextValue(text);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (ok)
+        *ok = confirmed;
+    return confirmed ? dialog->textValue() : QString();
 }
 
 QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& label,
@@ -229,7 +282,14 @@ QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& l
             *ok = confirmed;
         return confirmed ? reply.toString() : QString();
     }
-    return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
+    const std::unique_ptr<QInputDialog> dialog = newInputDialog(parent, title, label);
+    dialog->setComboBoxItems(items);
+    dialog->setComboBoxEditable(editable);
+    dialog->setTextValue(items.value(current));
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (ok)
+        *ok = confirmed;
+    return confirmed ? dialog->textValue() : QString();
 }
 
 QString Dialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -243,7 +303,7 @@ QString Dialogs::getOpenFileName(QWidget* parent, const QString& caption, const 
     QVariant reply;
     if (askAnswerer(r, &reply))
         return reply.isValid() && reply.canConvert<QString>() ? reply.toString() : QString();
-    QFileDialog dialog(parent, caption, dir, filter);
+    QFileDialog dialog(boxOwner(parent), caption, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setStyleSheet(styleSheet());
@@ -271,7 +331,14 @@ int Dialogs::getInt(QWidget* parent, const QString& title, const QString& label,
             *ok = confirmed;
         return confirmed ? answer : value;
     }
-    return QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, ok);
+    const std::unique_ptr<QInputDialog> dialog = newInputDialog(parent, title, label);
+    dialog->setIntRange(minimum, maximum);
+    dialog->setIntStep(step);
+    dialog->setIntValue(value);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (ok)
+        *ok = confirmed;
+    return confirmed ? dialog->intValue() : value;
 }
 
 QColor Dialogs::getColor(const QColor& initial, QWidget* parent, const QString& title)
@@ -286,7 +353,7 @@ QColor Dialogs::getColor(const QColor& initial, QWidget* parent, const QString& 
             return QColor();
         return reply.canConvert<QColor>() ? reply.value<QColor>() : QColor(reply.toString());
     }
-    ColorChoiceDialog dialog(initial, parent);
+    ColorChoiceDialog dialog(initial, boxOwner(parent));
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
     return dialog.exec() == QDialog::Accepted ? dialog.color() : QColor();
@@ -303,7 +370,7 @@ QString Dialogs::getSaveFileName(QWidget* parent, const QString& caption, const 
     QVariant reply;
     if (askAnswerer(r, &reply))
         return reply.isValid() && reply.canConvert<QString>() ? reply.toString() : QString();
-    QFileDialog dialog(parent, caption, dir, filter);
+    QFileDialog dialog(boxOwner(parent), caption, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setStyleSheet(styleSheet());

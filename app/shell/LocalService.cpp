@@ -7,6 +7,7 @@
 #include "StoreLocker.h"
 #include "TavixLog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -605,5 +606,33 @@ bool LocalService::sendCommand(const QString& name, const QByteArray& message, i
         }
     }
     socket.disconnectFromServer();
+    return true;
+}
+
+bool LocalService::deliverCommand(const QString& name, const QByteArray& line, int timeoutMs)
+{
+    const QString path = Tavix::Paths::socketPath(name);
+    if (path.isEmpty())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    const auto left = [&waited, timeoutMs] { return qMax(0, timeoutMs - int(waited.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(line + LineEnd);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(left())) {
+            socket.abort();
+            return false;
+        }
+    }
+    // The service closes each connection once it has its line; nothing else is ever sent back.
+    if (socket.state() != QLocalSocket::UnconnectedState && !socket.waitForDisconnected(left())
+        && socket.state() != QLocalSocket::UnconnectedState) {
+        socket.abort();
+        return false;
+    }
     return true;
 }

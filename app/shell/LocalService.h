@@ -87,6 +87,11 @@ public:
     // service of the given name, waiting up to timeoutMs, writes message as it is and
     // closes once it is written. False when no service answers or the write failed.
     static bool sendCommand(const QString& name, const QByteArray& message, int timeoutMs = 2000);
+    // A command that must be heard: sends line with its CR LF and waits, at most timeoutMs
+    // in all, until the service has read it, which it shows by closing the connection.
+    // False when no service answers, also when one is connected but stopped or too busy to
+    // read (the system takes connections to a listening socket on the process's behalf).
+    static bool deliverCommand(const QString& name, const QByteArray& line, int timeoutMs);
 
 signals:
     void showMainWindowCommand();

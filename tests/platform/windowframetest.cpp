@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -199,6 +200,31 @@ private slots:
         QCOMPARE(frame->topWindow(), home.data());
     }
 
+    // The window manager's close on the bar: the bar stays, and the window it stands for
+    // closes as by the arrow; over the home nothing closes.
+    void shouldKeepTheBarWhenTheWindowManagerClosesIt_data()
+    {
+        QTest::addColumn<bool>("overHome");
+        QTest::newRow("over a list") << false;
+        QTest::newRow("over the home") << true;
+    }
+
+    void shouldKeepTheBarWhenTheWindowManagerClosesIt()
+    {
+        QFETCH(bool, overHome);
+        Screen list(QStringLiteral("Today"), home.data());
+        if (!overHome)
+            list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame->bar()));
+        frame->bar()->windowHandle()->close();
+        QVERIFY(frame->bar()->isVisible());
+        QCOMPARE(frame->bar()->title(), QStringLiteral("Tavix"));
+        QCOMPARE(list.closes, overHome ? 0 : 1);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(home->closes, 0);
+        QCOMPARE(frame->topWindow(), home.data());
+    }
+
     void shouldLeaveAWindowThatRefusesToClose()
     {
         Screen editor(QStringLiteral("Editor"), home.data());
@@ -253,6 +279,44 @@ private slots:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sort).center());
         QCOMPARE(sorted.count(), 1);
         QTRY_VERIFY(!frame->openMenu());
+    }
+
+    // A list's menu of many entries, opened under the bar, ends on the phone's screen, each
+    // entry still high enough for a finger.
+    void shouldKeepALongWindowMenuOnThePhonesScreen()
+    {
+        QMainWindow list;
+        list.setWindowTitle(QStringLiteral("Today"));
+        list.setParent(home.data(), Qt::Window);
+        const QStringList entries{"Sort by date", "Sort by priority", "Show done", "Next page", "Previous page",
+                                  "Delete done tasks", "Settings", "Exit", "Help"};
+        for (const QString& entry : entries)
+            list.menuBar()->addAction(entry);
+        list.show();
+        tap(frame->bar()->titleArea());
+        QMenu* menu = frame->openMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), entries.size());
+        const QRect phone = WindowFrame::phoneArea(menu->screen());
+        QVERIFY2(menu->geometry().bottom() <= phone.bottom(), qPrintable(QString::number(menu->geometry().bottom())));
+        for (QAction* entry : menu->actions())
+            QVERIFY2(menu->actionGeometry(entry).height() >= 44, qPrintable(entry->text()));
+        menu->close();
+    }
+
+    // A box asked without a window, which a large desktop would centre on its whole screen,
+    // shows on the phone's screen with every other window.
+    void shouldKeepAQuestionBoxOnThePhonesScreen()
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Unable to execute"),
+                        QStringLiteral("No mail program could start the message to landlord@example.org."),
+                        QMessageBox::Ok);
+        box.move(700, 389);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(WindowFrame::phoneArea(box.screen()).contains(box.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(box.x()).arg(box.y())));
     }
 
     void shouldOpenNoMenuForAWindowWithout()

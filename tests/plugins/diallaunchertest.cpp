@@ -15,6 +15,9 @@
 
 namespace {
 
+// The page's green of a placed call, as its status line writes it.
+const QString SuccessGreen = QStringLiteral("#8fd14f");
+
 void collect(GtkWidget* widget, QStringList* labels, QList<GtkWidget*>* buttons)
 {
     if (GTK_IS_LABEL(widget))
@@ -241,12 +244,18 @@ public:
         return dial->execute(argument);
     }
 
+    // The status line as written, with its colour.
     static QString statusOf(GtkWidget* window)
     {
-        QStringList labels;
-        QList<GtkWidget*> buttons;
-        collect(window, &labels, &buttons);
-        return labels.filter(QStringLiteral("Call")).join(QLatin1Char('|'));
+        QList<GtkLabel*> labels;
+        collectLabels(window, &labels);
+        QStringList lines;
+        for (GtkLabel* label : labels) {
+            const QString markup = QString::fromUtf8(gtk_label_get_label(label));
+            if (markup.contains(QStringLiteral("Call")))
+                lines << markup;
+        }
+        return lines.join(QLatin1Char('|'));
     }
 
 private Q_SLOTS:
@@ -280,6 +289,7 @@ private Q_SLOTS:
         QVERIFY(seen.screenshot);
         QVERIFY2(seen.problems.isEmpty(), qPrintable(seen.problems.join(QLatin1Char('\n'))));
         QVERIFY2(seen.status.contains(QString::fromUtf8("Calling +49 123 45…")), qPrintable(seen.status));
+        QVERIFY2(seen.status.contains(SuccessGreen), qPrintable(seen.status));
         QCOMPARE(telepathy.calls().size(), 1);
         const FakeDBusService::Call call = telepathy.calls().first();
         QCOMPARE(call.interface, QString("org.freedesktop.Telepathy.Connection.Interface.Requests"));
@@ -336,6 +346,8 @@ private Q_SLOTS:
         if (!status.isEmpty()) {
             QVERIFY2(seen.status.contains(status), qPrintable(seen.status));
             QVERIFY(seen.stillOpen);
+            // A failure is never told in the green of a placed call.
+            QVERIFY2(!seen.status.contains(SuccessGreen), qPrintable(seen.status));
         }
         QVERIFY(log.contains("The contact page was left without a call"));
         QCOMPARE(telepathy.calls().size(), 0);

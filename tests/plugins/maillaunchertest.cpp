@@ -205,6 +205,19 @@ private slots:
                                                        "pat@example.org, landlord@example.org."});
     }
 
+    void shouldKeepTheScreenAliveWhileTheOpenerAnswers()
+    {
+        // An opener that waits on its mail program holds the answer to the end of the wait;
+        // the screen's timers and paints go on meanwhile.
+        FakeOpener opener{FakeOpener::StaysRunning};
+        int ticks = 0;
+        QTimer screen;
+        QObject::connect(&screen, &QTimer::timeout, [&ticks] { ++ticks; });
+        screen.start(50);
+        QVERIFY(mail->execute(addressees({"=landlord@example.org"})));
+        QVERIFY2(ticks > 0, "the event loop stood still while the opener answered");
+    }
+
     void shouldNameTheContactWithoutAnAddressAmongSeveral()
     {
         const auto kim = addContact("Kim", "Nomail", {"+4912345"});

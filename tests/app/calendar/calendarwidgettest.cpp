@@ -25,10 +25,16 @@
 #include "TimeChooser.h"
 #include "TodoPopupWindow.h"
 #include "TodoWidget.h"
+#include "WindowFrame.h"
+#include "FrameBar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,6 +199,45 @@ class CalendarWidgetTest : public QObject
         const QRect shown = list->visualRect(index);
         QVERIFY(list->viewport()->rect().contains(shown));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    }
+
+    // A finger dragged over a widget in the calendar's scene (a popup of it too), from one
+    // point to another in small steps, through the window on the screen.
+    void drag(QWidget* widget, const QPoint& from, const QPoint& to)
+    {
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QWidget* top = widget->window();
+        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+        QWindow* handle = view && proxy ? view->windowHandle() : top->windowHandle();
+        const auto place = [&](const QPoint& local) {
+            if (!view || !proxy)
+                return widget->mapTo(top, local);
+            const QPoint inView = view->mapFromScene(proxy->mapToScene(QPointF(widget->mapTo(top, local))));
+            return view->viewport()->mapTo(view, inView);
+        };
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(from));
+        const int steps = 12;
+        for (int k = 1; k <= steps; ++k) {
+            QTest::qWait(15);
+            QTest::mouseMove(handle, place(from + (to - from) * k / steps));
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(to));
+        QCoreApplication::processEvents();
+    }
+
+    // The "+N" block of the interviews' day in the day view, tapped: its list shows.
+    HiddenTaskList* openInterviewsList()
+    {
+        calendar->setDateTime(at(Interviews, 10));
+        calendar->dayMode();
+        DayWidget* day = dayColumn();
+        const TodoWidget* more = nullptr;
+        for (const TodoWidget* block : day->blocks())
+            more = block->hiddenCount() > 0 ? block : more;
+        if (!more)
+            return nullptr;
+        tap(day, more->geometry().center());
+        return shownHiddenTasks(more->hiddenTodos());
     }
 
     DayWidget* dayColumn() const
@@ -395,6 +440,34 @@ private slots:
         QVERIFY(title && title->text().startsWith(QLatin1String("Team stand-up")));
     }
 
+    // The question of a task's popup is a box of its own over the calendar's window, modal
+    // for it: not drawn inside the calendar's scene with the scene's title bar.
+    void shouldAskTheDeleteQuestionInABoxOverTheCalendar()
+    {
+        calendar->dayMode();
+        tap(dayColumn(), QPoint(20, dayColumn()->yForTime(at(Today, 9, 15))));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QCOMPARE(PopupManager::currentPopup(), popup);
+        QString seen = QStringLiteral("no box was asked");
+        QTimer::singleShot(0, this, [this, &seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.clear();
+            if (box->graphicsProxyWidget())
+                seen = QStringLiteral("the box is drawn inside the calendar's scene");
+            else if (box->parentWidget() != window->topLevelWidget())
+                seen = QStringLiteral("the box does not stand over the calendar's window");
+            else if (!(box->windowFlags() & Qt::FramelessWindowHint))
+                seen = QStringLiteral("the box has a title bar");
+            box->button(QMessageBox::No)->click();
+        });
+        auto* remove = popup->findChild<QAbstractButton*>(QStringLiteral("deleteButton"));
+        QVERIFY(remove);
+        remove->click();
+        QVERIFY2(seen.isEmpty(), qPrintable(seen));
+    }
+
     // In the day view "+N" cannot open the day: it lists the tasks it stands for, and the
     // chosen one opens its task popup (not the new-task chooser of an empty row).
     void shouldListTheTasksBehindPlusNAndOpenTheChosenOne()
@@ -428,6 +501,47 @@ private slots:
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), hidden.last());
+    }
+
+    // The list behind "+N" scrolls under a dragging finger, which chooses nothing; Back
+    // and Escape leave the list for the day it lists, not the calendar.
+    void shouldDragTheHiddenTasksAndLeaveOnlyTheList_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back arrow") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void shouldDragTheHiddenTasksAndLeaveOnlyTheList()
+    {
+        QFETCH(bool, escape);
+        // The calendar under the program's frame, which gives it the back arrow and Escape.
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        delete window;
+        showCalendar();
+        QCOMPARE(frame->topWindow(), window->topLevelWidget());
+        HiddenTaskList* list = openInterviewsList();
+        QVERIFY(list);
+        // Two rows in sight, so that the rest lies below.
+        list->resize(list->width(), 2 * PickerLook::RowHeight);
+        QTRY_VERIFY2(list->verticalScrollBar()->maximum() > 0, "the list has more rows than it shows");
+        const QRect rows = list->viewport()->rect();
+        drag(list->viewport(), QPoint(rows.center().x(), rows.bottom() - 20), QPoint(rows.center().x(), rows.top() + 20));
+        QTRY_VERIFY(list->verticalScrollBar()->value() > 0);
+        QVERIFY(list->isVisible());
+        QVERIFY(!PopupManager::currentPopup());
+
+        QSignalSpy closed(window, &Window::closed);
+        Window* current = Window::currentWindow();
+        if (escape)
+            QTest::keyClick(window->topLevelWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(frame->bar(), Qt::LeftButton, {}, frame->bar()->backArea().center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(Window::currentWindow(), current);
+        QCOMPARE(calendar->currentMode(), DayMode);
+        QCOMPARE(calendar->pager()->dateTime().date(), Interviews);
     }
 
     // The list behind "+N" ends at its last row, or flush with the window's bottom where it
@@ -617,6 +731,72 @@ private slots:
         QCoreApplication::processEvents();
         for (CalendarContent* page : calendar->pager()->pages())
             QCOMPARE(loaded.count(page), 1);
+    }
+
+    // Whatever the popups of the day do, the day stays scrolled where the user left it.
+    void shouldKeepTheDaysScrollThroughItsPopups_data()
+    {
+        QTest::addColumn<QTime>("tapped");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("task saved from the chooser") << QTime(14, 25) << 0;
+        QTest::newRow("task changed in its popup") << QTime(16, 40) << 1;
+        QTest::newRow("task popup closed") << QTime(16, 40) << 2;
+    }
+
+    void shouldKeepTheDaysScrollThroughItsPopups()
+    {
+        QFETCH(QTime, tapped);
+        QFETCH(int, signal);
+        calendar->dayMode();
+        const int afternoon = 60 - dayColumn()->yForTime(at(Today, 14));
+        calendar->pager()->changePosition(afternoon);
+        const int kept = calendar->pager()->position();
+        QVERIFY(kept != 60 - dayColumn()->yForTime(at(Today, 8)));
+        const auto scaleOffset = [this] {
+            return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
+                - dayColumn()->mapTo(calendar, QPoint()).y();
+        };
+        const int level = scaleOffset();
+        tap(dayColumn(), QPoint(20, dayColumn()->yForTime(QDateTime(Today, tapped)) + 1));
+        QVERIFY(PopupManager::currentPopup());
+        if (signal == 0)
+            emit PopupWindow::instance()->updateMainWindow();
+        else if (signal == 1)
+            emit TodoPopupWindow::instance()->updateTodoView();
+        PopupManager::instance()->closePopup();
+        QTRY_VERIFY(!PopupManager::currentPopup());
+        QCoreApplication::processEvents();
+        QCOMPARE(calendar->pager()->position(), kept);
+        QCOMPARE(scaleOffset(), level);
+    }
+
+    // The week's "+N" opens the day at the hour of its block, where the same tap lists
+    // the tasks behind it.
+    void shouldOpenTheDayAtTheHourOfTheWeeksPlusN()
+    {
+        calendar->setDateTime(at(Interviews, 10));
+        calendar->weekMode();
+        auto* week = qobject_cast<CalendarWeekView*>(middle()->view());
+        QVERIFY(week);
+        DayWidget* column = week->dayWidgets().at(Interviews.dayOfWeek() - 1);
+        QCOMPARE(column->dateTime().date(), Interviews);
+        const TodoWidget* more = nullptr;
+        for (const TodoWidget* block : column->blocks())
+            more = block->hiddenCount() > 0 ? block : more;
+        QVERIFY(more);
+        tap(column, more->geometry().center());
+        QTRY_COMPARE(calendar->currentMode(), DayMode);
+        QCoreApplication::processEvents();
+        DayWidget* day = dayColumn();
+        QCOMPARE(day->date(), Interviews);
+        const TodoWidget* block = nullptr;
+        for (const TodoWidget* shown : day->blocks())
+            block = shown->hiddenCount() > 0 ? shown : block;
+        QVERIFY(block);
+        const QRect inPager(day->mapTo(calendar->pager(), block->geometry().topLeft()), block->size());
+        QVERIFY2(calendar->pager()->rect().contains(inPager.center()), "the block's hour is in sight");
+        tap(day, block->geometry().center());
+        QVERIFY(shownHiddenTasks(block->hiddenTodos()));
     }
 
     void shouldKeepTheModeAndTakeTheDateOnlyWhenJumpToIsDone_data()

@@ -90,6 +90,24 @@ private slots:
         check(run.save(screen));
         check(run.leave(opened, Way::Arrow, screen));
     }
+
+    // A list's title menu, the longest window menu, ends on the phone's screen: its last
+    // entry, "Help", is not cut by the screen's bottom.
+    void shouldKeepAListsMenuOnThePhonesScreen()
+    {
+        const QString screen = QStringLiteral("large-list-menu");
+        QStringList opened;
+        check(run.walk({TourRun::tap(AsapTile, QStringLiteral("Tasks .*"))}, screen, &opened));
+        const QString menu = run.openMenu();
+        QVERIFY2(!menu.isEmpty(), "no menu opened from the title");
+        const QRect where = run.placed(menu);
+        QVERIFY2(Phone.contains(where), qPrintable(QStringLiteral("the menu stands at %1,%2 %3×%4")
+                                                       .arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height())));
+        check(run.save(screen));
+        run.press(Way::Escape);
+        QVERIFY(QTest::qWaitFor([this, &menu] { return !run.x().isMapped(menu); }, TourRun::Timeout));
+        check(run.leave(opened, Way::Arrow, screen));
+    }
 };
 
 QTEST_GUILESS_MAIN(TourLargeScreenProgramTest)

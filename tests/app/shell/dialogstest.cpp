@@ -3,6 +3,8 @@
 #include "Startup.h"
 
 #include <QAbstractButton>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QtTest>
 
@@ -234,6 +236,57 @@ private slots:
         QCOMPARE(Dialogs::getText(nullptr, "Name", "Enter", "x", &ok),
                  reply.isValid() ? reply.toString() : QString());
         QCOMPARE(ok, reply.isValid());
+    }
+
+    // Typed or chosen input comes in the program's own box: undecorated, its title inside,
+    // the theme's look, buttons a finger can hit.
+    void shouldAskForInputInTheProgramsOwnBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("item") << int(Dialogs::ItemInput);
+        QTest::newRow("text") << int(Dialogs::TextInput);
+        QTest::newRow("number") << int(Dialogs::IntInput);
+    }
+
+    void shouldAskForInputInTheProgramsOwnBox()
+    {
+        QFETCH(int, kind);
+        QWidget screen;
+        Screenshots::fitUnderFrame(&screen);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QString problem = QStringLiteral("no box ran");
+        QTimer::singleShot(0, this, [&problem, &screen, kind]() {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            problem.clear();
+            bool titled = false;
+            for (QLabel* label : box->findChildren<QLabel*>())
+                titled = titled || (label->isVisible() && label->text().startsWith(QStringLiteral("<b>Append field</b>")));
+            if (!(box->windowFlags() & Qt::FramelessWindowHint))
+                problem = QStringLiteral("the box is decorated");
+            else if (!titled)
+                problem = QStringLiteral("the box has no title inside");
+            else if (box->styleSheet().isEmpty())
+                problem = QStringLiteral("the box has the platform's look");
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->height() < 44)
+                    problem = QStringLiteral("the button %1 is %2 px high").arg(button->text()).arg(button->height());
+            }
+            if (kind == Dialogs::ItemInput)
+                Screenshots::saveOver(box, &screen, QStringLiteral("InputBox-append-field.png"));
+            box->reject();
+        });
+        bool ok = true;
+        if (kind == Dialogs::ItemInput)
+            Dialogs::getItem(&screen, "Append field", "name:", {"call", "mail to"}, 0, &ok, true);
+        else if (kind == Dialogs::TextInput)
+            Dialogs::getText(&screen, "Append field", "name:", QString(), &ok);
+        else
+            Dialogs::getInt(&screen, "Append field", "minutes:", 5, 1, 60, 1, &ok);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(!ok);
     }
 
     void shouldTakeATypedItemOnlyFromAnEditableChooser()

@@ -215,11 +215,20 @@ private slots:
         QCOMPARE(mode(user.store()), 0600);
     }
 
-    // A first Tavix that is stopped (a blocked GUI thread) with its socket's backlog full
-    // still holds the store: a second one never opens it, keeps trying to reach the
+    // A first Tavix that is stopped (a blocked GUI thread), its socket's backlog full or
+    // not, still holds the store: a second one never opens it, keeps trying to reach the
     // first, says so when it cannot, and ends with status 2 though nobody closes its box.
+    // A connection that the system takes for the stopped program is no answer.
+    void shouldNeverOpenTheStoreBesideABusyTavix_data()
+    {
+        QTest::addColumn<bool>("backlogFull");
+        QTest::newRow("backlog full") << true;
+        QTest::newRow("connections taken, none read") << false;
+    }
+
     void shouldNeverOpenTheStoreBesideABusyTavix()
     {
+        QFETCH(bool, backlogFull);
         ProgramUser user;
         fillStore(user.store());
         const QProcessEnvironment environment = programEnvironment(user, m_programs);
@@ -227,7 +236,8 @@ private slots:
         QVERIFY2(first.waitFor(ReadyLine), qPrintable(first.log()));
         QVERIFY(first.signal(SIGSTOP));
         SocketCrowd backlog;
-        QVERIFY(backlog.fill(user.socket()));
+        if (backlogFull)
+            QVERIFY(backlog.fill(user.socket()));
 
         ProgramRun second(m_program, environment);
         const QString pid = QString::number(second.process.processId());
@@ -246,6 +256,7 @@ private slots:
         QVERIFY(second.log().contains("Another program holds the task store; Tavix waits for it."));
         QVERIFY(!second.log().contains(ReadyLine));
         QVERIFY(!second.log().contains("starts without it"));
+        QVERIFY(!second.log().contains("brought to the front"));
         QVERIFY2(second.waitForEnd(StartTimeoutMs), qPrintable(second.log()));
         QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process.exitCode(), 2);
