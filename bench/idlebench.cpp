@@ -6,17 +6,23 @@
 //   wakeups_per_min  voluntary context switches of every thread (each is a wake from sleep)
 //   cpu_ms_per_min   user and system time of the whole process
 //   rss_kib          resident memory at the end; rss_ratio = the service's over the loop's
+//   private_kib      the process's own memory at the end (Private_Clean + Private_Dirty of
+//                    /proc/PID/smaps_rollup): what the pages shared with other programs and
+//                    the page cache's copies of its files leave out
 // Cases, each a service of its own on a fresh store:
 //   service       the service alone
 //   beside_tavix  the built Tavix runs beside it, from before the span until its end (its
 //                 first look at the service comes 10 s after its start; the span begins
 //                 later)
-//   after_alarm   one alarm rang, in the window with its sound, and was answered (Later:
-//                 the window snoozes it by itself after 30 s); the span is the minute after
-//                 (its resident memory read 5 s + seconds after the answer)
+//   after_alarm   on a private X server (Xvfb), service and loop alike: one alarm rang, in
+//                 the window with its sound, and was answered (Later: the window snoozes it
+//                 by itself after 30 s); the span starts when the service logs that the
+//                 window is gone. Its goal: the service's own memory back within 10 % (or
+//                 2 MiB) of what it was before the alarm (private_start_kib, read once the
+//                 service runs), and as few wakeups as at rest
 // Each case prints the loop's line over the same span, then its own:
-//   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… (the reference)
-//   case=service tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… rss_ratio=…
+//   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=… (the reference)
+//   case=service tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=… rss_ratio=…
 // Arguments: [seconds (60)] [tasks (10000)] [cases, comma-separated (all)].
 // TAVIX_DAEMON_PROGRAM names an installed service to measure instead of the build's, and
 // TAVIX_MAIN_PROGRAM an installed Tavix.
@@ -45,6 +51,7 @@ struct Sample {
     QHash<QString, qint64> switches; // by thread
     qint64 cpuMs = 0;
     qint64 rssKiB = 0;
+    qint64 privateKiB = 0;
 };
 
 qint64 statusField(const QByteArray& status, const QByteArray& name)
@@ -76,6 +83,8 @@ Sample sample(qint64 pid)
     const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
     result.cpuMs = ticks * 1000 / sysconf(_SC_CLK_TCK);
     result.rssKiB = statusField(readAll(proc + QStringLiteral("/status")), "VmRSS");
+    const QByteArray rollup = readAll(proc + QStringLiteral("/smaps_rollup"));
+    result.privateKiB = statusField(rollup, "Private_Clean") + statusField(rollup, "Private_Dirty");
     return result;
 }
 
@@ -128,9 +137,9 @@ void print(const char* name, int tasks, int seconds, const Sample& before, const
         if (woke > 0) // which thread woke, for the one who looks into it
             std::fprintf(stderr, "idlebench: %s thread %s woke %lld times\n", name, qPrintable(it.key()), woke);
     }
-    std::printf("case=%s tasks=%d seconds=%d wakeups_per_min=%.2f cpu_ms_per_min=%.1f rss_kib=%lld%s\n", name,
-                tasks, seconds, switches / minutes, (after.cpuMs - before.cpuMs) / minutes,
-                after.rssKiB, extra.constData());
+    std::printf("case=%s tasks=%d seconds=%d wakeups_per_min=%.2f cpu_ms_per_min=%.1f rss_kib=%lld private_kib=%lld%s\n",
+                name, tasks, seconds, switches / minutes, (after.cpuMs - before.cpuMs) / minutes, after.rssKiB,
+                after.privateKiB, extra.constData());
     std::fflush(stdout);
 }
 
@@ -152,10 +161,41 @@ struct Run {
     int tasks = 10000;
 };
 
+// A private X server for the case that shows a window; stopped with the object.
+class XServer
+{
+public:
+    // The display (":N"), empty when Xvfb did not start.
+    QString start()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "800x480x24", "-nolisten", "tcp"});
+        if (!m_process.waitForStarted(10000))
+            return QString();
+        QByteArray number;
+        while (!number.contains('\n') && m_process.waitForReadyRead(60000))
+            number += m_process.readAllStandardOutput();
+        number = number.trimmed();
+        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~XServer() { end(m_process); }
+
+private:
+    static void end(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+    QProcess m_process;
+};
+
 // One case: a fresh store and state, the service and the loop started, the case's own
 // preparation after the service's first pass (false ends the case), the span, the lines.
 bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
-             const std::function<bool(QProcess& service)>& prepare)
+             const std::function<bool(QProcess& service)>& prepare, const QString& display = QString())
 {
     QFile::remove(Tavix::Paths::databaseFile());
     QFile::remove(Tavix::Paths::daemonStateFile());
@@ -171,21 +211,35 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
     loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.setProcessChannelMode(QProcess::MergedChannels);
     service.setStandardOutputFile(log);
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        service.setProcessEnvironment(environment);
+        loop.setProcessEnvironment(environment);
+    }
     service.start(program, {});
     loop.start(QStringLiteral(TAVIX_IDLE_LOOP), {});
     if (!service.waitForStarted() || !loop.waitForStarted()) {
         std::fprintf(stderr, "idlebench: cannot start %s or the loop program\n", qPrintable(program));
         return false;
     }
+    // Its own memory once it runs, before any alarm.
+    const bool running = waitFor([&] { return logHolds(log, "TavixDaemon is running."); }, 60000);
+    QThread::sleep(2);
+    const qint64 privateStart = running ? sample(service.processId()).privateKiB : 0;
     // Measured from the service's first pass on: its ledger is written then.
     const bool passed = waitFor([] { return QFile::exists(Tavix::Paths::daemonStateFile()); }, 60000);
     bool ok = passed && service.state() == QProcess::Running;
     if (!ok)
         std::fprintf(stderr, "idlebench: the service made no first pass (log in %s)\n", qPrintable(log));
     ok = ok && prepare(service);
+    const bool afterAlarm = qstrcmp(name, "after_alarm") == 0;
     if (ok) {
-        // The start's work on other threads ends first.
-        QThread::sleep(5);
+        // The start's work on other threads ends first; after an alarm, the span starts
+        // when the window is gone.
+        if (!afterAlarm)
+            QThread::sleep(5);
         const Sample serviceBefore = sample(service.processId());
         const Sample loopBefore = sample(loop.processId());
         QThread::sleep(ulong(run.seconds));
@@ -196,12 +250,18 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
             std::fprintf(stderr, "idlebench: the service ended during the run (log in %s)\n", qPrintable(log));
 
         print("loop", run.tasks, run.seconds, loopBefore, loopAfter, QByteArray());
-        // The minute after an alarm holds the window's release and the sound program's end:
-        // its goal is the memory given back.
-        const QByteArray wakeupGoal = qstrcmp(name, "after_alarm") == 0 ? QByteArray() : QByteArray(" goal_wakeups_per_min=0.1");
         const double ratio = loopAfter.rssKiB > 0 ? double(serviceAfter.rssKiB) / double(loopAfter.rssKiB) : 0.0;
-        print(name, run.tasks, run.seconds, serviceBefore, serviceAfter,
-              " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + wakeupGoal + " goal_rss_ratio=1.5");
+        QByteArray extra = " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + " goal_wakeups_per_min=0.1";
+        if (afterAlarm) {
+            // Its own memory back within 10 % (or 2 MiB) of what it was before the alarm; on
+            // X the window's GL libraries would be part of it.
+            const qint64 goal = qMax(privateStart + privateStart / 10, privateStart + 2048);
+            extra += " private_start_kib=" + QByteArray::number(privateStart) + " goal_private_kib="
+                     + QByteArray::number(goal) + (serviceAfter.privateKiB <= goal ? " private_within_goal=yes" : " private_within_goal=no");
+        } else {
+            extra += " goal_rss_ratio=1.5";
+        }
+        print(name, run.tasks, run.seconds, serviceBefore, serviceAfter, extra);
     }
     end(service);
     end(loop);
@@ -277,6 +337,12 @@ int main(int argc, char** argv)
     }
 
     if (cases.contains(QLatin1String("after_alarm"))) {
+        XServer xvfb;
+        const QString display = xvfb.start();
+        if (display.isEmpty()) {
+            std::fprintf(stderr, "idlebench: Xvfb did not start\n");
+            return 1;
+        }
         // Due 10 s from now; it rings at the service's first pass after that.
         ok = runCase(run, "after_alarm", 10,
                      [&](QProcess&) {
@@ -287,8 +353,13 @@ int main(int argc, char** argv)
                                           qPrintable(log));
                              return false;
                          }
+                         if (!waitFor([&] { return logHolds(log, "The alarm window is gone."); }, 60000)) {
+                             std::fprintf(stderr, "idlebench: the alarm window stayed (log in %s)\n", qPrintable(log));
+                             return false;
+                         }
                          return true;
-                     })
+                     },
+                     display)
              && ok;
     }
     return ok ? 0 : 1;

@@ -1,22 +1,21 @@
 #include "AddressBookFile.h"
 
 #include "AddressBook.h"
+#include "FileWatch.h"
 #include "TavixLog.h"
 
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QtConcurrent>
 
 AddressBookFile::AddressBookFile(const QString& path, QObject* parent)
     : QObject(parent)
     , m_path(path)
-    , m_watcher(new QFileSystemWatcher(this))
+    , m_watcher(new FileWatch(this))
     , m_reading(new QFutureWatcher<QList<QtMobility::QContact>>(this))
 {
     connect(m_reading, &QFutureWatcherBase::finished, this, &AddressBookFile::readingDone);
     // The folder tells of a file that is made or replaced, the file of one written in place.
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &AddressBookFile::refresh);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &AddressBookFile::refresh);
+    connect(m_watcher, &FileWatch::changed, this, &AddressBookFile::refresh);
     refresh();
 }
 
@@ -60,8 +59,8 @@ void AddressBookFile::readingDone()
 void AddressBookFile::watch()
 {
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!m_watcher->directories().contains(folder) && QFileInfo::exists(folder))
+    if (!m_watcher->watches(folder) && QFileInfo::exists(folder))
         m_watcher->addPath(folder);
-    if (!m_watcher->files().contains(m_path) && QFileInfo::exists(m_path))
+    if (!m_watcher->watches(m_path) && QFileInfo::exists(m_path))
         m_watcher->addPath(m_path);
 }

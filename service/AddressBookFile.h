@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-class QFileSystemWatcher;
+class FileWatch;
 
 // Keeps the process's address book equal to the user's vCard file: loads it when made
 // and again whenever the file has changed (written in place or replaced). The file is
@@ -33,7 +33,7 @@ private:
     void readingDone();
 
     QString m_path;
-    QFileSystemWatcher* m_watcher;
+    FileWatch* m_watcher;
     bool m_loaded = false;
     bool m_existed = false;
     QDateTime m_modified;

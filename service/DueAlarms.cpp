@@ -7,17 +7,24 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 // The stored form is "yyyy-MM-dd HH:mm:ss.zzz"; the SQL driver's ISO form
 // ("yyyy-MM-ddTHH:mm:ss.zzzZ") is brought to it before comparing.
 const char* const ComparableTime = "substr(replace(a.alarm_time, 'T', ' '), 1, 23)";
 
-const char* const RingableFirstAlarm =
-    "FROM ALARM a JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
-    "WHERE a.is_active = 1 AND a.is_deleted = 0 "
-    "AND t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "
-    "AND a.alarm_id = (SELECT MIN(b.alarm_id) FROM ALARM b WHERE b.todo_id = a.todo_id AND b.is_deleted = 0) ";
+#define RINGABLE_JOIN "FROM ALARM a JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
+#define RINGABLE_TERMS                                                                                        \
+    "a.is_active = 1 AND a.is_deleted = 0 "                                                                    \
+    "AND t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "                                             \
+    "AND NOT EXISTS (SELECT 1 FROM ALARM b WHERE b.todo_id = a.todo_id AND b.alarm_id < a.alarm_id "         \
+    "AND b.is_deleted = 0) "
+
+const char* const RingableFirstAlarm = RINGABLE_JOIN "WHERE " RINGABLE_TERMS;
+const char* const RingableTerms = RINGABLE_TERMS;
+const char* const RingableJoin = RINGABLE_JOIN;
 
 void reportFailure(const QSqlQuery& query, const char* what)
 {
@@ -46,6 +53,24 @@ QString DueAlarms::statement(bool bounded)
     return text.arg(QLatin1String(ComparableTime));
 }
 
+QString DueAlarms::passStatement(bool bounded)
+{
+    // One aggregate row over one look at the ringable alarms up to the horizon: the due
+    // ones as items of todo, alarm and time (apart by unit separators, items by record
+    // separators), and the earliest time after until. The time bounds come first, as in a
+    // plain look for the due alarms: only alarms within them meet their task and the test
+    // of the first alarm. The lower bound :low is the earlier of from and until, so that
+    // the next alarm is found even when the clock went back before from.
+    const QString due = bounded ? QStringLiteral("%1 <= :until AND %1 >= :from") : QStringLiteral("%1 <= :until");
+    const QString span = bounded ? QStringLiteral("%1 <= :horizon AND %1 >= :low ") : QStringLiteral("%1 <= :horizon ");
+    return (QStringLiteral("SELECT group_concat(CASE WHEN ") + due
+            + QStringLiteral(" THEN a.todo_id || char(31) || a.alarm_id || char(31) || a.alarm_time END, char(30)), "
+                             "MIN(CASE WHEN %1 > :until THEN %1 END) ")
+            + QLatin1String(RingableJoin) + QStringLiteral("WHERE ") + span + QStringLiteral("AND ")
+            + QLatin1String(RingableTerms))
+        .arg(QLatin1String(ComparableTime));
+}
+
 QSqlQuery* DueAlarms::prepared(Kind kind)
 {
     QSqlQuery& query = queries[kind];
@@ -53,10 +78,12 @@ QSqlQuery* DueAlarms::prepared(Kind kind)
         return &query;
     QString text;
     switch (kind) {
-    case Bounded: text = statement(true); break;
-    case Unbounded: text = statement(false); break;
+    case Bounded: text = passStatement(true); break;
+    case Unbounded: text = passStatement(false); break;
     case Next:
-        text = (QStringLiteral("SELECT MIN(%1) ") + QLatin1String(RingableFirstAlarm) + QStringLiteral("AND %1 > :after"))
+        // The time bounds first, as in a pass.
+        text = (QStringLiteral("SELECT MIN(%1) ") + QLatin1String(RingableJoin)
+                + QStringLiteral("WHERE %1 > :after AND %1 <= :horizon AND ") + QLatin1String(RingableTerms))
                    .arg(QLatin1String(ComparableTime));
         break;
     case FirstOf:
@@ -84,21 +111,39 @@ bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entr
     QSqlQuery* query = prepared(bounded ? Bounded : Unbounded);
     if (!query)
         return false;
+    // Read first: a commit that comes between makes the kept answer look stale, never the
+    // other way round.
+    const QString version = fileVersion();
+    kept.valid = false;
+    const QDateTime horizon = until.addSecs(LookAheadSecs);
     query->bindValue(QStringLiteral(":until"), Tavix::DateText::format(until));
-    if (bounded)
+    query->bindValue(QStringLiteral(":horizon"), Tavix::DateText::format(horizon));
+    if (bounded) {
         query->bindValue(QStringLiteral(":from"), Tavix::DateText::format(from));
-    if (!query->exec()) {
+        query->bindValue(QStringLiteral(":low"), Tavix::DateText::format(qMin(from, until)));
+    }
+    if (!query->exec() || !query->next()) {
         reportFailure(*query, "Cannot look for due alarms:");
+        query->finish();
         return false;
     }
-    while (query->next()) {
-        Entry entry;
-        entry.todoId = query->value(0).toInt();
-        entry.alarmId = query->value(1).toInt();
-        entry.alarmTime = Tavix::DateText::parse(query->value(2).toString());
-        out->append(entry);
-    }
+    const QString due = query->value(0).toString();
+    const QDateTime next = query->isNull(1) ? QDateTime() : Tavix::DateText::parse(query->value(1).toString());
     query->finish();
+    QList<Entry> found;
+    for (const QStringRef& item : due.splitRef(QChar(30), Qt::SkipEmptyParts)) {
+        const QVector<QStringRef> parts = item.split(QChar(31));
+        if (parts.size() != 3)
+            continue;
+        Entry entry;
+        entry.todoId = parts.at(0).toInt();
+        entry.alarmId = parts.at(1).toInt();
+        entry.alarmTime = Tavix::DateText::parse(parts.at(2).toString());
+        found.append(entry);
+    }
+    std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.todoId < b.todoId; });
+    out->append(found);
+    kept = {!version.isEmpty(), until, next, horizon, version};
     return true;
 }
 
@@ -117,23 +162,29 @@ bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
     // Nothing written since the kept answer, and the instant has not gone back before it
     // nor past its alarm: no alarm can have come between them.
     const QString version = fileVersion();
+    // Without an alarm up to its horizon, the answer holds until the horizon, which it
+    // gives as the instant to look again.
     if (kept.valid && !version.isEmpty() && version == kept.version && after >= kept.after
-        && (!kept.next.isValid() || kept.next > after)) {
-        *next = kept.next;
+        && (kept.next.isValid() ? kept.next > after : kept.horizon > after)) {
+        *next = kept.next.isValid() ? kept.next : kept.horizon;
         return true;
     }
     kept.valid = false;
     QSqlQuery* query = prepared(Next);
     if (!query)
         return false;
+    const QDateTime horizon = after.addSecs(LookAheadSecs);
     query->bindValue(QStringLiteral(":after"), Tavix::DateText::format(after));
+    query->bindValue(QStringLiteral(":horizon"), Tavix::DateText::format(horizon));
     if (!query->exec()) {
         reportFailure(*query, "Cannot look for the next alarm:");
         return false;
     }
-    *next = query->next() && !query->isNull(0) ? Tavix::DateText::parse(query->value(0).toString()) : QDateTime();
+    const QDateTime found =
+        query->next() && !query->isNull(0) ? Tavix::DateText::parse(query->value(0).toString()) : QDateTime();
     query->finish();
-    kept = {!version.isEmpty(), after, *next, version};
+    kept = {!version.isEmpty(), after, found, horizon, version};
+    *next = found.isValid() ? found : horizon;
     return true;
 }
 

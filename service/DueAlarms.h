@@ -26,24 +26,32 @@ public:
 
     explicit DueAlarms(const QSqlDatabase& database);
 
+    // How far past its instant a look for the next alarm goes (its horizon): only the
+    // alarms that near meet their task and the test of the first alarm. Without an alarm
+    // that near, the service wakes once at the horizon and looks again.
+    static constexpr int LookAheadSecs = 3600;
+
     // The first alarms with from <= time <= until (an invalid from: no lower bound), in
-    // ascending task id. False after logging when the statement failed.
+    // ascending task id. False after logging when the statement failed. The same look
+    // finds the next alarm after until, up to the horizon, and keeps it for nextAfter().
     bool select(const QDateTime& from, const QDateTime& until, QList<Entry>* out);
 
-    // The earliest time after the given instant at which a first alarm may ring; invalid
-    // when none waits. False after logging when the statement failed. The answer is kept
-    // while the file holds what it held: a later instant before the kept alarm gets it
-    // again without a scan of every alarm.
+    // The earliest time after the given instant at which a first alarm may ring; where
+    // none rings up to the horizon, the horizon, at which to look again. False after
+    // logging when the statement failed. The answer is kept while the file holds what it
+    // held: a later instant before the kept answer gets it again without a new look.
     bool nextAfter(const QDateTime& after, QDateTime* next);
 
     // The first alarm of one task, active or not; false when it has none (or on an error).
     bool firstAlarmOf(int todoId, int* alarmId, QString* storedTime);
 
-    // The statement, for the benchmark's bare reference run.
+    // The plain statement of the due first alarms, for the benchmark's bare reference run.
     static QString statement(bool bounded);
 
 private:
     enum Kind { Bounded, Unbounded, Next, FirstOf, Version, KindCount };
+    // The statement of a pass: one row, the due alarms as text and the next alarm's time.
+    static QString passStatement(bool bounded);
     // The statement of that kind, prepared; nullptr after logging when it cannot be.
     QSqlQuery* prepared(Kind kind);
     // What the file holds, as far as this connection can tell: the commits of every other
@@ -58,6 +66,7 @@ private:
         bool valid = false;
         QDateTime after;
         QDateTime next;
+        QDateTime horizon;
         QString version;
     } kept;
 };

@@ -5,8 +5,9 @@
 #include "SettingsReader.h"
 #include "TavixLog.h"
 
+#include "FileWatch.h"
+
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 
 #include <sys/stat.h>
 
@@ -15,10 +16,9 @@ const QString ServiceSettings::EnableDaemonKey = QStringLiteral("EnableDaemon");
 ServiceSettings::ServiceSettings(QObject* parent)
     : QObject(parent)
     , path(Tavix::Paths::settingsFile())
-    , watcher(new QFileSystemWatcher(this))
+    , watcher(new FileWatch(this))
 {
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, &ServiceSettings::fileTouched);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &ServiceSettings::fileTouched);
+    connect(watcher, &FileWatch::changed, this, &ServiceSettings::fileTouched);
     read();
     watch();
 }
@@ -42,9 +42,9 @@ void ServiceSettings::watch()
 {
     // The folder tells of a file made, replaced or removed; the file of a write in place.
     const QString folder = QFileInfo(path).absolutePath();
-    if (!watcher->directories().contains(folder) && QFileInfo::exists(folder))
+    if (!watcher->watches(folder) && QFileInfo::exists(folder))
         watcher->addPath(folder);
-    if (!watcher->files().contains(path) && readVersion.exists)
+    if (!watcher->watches(path) && readVersion.exists)
         watcher->addPath(path);
 }
 

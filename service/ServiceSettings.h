@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QFileSystemWatcher;
+class FileWatch;
 class ReadableSettings;
 
 // The background service's read-only view of the shared settings store (organisation
@@ -65,7 +65,7 @@ private:
     Version readVersion;
     std::unique_ptr<ReadableSettings> settings;
     QByteArray reported;
-    QFileSystemWatcher* watcher;
+    FileWatch* watcher;
 };
 
 #endif

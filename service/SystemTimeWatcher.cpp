@@ -1,11 +1,11 @@
 #include "SystemTimeWatcher.h"
 
 #include "Clock.h"
+#include "FileWatch.h"
 #include "TavixLog.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimeZone>
 #include <QTimer>
@@ -31,7 +31,7 @@ qint64 monotonicMs()
 
 SystemTimeWatcher::SystemTimeWatcher(QObject* parent)
     : QObject(parent)
-    , zoneWatcher(new QFileSystemWatcher(this))
+    , zoneWatcher(new FileWatch(this))
     , coarse(new QTimer(this))
 {
     remember();
@@ -44,7 +44,7 @@ SystemTimeWatcher::SystemTimeWatcher(QObject* parent)
         tWarning() << "Clock changes are noticed only by the periodic check:" << strerror(errno);
     }
     zoneWatcher->addPath(QStringLiteral("/etc"));
-    connect(zoneWatcher, &QFileSystemWatcher::directoryChanged, this, &SystemTimeWatcher::check);
+    connect(zoneWatcher, &FileWatch::changed, this, &SystemTimeWatcher::check);
     coarse->setTimerType(Qt::VeryCoarseTimer);
     coarse->setInterval(CoarseCheckMs);
     connect(coarse, &QTimer::timeout, this, &SystemTimeWatcher::check);

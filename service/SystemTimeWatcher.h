@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 
-class QFileSystemWatcher;
+class FileWatch;
 class QSocketNotifier;
 class QTimer;
 
@@ -45,7 +45,7 @@ private:
 
     int clockFd = -1;
     QSocketNotifier* clockNotifier = nullptr;
-    QFileSystemWatcher* zoneWatcher;
+    FileWatch* zoneWatcher;
     QTimer* coarse;
     int clockListener = 0;
     qint64 wallMinusMonotonicMs = 0;

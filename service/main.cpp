@@ -9,7 +9,6 @@
 #include "CallWatcher.h"
 #include "LocalServer.h"
 #include "Paths.h"
-#include "ResidentMemory.h"
 #include "ServiceSettings.h"
 #include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
@@ -57,6 +56,10 @@ void daemonSignalHandler(int signalNumber)
 int main(int argc, char** argv)
 {
     qunsetenv("QT_QPA_PLATFORMTHEME");
+    // The alarm window paints on plain raster surfaces: a window that may hold GL children
+    // makes the X platform load its GL driver (with a software renderer, its compiler too),
+    // which stays mapped for the service's life after the first alarm.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     // Signals are caught before anything else is made: one that arrives during start-up
     // ends the event loop as soon as it runs.
@@ -96,9 +99,9 @@ int main(int argc, char** argv)
             return;
         delete alarmWindow.data();
         QPixmapCache::clear();
-        // The window's libraries, fonts and heap: the sleeping service is as small again
+        // The window's heap goes back to the system: the sleeping service is as small again
         // as before the alarm.
-        ResidentMemory::giveBack();
+        malloc_trim(0);
         tInfo() << "The alarm window is gone.";
     });
     int waiting = 0;

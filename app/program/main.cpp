@@ -147,6 +147,7 @@ int main(int argc, char** argv)
     qDebug("TAVIX STARTED");
     CrashHandler::install();
     Startup::keepGtk3ThemeOut();
+    Startup::paintWithoutGl();
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavix"));

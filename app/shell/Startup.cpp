@@ -50,6 +50,11 @@ void Startup::keepGtk3ThemeOut()
     QGuiApplication::setDesktopSettingsAware(false);
 }
 
+void Startup::paintWithoutGl()
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+}
+
 void Startup::prepareApplication()
 {
     installStartupScrollerProperties();

@@ -16,6 +16,12 @@ public:
     // runs GTK 2 in this process, and GTK 2 and GTK 3 in one process abort it.
     static void keepGtk3ThemeOut();
 
+    // Before the QApplication exists: windows paint on plain raster surfaces, so that the
+    // X platform never loads a GL driver (with a software renderer, its compiler too) that
+    // then stays mapped for the program's life. No screen needs GL: the guides' QML
+    // renders in software.
+    static void paintWithoutGl();
+
     // With the QApplication made and before any window exists: the start-up scrolling
     // preset as every scroller's default, the theme's font and the whole palette and
     // style sheet of the dark theme, the theme engine (before the

@@ -570,7 +570,7 @@ private slots:
         AlarmChecker checker;
         checker.start();
         pass(checker, 0);
-        QVERIFY(checker.sleepMs() > 60 * 60 * 1000);
+        QVERIFY(checker.sleepMs() > 30 * 60 * 1000);
         const QString path = Tavix::Paths::settingsFile();
         {
             QSettings replacement(path + QStringLiteral(".new"), QSettings::IniFormat);

@@ -1,10 +1,14 @@
 // The service's answer to "when does the next alarm ring" after the store changed under it:
 // whatever another connection or its own wrote, and wherever the clock went, the answer
-// is the one a fresh look at the file gives.
+// is the one a fresh look at the file gives. A pass's look for the due alarms answers it
+// too, without a second look at every alarm.
 #include "DueAlarms.h"
 #include "ServiceFixture.h"
 
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -32,6 +36,36 @@ private:
         return alarms.nextAfter(after, &next) ? next : QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
     }
 
+    // "Task 1" to "Task 3" ring at 13:00, 14:00 and 15:00; "Two alarms" rings at 16:00, its
+    // second alarm (not its first) at 12:30; "Same time" rings at 15:00 too, "Past" at 11:30.
+    // The ids by note.
+    QMap<QString, int> fillStore()
+    {
+        QMap<QString, int> ids;
+        store->clear();
+        for (int hour : {1, 2, 3}) {
+            const QString note = QStringLiteral("Task %1").arg(hour);
+            ids[note] = store->addTask(note);
+            store->addAlarm(ids[note], Now.addSecs(hour * 3600));
+        }
+        ids["Two alarms"] = store->addTask(QStringLiteral("Two alarms"), QStringLiteral("+09:00"));
+        store->addAlarm(ids["Two alarms"], Now.addSecs(4 * 3600));
+        store->addAlarm(ids["Two alarms"], Now.addSecs(1800));
+        ids["Same time"] = store->addTask(QStringLiteral("Same time"));
+        store->addAlarm(ids["Same time"], Now.addSecs(3 * 3600));
+        ids["Past"] = store->addTask(QStringLiteral("Past"));
+        store->addAlarm(ids["Past"], Now.addSecs(-1800));
+        return ids;
+    }
+
+    // Counts the statements of a connection that look at every ringable alarm.
+    static int traceScans(unsigned, void* context, void* statement, void*)
+    {
+        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains("FROM ALARM a JOIN"))
+            ++*static_cast<int*>(context);
+        return 0;
+    }
+
 private slots:
     void initTestCase() { store = new ServiceStore; }
     void cleanupTestCase() { delete store; }
@@ -41,11 +75,9 @@ private slots:
         QTest::addColumn<QString>("otherWrites"); // by another connection, between the questions
         QTest::addColumn<QString>("ownWrites");   // by the asking connection
         QTest::addColumn<int>("laterSecs");       // the second question's instant after Now
-        QTest::addColumn<QDateTime>("expected");
+        QTest::addColumn<QDateTime>("expected"); // the next alarm; invalid: none
 
-        // "Task 1" to "Task 3" ring at 13:00, 14:00 and 15:00; "Two alarms" rings at 16:00,
-        // its second alarm (not its first) at 12:30; "Same time" rings at 15:00 too, "Past"
-        // at 11:30. The statements name a task by its note.
+        // The tasks of fillStore(); the statements name a task by its note.
         const QDateTime first = Now.addSecs(3600);
         QTest::newRow("nothing changed") << QString() << QString() << 0 << first;
         QTest::newRow("later, still before the next") << QString() << QString() << 1800 << first;
@@ -85,6 +117,9 @@ private slots:
             << 0 << Now.addSecs(300);
         QTest::newRow("every alarm gone") << QStringLiteral("UPDATE ALARM SET is_active = 0") << QString() << 0
                                           << QDateTime();
+        QTest::newRow("the next a day later")
+            << QStringLiteral("UPDATE ALARM SET alarm_time = '2026-12-15 12:00:00.000' WHERE alarm_time > '2026-12-14 12:00:00.000'")
+            << QString() << 0 << QDateTime(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
     }
 
     void shouldAnswerAsAFreshLookAfterTheStoreChanged()
@@ -94,16 +129,7 @@ private slots:
         QFETCH(int, laterSecs);
         QFETCH(QDateTime, expected);
 
-        store->clear();
-        for (int hour : {1, 2, 3}) {
-            const int task = store->addTask(QStringLiteral("Task %1").arg(hour));
-            store->addAlarm(task, Now.addSecs(hour * 3600));
-        }
-        const int four = store->addTask(QStringLiteral("Two alarms"), QStringLiteral("+09:00"));
-        store->addAlarm(four, Now.addSecs(4 * 3600));
-        store->addAlarm(four, Now.addSecs(1800));
-        store->addAlarm(store->addTask(QStringLiteral("Same time")), Now.addSecs(3 * 3600));
-        store->addAlarm(store->addTask(QStringLiteral("Past")), Now.addSecs(-1800));
+        fillStore();
 
         Tavix::SqliteConnector checker(Tavix::Paths::databaseFile(), QStringLiteral("checker"));
         checker.setVacuumOnClose(false);
@@ -120,7 +146,73 @@ private slots:
         const QDateTime later = Now.addSecs(laterSecs);
         QVERIFY(alarms.nextAfter(later, &next));
         QCOMPARE(next, freshAnswer(later));
-        QCOMPARE(next, expected);
+        // Beyond the look's horizon, or with none, the horizon, at which to look again.
+        const QDateTime horizon = later.addSecs(DueAlarms::LookAheadSecs);
+        QCOMPARE(next, expected.isValid() && expected <= horizon ? expected : horizon);
+    }
+
+    void shouldFindTheNextAlarmInThePassesOwnLook_data()
+    {
+        QTest::addColumn<bool>("bounded");
+        QTest::addColumn<int>("fromSecs"); // after Now
+        QTest::addColumn<int>("untilSecs");
+        QTest::addColumn<QStringList>("due");
+        QTest::addColumn<QDateTime>("next"); // invalid: none
+        const int horizon = DueAlarms::LookAheadSecs;
+
+        QTest::newRow("a later pass") << true << -30 << 0 << QStringList() << Now.addSecs(3600);
+        QTest::newRow("the first pass, no lower bound") << false << 0 << 0 << QStringList{"Past"} << Now.addSecs(3600);
+        QTest::newRow("at a due time") << true << -30 << 3600 << QStringList{"Task 1"} << Now.addSecs(7200);
+        QTest::newRow("two due at once, the next after both")
+            << true << 3601 << 3 * 3600 << QStringList{"Task 2", "Task 3", "Same time"} << Now.addSecs(4 * 3600);
+        QTest::newRow("nothing after") << true << -30 << 5 * 3600
+                                       << QStringList{"Task 1", "Task 2", "Task 3", "Two alarms", "Same time"}
+                                       << QDateTime();
+        QTest::newRow("the next beyond the horizon")
+            << true << -horizon - 7200 << -horizon - 1801 << QStringList() << Now.addSecs(-1800);
+        QTest::newRow("clock set back before the window")
+            << true << 0 << -3600 << QStringList() << Now.addSecs(-1800);
+    }
+
+    void shouldFindTheNextAlarmInThePassesOwnLook()
+    {
+        QFETCH(bool, bounded);
+        QFETCH(int, fromSecs);
+        QFETCH(int, untilSecs);
+        QFETCH(QStringList, due);
+        QFETCH(QDateTime, next);
+
+        const QMap<QString, int> ids = fillStore();
+        Tavix::SqliteConnector checker(Tavix::Paths::databaseFile(), QStringLiteral("checker"));
+        checker.setVacuumOnClose(false);
+        const QVariant handle = checker.getQSqlDatabase()->driver()->handle();
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
+        int scans = 0;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &DueAlarmsTest::traceScans, &scans);
+
+        DueAlarms alarms(*checker.getQSqlDatabase());
+        const QDateTime until = Now.addSecs(untilSecs);
+        QList<DueAlarms::Entry> found;
+        QVERIFY(alarms.select(bounded ? Now.addSecs(fromSecs) : QDateTime(), until, &found));
+        QDateTime answer(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+        QVERIFY(alarms.nextAfter(until, &answer));
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+
+        QVector<int> expectedIds;
+        for (const QString& note : due)
+            expectedIds.append(ids.value(note));
+        std::sort(expectedIds.begin(), expectedIds.end());
+        QVector<int> foundIds;
+        for (const DueAlarms::Entry& entry : found) {
+            foundIds.append(entry.todoId);
+            QVERIFY(entry.alarmId > 0);
+            QVERIFY(entry.alarmTime.isValid() && entry.alarmTime <= until);
+        }
+        QCOMPARE(foundIds, expectedIds); // in ascending task id
+        const QDateTime horizon = until.addSecs(DueAlarms::LookAheadSecs);
+        QCOMPARE(answer, next.isValid() && next <= horizon ? next : horizon);
+        QCOMPARE(scans, 1);
+        QCOMPARE(answer, freshAnswer(until));
     }
 };
 

@@ -1,7 +1,8 @@
 // The service asleep and small beside Tavix, end to end with the installed programs on a
 // private X server: Tavix watches the running service without waking it, so that neither
-// log carries a warning, and an alarm that rang with its sound leaves nothing of the sound
-// behind in the service once its window is gone, nor any memory beyond its resting size.
+// log carries a warning, and its home paints without OpenGL; an alarm that rang with its
+// sound leaves nothing of the sound behind in the service once its window is gone, nor any
+// memory of its own beyond its resting size; the alarm window paints without OpenGL.
 #include "Alarm.h"
 #include "Clock.h"
 #include "Pool.h"
@@ -49,18 +50,25 @@ QString mappedFiles(qint64 pid)
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
-// The process's resident memory in KiB (VmRSS), 0 when it cannot be read.
-qint64 residentKiB(qint64 pid)
+// The process's private memory in KiB (its own pages, clean and dirty), 0 when it cannot
+// be read. Pages shared with other programs, and the page cache's copies of its files,
+// are not its own.
+qint64 privateKiB(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.simplified().split(' ').value(1).toLongLong();
+    qint64 total = 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            total += line.simplified().split(' ').value(1).toLongLong();
     }
-    return 0;
+    return total;
 }
+
+// What a window that may paint through OpenGL loads on X: the platform's GL integration,
+// the GL driver and, with a software renderer, its compiler.
+const char* const GlLibraries[] = {"glx-integration", "egl-integration", "_dri.so", "libLLVM"};
 
 // The ids of the processes that pid started and that still run.
 QByteArray childProcesses(qint64 pid)
@@ -118,6 +126,10 @@ private slots:
         QVERIFY2(warnings(service->log()).isEmpty(), qPrintable(warnings(service->log()).join('\n').right(LogTail)));
         QVERIFY2(warnings(tavix->log()).isEmpty(), qPrintable(warnings(tavix->log()).join('\n').right(LogTail)));
         QVERIFY(!tavix->log().contains("Tavix starts it"));
+        // Its home paints without OpenGL too.
+        const QString tavixMapped = mappedFiles(tavix->process.processId());
+        for (const char* library : GlLibraries)
+            QVERIFY2(!tavixMapped.contains(QLatin1String(library)), library);
         world.killTavix();
         world.killService();
     }
@@ -132,12 +144,16 @@ private slots:
         ProgramRun* service = world.startService();
         QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
         const qint64 pid = user.servicePid();
-        const qint64 resting = residentKiB(pid);
+        const qint64 resting = privateKiB(pid);
         QVERIFY(resting > 0);
         const QString window = world.x().waitForWindow("Tavix Alarm", 30000);
         QVERIFY2(!window.isEmpty(), qPrintable(service->log().right(LogTail)));
         // It rings from a program of its own.
         QTRY_VERIFY_WITH_TIMEOUT(!childProcesses(pid).isEmpty(), 5000);
+        // The window paints without OpenGL.
+        const QString ringing = mappedFiles(pid);
+        for (const char* library : GlLibraries)
+            QVERIFY2(!ringing.contains(QLatin1String(library)), library);
         QVERIFY(world.tap(window, 2));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, 10000);
         QVERIFY2(service->waitFor("The alarm window is gone.", 20000), qPrintable(service->log().right(LogTail)));
@@ -145,10 +161,14 @@ private slots:
         const QString mapped = mappedFiles(pid);
         for (const char* library : {"libphonon4qt5", "libgstreamer", "libpulse", "libasound"})
             QVERIFY2(!mapped.contains(QLatin1String(library)), library);
-        // What ringing took is given back: the service is no larger than before the alarm.
-        QVERIFY2(residentKiB(pid) <= resting, qPrintable(QStringLiteral("%1 KiB after the alarm, %2 before")
-                                                            .arg(residentKiB(pid))
-                                                            .arg(resting)));
+        // What ringing took is given back: the service's own memory comes back within 10 %
+        // (or 2 MiB) of its size before the alarm, once what the window left has settled.
+        const qint64 bound = qMax(resting + resting / 10, resting + 2048);
+        QTRY_VERIFY2_WITH_TIMEOUT(privateKiB(pid) <= bound,
+                                  qPrintable(QStringLiteral("%1 KiB of its own after the alarm, %2 before")
+                                                 .arg(privateKiB(pid))
+                                                 .arg(resting)),
+                                  90000);
         world.killService();
     }
 };

@@ -6,10 +6,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml>
 
 QuickGuideViews::QuickGuideViews()
 {
+    // The program's windows paint without GL; the guides' scene renders in software too.
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     qmlRegisterType<GestureSimulator>("GestureSimulator", 0, 1, "GestureSimulator");
 }
 
