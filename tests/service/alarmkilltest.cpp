@@ -155,7 +155,9 @@ private slots:
         // at its first pass: answered until every alarm is answered or told and the window
         // stays away.
         const auto answeredOrTold = [&] {
-            return StoreProbe::cell(user.store(), "SELECT COUNT(*) FROM TODO_PROJECT WHERE is_done = 1").toInt()
+            return StoreProbe::cell(user.store(), "SELECT COUNT(*) FROM ALARM a JOIN TODO_PROJECT t "
+                                                  "ON t.todo_id = a.todo_id WHERE t.is_done = 1")
+                       .toInt()
                    + toldIn(ServiceWorld::notes(*desktop));
         };
         QElapsedTimer away;
@@ -201,10 +203,12 @@ private slots:
             }
         }
         const int told = toldIn(notes);
-        QVERIFY2(told == missed.size(), qPrintable(QStringLiteral("%1 told, %2 missed: %3\n%4")
+        QVERIFY2(told == missed.size(), qPrintable(QStringLiteral("%1 told, %2 missed, %3 answered: %4\n")
                                                        .arg(told)
                                                        .arg(missed.size())
-                                                       .arg(notes.join(" | "), world.logs().right(6000))));
+                                                       .arg(answered)
+                                                       .arg(notes.join(" | "))
+                                                   + world.logs().right(6000)));
         // The two before the start are among them.
         QVERIFY(missed.contains("Kill test alarm 1") && missed.contains("Kill test alarm 2"));
 
