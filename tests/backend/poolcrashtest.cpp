@@ -24,15 +24,16 @@ private slots:
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
             child.start(QStringLiteral(POOL_CRASH_CHILD), {path, QString::number(round)});
-            QVERIFY2(child.waitForStarted(5000), "writer did not start");
+            // A loaded machine can take a minute to start a program.
+            QVERIFY2(child.waitForStarted(60000), "writer did not start");
             QByteArray output;
             while (!output.contains("started\n")) {
-                QVERIFY2(child.waitForReadyRead(5000), "writer did not load the database");
+                QVERIFY2(child.waitForReadyRead(60000), "writer did not load the database");
                 output += child.readAllStandardOutput();
             }
             QTest::qSleep(int(random.bounded(10, 150)));
             ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished(5000));
+            QVERIFY(child.waitForFinished(60000));
             output += child.readAllStandardOutput();
 
             // Only complete lines count: the last may have been cut by the kill.

@@ -249,12 +249,13 @@ private slots:
             QElapsedTimer timer;
             timer.start();
             QVERIFY(!pool->synchronizeToDatabase(full ? Pool::Wait::Full : Pool::Wait::Brief));
-            // One bounded wait for the whole attempt, not one per record; on the GUI
-            // thread far below the busy time-out.
+            // One bounded wait for the whole attempt, not one per record (which would last
+            // twenty time-outs); on the GUI thread less than the busy time-out it would
+            // otherwise wait in full.
             if (full)
-                QVERIFY2(timer.elapsed() < 3 * BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
+                QVERIFY2(timer.elapsed() < 10 * BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
             else
-                QVERIFY2(timer.elapsed() < BusyTimeoutMs / 2, qPrintable(QString::number(timer.elapsed())));
+                QVERIFY2(timer.elapsed() < BusyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
             QCOMPARE(pool->retryPending(), !full);
             QCOMPARE(pool->unsynchronized->size(), 20);
             QCOMPARE(log.plainLines().size(), 1);

@@ -59,11 +59,11 @@ private slots:
         // Held throughout: the child gives up after its first wait for the lock.
         child.start(QStringLiteral(STORE_FILE_CHILD),
                     lock == HeldThroughout ? QStringList{QStringLiteral("500")} : QStringList());
-        QVERIFY2(child.waitForStarted(5000), "the child did not start");
+        QVERIFY2(child.waitForStarted(60000), "the child did not start");
         QByteArray log;
         if (lock == ReleasedWhileWaiting) {
             while (!log.contains("is locked by another program; waiting")) {
-                QVERIFY2(child.waitForReadyRead(30000), log.constData());
+                QVERIFY2(child.waitForReadyRead(60000), log.constData());
                 log += child.readAllStandardError();
             }
             held->release();

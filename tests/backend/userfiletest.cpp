@@ -47,6 +47,25 @@ bool writeFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// How long the given number of whole roads over the user's own regular file take: read,
+// read in steps, write. Whatever stands at a path, its road costs no more than these.
+qint64 ordinaryRoadsMs(const QString& path, int rounds)
+{
+    QElapsedTimer spent;
+    spent.start();
+    for (int round = 0; round < rounds; ++round) {
+        UserFile file(path, Limit);
+        QByteArray read;
+        file.read(&read);
+        QFile opened;
+        if (file.open(&opened) == UserFile::Status::Ok)
+            opened.readAll();
+        opened.close();
+        file.write(Old);
+    }
+    return spent.elapsed();
+}
+
 } // namespace
 
 class UserFileTest : public QObject
@@ -95,6 +114,9 @@ private slots:
         if (kind.startsWith("link"))
             QVERIFY(QFile::link(elsewhere, path));
         const QString before = fingerprint(path) + " | " + fingerprint(elsewhere);
+        QVERIFY(writeFile(dir.filePath("ordinary"), Old));
+        const qint64 ordinaryMs = ordinaryRoadsMs(dir.filePath("ordinary"), 20);
+        QFile::remove(dir.filePath("ordinary"));
 
         LogCapture log;
         QElapsedTimer spent;
@@ -108,7 +130,8 @@ private slots:
         const QByteArray streamed = opened.isOpen() ? opened.readAll() : QByteArray();
         opened.close();
         const UserFile::Status writeStatus = file.write(New);
-        QVERIFY2(spent.elapsed() < 1000, qPrintable(QString::number(spent.elapsed())));
+        QVERIFY2(spent.elapsed() <= ordinaryMs + 1,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms for 20 ordinary roads").arg(spent.elapsed()).arg(ordinaryMs)));
 
         if (usable) {
             QCOMPARE(readStatus, UserFile::Status::Ok);

@@ -150,6 +150,25 @@ private slots:
             if (sparseSize > 0)
                 QVERIFY(file.resize(sparseSize));
         }
+        // The same road over a good source, just before: looking for its samples, a short
+        // take and its end. A hostile source costs no more than that.
+        const QString goodPath = dir.filePath("good.wav");
+        QVERIFY(writeWav(goodPath, WavFileMicrophone::wavHeader(8000, 1, 800), samples(400)));
+        QElapsedTimer reference;
+        reference.start();
+        {
+            QFile good(goodPath);
+            QVERIFY(good.open(QIODevice::ReadOnly));
+            QString why;
+            QCOMPARE(WavFileMicrophone::findSamples(good, goodPath, &why).length, qint64(800));
+            WavFileMicrophone microphone(goodPath);
+            microphone.setOutputLocation(QUrl::fromLocalFile(dir.filePath("good-out.wav")));
+            microphone.record();
+            QTest::qWait(120);
+            microphone.stop();
+        }
+        const qint64 referenceMs = reference.elapsed();
+
         QElapsedTimer timer;
         timer.start();
         LogCapture log;
@@ -175,7 +194,9 @@ private slots:
             QVERIFY(QFileInfo(output).size() > 44);
             QVERIFY(QFileInfo(output).size() < 44 + 16000);
         }
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 hostileMs = timer.elapsed();
+        QVERIFY2(hostileMs <= 3 * referenceMs,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms for a good source").arg(hostileMs).arg(referenceMs)));
         QFile::remove(sourcePath);
     }
 

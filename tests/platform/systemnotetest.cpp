@@ -6,6 +6,11 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+namespace {
+// How long a call without a time-out of its own waits for a service that never answers.
+const int BusDefaultTimeoutMs = 25000;
+} // namespace
+
 // The private bus serves as both system and session bus: a phone's note service takes the
 // name on one, a desktop's notification service (which knows only "Notify") on the other.
 // Without the bus plug-in the program reaches neither.
@@ -53,8 +58,9 @@ private slots:
         clock.start();
         const bool sent = dialog ? Tavix::sendSystemNoteDialog(text, 300) : Tavix::sendSystemNote(text, 300);
         QCOMPARE(sent, shown);
-        QVERIFY(clock.elapsed() < 3000);
-        QVERIFY(fake->waitForCalls(members.size(), 2000));
+        // A service that never answers costs the note's own time-out, never the bus's.
+        QVERIFY2(clock.elapsed() < BusDefaultTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(fake->waitForCalls(members.size(), BusDefaultTimeoutMs));
         QStringList received;
         for (const FakeDBusService::Call& call : fake->calls())
             received << call.member;

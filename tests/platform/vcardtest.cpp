@@ -53,6 +53,28 @@ QByteArray cards(int first, int count)
     return text;
 }
 
+// Good cards filling at least the given number of bytes.
+QByteArray book(int bytes)
+{
+    const QByteArray block = cards(1, 1000);
+    QByteArray text;
+    text.reserve(bytes + block.size());
+    while (text.size() < bytes)
+        text += block;
+    return text;
+}
+
+// How long the address book takes to read a file, in milliseconds.
+qint64 readingMs(const QString& path, int* contacts = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int read = AddressBook::readVCardFile(path).size();
+    if (contacts)
+        *contacts = read;
+    return timer.elapsed();
+}
+
 } // namespace
 
 class VCardTest : public QObject
@@ -151,11 +173,25 @@ private slots:
             if (sparseSize > 0)
                 QVERIFY(file.resize(sparseSize));
         }
+        // Whatever it holds, a file costs no more than good cards of its size (or of a
+        // megabyte, for a small one) read just before it: reading is linear and stops early.
+        const QString goodPath = dir.filePath("good.vcf");
+        {
+            QFile file(goodPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray good = book(qMax(text.size(), 1024 * 1024));
+            QCOMPARE(file.write(good), qint64(good.size()));
+        }
+        int goodCards = 0;
+        const qint64 goodMs = readingMs(goodPath, &goodCards);
+        QVERIFY(goodCards > 1000);
         QElapsedTimer timer;
         timer.start();
         LogCapture log;
         const QList<QContact> contacts = AddressBook::readVCardFile(path);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 hostileMs = timer.elapsed();
+        QVERIFY2(hostileMs <= 2 * goodMs + 1,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms for good cards").arg(hostileMs).arg(goodMs)));
         QCOMPARE(contacts.size(), kept);
         if (kept > 1) {
             QCOMPARE(contacts.last().localId(), QContactLocalId(kept));

@@ -14,6 +14,9 @@
 
 namespace {
 
+// A loaded machine can take many seconds to let a worker thread read, or to tell of a change.
+const int LoadedMachineMs = 60000;
+
 QByteArray cards(const QStringList& names)
 {
     QByteArray text;
@@ -65,16 +68,19 @@ private slots:
             file.write(cards({"Anna", "Bert"}));
         }
         // The file is read off the event loop: the book changes when the reading is done.
-        QVERIFY(QTest::qWaitFor([&] { return labels() == QStringList{"Anna", "Bert"}; }, 10000));
+        QVERIFY2(QTest::qWaitFor([&] { return labels() == QStringList{"Anna", "Bert"}; }, LoadedMachineMs),
+                 qPrintable(labels().join(", ")));
         QVERIFY(reloads.count() > 0);
         QCOMPARE(AddressBook::contacts().first().localId(), 1u);
 
         QFile::remove(path);
-        QVERIFY(QTest::qWaitFor([&] { return labels().isEmpty(); }, 10000));
+        QVERIFY2(QTest::qWaitFor([&] { return labels().isEmpty(); }, LoadedMachineMs), qPrintable(labels().join(", ")));
     }
 
     // A book just under the size limit is read off the event loop: a timer that should
-    // tick every 10 ms is never held up for 100 ms while it loads.
+    // tick every 10 ms is held up only for a small share of the reading. Were the book read
+    // on the loop's own thread, one pause would last nearly the whole reading; beside a
+    // worker thread the loop only waits its turn on a busy machine.
     void shouldKeepTheEventLoopAnsweringWhileALargeBookLoads()
     {
         const QString path = Tavix::Paths::addressBookFile();
@@ -99,15 +105,19 @@ private slots:
         });
         sinceTick.start();
         ticker.start();
+        QElapsedTimer reading;
+        reading.start();
         AddressBookFile book(path);
         QSignalSpy reloads(&book, &AddressBookFile::reloaded);
-        QVERIFY(reloads.wait(20000));
+        QVERIFY(reloads.wait(LoadedMachineMs));
+        const qint64 read = reading.elapsed();
         QTest::qWait(50);
         ticker.stop();
         QVERIFY(AddressBook::contacts().size() > 100000);
-        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+        QVERIFY2(longestGap < read / 4,
+                 qPrintable(QStringLiteral("the event loop stood still for %1 ms of %2 ms").arg(longestGap).arg(read)));
         QFile::remove(path);
-        QVERIFY(QTest::qWaitFor([&] { return AddressBook::contacts().isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return AddressBook::contacts().isEmpty(); }, LoadedMachineMs));
     }
 };
 

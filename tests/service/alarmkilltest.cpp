@@ -36,6 +36,20 @@ const int ReadyTimeoutMs = ServiceWorld::StartTimeoutMs;
 const int PassTimeMs = 1200;
 // Once the last alarm is due, the alarm window has to stay away this long.
 const int QuietMs = 4000;
+const QRegularExpression CountedNote(
+    "^([0-9]+) Tavix alarms were triggered while Tavix's background service was off\\.$");
+const QString SingleNote = "A reminder was triggered while Tavix's background service was off: \n";
+
+// How many alarms the notes told as missed.
+int toldIn(const QStringList& notes)
+{
+    int told = 0;
+    for (const QString& note : notes) {
+        const QRegularExpressionMatch match = CountedNote.match(note);
+        told += match.hasMatch() ? match.captured(1).toInt() : note.startsWith(SingleNote) ? 1 : 0;
+    }
+    return told;
+}
 
 void fillStore(const QString& path)
 {
@@ -131,22 +145,30 @@ private slots:
         QVERIFY2(world.kills() == KillRounds + 1,
                  qPrintable(QStringLiteral("%1 kills\n%2").arg(world.kills()).arg(world.logs().right(6000))));
 
-        // Quiet now: the last alarms ring and are answered.
+        // Quiet now: the last alarms ring and are answered, once the programs of the last
+        // round are up (a loaded machine can take a minute to start one).
+        answerUntilUp(true, true);
+        QVERIFY2(world.tavixReady() && world.serviceReady(), qPrintable("not up\n" + world.logs().right(6000)));
         const QDateTime last = Start.addSecs(AlarmOffsets[std::size(AlarmOffsets) - 1]);
-        QElapsedTimer settling;
-        settling.start();
-        while (world.now() < last.addSecs(5) && settling.elapsed() < 60000)
-            answerFor(500);
-        // On a loaded machine the last ones ring late: answered until the window stays away.
+        answerUntil([&] { return world.now() >= last.addSecs(5); }, ServiceWorld::StartTimeoutMs);
+        // On a loaded machine the last ones ring late, and the service tells what it missed
+        // at its first pass: answered until every alarm is answered or told and the window
+        // stays away.
+        const auto answeredOrTold = [&] {
+            return StoreProbe::cell(user.store(), "SELECT COUNT(*) FROM ALARM a JOIN TODO_PROJECT t "
+                                                  "ON t.todo_id = a.todo_id WHERE t.is_done = 1")
+                       .toInt()
+                   + toldIn(ServiceWorld::notes(*desktop));
+        };
         QElapsedTimer away;
         away.start();
         answerUntil(
             [&] {
                 if (!world.alarmWindow().isEmpty())
                     away.restart();
-                return away.elapsed() >= QuietMs;
+                return away.elapsed() >= QuietMs && answeredOrTold() >= int(std::size(AlarmOffsets));
             },
-            ServiceWorld::StartTimeoutMs);
+            2 * ServiceWorld::StartTimeoutMs);
         QVERIFY2(world.alarmWindow().isEmpty(), qPrintable("an alarm still rings\n" + world.logs().right(6000)));
 
         // Every alarm: answered (its task done) or still active in the past and told.
@@ -173,24 +195,20 @@ private slots:
         QVERIFY(taps >= answered);
 
         const QStringList notes = ServiceWorld::notes(*desktop);
-        const QRegularExpression counted("^([0-9]+) Tavix alarms were triggered while Tavix's background service was off\\.$");
-        const QString single = "A reminder was triggered while Tavix's background service was off: \n";
-        int told = 0;
         for (const QString& note : notes) {
             QCOMPARE(notes.count(note), 1);
-            const QRegularExpressionMatch match = counted.match(note);
-            if (match.hasMatch()) {
-                told += match.captured(1).toInt();
-            } else {
-                QVERIFY2(note.startsWith(single), qPrintable(note));
-                QVERIFY2(missed.contains(note.mid(single.size())), qPrintable(note));
-                ++told;
+            if (!CountedNote.match(note).hasMatch()) {
+                QVERIFY2(note.startsWith(SingleNote), qPrintable(note));
+                QVERIFY2(missed.contains(note.mid(SingleNote.size())), qPrintable(note));
             }
         }
-        QVERIFY2(told == missed.size(), qPrintable(QStringLiteral("%1 told, %2 missed: %3")
+        const int told = toldIn(notes);
+        QVERIFY2(told == missed.size(), qPrintable(QStringLiteral("%1 told, %2 missed, %3 answered: %4\n")
                                                        .arg(told)
                                                        .arg(missed.size())
-                                                       .arg(notes.join(" | "))));
+                                                       .arg(answered)
+                                                       .arg(notes.join(" | "))
+                                                   + world.logs().right(6000)));
         // The two before the start are among them.
         QVERIFY(missed.contains("Kill test alarm 1") && missed.contains("Kill test alarm 2"));
 

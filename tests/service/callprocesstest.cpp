@@ -94,7 +94,7 @@ private slots:
                  log.constData());
 
         QVERIFY(phone.call(QLatin1String(ChannelPath), QStringLiteral("+358401234567")));
-        QVERIFY2(QTest::qWaitFor([&] { return noteTexts().size() >= 2; }, 15000), log.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return noteTexts().size() >= 2; }, StartTimeoutMs), log.constData());
         const QString shown = QStringLiteral("Tavix: Related task for caller:\n") + QLatin1String(Note);
         for (const QString& text : noteTexts())
             QCOMPARE(text, shown);
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(phone.callEnded({QLatin1String(ChannelPath)}));
         // The service also asks Tavix for the day's instancing at start.
         const QByteArray request("OPEN_PAGE_QCONTACTLOCALID:1\r\n");
-        QVERIFY2(QTest::qWaitFor([&] { return tavix.messages.contains(request); }, 15000), log.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return tavix.messages.contains(request); }, StartTimeoutMs), log.constData());
         QCOMPARE(tavix.messages.count(request), 1);
 
         QVERIFY(::kill(pid_t(daemon.processId()), SIGTERM) == 0);

@@ -1,3 +1,4 @@
+#include "AlarmChecker.h"
 #include "FakeDBusService.h"
 #include "Paths.h"
 #include "ServiceFixture.h"
@@ -19,6 +20,8 @@ namespace {
 
 const QString ReadyLine = QStringLiteral("TavixDaemon is running.");
 const QString AnotherInstance = QStringLiteral("Another TavixDaemon instance is already running.");
+// A loaded machine can take a minute to start or end a program, or to let it act.
+const int ProgramTimeoutMs = 60000;
 
 // One TavixDaemon process with its output collected.
 class Daemon
@@ -34,7 +37,7 @@ public:
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(ProgramTimeoutMs);
         }
     }
 
@@ -44,11 +47,11 @@ public:
         log += QString::fromUtf8(process.readAll());
         return log;
     }
-    bool waitFor(const QString& line, int timeoutMs = 10000)
+    bool waitFor(const QString& line, int timeoutMs = ProgramTimeoutMs)
     {
         return QTest::qWaitFor([&] { return output().contains(line); }, timeoutMs);
     }
-    bool waitForExit(int timeoutMs = 10000) { return process.waitForFinished(timeoutMs); }
+    bool waitForExit(int timeoutMs = ProgramTimeoutMs) { return process.waitForFinished(timeoutMs); }
     void signal(int number) { ::kill(pid_t(process.processId()), number); }
     bool running() const { return process.state() == QProcess::Running; }
 
@@ -281,12 +284,12 @@ private slots:
             honest.abort();
             honest.connectToServer(path);
             return honest.waitForConnected(500);
-        }, 10000));
+        }, ProgramTimeoutMs));
         honest.write("PING\r\n");
-        QVERIFY(honest.waitForBytesWritten(2000));
+        QVERIFY(honest.waitForBytesWritten(ProgramTimeoutMs));
         // Served: the service read the line and closed the connection.
         QVERIFY(QTest::qWaitFor([&] { return honest.state() == QLocalSocket::UnconnectedState
-                                             || honest.waitForDisconnected(100); }, 5000));
+                                             || honest.waitForDisconnected(100); }, ProgramTimeoutMs));
         crowd.clear();
         QVERIFY(daemon.running());
         QVERIFY(serviceAnswers());
@@ -318,8 +321,8 @@ private slots:
         Daemon second;
         first.start();
         second.start();
-        QVERIFY(first.process.waitForStarted(5000) && second.process.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return !first.running() || !second.running(); }, 15000));
+        QVERIFY(first.process.waitForStarted(ProgramTimeoutMs) && second.process.waitForStarted(ProgramTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return !first.running() || !second.running(); }, ProgramTimeoutMs));
         Daemon& loser = first.running() ? second : first;
         Daemon& winner = first.running() ? first : second;
         QCOMPARE(loser.process.exitCode(), 1);
@@ -361,7 +364,7 @@ private slots:
         QVERIFY(daemon.waitFor(ReadyLine));
         QLocalSocket silent;
         silent.connectToServer(Tavix::Paths::socketPath(QStringLiteral("TavixDaemonService")));
-        QVERIFY(silent.waitForConnected(2000));
+        QVERIFY(silent.waitForConnected(ProgramTimeoutMs));
         // The first pass comes 20 s after the start; the alarm is 10 s old by then.
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -371,9 +374,9 @@ private slots:
                 }
                 return false;
             },
-            30000));
+            AlarmChecker::PassIntervalMs + ProgramTimeoutMs));
         // A client that says nothing is dropped long before; the alarm rings regardless.
-        QTRY_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, ProgramTimeoutMs);
         // The alarm window brought its sound player with it, in a program of its own.
         const QMap<qint64, QString> children = childPrograms(daemon.process.processId());
         QCOMPARE(children.values(), QStringList{"tavix-alarmsound"});
@@ -382,8 +385,8 @@ private slots:
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitCode(), 0);
         // The player goes with the service.
-        QTRY_VERIFY(::kill(pid_t(children.firstKey()), 0) != 0);
-        QTRY_COMPARE(mce.calls().last().member, QString("req_vibrator_pattern_deactivate"));
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(children.firstKey()), 0) != 0, ProgramTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(mce.calls().last().member, QString("req_vibrator_pattern_deactivate"), ProgramTimeoutMs);
     }
 
     void shouldStopWithinAPassWhenTurnedOff()
@@ -392,7 +395,7 @@ private slots:
         daemon.start();
         QVERIFY(daemon.waitFor(ReadyLine));
         setSetting(QStringLiteral("EnableDaemon"), false);
-        QVERIFY(daemon.waitForExit(25000));
+        QVERIFY(daemon.waitForExit(AlarmChecker::PassIntervalMs + ProgramTimeoutMs));
         QCOMPARE(daemon.process.exitCode(), 0);
     }
 };

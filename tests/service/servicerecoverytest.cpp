@@ -102,31 +102,39 @@ private slots:
         QVERIFY2(tavix->waitFor("Home shown with "), qPrintable(tavix->log()));
 
         // Nobody started the service: Tavix does.
-        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, 20000), qPrintable(tavix->log()));
+        QElapsedTimer firstStart;
+        firstStart.start();
+        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, ServiceWorld::StartTimeoutMs),
+                 qPrintable(tavix->log()));
+        const qint64 firstStartMs = firstStart.elapsed();
         QVERIFY(tavix->waitFor("The background service does not run; Tavix starts it.", 1000));
         // The service's start has the week caught up: today's task once, and tomorrow's.
-        QTRY_COMPARE_WITH_TIMEOUT(instancesAt(user.store(), series, SeriesTime), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(instancesAt(user.store(), series, SeriesTime), 1, ServiceWorld::StartTimeoutMs);
         QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(1)), 1);
         QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(-7)), 0);
         for (int day = -6; day <= 1; ++day)
             QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(day)), 1);
 
-        // Killed, it runs again within seconds, and the next alarm rings.
+        // Killed, it runs again within the keeper's window and a start like the first one
+        // (on a loaded machine a start takes long), and the next alarm rings.
         const qint64 first = user.servicePid();
         QVERIFY(world.killService());
         QElapsedTimer back;
         back.start();
-        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, 15000), qPrintable(tavix->log()));
-        QVERIFY2(back.elapsed() < ServiceKeeperWindowMs, qPrintable(QString::number(back.elapsed())));
+        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; },
+                                 ServiceKeeperWindowMs + ServiceWorld::StartTimeoutMs),
+                 qPrintable(tavix->log()));
+        QVERIFY2(back.elapsed() < ServiceKeeperWindowMs + 2 * firstStartMs,
+                 qPrintable(QStringLiteral("%1 ms against a first start of %2 ms").arg(back.elapsed()).arg(firstStartMs)));
         QVERIFY(user.servicePid() != first);
         QVERIFY(world.now() < Start.addSecs(60));
-        const QString window = world.x().waitForWindow("Tavix Alarm", 60000);
+        const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(tavix->log()));
         QVERIFY(world.now() >= Start.addSecs(60));
         QVERIFY(world.tap(window, 2));
         QTRY_COMPARE_WITH_TIMEOUT(
             StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT WHERE note = 'Call the garage'").toInt(), 1,
-            10000);
+            ServiceWorld::StartTimeoutMs);
         world.killTavix();
         world.killService();
         QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
@@ -141,15 +149,15 @@ private slots:
         const int notesBefore = ServiceWorld::notes(*m_desktop).size();
         ServiceWorld world(m_programs, user, m_display, Start);
         world.startService();
-        QVERIFY(!world.x().waitForWindow("Tavix Alarm", 20000).isEmpty());
+        QVERIFY(!world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs).isEmpty());
         QVERIFY(world.killService());
-        QVERIFY(world.x().waitForNoWindow("Tavix Alarm", 10000));
+        QVERIFY(world.x().waitForNoWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs));
 
         // Back two minutes later: far out of the due window, the alarm rings again.
         world.jump(120);
         ProgramRun* service = world.startService();
         QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
-        const QString window = world.x().waitForWindow("Tavix Alarm", 20000);
+        const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(service->log()));
         QTest::qWait(500);
         const QImage shot = world.x().grab(window);
@@ -159,7 +167,8 @@ private slots:
         QVERIFY(shot.save(dir + "/alarm-dialog-missed.png"));
 
         QVERIFY(world.tap(window, 2));
-        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1,
+                                  ServiceWorld::StartTimeoutMs);
         // Rung, so not told as missed.
         QTest::qWait(1500);
         QCOMPARE(ServiceWorld::notes(*m_desktop).size(), notesBefore);

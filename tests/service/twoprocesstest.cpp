@@ -178,14 +178,14 @@ private slots:
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
         // Whichever instances first, the series catches up once: three days ago up to the
         // first occurrence ahead.
-        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, StartTimeoutMs);
 
         // The first pass comes 20 s after the service's start.
         QString window;
         QPoint corner;
-        QVERIFY2(QTest::qWaitFor([&] { return findMappedWindow(display, "Tavix Alarm", &window, &corner); }, 25000),
+        QVERIFY2(QTest::qWaitFor([&] { return findMappedWindow(display, "Tavix Alarm", &window, &corner); }, StartTimeoutMs),
                  qPrintable(daemon.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(mceMembers().contains("req_vibrator_pattern_activate PatternIncomingCall"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mceMembers().contains("req_vibrator_pattern_activate PatternIncomingCall"), StartTimeoutMs);
         QVERIFY(mceMembers().contains("req_tklock_mode_change unlocked"));
         const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
         QDir().mkpath(dir);
@@ -201,18 +201,18 @@ private slots:
         click.setProcessEnvironment(withDisplay);
         click.start("xdotool", {"mousemove", "--sync", QString::number(later.x()), QString::number(later.y()),
                                 "click", "1"});
-        QVERIFY(click.waitForFinished(10000));
+        QVERIFY(click.waitForFinished(StartTimeoutMs));
 
         const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString(),
-                                  QString("2026-12-14 09:05:10.000"), 10000);
+                                  QString("2026-12-14 09:05:10.000"), StartTimeoutMs);
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
         const QString applied = QStringLiteral("Applied the command \"UPDATE_TODO_ALARM %1 %2 0 1 %3\"")
                                     .arg(content.task)
                                     .arg(content.alarm)
                                     .arg(Now.addSecs(10 + SnoozeInterval).toSecsSinceEpoch());
-        QVERIFY2(tavix.waitFor(applied, 10000), qPrintable(tavix.log()));
-        QTRY_VERIFY(!findMappedWindow(display, "Tavix Alarm", &window, &corner));
+        QVERIFY2(tavix.waitFor(applied, StartTimeoutMs), qPrintable(tavix.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(!findMappedWindow(display, "Tavix Alarm", &window, &corner), StartTimeoutMs);
 
         QVERIFY(terminate(daemon));
         QCOMPARE(daemon.process.exitCode(), 0);
@@ -235,7 +235,7 @@ private slots:
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
         // Whichever took the store first, each due occurrence is instanced once, and only once.
-        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, StartTimeoutMs);
         QVERIFY(terminate(daemon));
         QVERIFY(terminate(tavix));
         QCOMPARE(instancesOf(user.store(), content.series), DueInstances);

@@ -408,10 +408,11 @@ private slots:
             QProcess writer;
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writer.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(WriterArgument)});
-            QVERIFY(writer.waitForReadyRead(10000)); // it has begun writing
+            // A loaded machine can take a minute to start a program.
+            QVERIFY(writer.waitForReadyRead(60000)); // it has begun writing
             QTest::qWait(int(random.bounded(50, 1200)));
             writer.kill();
-            QVERIFY(writer.waitForFinished(10000));
+            QVERIFY(writer.waitForFinished(60000));
         }
         LogCapture log;
         BannerAdLogger logger;

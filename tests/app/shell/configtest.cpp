@@ -290,6 +290,19 @@ private slots:
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QString foreign = QFileInfo(path).absolutePath() + "/foreign.conf";
         const QByteArray content = "[General]\nListBatchSize=25\n" + QByteArray(kind == "large" ? 2 << 20 : 0, '#');
+        // Twenty loads and saves of the user's own ordinary file, timed beside it: whatever
+        // stands at the path costs no more than these.
+        QElapsedTimer ordinary;
+        ordinary.start();
+        for (int round = 0; round < 20; ++round) {
+            writeSettingsFile("[General]\nListBatchSize=25\n");
+            Config c;
+            c.load();
+            c.listBatchSize = 30;
+            QVERIFY(c.save());
+        }
+        const qint64 ordinaryMs = ordinary.elapsed();
+        QVERIFY(QFile::remove(path));
         if (kind == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (kind == "foreign") {
@@ -314,7 +327,8 @@ private slots:
             c.listBatchSize = 30;
             QCOMPARE(c.save(), kind == "large");
         }
-        QVERIFY2(spent.elapsed() < 1000, qPrintable(QString::number(spent.elapsed())));
+        QVERIFY2(spent.elapsed() <= ordinaryMs,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms for 20 ordinary files").arg(spent.elapsed()).arg(ordinaryMs)));
         QFileInfo info(path);
         if (kind == "large") {
             QCOMPARE(fileBytes(path + ".damaged"), content);

@@ -697,7 +697,8 @@ private slots:
             output += child.readAllStandardOutput();
             log += child.readAllStandardError();
         };
-        QVERIFY(QTest::qWaitFor([&] { collect(); return output.contains("ready\n"); }, 5000));
+        // A loaded machine can take a minute to start a program.
+        QVERIFY(QTest::qWaitFor([&] { collect(); return output.contains("ready\n"); }, 60000));
 
         std::vector<std::unique_ptr<Client>> crowd;
         for (int i = 0; i < LocalService::MaxConnections; ++i)
@@ -707,12 +708,12 @@ private slots:
                  log.constData());
         QVERIFY(log.contains("The command service stopped listening on"));
 
-        QVERIFY(QTest::qWaitFor([&] { return LocalService::sendCommand(name, "SHOW_MAIN_WINDOW"); }, 5000));
-        QVERIFY2(QTest::qWaitFor([&] { collect(); return output.contains("shown running=1\n"); }, 5000),
+        QVERIFY(QTest::qWaitFor([&] { return LocalService::sendCommand(name, "SHOW_MAIN_WINDOW"); }, 60000));
+        QVERIFY2(QTest::qWaitFor([&] { collect(); return output.contains("shown running=1\n"); }, 60000),
                  log.constData());
         crowd.clear();
         QVERIFY(LocalService::sendCommand(name, "SHUTDOWN"));
-        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QVERIFY(!QFile::exists(socketFile(name)));

@@ -89,11 +89,13 @@ private slots:
         ServiceNotice notice(pool);
         Tavix::Todo* task = pool->newTodo();
         task->modified();
+        QVERIFY(pool->synchronizeToDatabase());
+        // The notice goes out from the event loop; a wait for the missing service would
+        // hold the loop for the notice's whole time-out.
         QElapsedTimer spent;
         spent.start();
-        QVERIFY(pool->synchronizeToDatabase());
         QCoreApplication::processEvents();
-        QVERIFY(spent.elapsed() < ServiceNotice::TimeoutMs);
+        QVERIFY2(spent.elapsed() < ServiceNotice::TimeoutMs / 2, qPrintable(QString::number(spent.elapsed())));
         QTest::qWait(200);
         QVERIFY(heard.isEmpty());
     }

@@ -316,7 +316,7 @@ private slots:
                                                .arg(content.alarmedTask).arg(content.alarm).arg(alarmTime).toLatin1()));
         const QString task = QStringLiteral(" FROM TODO_PROJECT WHERE todo_id=%1").arg(content.alarmedTask);
         const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
-        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done" + task).toInt(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done" + task).toInt(), 1, StartTimeoutMs);
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString(),
                  QStringLiteral("2026-03-16 11:00:00.000"));
@@ -327,13 +327,13 @@ private slots:
                 .arg(content.series);
         QCOMPARE(StoreProbe::cell(user.store(), instances).toInt(), 0);
         QVERIFY(sendCommand(user.socket(), "START_TASK_INSTANCING\r\n"));
-        QTRY_VERIFY_WITH_TIMEOUT(StoreProbe::cell(user.store(), instances).toInt() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(StoreProbe::cell(user.store(), instances).toInt() >= 1, StartTimeoutMs);
 
         // "SHUTDOWN" while the home is on screen is ignored: the next command still works.
         QVERIFY(sendCommand(user.socket(), "SHUTDOWN"));
         QVERIFY(sendCommand(user.socket(), QStringLiteral("UPDATE_TODO_ALARM %1 %2 0 1 %3")
                                                .arg(content.alarmedTask).arg(content.alarm).arg(alarmTime).toLatin1()));
-        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done" + task).toInt(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done" + task).toInt(), 0, StartTimeoutMs);
         QCOMPARE(tavix.process.state(), QProcess::Running);
         QVERIFY(!tavix.log().contains("Shutting down..."));
 
@@ -384,7 +384,7 @@ private slots:
 
         ProgramRun tavix(m_program, environment);
         QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
-        QTRY_VERIFY2_WITH_TIMEOUT(!server.requests("/givequeue").isEmpty(), qPrintable(tavix.log()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!server.requests("/givequeue").isEmpty(), qPrintable(tavix.log()), StartTimeoutMs);
 
         // The shown record, read with the program's own cipher.
         QDir().mkpath(Paths::userDataDir());
@@ -393,7 +393,7 @@ private slots:
         const auto shown = [&]() {
             return reader.readRecords(log).filter(QRegularExpression(QStringLiteral("^%1,.*,SHOWN$").arg(adId)));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), StartTimeoutMs);
 
         QVERIFY(tavix.signal(SIGTERM));
         QVERIFY(tavix.waitForEnd());
