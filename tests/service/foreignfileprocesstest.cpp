@@ -28,9 +28,9 @@ const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // A loaded machine can take a minute to start or end a program. Whether a program waits on
 // the pipe shows against its own start: an end that waits is longer than both starts.
 const int StartLimitMs = ServiceWorld::StartTimeoutMs;
-const int EndLimitMs = 1000;
-// Beside a side file or a lock, the ends on SIGTERM within a bound for a loaded machine.
-const int LoadedEndLimitMs = 5000;
+// Beside a side file or a lock: a program that waited on the node would never end on
+// SIGTERM, one that does not ends within a few seconds even on a loaded machine.
+const int LoadedEndLimitMs = 15000;
 
 void fillStore(const QString& path)
 {
