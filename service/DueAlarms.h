@@ -39,6 +39,10 @@ public:
     // The first alarm of one task, active or not; false when it has none (or on an error).
     bool firstAlarmOf(int todoId, int* alarmId, QString* storedTime);
 
+    // What the file holds, as far as this connection can tell: it moves with the commits of
+    // every other connection and the rows this one changed. Empty when it cannot be read.
+    QString fileVersion();
+
     // The statement, for the benchmark's bare reference run.
     static QString statement(bool bounded);
 
@@ -46,9 +50,6 @@ private:
     enum Kind { Bounded, Unbounded, Next, FirstOf, Version, KindCount };
     // The statement of that kind, prepared; nullptr after logging when it cannot be.
     QSqlQuery* prepared(Kind kind);
-    // What the file holds, as far as this connection can tell: the commits of every other
-    // connection and the rows this one changed. Empty when it cannot be read.
-    QString fileVersion();
 
     QSqlQuery queries[KindCount];
     bool ready[KindCount] = {};
