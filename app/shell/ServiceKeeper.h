@@ -13,6 +13,11 @@ class QTimer;
 // socket, so the service sleeps on; one that holds its lock but does not answer is
 // running all the same and never doubled. A look takes no time worth counting on the GUI
 // thread (a file read and a test of the holder's process).
+//
+// The service is started only when the settings file, as the service reads it, has it on:
+// a start the service would end at once as "turned off" is never made. A service that was
+// started and is still coming up (it has not taken its lock yet) is waited for, up to
+// StartWaitMs, before it counts as failed.
 class ServiceKeeper : public QObject
 {
     Q_OBJECT
@@ -22,6 +27,8 @@ public:
     static constexpr int FirstCheckDelayMs = 10000;
     static constexpr int CheckIntervalMs = 5000;
     static constexpr int RecheckDelayMs = 2000;
+    // The longest wait for a started service to take its lock while it runs.
+    static constexpr int StartWaitMs = 60000;
 
     explicit ServiceKeeper(QObject* parent = nullptr);
     ~ServiceKeeper() override;
@@ -34,9 +41,14 @@ private slots:
 
 private:
     void looked(bool running);
+    // Whether the service, started now, would read "EnableDaemon" as on.
+    static bool serviceReadsOn();
 
     QTimer* timer;
     bool startedService = false;
+    qint64 startedPid = 0;
+    int startWaitedMs = 0;
+    bool offReported = false;
     bool failureReported = false;
 };
 

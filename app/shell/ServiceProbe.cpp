@@ -40,7 +40,7 @@ bool ServiceProbe::holdsItsLock()
     return lock.error() == QLockFile::LockFailedError;
 }
 
-bool ServiceProbe::startService(QString* why)
+bool ServiceProbe::startService(QString* why, qint64* pid)
 {
     QProcess service;
     service.setProgram(Tavix::Paths::daemonProgram());
@@ -52,7 +52,7 @@ bool ServiceProbe::startService(QString* why)
                            Tavix::Clock::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         service.setProcessEnvironment(environment);
     }
-    if (service.startDetached())
+    if (service.startDetached(pid))
         return true;
     if (why)
         *why = QStringLiteral("%1: %2").arg(Tavix::Paths::daemonProgram(), service.errorString());

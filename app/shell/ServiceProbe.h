@@ -27,8 +27,8 @@ public:
     // lock of a service that died is stale and does not count. Costs the service nothing.
     static bool holdsItsLock();
     // Starts the installed service detached; false, with the reason in why, when it
-    // cannot start.
-    static bool startService(QString* why = nullptr);
+    // cannot start. The started process's id goes to pid.
+    static bool startService(QString* why = nullptr, qint64* pid = nullptr);
 };
 
 #endif
