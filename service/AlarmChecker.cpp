@@ -12,6 +12,7 @@
 #include "ShowSystemNote.h"
 #include "StoreSideFiles.h"
 #include "SqliteConnector.h"
+#include "StoreWatch.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -53,6 +54,7 @@ AlarmChecker::AlarmChecker()
     : QThread(nullptr)
     , timer(new QTimer(this))
     , settings(new ServiceSettings(this))
+    , storeWatch(new StoreWatch(Tavix::Paths::databaseFile(), this))
     , ledger(Tavix::Paths::daemonStateFile())
 {
     ledgerFound = ledger.load();
@@ -61,7 +63,9 @@ AlarmChecker::AlarmChecker()
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &AlarmChecker::connected_cb);
     connect(settings, &ServiceSettings::changed, this, &AlarmChecker::settingsChanged);
-    timer->start(passIntervalMs());
+    connect(storeWatch, &StoreWatch::changed, this, &AlarmChecker::storeTouched);
+    // The first pass as soon as the service runs: an alarm due now rings now.
+    timer->start(0);
 }
 
 AlarmChecker::~AlarmChecker()
@@ -145,6 +149,18 @@ void AlarmChecker::wake()
     timer->start(0);
 }
 
+void AlarmChecker::storeTouched()
+{
+    if (!firstPassDone || stopped || !dueAlarms)
+        return;
+    // The service's own files beside the store, and its own answers already seen, change
+    // nothing of what the timer was set for.
+    const QString version = dueAlarms->fileVersion();
+    if (!version.isEmpty() && version == armedVersion)
+        return;
+    wake();
+}
+
 int AlarmChecker::sleepMs() const
 {
     return timer->isActive() ? timer->remainingTime() : -1;
@@ -176,6 +192,18 @@ void AlarmChecker::arm()
     }
     if (!held.isEmpty() || (ledger.isUnsaved() && ledger.isStorable()))
         wait = qMin<qint64>(wait, qMin(longest, PassIntervalMs));
+    // A write of the store that nobody told of is seen at the next look.
+    storeWatch->watch();
+    if (!storeWatch->isWatching()) {
+        if (!watchReported)
+            tWarning() << "The alarm checker cannot watch the store; it looks at it every"
+                       << UnwatchedSleepMs / 1000 << "seconds instead.";
+        watchReported = true;
+        wait = qMin<qint64>(wait, UnwatchedSleepMs);
+    } else {
+        watchReported = false;
+    }
+    armedVersion = dueAlarms ? dueAlarms->fileVersion() : QString();
     // Once the pass's work is done, not within it.
     if (wait >= ReleaseCacheSleepMs)
         QTimer::singleShot(0, this, &AlarmChecker::releaseCache);

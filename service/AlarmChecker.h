@@ -15,6 +15,7 @@
 
 class DueAlarms;
 class QSqlQuery;
+class StoreWatch;
 class QTimer;
 class ServiceSettings;
 
@@ -26,7 +27,7 @@ class SqliteConnector;
 // Finds the alarms that are due and hands them one at a time to the alarm window; writes
 // the user's answer and tells the main program.
 //
-// The first pass comes PassIntervalMs after the start. A pass asks the database
+// The first pass comes at once when the event loop runs. A pass asks the database
 // (connection "AlarmChecker") for the first alarm of each task that may ring (DueAlarms)
 // and queues the tasks whose alarm time has come, from DueWindowSecs before the first pass
 // on: an alarm that a busy pass or a snooze left in the past still rings. At the first
@@ -37,7 +38,10 @@ class SqliteConnector;
 // in the store after the last pass, at most MaxSleepMs ahead (a pass then only sets it
 // again). An answer sets it again (a snooze may be the next alarm); so does wake(), which
 // the service calls when the main program tells of a change in the store and when the
-// clock or the zone changed: wake() makes a pass at once. The settings file is watched; the
+// clock or the zone changed: wake() makes a pass at once. A write of the store that no
+// notice told of (a notice lost on its way) ends the sleep all the same: the store file is
+// watched (StoreWatch), and a change that the connection sees as a new version of the file
+// makes a pass. Without a watch the sleep lasts at most UnwatchedSleepMs. The settings file is watched; the
 // checker stops when the service is turned off there.
 //
 // Across runs the checker keeps its ledger (AlarmLedger): after each pass and each answer
@@ -59,6 +63,8 @@ public:
     static constexpr int PassIntervalMs = 20000;
     // The longest sleep between passes, far below the timer's limit.
     static constexpr int MaxSleepMs = 3 * 3600 * 1000;
+    // The longest sleep while the system gives no watch of the store.
+    static constexpr int UnwatchedSleepMs = 60 * 1000;
     static constexpr int DueWindowSecs = 30;
     static const QString LocalServiceName;
 
@@ -87,6 +93,8 @@ protected:
 
 private slots:
     void connected_cb();
+    // The store file changed on disk: a pass when its content is new to the last pass.
+    void storeTouched();
 
 private:
     struct Shown {
@@ -140,6 +148,10 @@ private:
     QVector<int> queue;
     QTimer* timer;
     ServiceSettings* settings;
+    StoreWatch* storeWatch;
+    // The store's version when the timer was last set.
+    QString armedVersion;
+    bool watchReported = false;
     bool firstPassDone = false;
     QDateTime firstPassTime;
     int missedCount = 0;

@@ -2,6 +2,7 @@
 
 #include "Alarm.h"
 #include "AlarmSound.h"
+#include "Clock.h"
 #include "Config.h"
 #include "MceRequests.h"
 #include "ServiceSettings.h"
@@ -244,8 +245,13 @@ void AlarmWidget::laterClicked()
         disableClicked();
         return;
     }
-    // The snooze counts from the alarm's own time, not from now.
-    alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(interval));
+    // The snooze counts from the alarm's own time, but never from before the answer: one
+    // tap silences a late alarm for a whole interval too.
+    // In whole seconds, as the main program hears of it.
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    const QDateTime answered = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() + (now.time().msec() > 0 ? 1 : 0), Qt::UTC);
+    const QDateTime due = alarm->alarmTime(Tavix::Utc);
+    alarm->setAlarmTime((due > answered ? due : answered).addSecs(interval));
     autoSnooze->stop();
     emit updateRequired(todo, alarm);
     silence();

@@ -45,6 +45,10 @@ public:
     // The first alarm of one task, active or not; false when it has none (or on an error).
     bool firstAlarmOf(int todoId, int* alarmId, QString* storedTime);
 
+    // What the file holds, as far as this connection can tell: it moves with the commits of
+    // every other connection and the rows this one changed. Empty when it cannot be read.
+    QString fileVersion();
+
     // The plain statement of the due first alarms, for the benchmark's bare reference run.
     static QString statement(bool bounded);
 
@@ -54,9 +58,6 @@ private:
     static QString passStatement(bool bounded);
     // The statement of that kind, prepared; nullptr after logging when it cannot be.
     QSqlQuery* prepared(Kind kind);
-    // What the file holds, as far as this connection can tell: the commits of every other
-    // connection and the rows this one changed. Empty when it cannot be read.
-    QString fileVersion();
 
     QSqlQuery queries[KindCount];
     bool ready[KindCount] = {};

@@ -144,8 +144,11 @@ void TavixSettings::daemonSettings()
              "effect only when Tavix is restarted.");
     const QMessageBox::StandardButton answer = Dialogs::question(
         this, tr("Tavix background services"), text, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    if (answer == QMessageBox::Yes) {
         config->enableDaemon = !config->enableDaemon;
+        // Written at once: the service, and the keeper that starts it, read the file.
+        config->save();
+    }
     updateServiceActionText();
 }
 

@@ -3,11 +3,16 @@
 #include "Config.h"
 #include "NoteBanner.h"
 #include "Paths.h"
+#include "ReadableSettings.h"
 #include "ServiceProbe.h"
+#include "SettingsReader.h"
 #include "SystemNote.h"
 #include "TavixLog.h"
 
 #include <QTimer>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -84,7 +89,13 @@ void ServiceKeeper::looked(bool running)
         return;
     }
     if (startedService) {
-        // Started RecheckDelayMs ago and still silent: tried again later, and later each time.
+        // Still coming up on a busy machine: it is given its time.
+        startWaitedMs += RecheckDelayMs;
+        if (startedPid > 0 && startWaitedMs < StartWaitMs && (::kill(pid_t(startedPid), 0) == 0 || errno == EPERM)) {
+            timer->start(RecheckDelayMs);
+            return;
+        }
+        // Started and gone, or silent for too long: tried again later, and later each time.
         if (!failureReported)
             tWarning() << "The background service does not run and could not be started; alarms do not ring "
                           "until it runs.";
@@ -94,9 +105,21 @@ void ServiceKeeper::looked(bool running)
         retryDelayMs = qMin(retryDelayMs * 2, int(MaxRetryDelayMs));
         return;
     }
+    if (!serviceReadsOn()) {
+        // The choice is not in the file yet (or the file cannot be written): a service
+        // started now would read "off" and end at once.
+        if (!offReported)
+            tInfo() << "The background service is off in the settings file; Tavix does not start it.";
+        offReported = true;
+        timer->start(CheckIntervalMs);
+        return;
+    }
+    offReported = false;
     tInfo() << "The background service does not run; Tavix starts it.";
     QString why;
-    startedService = ServiceProbe::startService(&why);
+    startedPid = 0;
+    startWaitedMs = 0;
+    startedService = ServiceProbe::startService(&why, &startedPid);
     if (!startedService && !failureReported) {
         tWarning().noquote() << QStringLiteral("The background service cannot be started (%1); alarms do not ring "
                                                "until it runs.")
@@ -104,4 +127,10 @@ void ServiceKeeper::looked(bool running)
         failureReported = true;
     }
     timer->start(startedService ? RecheckDelayMs : CheckIntervalMs);
+}
+
+bool ServiceKeeper::serviceReadsOn()
+{
+    const ReadableSettings file(Tavix::Paths::settingsFile());
+    return SettingsReader(file.settings(), false).flag(QStringLiteral("EnableDaemon"), true);
 }

@@ -12,13 +12,18 @@ class QTimer;
 // hold its lock is logged once until it runs again. A look never touches the service's
 // socket, so the service sleeps on; one that holds its lock but does not answer is
 // running all the same and never doubled. A look takes no time worth counting on the GUI
-// thread (an open of the lock file and a question to the system).
+// thread (an open of the lock file, a question to the system and a read of the settings).
 //
 // Something else than the user's own file at the service's lock file (a pipe, a folder,
 // another user's file) keeps every service out: the user is told once on screen that alarms
 // cannot ring and why, and no service is started until the path is usable again. A service
 // that was started but does not come up is started again after a wait that doubles each
 // time, up to MaxRetryDelayMs.
+//
+// The service is started only when the settings file, as the service reads it, has it on:
+// a start the service would end at once as "turned off" is never made. A service that was
+// started and is still coming up (it has not taken its lock yet) is waited for, up to
+// StartWaitMs, before it counts as failed.
 class ServiceKeeper : public QObject
 {
     Q_OBJECT
@@ -29,6 +34,8 @@ public:
     static constexpr int CheckIntervalMs = 5000;
     static constexpr int RecheckDelayMs = 2000;
     static constexpr int MaxRetryDelayMs = 5 * 60 * 1000;
+    // The longest wait for a started service to take its lock while it runs.
+    static constexpr int StartWaitMs = 60000;
 
     explicit ServiceKeeper(QObject* parent = nullptr);
     ~ServiceKeeper() override;
@@ -42,9 +49,14 @@ private slots:
 private:
     void looked(bool running);
     void blocked(const QString& problem);
+    // Whether the service, started now, would read "EnableDaemon" as on.
+    static bool serviceReadsOn();
 
     QTimer* timer;
     bool startedService = false;
+    qint64 startedPid = 0;
+    int startWaitedMs = 0;
+    bool offReported = false;
     bool failureReported = false;
     bool blockTold = false;
     int retryDelayMs = CheckIntervalMs;

@@ -11,38 +11,50 @@ const QByteArray ServiceNotice::Command = QByteArrayLiteral("ALARMS_CHANGED\r\n"
 
 ServiceNotice::ServiceNotice(Tavix::Pool* pool, QObject* parent)
     : QObject(parent)
-    , socket(new QLocalSocket(this))
 {
     if (pool)
         connect(pool, &Tavix::Pool::alarmsWritten, this, &ServiceNotice::tell, Qt::QueuedConnection);
-    connect(socket, &QLocalSocket::connected, this, [this] {
-        socket->write(Command);
-        socket->disconnectFromServer();
-    });
-    connect(socket, &QLocalSocket::disconnected, this, &ServiceNotice::finish);
-    connect(socket, &QLocalSocket::errorOccurred, this, [this] { finish(); });
 }
 
 ServiceNotice::~ServiceNotice() = default;
 
 void ServiceNotice::tell()
 {
-    if (socket->state() != QLocalSocket::UnconnectedState) {
+    if (socket) {
         again = true;
         return;
     }
     again = false;
-    socket->connectToServer(Tavix::Paths::socketPath(ServiceProbe::ServiceName));
-    QTimer::singleShot(TimeoutMs, socket, [this] {
-        if (socket->state() == QLocalSocket::ConnectingState)
-            socket->abort();
+    auto* notice = new QLocalSocket(this);
+    socket = notice;
+    connect(notice, &QLocalSocket::connected, this, [notice] {
+        notice->write(Command);
+        notice->disconnectFromServer();
     });
+    // The socket is let go only after it has finished its own handling of the signal: a
+    // socket aborted inside its own error signal keeps no line it is given later.
+    const auto over = [this, notice] {
+        QMetaObject::invokeMethod(this, [this, notice] { finish(notice); }, Qt::QueuedConnection);
+    };
+    connect(notice, &QLocalSocket::disconnected, this, over);
+    connect(notice, &QLocalSocket::errorOccurred, this, over);
+    QTimer::singleShot(TimeoutMs, notice, [this, notice] {
+        if (notice->state() == QLocalSocket::ConnectingState)
+            finish(notice);
+    });
+    notice->connectToServer(Tavix::Paths::socketPath(ServiceProbe::ServiceName));
 }
 
-void ServiceNotice::finish()
+void ServiceNotice::finish(QLocalSocket* notice)
 {
-    if (socket->state() != QLocalSocket::UnconnectedState)
-        socket->abort();
+    if (notice != socket)
+        return; // already over
+    socket = nullptr;
+    notice->disconnect(this);
+    // A line still on its way is written out first; a connect still pending is given up.
+    if (notice->state() == QLocalSocket::ConnectingState)
+        notice->abort();
+    notice->deleteLater();
     if (again)
         QTimer::singleShot(0, this, &ServiceNotice::tell);
 }

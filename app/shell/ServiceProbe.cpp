@@ -34,7 +34,7 @@ Tavix::ProcessLock::State ServiceProbe::lockState(QString* problem)
     return Tavix::ProcessLock::probe(Tavix::Paths::daemonLockFile(), problem);
 }
 
-bool ServiceProbe::startService(QString* why)
+bool ServiceProbe::startService(QString* why, qint64* pid)
 {
     QProcess service;
     service.setProgram(Tavix::Paths::daemonProgram());
@@ -46,7 +46,7 @@ bool ServiceProbe::startService(QString* why)
                            Tavix::Clock::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         service.setProcessEnvironment(environment);
     }
-    if (service.startDetached())
+    if (service.startDetached(pid))
         return true;
     if (why)
         *why = QStringLiteral("%1: %2").arg(Tavix::Paths::daemonProgram(), service.errorString());

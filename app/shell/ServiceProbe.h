@@ -33,8 +33,8 @@ public:
     // saying what stands there) from a free one.
     static Tavix::ProcessLock::State lockState(QString* problem = nullptr);
     // Starts the installed service detached; false, with the reason in why, when it
-    // cannot start.
-    static bool startService(QString* why = nullptr);
+    // cannot start. The started process's id goes to pid.
+    static bool startService(QString* why = nullptr, qint64* pid = nullptr);
 };
 
 #endif

@@ -5,6 +5,7 @@
 // midnight must bring the instancing.
 #include "AlarmChecker.h"
 #include "Clock.h"
+#include "DateText.h"
 #include "LocalServer.h"
 #include "LocalService.h"
 #include "ServiceFixture.h"
@@ -145,6 +146,43 @@ private slots:
         Tavix::Clock::runFrom(TokyoMidnight.addSecs(58));
         QVERIFY(rangOnTime(afterMidnight, TokyoMidnight.addSecs(60)));
         QCOMPARE(rings.size(), 4);
+    }
+
+    // The main program's notice may never come (a socket that dropped it, a service started
+    // after the write): the write itself ends the sleep, and the alarm rings on its second.
+    void shouldRingAnAlarmWrittenWithoutANotice_data()
+    {
+        QTest::addColumn<bool>("moved"); // an alarm an hour away moved closer, else a new one
+        QTest::newRow("a new alarm") << false;
+        QTest::newRow("an alarm moved closer") << true;
+    }
+
+    void shouldRingAnAlarmWrittenWithoutANotice()
+    {
+        QFETCH(bool, moved);
+        store->clear();
+        rings.clear();
+        QFile::remove(Tavix::Paths::daemonStateFile());
+        const QDateTime start = First.addDays(2);
+        Tavix::Clock::runFrom(start);
+        const int far = addAlarmAt(QStringLiteral("Book the dentist"), start.addSecs(3600));
+        AlarmChecker checker;
+        connect(&checker, &AlarmChecker::openAlarm, this, [this](Tavix::Todo* todo, Tavix::Alarm*, bool) {
+            rings.append({todo->todo_id, Tavix::Clock::currentDateTimeUtc()});
+        });
+        QMetaObject::invokeMethod(&checker, "connected_cb");
+        QVERIFY(rings.isEmpty());
+        QVERIFY(checker.sleepMs() > 3000 * 1000);
+
+        const QDateTime soon = Tavix::Clock::currentDateTimeUtc().addSecs(3);
+        int task = far;
+        if (moved)
+            store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '%1' WHERE todo_id = %2")
+                            .arg(Tavix::DateText::format(soon))
+                            .arg(far));
+        else
+            task = addAlarmAt(QStringLiteral("Feed the cat"), soon);
+        QVERIFY(rangOnTime(task, soon));
     }
 };
 

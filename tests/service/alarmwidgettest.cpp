@@ -1,3 +1,4 @@
+#include "AlarmChecker.h"
 #include "AlarmMainWindow.h"
 #include "AlarmSound.h"
 #include "AlarmWidget.h"
@@ -242,11 +243,12 @@ private slots:
         QTest::addColumn<QVariant>("settingsIntervals"); // "AlarmIntervals"; invalid: not stored
         QTest::newRow("Done") << "doneButton" << 300 << false << true << QTime(10, 0) << QVariant();
         QTest::newRow("Disable") << "disableButton" << 300 << false << false << QTime(10, 0) << QVariant();
-        QTest::newRow("Later") << "laterButton" << 300 << true << false << QTime(10, 5) << QVariant();
+        // Answered 25 s after the alarm's time: the snooze counts from the answer.
+        QTest::newRow("Later") << "laterButton" << 300 << true << false << QTime(10, 5, 25) << QVariant();
         // "No repeat": Later snoozes by the first of the alarm settings' intervals.
-        QTest::newRow("Later, no repeat") << "laterButton" << 0 << true << false << QTime(10, 1) << QVariant();
+        QTest::newRow("Later, no repeat") << "laterButton" << 0 << true << false << QTime(10, 1, 25) << QVariant();
         QTest::newRow("Later, no repeat, own intervals")
-            << "laterButton" << 0 << true << false << QTime(10, 2) << QVariant(QVariantList{120, 600});
+            << "laterButton" << 0 << true << false << QTime(10, 2, 25) << QVariant(QVariantList{120, 600});
     }
 
     void shouldAnswerDoneDisableAndLater()
@@ -288,6 +290,54 @@ private slots:
         setSetting("AlarmIntervals", QVariant());
     }
 
+    // One tap silences the alarm for a whole interval, however late it is answered: the
+    // store holds one interval after the answer, the window goes and stays away.
+    void shouldSnoozeForAWholeIntervalFromTheAnswer_data()
+    {
+        QTest::addColumn<int>("answeredAfter"); // seconds after the alarm's time
+        QTest::addColumn<int>("interval");
+        QTest::newRow("at once, every 5 minutes") << 0 << 300;
+        QTest::newRow("70 s after the ring, every minute") << 70 << 60;
+        QTest::newRow("70 s after the ring, every 5 minutes") << 70 << 300;
+    }
+
+    void shouldSnoozeForAWholeIntervalFromTheAnswer()
+    {
+        QFETCH(int, answeredAfter);
+        QFETCH(int, interval);
+        ServiceStore store;
+        store.clear();
+        QFile::remove(Tavix::Paths::daemonStateFile());
+        const int task = store.addTask("Take the cake out of the oven");
+        const int alarm = store.addAlarm(task, AlarmTime, true, interval);
+        // Wired as in the service.
+        AlarmChecker checker;
+        AlarmMainWindow window;
+        connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmMainWindow::alarmSignalReceived);
+        connect(&window, &AlarmMainWindow::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
+        connect(&window, &AlarmMainWindow::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
+        Tavix::Clock::setFixed(AlarmTime);
+        QMetaObject::invokeMethod(&checker, "connected_cb");
+        QVERIFY(window.isVisible());
+
+        Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter));
+        QTest::mouseClick(window.findChild<QPushButton*>("laterButton"), Qt::LeftButton);
+        QCOMPARE(Tavix::DateText::parse(store.alarmColumn(alarm, "alarm_time").toString()),
+                 AlarmTime.addSecs(answeredAfter + interval));
+        QCOMPARE(store.alarmColumn(alarm, "is_active").toInt(), 1);
+        QVERIFY(!window.isVisible());
+        // The passes until just before the interval is over leave it silent.
+        for (int later : {1, interval - 1}) {
+            Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter + later));
+            QMetaObject::invokeMethod(&checker, "connected_cb");
+            QVERIFY2(!window.isVisible(), qPrintable(QString::number(later)));
+        }
+        Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter + interval));
+        QMetaObject::invokeMethod(&checker, "connected_cb");
+        QVERIFY(window.isVisible());
+        window.alarmWidget()->doneClicked();
+    }
+
     void shouldTellHowManyAlarmsWaitBehind_data()
     {
         QTest::addColumn<int>("waiting");
@@ -324,12 +374,12 @@ private slots:
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
         QCOMPARE(autoSnooze(window.alarmWidget())->interval(), AlarmWidget::AutoSnoozeMs);
         window.alarmWidget()->alarmTimeout();
-        QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), AlarmTime.addSecs(300));
+        QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), AlarmTime.addSecs(325));
         QVERIFY(ringing.alarm->is_active);
         QVERIFY(!window.isVisible());
         // Hidden, a late time-out changes nothing.
         window.alarmWidget()->alarmTimeout();
-        QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), AlarmTime.addSecs(300));
+        QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), AlarmTime.addSecs(325));
     }
 
     void shouldGiveTheNextAlarmItsOwnTimeAndRaiseItWhenClosed()
@@ -346,7 +396,7 @@ private slots:
         QTimer* timer = autoSnooze(window.alarmWidget());
         QVERIFY(window.close() == false);
         // The close snoozed the first; the second rings at once with a fresh 30 s.
-        QCOMPARE(first.alarm->alarmTime(Tavix::Utc), AlarmTime.addSecs(300));
+        QCOMPARE(first.alarm->alarmTime(Tavix::Utc), AlarmTime.addSecs(325));
         QVERIFY(window.isVisible());
         QVERIFY(window.alarmWidget()->isRinging());
         QCOMPARE(window.findChild<QLabel*>("label")->text(), QString("Second"));

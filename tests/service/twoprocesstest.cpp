@@ -6,6 +6,7 @@
 #include "Alarm.h"
 #include "Clock.h"
 #include "DailySeries.h"
+#include "DateText.h"
 #include "FakeDBusService.h"
 #include "InstalledPrograms.h"
 #include "Pool.h"
@@ -172,6 +173,8 @@ private slots:
         const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
 
         // The service is started here, before Tavix would start one of its own.
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         ProgramRun tavix(m_tavix, environment);
         ProgramRun daemon(m_daemon, environment);
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
@@ -180,7 +183,7 @@ private slots:
         // first occurrence ahead.
         QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, StartTimeoutMs);
 
-        // The first pass comes 20 s after the service's start.
+        // The alarm rings 10 s after the start.
         QString window;
         QPoint corner;
         QVERIFY2(QTest::qWaitFor([&] { return findMappedWindow(display, "Tavix Alarm", &window, &corner); }, StartTimeoutMs),
@@ -199,18 +202,27 @@ private slots:
         QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
         withDisplay.insert("DISPLAY", display);
         click.setProcessEnvironment(withDisplay);
+        // The programs' clock started at Now when they did.
+        const QDateTime clicked = Now.addMSecs(sinceStart.elapsed());
         click.start("xdotool", {"mousemove", "--sync", QString::number(later.x()), QString::number(later.y()),
                                 "click", "1"});
         QVERIFY(click.waitForFinished(StartTimeoutMs));
 
+        // The snooze counts from the click: a whole interval after it, in whole seconds.
         const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);
-        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString(),
-                                  QString("2026-12-14 09:05:10.000"), StartTimeoutMs);
+        QDateTime snoozed;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (snoozed = DateText::parse(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString()))
+                > Now.addSecs(10),
+            StartTimeoutMs);
+        QVERIFY2(snoozed >= clicked.addSecs(SnoozeInterval) && snoozed <= clicked.addSecs(SnoozeInterval + 60),
+                 qPrintable(snoozed.toString(Qt::ISODate) + " after a click at " + clicked.toString(Qt::ISODate)));
+        QCOMPARE(snoozed.time().msec(), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
         const QString applied = QStringLiteral("Applied the command \"UPDATE_TODO_ALARM %1 %2 0 1 %3\"")
                                     .arg(content.task)
                                     .arg(content.alarm)
-                                    .arg(Now.addSecs(10 + SnoozeInterval).toSecsSinceEpoch());
+                                    .arg(snoozed.toSecsSinceEpoch());
         QVERIFY2(tavix.waitFor(applied, StartTimeoutMs), qPrintable(tavix.log()));
         QTRY_VERIFY_WITH_TIMEOUT(!findMappedWindow(display, "Tavix Alarm", &window, &corner), StartTimeoutMs);
 

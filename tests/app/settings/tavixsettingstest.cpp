@@ -205,7 +205,8 @@ private slots:
         QVERIFY(question.text.contains(QStringLiteral("a background service program")));
         QCOMPARE(config->enableDaemon, after);
         QCOMPARE(serviceAction()->text(), menu);
-        QCOMPARE(stored("EnableDaemon").toBool(), enabled);
+        // Written at once, with the hub still open: the service reads what was chosen.
+        QCOMPARE(stored("EnableDaemon").toBool(), after);
         leaveHub();
         QCOMPARE(stored("EnableDaemon").toBool(), after);
     }

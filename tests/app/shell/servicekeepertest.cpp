@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +100,25 @@ private slots:
         QTest::qWait(3000);
         QVERIFY(!serviceAnswers());
         QCOMPARE(servicePid(), qint64(0));
+    }
+
+    // Tavix never starts a service that would read itself turned off: the file, not what
+    // Tavix holds in memory, is what the service goes by.
+    void shouldStartNoServiceThatTheSettingsFileTurnsOff()
+    {
+        qputenv("TAVIX_BIN_DIR", QFileInfo(QStringLiteral(TAVIX_DAEMON)).absolutePath().toLocal8Bit());
+        QSettings(Tavix::Paths::settingsFile(), QSettings::IniFormat).setValue("EnableDaemon", false);
+        ServiceKeeper keeper;
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            check(keeper);
+            QTest::qWait(ServiceKeeper::RecheckDelayMs);
+        }
+        QSettings(Tavix::Paths::settingsFile(), QSettings::IniFormat).remove("EnableDaemon");
+        QCOMPARE(servicePid(), qint64(0));
+        QVERIFY(!log.contains("Tavix starts it"));
+        QCOMPARE(log.plainLines().filter("is off in the settings file").size(), 1);
+        QVERIFY(log.plainLines().filter("WARNING").isEmpty());
     }
 
     // A running service is known by its lock alone: its socket is never touched, so that it

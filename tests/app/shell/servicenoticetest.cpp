@@ -82,6 +82,36 @@ private slots:
             QCOMPARE(line, ServiceNotice::Command);
     }
 
+    // A notice that found no service (Tavix ran alone) leaves nothing behind: once a
+    // service listens, every later notice reaches it whole.
+    void shouldReachAServiceThatStartedAfterANoticeFoundNone_data()
+    {
+        QTest::addColumn<int>("unheard");
+        QTest::newRow("one notice while no service ran") << 1;
+        QTest::newRow("three notices while no service ran") << 3;
+    }
+
+    void shouldReachAServiceThatStartedAfterANoticeFoundNone()
+    {
+        QFETCH(int, unheard);
+        const QString path = Tavix::Paths::socketPath(ServiceProbe::ServiceName);
+        service.close();
+        QLocalServer::removeServer(path);
+        ServiceNotice notice(nullptr);
+        for (int told = 0; told < unheard; ++told) {
+            notice.tell();
+            QTest::qWait(100);
+        }
+        QVERIFY(heard.isEmpty());
+
+        QVERIFY(service.listen(path));
+        for (int told = 1; told <= 2; ++told) {
+            notice.tell();
+            QTRY_COMPARE(heard.size(), told);
+            QCOMPARE(heard.last(), ServiceNotice::Command);
+        }
+    }
+
     // Without a service nothing waits: the write returns at once and nothing is told.
     void shouldNotWaitForAMissingService()
     {
