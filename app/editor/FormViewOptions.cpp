@@ -42,6 +42,7 @@ bool FormView::hasDeadline(bool forAlarm) const
 
 void FormView::alarmButtonClicked()
 {
+    ui->mfew->takeTypedDate();
     if (!hasDeadline(true)) {
         Dialogs::information(this, tr("Warning!"),
                              tr("You must configure a deadline for the task before you can set an alarm."));
@@ -63,6 +64,7 @@ void FormView::recurrenceButtonClicked()
 {
     if (popupWindowUp() || !d->todo)
         return;
+    ui->mfew->takeTypedDate();
     if (!hasDeadline(false)) {
         Dialogs::information(this, tr("Warning!"),
                              tr("You must configure a deadline for the task before you can set a recurrence."));
@@ -154,6 +156,7 @@ void FormView::showTodoOptions()
 {
     if (ui->mfew->lineEditCount() < 1)
         return;
+    ui->mfew->takeTypedDate();
     TodoOptions* options = TodoOptions::instance();
     if (PopupManager::currentPopup() == options)
         return;
