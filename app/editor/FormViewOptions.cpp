@@ -82,7 +82,10 @@ void FormView::saveTodosAlarm()
 {
     d->overlay->hide();
     refocus();
-    AlarmForm::instance()->saveAlarm();
+    // Into the task only: the store gets it with the task on Save, never half-made, and
+    // Cancel has nothing to take back from the store.
+    if (AlarmForm::instance()->applyAlarm())
+        d->alarmEdited = true;
 }
 
 void FormView::saveTodosRecurrence()
