@@ -271,11 +271,16 @@ void AlarmForm::saveAlarm()
 {
     if (!d->todo)
         return;
-    applyAlarm();
+    writeAlarm(true);
     Tavix::Pool::instance()->synchronizeToDatabase();
 }
 
 bool AlarmForm::applyAlarm()
+{
+    return writeAlarm(false);
+}
+
+bool AlarmForm::writeAlarm(bool whole)
 {
     Tavix::Todo* task = d->todo;
     if (!task)
@@ -283,8 +288,8 @@ bool AlarmForm::applyAlarm()
     Tavix::StoreLocker locker;
     Tavix::Alarm* alarm = task->alarms->isEmpty() ? nullptr : task->alarms->first();
     const bool active = ui->alarmEnabled->isChecked();
-    // Against the alarm the form was bound with; an alarm made since is written whole.
-    const bool known = alarm && d->hadAlarm;
+    // Against the selection the form was bound with; an alarm made since is written whole.
+    const bool known = !whole && alarm && d->hadAlarm;
     const bool activeChanged = !known || active != d->loadedActive;
     const bool beforeChanged = !known || d->beforeIndex != d->loadedBeforeIndex;
     const bool remindChanged = !known || d->remindIndex != d->loadedRemindIndex;

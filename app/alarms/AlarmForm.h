@@ -63,6 +63,8 @@ private:
     void showDateOfRow(int row);
     // Takes the selection just loaded as the one the user has not changed.
     void recordLoaded(bool hadAlarm);
+    // Writes the selection into the first alarm, whole or only what the user changed.
+    bool writeAlarm(bool whole);
 
     std::unique_ptr<Ui::alarmForm> ui;
     std::unique_ptr<AlarmFormPrivate> d;

@@ -56,7 +56,10 @@ void FormView::alarmButtonClicked()
     auto* window = new NativeWindow<AlarmForm>(d->alarmForm, Window::fromWidget(this));
     connect(window, &Window::hidden, this, &FormView::saveTodosAlarm);
     d->alarmForm->reset();
-    d->alarmForm->setTodo(d->todo, d->snapshot.alarmBeforeSeconds());
+    // The alarm shows its distance to the start as loaded while the start moved; else as
+    // it is now, which may be an answer of the service (a snooze) since.
+    const bool startMoved = d->snapshot.startWallTime() != d->todo->startDate(Tavix::Stored);
+    d->alarmForm->setTodo(d->todo, startMoved ? d->snapshot.alarmBeforeSeconds() : -1);
     window->show();
 }
 
