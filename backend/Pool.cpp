@@ -310,6 +310,7 @@ bool Pool::releaseEntities()
 
 void Pool::freeEntities()
 {
+    held_back.clear();
     // At once where the records form a closed set, which is the usual case: nothing needs
     // unlinking or marking when everything linked goes too.
     if (releaseEntities())
@@ -537,6 +538,42 @@ void Pool::scheduleBusyRetry()
     busy_retry->start(qMin(delay, int(RetryLongestMs)));
 }
 
+void Pool::holdBack(Todo* task)
+{
+    StoreLocker locker;
+    if (task)
+        held_back.insert(task);
+}
+
+void Pool::release(Todo* task)
+{
+    StoreLocker locker;
+    held_back.remove(task);
+}
+
+bool Pool::isHeldBack(const Entity* entity) const
+{
+    if (held_back.isEmpty() || !entity)
+        return false;
+    const Todo* task = qobject_cast<const Todo*>(entity);
+    if (const auto* alarm = qobject_cast<const Alarm*>(entity))
+        task = alarm->todo;
+    else if (const auto* field = qobject_cast<const Field*>(entity))
+        task = field->todo;
+    else if (const auto* binary = qobject_cast<const Binary*>(entity))
+        task = binary->todo;
+    const auto* rule = qobject_cast<const Recurrence*>(entity);
+    if (!task && !rule)
+        return false;
+    if (task && held_back.contains(task))
+        return true;
+    // The rule made for a held task, and the sample of that rule.
+    return std::any_of(held_back.cbegin(), held_back.cend(), [task, rule](const Todo* heldTask) {
+        const Recurrence* heldRule = heldTask->recurrence;
+        return heldRule && (heldRule == rule || (task && heldRule->sample == task));
+    });
+}
+
 bool Pool::synchronizeToDatabase(Wait wait)
 {
     StoreLocker locker;
@@ -561,7 +598,11 @@ bool Pool::writePending()
                                      << QDir::toNativeSeparators(connector->databasePath()) << "\".";
         return false;
     }
-    if (unsynchronized->isEmpty())
+    const auto writable = [this] {
+        return std::count_if(unsynchronized->cbegin(), unsynchronized->cend(),
+                             [this](const Entity* entity) { return !isHeldBack(entity); });
+    };
+    if (writable() == 0)
         return true;
     connector->setLastWriteBusy(false);
     if (!connector->startWriteTransaction()) {
@@ -585,6 +626,10 @@ bool Pool::writePending()
         removedSome = false;
         for (int i = 0; i < unsynchronized->size();) {
             Entity* entity = unsynchronized->at(i);
+            if (isHeldBack(entity)) {
+                ++i;
+                continue;
+            }
             auto* task = qobject_cast<Todo*>(entity);
             if (task && task->recurrence)
                 recurring.append(task);
@@ -648,8 +693,8 @@ bool Pool::writePending()
     });
     if (touchesAlarms && unsynchronized->size() < pending.size())
         emit alarmsWritten();
-    if (!unsynchronized->isEmpty()) {
-        tError().nospace() << "Synchronization failed! " << unsynchronized->size() << " entities remained unsynchronized.";
+    if (const auto left = writable()) {
+        tError().nospace() << "Synchronization failed! " << left << " entities remained unsynchronized.";
         return false;
     }
     return lost.isEmpty();

@@ -103,6 +103,12 @@ public:
     bool synchronizeToDatabase(Wait wait);
     // Whether a retry after a busy store is waiting.
     bool retryPending() const;
+    // Keeps a task that the user has not saved yet out of the store: while it is held, no
+    // synchronisation writes it, its alarms, fields or attachments, its rule or the rule's
+    // sample; they stay pending until release().
+    void holdBack(Todo* task);
+    void release(Todo* task);
+    bool isHeldBack(const Entity* entity) const;
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();
     SqliteConnector* getDatabaseConnector() const;
@@ -190,6 +196,7 @@ private:
 
     bool start_failed = false;
     // The retry after a busy store on the GUI thread, and how many came before it.
+    QSet<const Todo*> held_back;
     QTimer* busy_retry = nullptr;
     int busy_retries = 0;
     void scheduleBusyRetry();

@@ -180,6 +180,13 @@ void TodoPopupWindow::buttonClicked()
             reportMissingTask();
         return;
     }
+    // Execute, Done and Not Done act on a stored task: a computed occurrence of a series
+    // becomes its stored instance first, as for Edit and Delete.
+    const bool changesTask = button == ui->executeButton || button == ui->doneButton || button == ui->notDoneButton;
+    if (changesTask && !d->todo->connector && !makeOccurrenceReal()) {
+        hide();
+        return;
+    }
     if (button == ui->executeButton)
         execute();
     else if (button == ui->doneButton)
@@ -318,7 +325,7 @@ bool TodoPopupWindow::makeOccurrenceReal()
 
 void TodoPopupWindow::updateTodoColor(const QColor& color)
 {
-    if (!d->todo) {
+    if (!d->todo || (!d->todo->connector && !makeOccurrenceReal())) {
         hide();
         return;
     }

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Field.h"
 #include "FieldType.h"
+#include "FormatWords.h"
 #include "Paths.h"
 #include "PluginDialogHost.h"
 #include "Pool.h"
@@ -60,18 +61,75 @@ bool argumentOf(const Field* field, int type, const QString& action, QString* ar
     return true;
 }
 
+// Whether a blank-separated part of typed words may belong to a phone number written
+// with blanks ("+1 555 123 4567").
+bool isNumberPart(const QString& part)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[-+0-9*#()./]+\\z"));
+    return pattern.match(part).hasMatch();
+}
+
+// The addresses the action can use among the task's own words: the text of a contact
+// field that matched no contact stays typed text in the format string, as do words typed
+// after the action. Parts of a number written with blanks are read together.
+QStringList typedAddressesIn(const Todo* task, const QString& action)
+{
+    QStringList parts;
+    const QVector<QStringRef> words = task->format_string.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList found;
+    // Runs of typed words, cut by every placeholder.
+    auto takeRun = [&found, &parts, &action] {
+        for (int i = 0; i < parts.size(); ++i) {
+            int end = i;
+            while (end < parts.size() && isNumberPart(parts.at(end)))
+                ++end;
+            if (end > i) {
+                const QString number = parts.mid(i, end - i).join(QLatin1Char(' '));
+                if (TypedAddress::reaches(number, action))
+                    found << number;
+                i = end - 1;
+            } else if (TypedAddress::reaches(parts.at(i), action)) {
+                found << parts.at(i);
+            }
+        }
+        parts.clear();
+    };
+    for (const QStringRef& word : words) {
+        QStringRef number;
+        if (FormatWords::findPlaceholder(word, &number)) {
+            takeRun();
+            continue;
+        }
+        parts << FormatWords::text(word).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    takeRun();
+    return found;
+}
+
+// The values a starter gets for one of its required types, in field order; for the
+// contact type the addresses typed as the task's words follow.
+QStringList argumentsOfType(const Todo* task, int type, const QString& action)
+{
+    QStringList arguments;
+    if (task->fields) {
+        for (const Field* field : *task->fields) {
+            QString argument;
+            if (argumentOf(field, type, action, &argument))
+                arguments << argument;
+        }
+    }
+    if (type == FieldType::ContactId)
+        arguments << typedAddressesIn(task, action);
+    return arguments;
+}
+
 // What the starter gets for its required types, in their order and then in field order.
 QVariantList argumentsFor(const Todo* task, const StarterPluginInterface* starter)
 {
     QVariantList arguments;
-    if (!task->fields)
-        return arguments;
     for (int type : starter->identity.requiredFieldTypes) {
-        for (const Field* field : *task->fields) {
-            QString argument;
-            if (argumentOf(field, type, starter->identity.action, &argument))
-                arguments << argument;
-        }
+        for (const QString& argument : argumentsOfType(task, type, starter->identity.action))
+            arguments << argument;
     }
     return arguments;
 }
@@ -132,11 +190,7 @@ QString UnifiedPluginManager::resultText(int result, Todo* task) const
     for (int type : chosen->identity.requiredFieldTypes)
         ++needed[type];
     for (int type : chosen->identity.requiredFieldTypes) {
-        int given = 0;
-        for (const Field* field : *task->fields) {
-            if (argumentOf(field, type, chosen->identity.action))
-                ++given;
-        }
+        const int given = argumentsOfType(task, type, chosen->identity.action).size();
         if (given >= needed.value(type))
             continue;
         if (type == FieldType::ContactId) {

@@ -229,6 +229,7 @@ void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
         ui->beforeSelector->setCurrentIndex(1);
         ui->snoozeIntervalSelector->setCurrentIndex(0);
         showDateOfRow(1);
+        recordLoaded(false);
         return;
     }
 
@@ -241,11 +242,21 @@ void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
     ui->snoozeIntervalSelector->setCurrentIndex(d->remindIndex);
     ui->alarmEnabled->setChecked(alarm->is_active);
     setAlarmEnabledButton();
+    recordLoaded(true);
+}
+
+void AlarmForm::recordLoaded(bool hadAlarm)
+{
+    d->hadAlarm = hadAlarm;
+    d->loadedActive = ui->alarmEnabled->isChecked();
+    d->loadedBeforeIndex = d->beforeIndex;
+    d->loadedRemindIndex = d->remindIndex;
 }
 
 void AlarmForm::reset()
 {
     d->todo = nullptr;
+    d->hadAlarm = false;
     ui->alarmEnabled->setChecked(false);
     d->beforeIndex = 1;
     d->remindIndex = 0;
@@ -258,30 +269,52 @@ void AlarmForm::reset()
 
 void AlarmForm::saveAlarm()
 {
+    if (!d->todo)
+        return;
+    writeAlarm(true);
+    Tavix::Pool::instance()->synchronizeToDatabase();
+}
+
+bool AlarmForm::applyAlarm()
+{
+    return writeAlarm(false);
+}
+
+bool AlarmForm::writeAlarm(bool whole)
+{
     Tavix::Todo* task = d->todo;
     if (!task)
-        return;
-    Tavix::Pool* pool = Tavix::Pool::instance();
-    {
-        Tavix::StoreLocker locker;
-        Tavix::Alarm* alarm = task->alarms->isEmpty() ? nullptr : task->alarms->first();
-        const bool isNew = !alarm;
-        if (isNew) {
-            // Linked first, so that the time set below is read in the task's zone.
-            alarm = pool->newAlarm();
-            task->addAlarm(alarm);
-        }
-        alarm->is_active = ui->alarmEnabled->isChecked();
+        return false;
+    Tavix::StoreLocker locker;
+    Tavix::Alarm* alarm = task->alarms->isEmpty() ? nullptr : task->alarms->first();
+    const bool active = ui->alarmEnabled->isChecked();
+    // Against the selection the form was bound with; an alarm made since is written whole.
+    const bool known = !whole && alarm && d->hadAlarm;
+    const bool activeChanged = !known || active != d->loadedActive;
+    const bool beforeChanged = !known || d->beforeIndex != d->loadedBeforeIndex;
+    const bool remindChanged = !known || d->remindIndex != d->loadedRemindIndex;
+    if (!activeChanged && !beforeChanged && !remindChanged)
+        return false;
+    const bool isNew = !alarm;
+    if (isNew) {
+        // Linked first, so that the time set below is read in the task's zone.
+        alarm = Tavix::Pool::instance()->newAlarm();
+        task->addAlarm(alarm);
+    }
+    if (activeChanged)
+        alarm->is_active = active;
+    if (beforeChanged) {
         const QDateTime start = task->startDate(Tavix::Utc);
         if (d->beforeIndex != 0)
             alarm->setAlarmTime(start.addSecs(-d->intervals.value(d->beforeIndex)));
         else if (isNew)
             alarm->setAlarmTime(start);
-        alarm->snooze = selectedLevel();
-        alarm->snooze_interval = d->intervals.value(d->remindIndex);
-        alarm->modified();
     }
-    pool->synchronizeToDatabase();
+    alarm->snooze = selectedLevel();
+    if (remindChanged)
+        alarm->snooze_interval = d->intervals.value(d->remindIndex);
+    alarm->modified();
+    return true;
 }
 
 bool AlarmForm::event(QEvent* event)

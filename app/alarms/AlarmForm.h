@@ -34,6 +34,10 @@ public:
     // Writes the selection into the bound task's first alarm (made when missing) and
     // writes the store.
     void saveAlarm();
+    // Writes what the user changed of the selection since the task was bound into its
+    // first alarm (made when missing), without writing the store: an editor that may
+    // still be cancelled writes the store when it closes. False when nothing changed.
+    bool applyAlarm();
     // Unbinds the task and returns the controls to their defaults.
     void reset();
     Tavix::Todo* todo() const;
@@ -57,6 +61,10 @@ private:
     void fillIntervalSelectors();
     void updateLevelSlider();
     void showDateOfRow(int row);
+    // Takes the selection just loaded as the one the user has not changed.
+    void recordLoaded(bool hadAlarm);
+    // Writes the selection into the first alarm, whole or only what the user changed.
+    bool writeAlarm(bool whole);
 
     std::unique_ptr<Ui::alarmForm> ui;
     std::unique_ptr<AlarmFormPrivate> d;

@@ -24,6 +24,12 @@ struct AlarmFormPrivate
     QList<int> remindLevels;
     int beforeIndex = 0;
     int remindIndex = 0;
+    // The selection as the bound task's alarm gave it: what the user leaves as it was is
+    // not written back over what the background service answered meanwhile (a snooze).
+    bool hadAlarm = false;
+    bool loadedActive = false;
+    int loadedBeforeIndex = -1;
+    int loadedRemindIndex = -1;
     FormBackground background;
 };
 

@@ -12,7 +12,8 @@ void install()
         // A form still bound to another task would write that task's alarm settings here.
         if (form->todo() != todo)
             form->setTodo(todo, -1);
-        form->saveAlarm();
+        // The row's owner writes the store once the whole task is written.
+        form->applyAlarm();
         form->reset();
     });
 }

@@ -50,7 +50,7 @@ void EditSnapshot::record(Todo* todo)
         m_binaries.append(binary);
 }
 
-void EditSnapshot::restore(Todo* todo) const
+void EditSnapshot::restore(Todo* todo, bool withAlarm) const
 {
     Tavix::StoreLocker locker;
     // Only what differs is set, so that a task left as it was is not written again. The
@@ -62,7 +62,8 @@ void EditSnapshot::restore(Todo* todo) const
         todo->setStartDate(m_startUtc);
     if (todo->endDate(Tavix::Utc) != m_endUtc)
         todo->setEndDate(m_endUtc);
-    restoreAlarm(todo);
+    if (withAlarm)
+        restoreAlarm(todo);
     restoreRecurrence(todo);
     restoreBinaries(todo);
 }

@@ -23,9 +23,10 @@ class EditSnapshot
 public:
     void record(Tavix::Todo* todo);
 
-    // Puts the task back: the zone first, then the dates, the first alarm, the rule and the
+    // Puts the task back: the zone first, then the dates, the first alarm (unless told to
+    // leave it: what the background service answered meanwhile stays), the rule and the
     // attachments.
-    void restore(Tavix::Todo* todo) const;
+    void restore(Tavix::Todo* todo, bool withAlarm = true) const;
 
     bool hadAlarm() const { return m_hadAlarm; }
     // Seconds from the first alarm to the start, -1 without an alarm.

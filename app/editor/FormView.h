@@ -135,6 +135,8 @@ private:
     bool needsDeletionQuestion() const;
     void discard();
     void finishHide();
+    // Lets the store take the new task the editor kept out of it.
+    void releaseHeldTask();
 
     Ui_FormView* ui;
     Private* d;

@@ -106,6 +106,8 @@ void FormView::dateTyped()
         return;
     loadChooserDates();
     ui->timeChooserWidget->selectDateTime(d->todo->startDate(Tavix::Stored));
+    // The typed date is the task's date for the alarm and the recurrence at once.
+    d->whenText = d->todo->readableDate();
 }
 
 void FormView::timeStringChanged(const QString& text)

@@ -42,6 +42,7 @@ bool FormView::hasDeadline(bool forAlarm) const
 
 void FormView::alarmButtonClicked()
 {
+    ui->mfew->takeTypedDate();
     if (!hasDeadline(true)) {
         Dialogs::information(this, tr("Warning!"),
                              tr("You must configure a deadline for the task before you can set an alarm."));
@@ -55,7 +56,10 @@ void FormView::alarmButtonClicked()
     auto* window = new NativeWindow<AlarmForm>(d->alarmForm, Window::fromWidget(this));
     connect(window, &Window::hidden, this, &FormView::saveTodosAlarm);
     d->alarmForm->reset();
-    d->alarmForm->setTodo(d->todo, d->snapshot.alarmBeforeSeconds());
+    // The alarm shows its distance to the start as loaded while the start moved; else as
+    // it is now, which may be an answer of the service (a snooze) since.
+    const bool startMoved = d->snapshot.startWallTime() != d->todo->startDate(Tavix::Stored);
+    d->alarmForm->setTodo(d->todo, startMoved ? d->snapshot.alarmBeforeSeconds() : -1);
     window->show();
 }
 
@@ -63,6 +67,7 @@ void FormView::recurrenceButtonClicked()
 {
     if (popupWindowUp() || !d->todo)
         return;
+    ui->mfew->takeTypedDate();
     if (!hasDeadline(false)) {
         Dialogs::information(this, tr("Warning!"),
                              tr("You must configure a deadline for the task before you can set a recurrence."));
@@ -80,7 +85,10 @@ void FormView::saveTodosAlarm()
 {
     d->overlay->hide();
     refocus();
-    AlarmForm::instance()->saveAlarm();
+    // Into the task only: the store gets it with the task on Save, never half-made, and
+    // Cancel has nothing to take back from the store.
+    if (AlarmForm::instance()->applyAlarm())
+        d->alarmEdited = true;
 }
 
 void FormView::saveTodosRecurrence()
@@ -154,6 +162,7 @@ void FormView::showTodoOptions()
 {
     if (ui->mfew->lineEditCount() < 1)
         return;
+    ui->mfew->takeTypedDate();
     TodoOptions* options = TodoOptions::instance();
     if (PopupManager::currentPopup() == options)
         return;

@@ -36,6 +36,10 @@ public:
     EditSnapshot snapshot;
     bool saveOnHide = false;
     bool isNewTask = false;
+    // The user changed the alarm in the alarm editor during this editing.
+    bool alarmEdited = false;
+    // The new task kept out of the store until the editor closes.
+    Tavix::Todo* heldTask = nullptr;
     // The answer to "Recurring task", asked before the editor hides; No until asked.
     bool updateSeries = false;
     // The user said Yes to deleting the stored task whose only field was emptied.

@@ -43,8 +43,16 @@ QDateTime plainWallTime(const QDateTime& wall)
 
 } // namespace
 
+void FormView::releaseHeldTask()
+{
+    if (d->heldTask && Pool::exists())
+        Pool::instance()->release(d->heldTask);
+    d->heldTask = nullptr;
+}
+
 void FormView::setTodo(Todo* todo)
 {
+    releaseHeldTask();
     if (todo && !todo->connector) {
         // A computed occurrence belongs to the query that made it; its stored instance is
         // what an opener edits.
@@ -65,6 +73,13 @@ void FormView::setTodo(Todo* todo)
     AttachmentPopup::instance()->setAttachmentCount(todo->binaries->size());
 
     d->isNewTask = todo->note == NewTaskNote;
+    if (d->isNewTask) {
+        // Nothing of a task the user has not saved reaches the store, whatever writes it
+        // meanwhile (an answer of the background service to another alarm): the service
+        // would ring a task with no words.
+        Pool::instance()->holdBack(todo);
+        d->heldTask = todo;
+    }
     ui->mfew->setTodo(todo);
     // A new task that shows only its date (made from a calendar slot) opens on a place for
     // its words.
@@ -85,6 +100,7 @@ void FormView::setTodo(Todo* todo)
     d->saveOnHide = true;
     d->updateSeries = false;
     d->deletionConfirmed = false;
+    d->alarmEdited = false;
 }
 
 void FormView::saveButtonClicked()
@@ -227,17 +243,19 @@ void FormView::hideEvent(QHideEvent* event)
 {
     Todo* todo = d->todo;
     tInfo() << "Task:" << todo;
+    // Saved or dropped now: the store takes what becomes of the new task.
+    releaseHeldTask();
     if (todo && !todo->is_deleted) {
         if (needsDeletionQuestion() && !d->deletionConfirmed) {
             // Hidden without the user's Yes: put back as by Cancel, so the stored task stays whole.
             d->saveOnHide = false;
-            d->snapshot.restore(todo);
+            d->snapshot.restore(todo, d->alarmEdited);
         } else if (shouldDiscard())
             discard(); // takes the task's alarms, fields and attachments with it
         else if (d->saveOnHide)
             keepEdit();
         else
-            d->snapshot.restore(todo);
+            d->snapshot.restore(todo, d->alarmEdited);
         if (todo->is_deleted) {
             // Nothing may reach a deleted task through the editor or its alarm editor.
             d->todo = nullptr;

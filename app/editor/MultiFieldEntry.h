@@ -61,6 +61,8 @@ public:
     void setFieldValue(int key, const QVariant& value);
     QVariant fieldValue(LineEdit* lineEdit, int key) const;
     void setSelectedFieldUntyped();
+    // Reads a date being typed into the date field now, as leaving the field does.
+    void takeTypedDate();
 
     void removeLineEdit(LineEdit* lineEdit);
     void ensureSelectedVisible();

@@ -64,13 +64,24 @@ void MultiFieldEntry::dropEmptyWordsPlace()
         removeLineEdit(e);
 }
 
+void MultiFieldEntry::takeTypedDate()
+{
+    finishTypedDate();
+}
+
 void MultiFieldEntry::startTypedDate(LineEdit* field)
 {
     d->typedDate = field;
     d->shownDate = field->text();
-    // The typed text replaces the whole date, not the part of it that shows selected.
-    if (field->hasSelectedText())
-        field->selectAll();
+    // The date stays on the line while the user types: typed over the date (selected) or
+    // inside it, the text goes in front of it, where it stands once saved, and a blank
+    // keeps the two apart. Typed after its end, it follows it.
+    const int caret = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+    if (d->shownDate.isEmpty() || (!field->hasSelectedText() && caret >= d->shownDate.size()))
+        return;
+    field->deselect();
+    field->setText(QLatin1Char(' ') + d->shownDate);
+    field->setCursorPosition(0);
 }
 
 bool MultiFieldEntry::keyInTypedDate(LineEdit* field, QKeyEvent* event)
@@ -127,7 +138,7 @@ void MultiFieldEntry::finishTypedDate(bool reselect)
         before = typed.left(at);
         after = typed.mid(at + shown.size());
     }
-    if (applyTypedDate(before + after)) {
+    if (applyTypedDate((before + after).trimmed())) {
         field->setText(d->todo->readableDate());
         emit dateTyped();
         return;

@@ -187,6 +187,43 @@ private slots:
         QCOMPARE(db.cell(QStringLiteral("SELECT field_type_id FROM FIELD WHERE field_id=%1").arg(field->field_id)).toInt(), type->field_type_id);
     }
 
+    // A task held back (a new one the user has not saved) stays out of the store with its
+    // alarm, field, rule and sample while the others are written; once released, it goes in.
+    void shouldWriteAHeldBackTaskOnlyOnceReleased()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        Todo* other = pool->newTodo();
+        RecurringSet held(pool.get());
+        Alarm* alarm = pool->newAlarm();
+        held.task->addAlarm(alarm);
+        FieldType* type = pool->newFieldType();
+        Field* field = pool->newField();
+        field->setFieldType(type);
+        held.task->addField(field);
+        pool->holdBack(held.task);
+
+        LogCapture log;
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(!log.contains(QStringLiteral("Synchronization failed!")));
+        QVERIFY(other->todo_id > 0);
+        QCOMPARE(db.count("TODO_PROJECT"), 1);
+        QCOMPARE(db.count("ALARM"), 0);
+        QCOMPARE(db.count("FIELD"), 0);
+        QCOMPARE(db.count("RECURRENCE"), 0);
+        for (Entity* entity : std::initializer_list<Entity*>{held.task, held.sample, held.rule, alarm, field})
+            QVERIFY(pool->unsynchronized->contains(entity));
+
+        pool->release(held.task);
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QCOMPARE(db.count("TODO_PROJECT"), 3);
+        QCOMPARE(db.count("ALARM"), 1);
+        QCOMPARE(db.count("FIELD"), 1);
+        QCOMPARE(db.count("RECURRENCE"), 1);
+    }
+
     void shouldWriteTheRecurrenceIdOfATaskSavedBeforeItsRecurrence()
     {
         PoolDatabase db;

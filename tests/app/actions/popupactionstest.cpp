@@ -272,6 +272,43 @@ private slots:
         QVERIFY(answers.asked().isEmpty());
     }
 
+    // An occurrence two months ahead has no stored row yet: the action makes it and acts on it.
+    void shouldActOnTheInstanceOfAnOccurrence_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("done") << "doneButton";
+        QTest::newRow("execute") << "executeButton";
+    }
+
+    void shouldActOnTheInstanceOfAnOccurrence()
+    {
+        QFETCH(QString, button);
+        Tavix::Todo* first = storeCall();
+        Tavix::Recurrence* rule = makeWeekly(first);
+        const QDate later(2030, 3, 11);
+        Tavix::Todo* occurrence = occurrenceOn(rule, &query, later);
+        QVERIFY(occurrence);
+        QVERIFY(!occurrence->connector);
+        Answers answers;
+        Stage stage;
+        QVERIFY(stage.open(occurrence, false));
+
+        stage.tap(qPrintable(button));
+
+        QVERIFY(stage.closed());
+        QVERIFY(answers.asked().isEmpty());
+        Tavix::Todo* instance = TodoPopupWindow::instance()->todo();
+        QVERIFY(instance->connector);
+        QCOMPARE(instance->startDate(Tavix::Utc), QDateTime(later, QTime(9, 0), Qt::UTC));
+        QCOMPARE(sql(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE recurrence_id = %1 AND is_sample = 0 "
+                                    "AND start_date LIKE '2030-03-11%'")
+                         .arg(rule->recurrence_id))
+                     .value(0)
+                     .toInt(),
+                 1);
+        QVERIFY(!occurrence->is_done);
+    }
+
     void shouldRefuseAnOccurrenceWithoutAnInstance()
     {
         Tavix::Todo* first = storeCall();

@@ -3,9 +3,18 @@
 // an addressee, and an address typed into the task is used as it stands.
 #include "AddressBook.h"
 #include "FakeOpener.h"
+#include "FormatWords.h"
+#include "EventWatcher.h"
+#include "FormView.h"
+#include "LineEdit.h"
 #include "LogCapture.h"
+#include "MultiFieldEntry.h"
 #include "PopupFixture.h"
+#include "PopupWindow.h"
 #include "QContactDetail.h"
+
+#include <QAbstractButton>
+#include <QTableView>
 
 using namespace PopupFixture;
 
@@ -21,6 +30,23 @@ QtMobility::QContactLocalId addContact(const QString& first, const QString& addr
     email.setEmailAddress(address);
     contact.saveDetail(email);
     return AddressBook::add(contact);
+}
+
+// A tap on the cell of the editor's quick actions that shows the text.
+bool tapAction(FormView* editor, const QString& text)
+{
+    auto* table = editor->findChild<QTableView*>(QStringLiteral("actionsTableView"));
+    if (!table || !table->model())
+        return false;
+    const QModelIndexList found = table->model()->match(table->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                        Qt::MatchExactly | Qt::MatchWrap | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return false;
+    table->scrollTo(found.first());
+    QWidget* top = table->window();
+    const QPoint at = table->viewport()->mapTo(top, table->visualRect(found.first()).center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    return true;
 }
 
 } // namespace
@@ -46,6 +72,7 @@ private slots:
     void initTestCase()
     {
         pool();
+        FormView::installAsTaskEditor();
         pat = addContact("Pat", "pat@example.org");
         kim = addContact("Kim", "kim@example.org");
         // The plug-ins as built for installing.
@@ -128,6 +155,77 @@ private slots:
         QVERIFY(stage.closed());
         QVERIFY2(log.contains(logged), qPrintable(log.plainLines().join('\n')));
         QCOMPARE(stored(task, "is_done").toInt(), 0);
+    }
+
+    // The road of a user whose addressee is no contact: a new task, the action tapped,
+    // the address or number typed where the contact goes, Save; then Execute.
+    void shouldReachAnAddressTypedInTheEditor_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("done");
+        const QString mailed = "E-mail address typed: \"landlord@example.org\"";
+        QTest::newRow("mail, opener starts it") << "Mail to" << "landlord@example.org" << int(FakeOpener::Succeeds)
+                                                << QStringList{"mailto:landlord@example.org"} << mailed << true;
+        QTest::newRow("mail, opener fails") << "Mail to" << "landlord@example.org" << int(FakeOpener::Fails)
+                                            << QStringList{"mailto:landlord@example.org"} << mailed << false;
+        // Without a display the page cannot show: what matters is what the plug-in was handed.
+        QTest::newRow("call") << "Call" << "+1 555 123 4567" << int(FakeOpener::Succeeds) << QStringList()
+                              << "Phone number typed: \"+1 555 123 4567\"" << false;
+    }
+
+    void shouldReachAnAddressTypedInTheEditor()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(int, opener);
+        QFETCH(QStringList, opened);
+        QFETCH(QString, logged);
+        QFETCH(bool, done);
+        Answers answers;
+        Stage stage;
+        QVERIFY(QTest::qWaitForWindowExposed(stage.screen));
+        PopupWindow* chooser = PopupWindow::instance();
+        chooser->setForToday(false);
+        chooser->show();
+        chooser->findChild<QAbstractButton*>(QStringLiteral("todoButton"))->click();
+        FormView* editor = FormView::get();
+        QTRY_VERIFY(editor->isVisible());
+        QWidget* top = editor->window();
+        QApplication::setActiveWindow(top);
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        // Taps and keys count once the editor has painted.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        Tavix::Todo* task = editor->todo();
+        QVERIFY(task);
+        QVERIFY(tapAction(editor, action));
+        MultiFieldEntry* row = editor->entry();
+        QTRY_COMPARE(row->fieldTypeAt(row->selectedIndex()), 1);
+        QTest::keyClicks(row->lineEditAt(row->selectedIndex()), typed);
+        editor->findChild<QAbstractButton*>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY(!editor->isVisible());
+        // Stored as typed words: no contact was chosen.
+        QVERIFY2(stored(task, "format_string").toString().contains(Tavix::FormatWords::escape(typed)),
+                 qPrintable(stored(task, "format_string").toString()));
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM FIELD WHERE todo_id = %1 AND field_type_id = 1")
+                         .arg(task->todo_id))
+                     .value(0)
+                     .toInt(),
+                 0);
+
+        FakeOpener desktop{FakeOpener::Behaviour(opener)};
+        QVERIFY(stage.open(task, false));
+        LogCapture log;
+        stage.tap("executeButton");
+
+        QVERIFY(stage.closed());
+        QVERIFY2(log.contains(logged), qPrintable(log.plainLines().join('\n')));
+        QCOMPARE(desktop.opened(), opened);
+        QVERIFY2(!answers.asked().join('\n').contains("This task has no"), qPrintable(answers.asked().join('\n')));
+        QCOMPARE(stored(task, "is_done").toInt(), done ? 1 : 0);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "NativeWindow.h"
 #include "PopupManager.h"
 #include "PopupWindow.h"
+#include "Recurrence.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
 #include "TodoPopupWindow.h"
@@ -37,6 +38,33 @@ void fillDay(Tavix::Pool* pool)
     task->format_string = task->note + QStringLiteral(" %-1%");
     task->setStartDate(at(Today, 9).toUTC());
     task->setEndDate(at(Today, 10).toUTC());
+    // Watering every Monday at 7:00, as the recurrence editor leaves it: a sample, a rule
+    // and no instance stored yet.
+    Tavix::Todo* sample = pool->newSample();
+    sample->note = QStringLiteral("Water the garden");
+    sample->format_string = sample->note + QStringLiteral(" %-1%");
+    sample->setStartDate(at(Today.addDays(-2), 7).toUTC());
+    sample->setEndDate(at(Today.addDays(-2), 7, 30).toUTC());
+    Tavix::Recurrence* rule = pool->newRecurrence();
+    rule->is_active = true;
+    rule->repeats = Tavix::Daily;
+    rule->repeats_every = 7;
+    rule->setSample(sample);
+    rule->range_start = sample->start_date;
+    rule->range_end = sample->start_date.addYears(1);
+}
+
+// The stored instances of the series on the day, with their done flags.
+QList<bool> storedInstancesOn(const QDate& day)
+{
+    QSqlQuery stored(*Tavix::Pool::instance()->connector->getQSqlDatabase());
+    stored.exec(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE is_sample = 0 AND is_deleted = 0 "
+                               "AND recurrence_id > 0 AND start_date LIKE '%1%'")
+                    .arg(at(day, 7).toUTC().date().toString(Qt::ISODate)));
+    QList<bool> flags;
+    while (stored.next())
+        flags << stored.value(0).toBool();
+    return flags;
 }
 
 struct TypedDateCase
@@ -166,6 +194,33 @@ private slots:
         QVERIFY(shownOnScreen(home->content()));
         // Back on the very mode the editor was opened from.
         QCOMPARE(Window::currentWindow(), dayMode);
+    }
+
+    // An occurrence far ahead has no stored row until an action needs one: Done makes it.
+    void shouldMarkAnOccurrenceWithoutARowDone()
+    {
+        const QDate monday = Today.addDays(-2 + 9 * 7);
+        QVERIFY(storedInstancesOn(monday).isEmpty());
+        calendar()->setDateTime(at(monday, 10));
+        calendar()->dayMode();
+        QTRY_COMPARE(calendar()->currentMode(), DayMode);
+        QTRY_VERIFY(dayColumn() && dayColumn()->date() == monday);
+        tap(dayColumn(), at(monday, 7, 10));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QCOMPARE(PopupManager::currentPopup(), popup);
+        QVERIFY(popup->todo());
+        QVERIFY(!popup->todo()->connector);
+        auto* done = popup->findChild<QAbstractButton*>(QStringLiteral("doneButton"));
+        QVERIFY(done);
+        QTRY_VERIFY(done->isVisible());
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        done->click();
+
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(storedInstancesOn(monday), QList<bool>{true});
+        QVERIFY(popup->todo()->connector);
+        QVERIFY(popup->todo()->is_done);
+        calendar()->setDateTime(at(Today, 12));
     }
 
     void shouldKeepTheSlotsDateWhateverIsTyped_data()

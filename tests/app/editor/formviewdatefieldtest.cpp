@@ -1,7 +1,9 @@
 // Typing into the task editor's date field: a date that the locale's short form or ISO
 // 8601 reads becomes the task's date; any other text goes into a field of its own beside
 // the date, and the date stays. The store is read after Save.
+#include "AlarmForm.h"
 #include "FormViewFixture.h"
+#include "RecurrenceForm.h"
 
 using namespace FormViewFixture;
 
@@ -86,9 +88,14 @@ private slots:
         LineEdit* date = editor()->entry()->lineEditAt(whenIndex());
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, date->mapTo(top, date->rect().center()));
         QCOMPARE(editor()->entry()->selectedIndex(), whenIndex());
+        const QString shown = date->text();
         if (!caret.isEmpty())
             QTest::keyClick(date, Qt::Key(QKeySequence(caret)[0]));
         QTest::keyClicks(date, typed);
+        // While the user types, the date stays on the line and the words stand where they go.
+        QVERIFY2(date->text().contains(shown) && date->text().contains(typed), qPrintable(date->text()));
+        QVERIFY2(caret == "End" ? date->text().startsWith(shown) : date->text().endsWith(shown),
+                 qPrintable(date->text()));
         // Leaving the field for the one before reads it; a date shows in it and in the chooser.
         QTest::keyClick(date, Qt::Key_Home);
         QTest::keyClick(date, Qt::Key_Left);
@@ -105,6 +112,59 @@ private slots:
         QCOMPARE(saved->startDate(Tavix::Stored), start);
         QCOMPARE(saved->endDate(Tavix::Stored), end);
         QCOMPARE(fieldsOf(saved), QStringList{"0=Call"});
+    }
+
+    // A date typed into the date field is the task's date for the alarm and the
+    // recurrence at once, whether the user left the field first or not.
+    void shouldOfferAlarmAndRecurrenceOnATypedDate_data()
+    {
+        QTest::addColumn<bool>("alarm");
+        QTest::addColumn<bool>("leaveField");
+        QTest::newRow("alarm, field left") << true << true;
+        QTest::newRow("alarm, straight from the field") << true << false;
+        QTest::newRow("recurrence, field left") << false << true;
+        QTest::newRow("recurrence, straight from the field") << false << false;
+    }
+
+    void shouldOfferAlarmAndRecurrenceOnATypedDate()
+    {
+        QFETCH(bool, alarm);
+        QFETCH(bool, leaveField);
+        Task task;
+        task.format = QStringLiteral("%0% %-1%");
+        task.fields = QStringList{QStringLiteral("0=Call")};
+        // A whole day: no time of day to ring at until one is typed.
+        task.start = QDateTime(Tomorrow, QTime(0, 0));
+        task.end = QDateTime(Tomorrow, QTime(23, 59));
+        Tavix::Todo* todo = store(task);
+        open(todo);
+        QWidget* top = editor()->window();
+        QApplication::setActiveWindow(top);
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        QVERIFY(whenIndex() >= 0);
+        LineEdit* date = editor()->entry()->lineEditAt(whenIndex());
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, date->mapTo(top, date->rect().center()));
+        QCOMPARE(editor()->entry()->selectedIndex(), whenIndex());
+        QTest::keyClicks(date, QStringLiteral("2030-05-01 09:00"));
+        if (leaveField) {
+            QTest::keyClick(date, Qt::Key_Home);
+            QTest::keyClick(date, Qt::Key_Left);
+            QCOMPARE(date->text(), todo->readableDate());
+        }
+        answerWith(QMessageBox::Ok);
+
+        if (alarm)
+            editor()->alarmButtonClicked();
+        else
+            QMetaObject::invokeMethod(editor(), "recurrenceButtonClicked");
+
+        QCOMPARE(askedTexts(), QStringList());
+        QWidget* form = alarm ? static_cast<QWidget*>(AlarmForm::instance()) : RecurrenceForm::instance();
+        QTRY_VERIFY(form->isVisible());
+        QCOMPARE(todo->startDate(Tavix::Stored), Typed);
+        Window::fromWidget(form)->hide();
+        click("cancelButton");
+        QTRY_VERIFY(!editor()->isVisible());
     }
 };
 

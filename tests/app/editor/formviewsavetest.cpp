@@ -1,6 +1,9 @@
 // What the task editor leaves in the store when it hides: the kept edit, the task put
 // back as it was, or nothing at all. The store file is read after each hide.
 #include "AlarmForm.h"
+#include "FormatWords.h"
+#include "EventWatcher.h"
+#include "PopupWindow.h"
 #include "FormViewFixture.h"
 #include "LogCapture.h"
 #include "Paths.h"
@@ -293,9 +296,14 @@ private slots:
         todo->setTimeZone(QStringLiteral("-03:00"));
         todo->setStartDate(at(3, 8));
         todo->setEndDate(at(3, 9));
-        alarm->setAlarmTime(at(3, 7));
-        alarm->is_active = false;
-        alarm->modified();
+        // The alarm turned off and moved in the alarm editor.
+        editor()->alarmButtonClicked();
+        QVERIFY(AlarmForm::instance()->isVisible());
+        AlarmForm::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmEnabled"))->click();
+        AlarmForm::instance()->setAlarmBefore(1);
+        Window::fromWidget(AlarmForm::instance())->hide();
+        QVERIFY(!alarm->is_active);
+        QVERIFY(alarm->alarmTime(Tavix::Utc) != alarmTime);
         rule->setRepeats(Tavix::Daily);
         rule->setRepeatsEvery(3);
         rule->setRangeEnd(at(90, 0));
@@ -484,6 +492,62 @@ private slots:
         QCOMPARE(editor()->entry()->todo(), todo);
         QCOMPARE(editor()->entry()->lineEditAt(1)->text(), QStringLiteral("Anna"));
         window->hide();
+    }
+
+    // A new task from a slot: its words typed, the alarm turned on in the alarm editor and
+    // left. Nothing of it reaches the store, whatever writes the store meanwhile (an
+    // answer of the background service to another alarm), until the user saves or cancels.
+    void shouldStoreANewTaskWithItsAlarmOnlyWhenSaved_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("save") << "Water plants" << "saveButton" << 1;
+        QTest::newRow("cancel") << "Feed the cat" << "cancelButton" << 0;
+    }
+
+    void shouldStoreANewTaskWithItsAlarmOnlyWhenSaved()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, button);
+        QFETCH(int, stored);
+        FormView::installAsTaskEditor();
+        const int alarmsBefore = rows(QStringLiteral("SELECT COUNT(*) FROM ALARM"));
+        const QString halfMade =
+            QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''");
+        PopupWindow* chooser = PopupWindow::instance();
+        chooser->setSlotTime(QDateTime(QDate::currentDate().addDays(2), QTime(14, 0)));
+        chooser->show();
+        chooser->findChild<QAbstractButton*>(QStringLiteral("todoButton"))->click();
+        FormView* view = editor();
+        QTRY_VERIFY(view->isVisible());
+        QWidget* top = view->window();
+        QApplication::setActiveWindow(top);
+        QVERIFY(QTest::qWaitForWindowActive(top));
+        // Taps and keys count once the editor has painted.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QVERIFY(view->todo());
+        QCOMPARE(view->entry()->selectedIndex(), 0);
+        QTest::keyClicks(view->entry()->lineEditAt(0), words);
+        view->alarmButtonClicked();
+        AlarmForm* form = AlarmForm::instance();
+        QTRY_VERIFY(form->isVisible());
+        form->findChild<QAbstractButton*>(QStringLiteral("alarmEnabled"))->click();
+        Window::fromWidget(form)->hide();
+        QTRY_VERIFY(!form->isVisible());
+        QVERIFY(pool()->synchronizeToDatabase());
+        QCOMPARE(rows(halfMade), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ALARM")), alarmsBefore);
+
+        click(qPrintable(button));
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(rows(halfMade), 0);
+        const QString format = Tavix::FormatWords::escape(words) + QStringLiteral(" %-1% ");
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE format_string = '%1'").arg(format)), stored);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE is_active = 1 AND todo_id IN "
+                                     "(SELECT todo_id FROM TODO_PROJECT WHERE format_string = '%1')")
+                          .arg(format)),
+                 stored);
     }
 };
 

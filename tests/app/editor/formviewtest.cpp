@@ -529,19 +529,94 @@ private slots:
         closeEditor(window);
     }
 
-    void shouldSaveTheAlarmWhenItsEditorHides()
+    // The alarm set in the alarm editor goes into the task when that editor hides, and
+    // into the store with the task: on Save, never on Cancel.
+    void shouldStoreTheAlarmWithTheTask_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("save") << "saveButton" << 1;
+        QTest::newRow("cancel") << "cancelButton" << 0;
+    }
+
+    void shouldStoreTheAlarmWithTheTask()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, stored);
         Task task;
         task.start = today(10, 0).addDays(1);
         Tavix::Todo* todo = store(task);
-        Window* window = open(todo);
+        open(todo);
         FormView* editor = FormViewFixture::editor();
         emit editor->timeChooser()->timeStringChanged(QStringLiteral("Tomorrow 10:00"));
         editor->alarmButtonClicked();
         QCOMPARE(AlarmForm::instance()->todo(), todo);
+        AlarmForm::instance()->findChild<QAbstractButton*>(QStringLiteral("alarmEnabled"))->click();
         Window::fromWidget(AlarmForm::instance())->hide();
-        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE todo_id = %1").arg(todo->todo_id)), 1);
-        closeEditor(window);
+        QCOMPARE(todo->alarms->size(), 1);
+        QVERIFY(todo->alarms->first()->is_active);
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE todo_id = %1").arg(todo->todo_id);
+        QCOMPARE(rows(count), 0);
+
+        click(qPrintable(button));
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(rows(count), stored);
+    }
+
+    // The background service answered the alarm (a snooze) while the editor was open: Save
+    // and Cancel keep that answer unless the user changed the alarm.
+    void shouldKeepTheServicesAnswerUnlessTheUserChangedTheAlarm_data()
+    {
+        QTest::addColumn<QString>("change"); // in the alarm editor; empty: not opened
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("save, alarm editor not opened") << "" << "saveButton" << true;
+        QTest::newRow("cancel, alarm editor not opened") << "" << "cancelButton" << true;
+        QTest::newRow("save, alarm editor left as it was") << "none" << "saveButton" << true;
+        QTest::newRow("cancel, alarm editor left as it was") << "none" << "cancelButton" << true;
+        QTest::newRow("save, reminder changed") << "remind" << "saveButton" << true;
+        QTest::newRow("save, first alarm changed") << "before" << "saveButton" << false;
+    }
+
+    void shouldKeepTheServicesAnswerUnlessTheUserChangedTheAlarm()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, button);
+        QFETCH(bool, kept);
+        Task task;
+        task.start = today(10, 0).addDays(1);
+        Tavix::Todo* todo = store(task);
+        Tavix::Alarm* alarm = addAlarm(todo, 15 * 60);
+        const int todoId = todo->todo_id;
+        const int alarmId = alarm->alarm_id;
+        open(todo);
+        FormView* editor = FormViewFixture::editor();
+        emit editor->timeChooser()->timeStringChanged(QStringLiteral("Tomorrow 10:00"));
+        if (!change.isEmpty()) {
+            editor->alarmButtonClicked();
+            AlarmForm* form = AlarmForm::instance();
+            QVERIFY(form->isVisible());
+            const int before = form->findChild<TextureButton*>(QStringLiteral("beforeSelector"))->currentIndex();
+            const int remind = form->findChild<TextureButton*>(QStringLiteral("snoozeIntervalSelector"))->currentIndex();
+            if (change == "remind")
+                form->setSnoozeTime(remind == 1 ? 2 : 1);
+            else if (change == "before")
+                form->setAlarmBefore(before == 1 ? 2 : 1);
+            Window::fromWidget(form)->hide();
+        }
+        // The service's answer as the program takes it: the row written, then the command.
+        const QDateTime snoozed = alarm->alarmTime(Tavix::Utc).addSecs(10 * 60);
+        pool()->updateTodoAlarm(todoId, alarmId, 0, 1, uint(snoozed.toSecsSinceEpoch()));
+        pool()->synchronizeToDatabase();
+        QCOMPARE(text(QStringLiteral("SELECT alarm_time FROM ALARM WHERE alarm_id = %1").arg(alarmId)).left(16),
+                 snoozed.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+
+        click(qPrintable(button));
+        QTRY_VERIFY(!editor->isVisible());
+        Tavix::Todo* saved = reload(todoId);
+        QVERIFY(saved && saved->alarms->size() == 1);
+        QCOMPARE(saved->alarms->first()->alarmTime(Tavix::Utc) == snoozed, kept);
+        QVERIFY(saved->alarms->first()->is_active);
     }
 
     void shouldSayThereAreNoAttachments()

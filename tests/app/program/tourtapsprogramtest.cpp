@@ -1,0 +1,356 @@
+// Taps that must do what the user asked, taken on the installed programs on a private X
+// server of 800 × 480 with no window manager: an address and a number typed where the
+// contact goes reach Mail to and Call; a new task given an alarm reaches the store only
+// when saved; Done on an occurrence of a series that has no stored row yet marks it done.
+// Every step is saved as screenshots/running/NN-<screen>.png and its words checked for
+// contrast; the store file is read after each road.
+#include "Clock.h"
+#include "FakeOpener.h"
+#include "Pool.h"
+#include "Recurrence.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+#include "TourRun.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+using Way = TourRun::Way;
+
+// On the screen: the home's tiles, the chooser's Simple, the editor's buttons and the
+// options popup, the task list's first row (newest first) and the list popup's Execute.
+const QPoint NewTaskTile(150, 106);
+const QPoint ThingsTile(445, 134);
+const QPoint CalendarTile(100, 391);
+const QPoint ChooserSimple(149, 269);
+const QPoint SaveButton(280, 440);
+const QPoint OptionsButton(760, 440);
+const QPoint OptionsPanel(560, 165);
+const QPoint SetAlarm(281, 267);
+const QPoint AlarmSwitch(130, 200);
+const QPoint FirstRow(400, 101);
+const QPoint ExecuteButton(276, 256);
+const QPoint ListPopupPanel(240, 361);
+// The calendar's fourth week number and that week's Wednesday, and the Done button of a
+// task block's popup (Delete, Edit, Done).
+const QPoint ThirdWeekNumber(40, 310);
+const QPoint FourthWeekNumber(40, 380);
+const QPoint WeekWednesday(300, 300);
+const QPoint CalendarPopupPanel(400, 200);
+const QPoint CalendarPopupDone(523, 262);
+const QRect ContentArea(0, 56, 800, 424);
+
+const QString Address = QStringLiteral("landlord@example.org");
+const QString Number = QStringLiteral("+1 555 123 4567");
+
+bool isLight(const QColor& colour)
+{
+    return colour.lightness() > 170;
+}
+
+// The column of the day page read for its blocks, and the rows under its heading that the
+// chooser's panel covers when it shows, in the calendar window.
+const int Column = 500;
+const int PageTop = 75;
+const int PageBottom = 295;
+
+// The day page once it stands still (it scrolls to its hour after it shows).
+QImage stillPage(const XDriver& x, const QString& calendar)
+{
+    QImage page = x.grab(calendar);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTest::qWait(400);
+        const QImage next = x.grab(calendar);
+        if (next == page)
+            break;
+        page = next;
+    }
+    return page;
+}
+
+// A row of the day page with no task block within 25 minutes of it, or -1.
+int emptyRow(const QImage& page)
+{
+    for (int y = PageTop + 25; y <= PageBottom - 25; y += 5) {
+        bool free = true;
+        for (int near = y - 25; near <= y + 25 && free; ++near)
+            free = page.pixelColor(Column, near).lightness() <= 240;
+        if (free)
+            return y;
+    }
+    return -1;
+}
+
+// Watering every Wednesday at 11:00 from 1 April, stored as the recurrence editor leaves
+// it with its first instance.
+bool storeSeries(const QString& path)
+{
+    Tavix::Clock::setFixed(TourRun::Now.addDays(-50));
+    bool saved = false;
+    {
+        Tavix::Pool pool(path, QStringLiteral("fixture"));
+        if (!pool.start())
+            return false;
+        Tavix::StoreLocker locker;
+        const QDateTime first(QDate(2026, 4, 1), QTime(11, 0), Qt::UTC);
+        Tavix::Todo* task = pool.newTodo();
+        task->format_string = QStringLiteral("Water%_the%_garden %-1% ");
+        task->note = QStringLiteral("Water the garden");
+        task->setTimeZone(QStringLiteral("+00:00"));
+        task->setStartDate(first);
+        task->setEndDate(first.addSecs(1800));
+        Tavix::Recurrence* rule = pool.newRecurrence();
+        rule->repeats = Tavix::Daily;
+        rule->repeats_every = 7;
+        rule->is_active = true;
+        rule->setSample(pool.makeSampleFromTodo(task), Tavix::KeepInstant);
+        rule->range_start = first;
+        rule->range_end = first.addYears(1);
+        rule->instancing_date = first.addSecs(1801);
+        rule->addTodo(task);
+        rule->modified();
+        saved = pool.synchronizeToDatabase();
+    }
+    Tavix::Clock::setFixed(QDateTime());
+    return saved;
+}
+
+} // namespace
+
+class TourTapsProgramTest : public QObject
+{
+    Q_OBJECT
+
+    FakeOpener opener{FakeOpener::Succeeds};
+    TourRun run{1300};
+
+    void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
+
+    void tapScreen(const QPoint& point, int settleMs = 600)
+    {
+        run.x().clickScreen(point);
+        QTest::qWait(settleMs);
+    }
+
+    // One value of the store file, or an empty text.
+    QString stored(const QString& sql) const
+    {
+        QString value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            db.setDatabaseName(run.user().store());
+            QSqlQuery query(db);
+            if (db.open() && query.exec(sql) && query.next())
+                value = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        return value;
+    }
+
+    // The editor of a new task from the home's chooser.
+    QString newTaskEditor()
+    {
+        tapScreen(NewTaskTile, 800);
+        const QString editor = run.tapForWindow(ChooserSimple);
+        if (!editor.isEmpty())
+            QTest::qWait(600);
+        return editor;
+    }
+
+    void type(const QString& text)
+    {
+        run.x().xdotool({"type", "--delay", "30", text});
+        QTest::qWait(600);
+    }
+
+    // Saves the editor and waits for the home.
+    void saveEditor(const QString& editor)
+    {
+        tapScreen(SaveButton);
+        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
+    }
+
+    // The task list, its first row's popup and Execute on it; the list's id.
+    QString executeFirstRow(const QString& screen)
+    {
+        QStringList opened;
+        check(run.walk({TourRun::tap(ThingsTile, QStringLiteral("Tasks .*"))}, screen, &opened));
+        if (opened.isEmpty())
+            return QString();
+        const QString list = opened.first();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            run.x().clickScreen(FirstRow);
+            if (run.x().waitForPixel(list, ListPopupPanel - ContentArea.topLeft(), isLight, 5000)) {
+                QTest::qWait(500);
+                check(run.save(screen + QStringLiteral("-popup")));
+                run.x().clickScreen(ExecuteButton);
+                return list;
+            }
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(storeSeries(run.user().store()));
+        QVERIFY2(run.start(), qPrintable(run.errorText()));
+    }
+
+    void shouldMailAnAddressTypedWhereTheContactGoes()
+    {
+        const QString editor = newTaskEditor();
+        QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
+        type(QStringLiteral("Mail to"));
+        run.x().xdotool({"key", "Right"});
+        QTest::qWait(600);
+        type(Address);
+        check(run.save(QStringLiteral("typed-address-editor")));
+        saveEditor(editor);
+        const QString id = stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE '%%1%'").arg(Address));
+        QVERIFY2(!id.isEmpty(), "the typed address is not in the store");
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM FIELD WHERE todo_id = %1 AND field_type_id = 1").arg(id)),
+                 QStringLiteral("0"));
+
+        const QString list = executeFirstRow(QStringLiteral("typed-address-list"));
+        QVERIFY2(!list.isEmpty(), "the task's popup does not show");
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{"mailto:" + Address}, TourRun::Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(id)),
+                                  QStringLiteral("1"), TourRun::Timeout);
+        QVERIFY(run.x().waitForWindow(QStringLiteral("Error while executing task.*"), 100).isEmpty());
+        QTest::qWait(500);
+        check(run.save(QStringLiteral("typed-address-mailed")));
+        check(run.leave({list}, Way::Arrow, QStringLiteral("typed-address-road")));
+    }
+
+    void shouldShowTheContactPageOfANumberTypedWhereTheContactGoes()
+    {
+        const QString editor = newTaskEditor();
+        QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
+        type(QStringLiteral("Call"));
+        run.x().xdotool({"key", "Right"});
+        QTest::qWait(600);
+        type(Number);
+        check(run.save(QStringLiteral("typed-number-editor")));
+        saveEditor(editor);
+
+        const QString list = executeFirstRow(QStringLiteral("typed-number-list"));
+        QVERIFY2(!list.isEmpty(), "the task's popup does not show");
+        const QString page = run.x().waitForWindow(QStringLiteral("Contact"), TourRun::Timeout);
+        QVERIFY2(!page.isEmpty(), qPrintable(run.log()));
+        QTest::qWait(1000);
+        check(run.save(QStringLiteral("typed-number-contact-page")));
+        QVERIFY2(run.log().contains(QStringLiteral("Phone number typed: \"%1\"").arg(Number)), qPrintable(run.log()));
+        run.press(Way::Arrow);
+        QVERIFY(run.x().waitForNoWindow(QStringLiteral("Contact"), TourRun::Timeout));
+        check(run.leave({list}, Way::Arrow, QStringLiteral("typed-number-road")));
+    }
+
+    void shouldMarkAnOccurrenceWithoutAStoredRowDone()
+    {
+        const QString day = QStringLiteral("2026-05-20");
+        const QString instance = QStringLiteral("SELECT %1 FROM TODO_PROJECT WHERE is_sample = 0 AND is_deleted = 0 "
+                                                "AND recurrence_id > 0 AND start_date LIKE '%2%'");
+        QCOMPARE(stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("0"));
+        const QString calendar = run.tapForWindow(CalendarTile);
+        QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(FourthWeekNumber, QStringLiteral("Week 21")).isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 20")).isEmpty(), qPrintable(run.log()));
+        const QRect block = run.firstDayBlock(calendar);
+        check(run.save(QStringLiteral("occurrence-day")));
+        QVERIFY2(block.isValid(), "no task block on the day page");
+        bool popup = false;
+        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+            run.x().clickScreen(block.center());
+            popup = run.x().waitForPixel(calendar, CalendarPopupPanel - ContentArea.topLeft(), isLight, 8000);
+        }
+        QVERIFY2(popup, "the task's popup does not show");
+        QTest::qWait(500);
+        check(run.save(QStringLiteral("occurrence-popup")));
+        tapScreen(CalendarPopupDone, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(stored(instance.arg(QStringLiteral("is_done"), day)), QStringLiteral("1"),
+                                  TourRun::Timeout);
+        QCOMPARE(stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("1"));
+        check(run.save(QStringLiteral("occurrence-done")));
+        run.press(Way::Arrow);
+        QVERIFY(!run.x().waitForWindow(QStringLiteral("Week 21"), TourRun::Timeout).isEmpty());
+        run.press(Way::Arrow);
+        QVERIFY(!run.x().waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
+        check(run.leave({calendar}, Way::Escape, QStringLiteral("occurrence-road")));
+    }
+
+    void shouldStoreANewTaskWithAnAlarmOnlyWhenSaved()
+    {
+        // A new task from an empty slot of today's day page: its words, then the alarm.
+        const XDriver& x = run.x();
+        const QString calendar = run.tapForWindow(CalendarTile);
+        QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty(), qPrintable(run.log()));
+        const int row = emptyRow(stillPage(x, calendar));
+        QVERIFY2(row > 0, "no empty slot on the day page");
+        bool chooser = false;
+        for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+            x.clickScreen(QPoint(Column, row + ContentArea.top()));
+            chooser = x.waitForPixel(calendar, QPoint(Column, row), isLight, 8000);
+        }
+        QVERIFY2(chooser, "the new-task chooser does not show");
+        QTest::qWait(500);
+        const QString editor = run.tapForWindow(ChooserSimple);
+        QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
+        QTest::qWait(600);
+        type(QStringLiteral("Water plants"));
+        check(run.save(QStringLiteral("alarm-road-editor")));
+
+        bool popup = false;
+        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+            tapScreen(OptionsButton, 0);
+            popup = run.x().waitForPixel(editor, OptionsPanel - ContentArea.topLeft(), isLight, 8000);
+        }
+        QVERIFY2(popup, "the options popup does not show");
+        QTest::qWait(500);
+        const QStringList before = run.x().shownWindows();
+        tapScreen(SetAlarm, 0);
+        const QString alarm = run.x().waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
+        QVERIFY2(!alarm.isEmpty(), qPrintable(run.log()));
+        QTest::qWait(600);
+        check(run.save(QStringLiteral("alarm-road-form")));
+        tapScreen(AlarmSwitch);
+        check(run.save(QStringLiteral("alarm-road-form-on")));
+        run.press(Way::Arrow);
+        QVERIFY(run.x().waitForNoWindow(QStringLiteral("Alarm"), TourRun::Timeout));
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(editor); }, 10000), "the editor is gone");
+        QTest::qWait(1000);
+        check(run.save(QStringLiteral("alarm-road-back-in-editor")));
+        // Nothing half-made in the store while the editor is open.
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
+                 QStringLiteral("0"));
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'")),
+                 QStringLiteral("0"));
+
+        tapScreen(SaveButton);
+        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(calendar); }, 10000), "the calendar is unmapped");
+        QTest::qWait(1000);
+        check(run.save(QStringLiteral("alarm-road-saved")));
+        const QString id =
+            stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'"));
+        QVERIFY2(!id.isEmpty(), "the saved task is not in the store");
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE is_active = 1 AND todo_id = %1").arg(id)),
+                 QStringLiteral("1"));
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
+                 QStringLiteral("0"));
+        run.press(Way::Arrow);
+        QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
+        run.press(Way::Arrow);
+        QVERIFY(!x.waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
+        check(run.leave({calendar}, Way::Escape, QStringLiteral("alarm-road")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TourTapsProgramTest)
+#include "tourtapsprogramtest.moc"
