@@ -290,17 +290,23 @@ QString AlarmChecker::titleOf(int todoId)
     Tavix::Todo* todo = nullptr;
     if (!databaseQuery->getTodoById(&todo, todoId))
         return QString();
+    addFields(todo);
+    const QString title = todo->readableFormatString();
+    delete todo;
+    return title;
+}
+
+// The task's live field values, so that its title reads as the lists show it.
+void AlarmChecker::addFields(Tavix::Todo* todo)
+{
     QList<Tavix::Field*> fields;
-    databaseQuery->selectFieldByTodoId(&fields, todoId);
+    databaseQuery->selectFieldByTodoId(&fields, todo->todo_id);
     for (Tavix::Field* field : qAsConst(fields)) {
         if (field->is_deleted)
             delete field;
         else
             todo->addField(field);
     }
-    const QString title = todo->readableFormatString();
-    delete todo;
-    return title;
 }
 
 void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
@@ -338,6 +344,8 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
             queue.removeFirst();
             continue;
         }
+        // The window tells the task's title as it reads now ("Tomorrow" a day later is "Today").
+        addFields(todo);
         shownTodo = todo;
         shownAlarm = alarm;
         shown = Shown{todoId, alarmId, storedTime, alarm->is_active, todo->is_done};
