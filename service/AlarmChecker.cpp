@@ -12,6 +12,7 @@
 #include "ShowSystemNote.h"
 #include "SqliteConnector.h"
 #include "TavixLog.h"
+#include "TaskTitle.h"
 #include "Todo.h"
 
 #include <QCoreApplication>
@@ -290,23 +291,10 @@ QString AlarmChecker::titleOf(int todoId)
     Tavix::Todo* todo = nullptr;
     if (!databaseQuery->getTodoById(&todo, todoId))
         return QString();
-    addFields(todo);
+    TaskTitle::addFields(databaseQuery, todo);
     const QString title = todo->readableFormatString();
     delete todo;
     return title;
-}
-
-// The task's live field values, so that its title reads as the lists show it.
-void AlarmChecker::addFields(Tavix::Todo* todo)
-{
-    QList<Tavix::Field*> fields;
-    databaseQuery->selectFieldByTodoId(&fields, todo->todo_id);
-    for (Tavix::Field* field : qAsConst(fields)) {
-        if (field->is_deleted)
-            delete field;
-        else
-            todo->addField(field);
-    }
 }
 
 void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
@@ -345,7 +333,7 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
             continue;
         }
         // The window tells the task's title as it reads now ("Tomorrow" a day later is "Today").
-        addFields(todo);
+        TaskTitle::addFields(databaseQuery, todo);
         shownTodo = todo;
         shownAlarm = alarm;
         shown = Shown{todoId, alarmId, storedTime, alarm->is_active, todo->is_done};

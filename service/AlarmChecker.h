@@ -112,7 +112,6 @@ private:
     void tellWaiting();
     void reportMissed(int count, int firstMissedTodoId);
     QString titleOf(int todoId);
-    void addFields(Tavix::Todo* todo);
     void dropHead(const char* reason);
     void releaseShown();
     // An answer to the alarm shown, apart from the copies it was given on.
