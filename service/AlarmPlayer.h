@@ -33,8 +33,8 @@ public:
     std::function<void()> onError;
     // Called whenever isPlaying() may have changed.
     std::function<void()> onStateChanged;
-    // Called when the player can play nothing any more (its program cannot run); from
-    // the event loop, so the player may then be replaced.
+    // Called when the player can play nothing any more (its program cannot run); the
+    // player must outlive the call.
     std::function<void()> onLost;
 };
 

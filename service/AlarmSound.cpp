@@ -55,7 +55,11 @@ void AlarmSound::listen()
         if (!current.isEmpty() && current != RingtoneResource)
             fallBack(player->errorString());
     };
-    player->onLost = [this] { useBeep(player->errorString()); };
+    // Replaced later, outside the player's own call.
+    player->onLost = [this] {
+        const QString why = player->errorString();
+        QTimer::singleShot(0, this, [this, why] { useBeep(why); });
+    };
 }
 
 void AlarmSound::useBeep(const QString& why)

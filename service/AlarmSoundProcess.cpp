@@ -145,10 +145,7 @@ void AlarmSoundProcess::failed(const QString& why)
         watch->stop();
         lost = true;
         if (onLost)
-            QTimer::singleShot(0, watch, [this] {
-                if (onLost)
-                    onLost();
-            });
+            onLost();
         return;
     }
     ++restarts;
@@ -179,10 +176,7 @@ void AlarmSoundProcess::want(const QByteArray& command)
 {
     if (lost) {
         if (onLost)
-            QTimer::singleShot(0, watch, [this] {
-                if (onLost)
-                    onLost();
-            });
+            onLost();
         return;
     }
     // Wanted first: a program that cannot start says so at once, and that must count.
