@@ -250,6 +250,114 @@ UserFile::Status UserFile::write(const QByteArray& data)
     return Status::Ok;
 }
 
+UserFile::Status UserFile::openWritable(int flags, int* fd, qint64* size, bool checkLimit)
+{
+    const qint64 limit = m_limit;
+    if (!checkLimit)
+        m_limit = std::numeric_limits<qint64>::max();
+    Status status = inspect();
+    if (status == Status::Ok || status == Status::Missing) {
+        // Without blocking and without following a link, should a pipe or a link have taken
+        // the file's place since the look above.
+        *fd = ::open(QFile::encodeName(m_target).constData(),
+                     O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | flags, S_IRUSR | S_IWUSR);
+        struct stat info = {};
+        if (*fd < 0) {
+            if (errno != ELOOP && errno != EISDIR && errno != ENXIO) {
+                m_limit = limit;
+                return fail("write");
+            }
+            m_problem = QStringLiteral("something else took its place");
+            status = Status::Refused;
+        } else if (::fstat(*fd, &info) != 0) {
+            ::close(*fd);
+            *fd = -1;
+            m_limit = limit;
+            return fail("write");
+        } else if (!(m_problem = problemOf(info, m_limit)).isEmpty()) {
+            ::close(*fd);
+            *fd = -1;
+            m_problem += QStringLiteral(" is in its place");
+            status = Status::Refused;
+        } else {
+            // What is written there is private, as a replaced file is.
+            ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+            if ((info.st_mode & 0077) != 0)
+                ::fchmod(*fd, S_IRUSR | S_IWUSR);
+            *size = info.st_size;
+        }
+    }
+    m_limit = limit;
+    if (status == Status::Ok || status == Status::Missing)
+        return Status::Ok;
+    reportOnce(QStringLiteral("The file %1 is not written: %2; it is left as it is.").arg(m_path, m_problem));
+    return status == Status::Failed ? status : Status::Refused;
+}
+
+UserFile::Status UserFile::append(const QByteArray& data)
+{
+    int fd = -1;
+    qint64 size = 0;
+    const Status status = openWritable(O_APPEND, &fd, &size, true);
+    if (status != Status::Ok)
+        return status;
+    if (size + data.size() > m_limit) {
+        ::close(fd);
+        m_problem = QStringLiteral("it would grow above the limit of %1 bytes").arg(m_limit);
+        reportOnce(QStringLiteral("The file %1 is not written: %2; it is left as it is.").arg(m_path, m_problem));
+        return Status::Refused;
+    }
+    if (!writeAll(fd, data)) {
+        // A part of the data would leave the file torn: it goes again.
+        const int error = errno;
+        if (::ftruncate(fd, size) != 0)
+            reportOnce(QStringLiteral("The file %1 keeps a torn end: %2.")
+                           .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        ::close(fd);
+        errno = error;
+        return fail("append to");
+    }
+    ::close(fd);
+    m_problem.clear();
+    reportSuccess();
+    return Status::Ok;
+}
+
+UserFile::Status UserFile::openForWriting(QFile* file)
+{
+    int fd = -1;
+    qint64 size = 0;
+    const Status status = openWritable(O_TRUNC, &fd, &size, false);
+    if (status != Status::Ok)
+        return status;
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail("write");
+    }
+    m_problem.clear();
+    reportSuccess();
+    return Status::Ok;
+}
+
+UserFile::Status UserFile::remove()
+{
+    const Status status = inspect();
+    if (status == Status::Missing)
+        return status;
+    if (status != Status::Ok && status != Status::TooLarge) {
+        reportOnce(QStringLiteral("The file %1 is not removed: %2; it is left as it is.").arg(m_path, m_problem));
+        return status;
+    }
+    if (::unlink(QFile::encodeName(m_path).constData()) != 0) {
+        if (errno == ENOENT)
+            return Status::Missing;
+        return fail("remove");
+    }
+    m_problem.clear();
+    reportSuccess();
+    return Status::Ok;
+}
+
 bool UserFile::vet()
 {
     const Status status = inspect();

@@ -53,6 +53,17 @@ public:
     // Replaces the file with data, made with mode 0600 (the folder must exist). Ok or,
     // logged once, Refused (a file above the limit too) or Failed.
     Status write(const QByteArray& data);
+    // Adds data at the file's end (the file made, or kept, with mode 0600), for a log that grows
+    // by records. Ok or, logged once, Refused (a file that would pass the limit too) or
+    // Failed; a write the disk takes only in part is cut off again, so the file holds its
+    // old bytes or all of the new ones.
+    Status append(const QByteArray& data);
+    // Opens the file for a writer that goes in steps (a recording), emptied, with mode
+    // 0600; the same refusals as write(), and the limit is not checked.
+    Status openForWriting(QFile* file);
+    // Removes the user's regular file at the path (a link to one: the link); anything else
+    // is left as it is, logged once. Ok, Missing, Refused or Failed.
+    Status remove();
     // Whether the path may be used as one of ours (missing, or the user's regular file
     // within the limit): for a file that another class opens (a lock file). Logged once
     // when it may not.
@@ -74,6 +85,7 @@ public:
 
 private:
     Status openChecked(int* fd, qint64* size);
+    Status openWritable(int flags, int* fd, qint64* size, bool checkLimit);
     Status readWithin(QByteArray* data);
     Status fail(const char* what);
     void reportOnce(const QString& line) const;

@@ -1,5 +1,7 @@
 #include "WavFileMicrophone.h"
 
+#include "UserFile.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
@@ -189,10 +191,14 @@ void WavFileMicrophone::record()
         return;
     }
     sourceFile = in;
-    file = new QFile(output.toLocalFile(), this);
-    if (!output.isLocalFile() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    file = new QFile(this);
+    // Only into the user's own regular file: a pipe, a folder or a link elsewhere at the
+    // path is left as it is.
+    Tavix::UserFile target(output.toLocalFile());
+    if (!output.isLocalFile() || target.openForWriting(file) != Tavix::UserFile::Status::Ok) {
         fail(QMediaRecorder::ResourceError,
-             QStringLiteral("cannot write %1: %2").arg(output.toString(), file->errorString()));
+             QStringLiteral("cannot write %1: %2")
+                 .arg(output.toString(), output.isLocalFile() ? target.problem() : QStringLiteral("not a local file")));
         delete file;
         file = nullptr;
         delete sourceFile;

@@ -14,6 +14,7 @@
 #include "SqliteConnector.h"
 #include "StoreWatch.h"
 #include "TavixLog.h"
+#include "TaskTitle.h"
 #include "Todo.h"
 
 #include <QCoreApplication>
@@ -328,14 +329,7 @@ QString AlarmChecker::titleOf(int todoId)
     Tavix::Todo* todo = nullptr;
     if (!databaseQuery->getTodoById(&todo, todoId))
         return QString();
-    QList<Tavix::Field*> fields;
-    databaseQuery->selectFieldByTodoId(&fields, todoId);
-    for (Tavix::Field* field : qAsConst(fields)) {
-        if (field->is_deleted)
-            delete field;
-        else
-            todo->addField(field);
-    }
+    TaskTitle::addFields(databaseQuery, todo);
     const QString title = todo->readableFormatString();
     delete todo;
     return title;
@@ -376,6 +370,8 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
             queue.removeFirst();
             continue;
         }
+        // The window tells the task's title as it reads now ("Tomorrow" a day later is "Today").
+        TaskTitle::addFields(databaseQuery, todo);
         shownTodo = todo;
         shownAlarm = alarm;
         shown = Shown{todoId, alarmId, storedTime, alarm->is_active, todo->is_done};

@@ -33,6 +33,9 @@ public:
     std::function<void()> onError;
     // Called whenever isPlaying() may have changed.
     std::function<void()> onStateChanged;
+    // Called when the player can play nothing any more (its program cannot run); the
+    // player must outlive the call.
+    std::function<void()> onLost;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "AlarmSound.h"
 
 #include "AlarmSoundProcess.h"
+#include "BeepAlarmPlayer.h"
 #include "TavixLog.h"
 
 #include <QFileInfo>
@@ -11,13 +12,24 @@ namespace {
 
 const QString RingtoneResource = QStringLiteral(":/Sounds/DefaultRingtone");
 
+// A missing player program is told once while it stays missing, not at every alarm.
+bool& missingTold()
+{
+    static bool told = false;
+    return told;
+}
+
 AlarmPlayer* makePlayer(QObject* parent)
 {
     if (!QFileInfo(AlarmSound::playerProgram()).isExecutable()) {
-        tError() << "The alarm sound player cannot be found; alarms ring without sound:"
-                 << qPrintable(AlarmSound::playerProgram());
-        return nullptr;
+        if (!missingTold())
+            tError().noquote() << QStringLiteral("The alarm sound player %1 cannot be found; alarms ring with the "
+                                                 "desktop's bell")
+                                      .arg(AlarmSound::playerProgram());
+        missingTold() = true;
+        return new BeepAlarmPlayer(parent);
     }
+    missingTold() = false;
     return new AlarmSoundProcess(parent);
 }
 
@@ -30,8 +42,11 @@ AlarmSound::AlarmSound(QObject* parent)
 {
     watchdog->setSingleShot(true);
     connect(watchdog, &QTimer::timeout, this, &AlarmSound::checkStarted);
-    if (!player)
-        return;
+    listen();
+}
+
+void AlarmSound::listen()
+{
     player->onFinished = [this] {
         current.clear();
         emit finished();
@@ -40,12 +55,51 @@ AlarmSound::AlarmSound(QObject* parent)
         if (!current.isEmpty() && current != RingtoneResource)
             fallBack(player->errorString());
     };
+    // Replaced later, outside the player's own call.
+    player->onLost = [this] {
+        const QString why = player->errorString();
+        QTimer::singleShot(0, this, [this, why] { useBeep(why); });
+    };
+}
+
+void AlarmSound::useBeep(const QString& why)
+{
+    if (ringsWithBeep())
+        return;
+    tWarning().noquote() << QStringLiteral("The alarm sound player cannot play (%1); alarms ring with the "
+                                           "desktop's bell")
+                                .arg(why);
+    watchdog->stop();
+    player->onFinished = nullptr;
+    player->onError = nullptr;
+    player->onLost = nullptr;
+    player->stop();
+    player.reset(new BeepAlarmPlayer(this));
+    listen();
+    player->setVolume(level);
+    if (!current.isEmpty()) {
+        current = RingtoneResource;
+        player->playRingtone();
+    }
+}
+
+bool AlarmSound::ringsWithBeep() const
+{
+    return dynamic_cast<const BeepAlarmPlayer*>(player.get()) != nullptr;
+}
+
+qint64 AlarmSound::playerProcessId() const
+{
+    const auto* process = dynamic_cast<const AlarmSoundProcess*>(player.get());
+    return process ? process->processId() : 0;
 }
 
 AlarmSound::~AlarmSound()
 {
-    if (player)
-        player->stop();
+    player->onFinished = nullptr;
+    player->onError = nullptr;
+    player->onLost = nullptr;
+    player->stop();
 }
 
 QString AlarmSound::playerProgram()
@@ -67,21 +121,19 @@ qreal AlarmSound::volumeForLevel(int level)
     }
 }
 
-void AlarmSound::setVolumeLevel(int level)
+void AlarmSound::setVolumeLevel(int stored)
 {
-    if (player)
-        player->setVolume(volumeForLevel(level));
+    level = volumeForLevel(stored);
+    player->setVolume(level);
 }
 
 qreal AlarmSound::volume() const
 {
-    return player ? player->volume() : 0.0;
+    return player->volume();
 }
 
 void AlarmSound::play(int type, const QString& fileName)
 {
-    if (!player)
-        return;
     player->setTransitionTime(TransitionTimeMs);
     if (type == Ringtone)
         playRingtone();
@@ -93,8 +145,7 @@ void AlarmSound::stop()
 {
     watchdog->stop();
     current.clear();
-    if (player)
-        player->stop();
+    player->stop();
 }
 
 QString AlarmSound::currentSound() const
@@ -104,7 +155,7 @@ QString AlarmSound::currentSound() const
 
 bool AlarmSound::isPlaying() const
 {
-    return player && player->isPlaying();
+    return player->isPlaying();
 }
 
 void AlarmSound::playRingtone()

@@ -11,8 +11,10 @@ class QTimer;
 
 // The alarm dialog's sound: the built-in ringtone (":/Sounds/DefaultRingtone") or a file
 // of the user's, played through Phonon by the program tavix-alarmsound in the program's
-// library folder (<share>/tavix/lib), which runs while the sound lives (AlarmSoundProcess).
-// Without that program the alarm is silent and says so in the log. A file that is missing, unreadable or does not
+// library folder (<share>/tavix/lib), which runs while the sound lives (AlarmSoundProcess),
+// watched and started again should it die or hang while it rings. When that program cannot
+// run (missing, not started, dying again and again), the desktop's bell rings instead
+// (BeepAlarmPlayer), said in one log line. A file that is missing, unreadable or does not
 // start playing within StartWatchdogMs (the back end then stays stopped and says nothing)
 // is reported and the ringtone plays instead.
 class AlarmSound : public QObject
@@ -42,9 +44,11 @@ public:
     QString currentSound() const;
     bool isPlaying() const;
 
-    // The player program's file, and whether it was there.
+    // The player program's file; whether the bell rings in its place; the program's
+    // process id while it runs (else 0).
     static QString playerProgram();
-    bool hasPlayer() const { return player != nullptr; }
+    bool ringsWithBeep() const;
+    qint64 playerProcessId() const;
 
 signals:
     // The sound came to its end.
@@ -55,10 +59,13 @@ private:
     void playFile(const QString& fileName);
     void fallBack(const QString& why);
     void checkStarted();
+    void listen();
+    void useBeep(const QString& why);
 
     std::unique_ptr<AlarmPlayer> player;
     QTimer* watchdog;
     QString current;
+    qreal level = 1.0;
     int startRounds = 0;
 };
 

@@ -97,6 +97,8 @@ void AlarmSoundHost::obey(const QByteArray& line)
             player->play(url);
     } else if (word == AlarmSoundProtocol::Stop) {
         player->stop();
+    } else if (word == AlarmSoundProtocol::Ping) {
+        tell(AlarmSoundProtocol::Pong);
     } else {
         ok = false;
     }

@@ -22,12 +22,16 @@ QString AlarmSoundProcess::program()
 
 AlarmSoundProcess::AlarmSoundProcess(QObject* parent)
     : owner(parent)
+    , watch(new QTimer(parent))
 {
+    watch->setInterval(PingIntervalMs);
+    QObject::connect(watch, &QTimer::timeout, watch, [this] { checkAnswer(); });
     startProgram();
 }
 
 AlarmSoundProcess::~AlarmSoundProcess()
 {
+    delete watch;
     if (!process)
         return;
     // The program ends when its input closes; it is not waited for.
@@ -53,6 +57,7 @@ void AlarmSoundProcess::startProgram()
     events.clear();
     playing = false;
     ready = false;
+    heard.start();
     process = new QProcess(owner);
     process->setProgram(program());
     // Its warnings go where the service's go.
@@ -60,8 +65,10 @@ void AlarmSoundProcess::startProgram()
     QProcess* started = process;
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this] { readEvents(); });
     QObject::connect(process, &QProcess::errorOccurred, process, [this, started](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            failed(QStringLiteral("%1: %2").arg(program(), started->errorString()));
+        if (error != QProcess::FailedToStart)
+            return;
+        cannotStart = true;
+        failed(QStringLiteral("%1: %2").arg(program(), started->errorString()));
     });
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
                      [this](int code, QProcess::ExitStatus status) {
@@ -84,6 +91,7 @@ void AlarmSoundProcess::send(const QByteArray& line)
 
 void AlarmSoundProcess::readEvents()
 {
+    heard.start();
     events += process->readAllStandardOutput();
     for (int end = events.indexOf('\n'); end >= 0; end = events.indexOf('\n')) {
         const QByteArray line = events.left(end);
@@ -123,18 +131,68 @@ void AlarmSoundProcess::event(const QByteArray& line)
 
 void AlarmSoundProcess::failed(const QString& why)
 {
-    const bool mattered = wanted;
     playing = false;
-    wanted = false;
+    ready = false;
     problem = why;
     process->disconnect();
     process->deleteLater();
     process = nullptr;
-    if (!mattered)
+    if (!wanted)
         return;
-    tWarning().noquote() << QStringLiteral("The alarm sound stopped: %1").arg(why);
-    if (onError)
-        onError();
+    if (cannotStart || restarts >= MostRestarts) {
+        // Given up: the owner rings otherwise.
+        wanted = false;
+        watch->stop();
+        lost = true;
+        if (onLost)
+            onLost();
+        return;
+    }
+    ++restarts;
+    tWarning().noquote() << QStringLiteral("The alarm sound stopped (%1); its player starts again").arg(why);
+    startProgram();
+    send(playCommand);
+}
+
+void AlarmSoundProcess::checkAnswer()
+{
+    if (!wanted || !process) {
+        watch->stop();
+        return;
+    }
+    const int limit = ready ? AnswerWithinMs : StartWithinMs;
+    if (heard.elapsed() > limit) {
+        // A stopped or hung program: killed, it ends, and failed() starts another.
+        tWarning().noquote() << QStringLiteral("The alarm sound player (process %1) did not answer for %2 s; it is ended")
+                                    .arg(process->processId())
+                                    .arg(limit / 1000);
+        process->kill();
+        return;
+    }
+    send(AlarmSoundProtocol::Ping);
+}
+
+void AlarmSoundProcess::want(const QByteArray& command)
+{
+    if (lost) {
+        if (onLost)
+            onLost();
+        return;
+    }
+    // Wanted first: a program that cannot start says so at once, and that must count.
+    if (!wanted)
+        heard.start();
+    wanted = true;
+    playCommand = command;
+    problem.clear();
+    if (!watch->isActive())
+        watch->start();
+    if (!process) {
+        startProgram();
+        if (!process)
+            return;
+    }
+    send(command);
 }
 
 void AlarmSoundProcess::setTransitionTime(int ms)
@@ -158,26 +216,20 @@ qreal AlarmSoundProcess::volume() const
 
 void AlarmSoundProcess::playRingtone()
 {
-    if (!process)
-        startProgram();
-    wanted = true;
-    problem.clear();
-    send(AlarmSoundProtocol::Ringtone);
+    want(AlarmSoundProtocol::Ringtone);
 }
 
 void AlarmSoundProcess::play(const QUrl& file)
 {
-    if (!process)
-        startProgram();
-    wanted = true;
-    problem.clear();
-    send(QByteArray(AlarmSoundProtocol::File) + ' ' + file.toEncoded());
+    want(QByteArray(AlarmSoundProtocol::File) + ' ' + file.toEncoded());
 }
 
 void AlarmSoundProcess::stop()
 {
     wanted = false;
     playing = false;
+    restarts = 0;
+    watch->stop();
     if (process)
         send(AlarmSoundProtocol::Stop);
 }

@@ -4,22 +4,32 @@
 #include "AlarmPlayer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 class QObject;
 class QProcess;
+class QTimer;
 
 // The service's alarm player: plays in the program tavix-alarmsound of the program's
 // library folder, started when the player is made, so that the sound is ready when the
 // alarm window rings, and told what to play over AlarmSoundProtocol. The service itself
 // never maps the sound libraries; when the player goes (with its alarm window), the
-// program's input closes, it ends, and what ringing took goes with it. A program that ends
-// or fails while it should play is logged and counts as a sound that cannot be played
-// (onError); the next play starts it again.
+// program's input closes, it ends, and what ringing took goes with it.
+//
+// While a sound is wanted the program is watched: it is asked every PingIntervalMs to
+// answer, and one that ends, or does not answer within AnswerWithinMs (StartWithinMs
+// while it starts), is logged, killed and started again on what it played, up to
+// MostRestarts times until the sound is stopped. A program that cannot be started, or
+// ends once more, is given up (onLost).
 class AlarmSoundProcess : public AlarmPlayer
 {
 public:
     // How long a player program that was let go may take to end before it is killed.
     static constexpr int EndGraceMs = 5000;
+    static constexpr int PingIntervalMs = 1000;
+    static constexpr int AnswerWithinMs = 6000;
+    static constexpr int StartWithinMs = 30000;
+    static constexpr int MostRestarts = 3;
 
     // The player program's file.
     static QString program();
@@ -46,9 +56,17 @@ private:
     void readEvents();
     void event(const QByteArray& line);
     void failed(const QString& why);
+    void want(const QByteArray& command);
+    void checkAnswer();
 
     QObject* owner;
     QProcess* process = nullptr;
+    QTimer* watch;
+    QElapsedTimer heard;  // since the program's last line, or its start
+    QByteArray playCommand; // what is to play while wanted
+    int restarts = 0;       // since the sound was last stopped
+    bool cannotStart = false;
+    bool lost = false;
     QByteArray events;
     int transitionMs = 0;
     qreal level = 1.0;

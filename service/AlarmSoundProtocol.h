@@ -13,6 +13,7 @@ inline constexpr char Volume[] = "volume";         // 0 to 1
 inline constexpr char Ringtone[] = "ringtone";
 inline constexpr char File[] = "file"; // the file's URL, percent-encoded
 inline constexpr char Stop[] = "stop";
+inline constexpr char Ping[] = "ping"; // answered with Pong: the player is alive
 
 // From the player.
 inline constexpr char Ready[] = "ready"; // once, when it can play
@@ -20,6 +21,7 @@ inline constexpr char Playing[] = "playing";
 inline constexpr char Stopped[] = "stopped";
 inline constexpr char Finished[] = "finished";
 inline constexpr char Error[] = "error"; // the back end's words, on one line
+inline constexpr char Pong[] = "pong";
 
 } // namespace AlarmSoundProtocol
 

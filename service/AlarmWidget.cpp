@@ -136,7 +136,10 @@ void AlarmWidget::setLabel()
 {
     if (!todo)
         return;
-    const QString text = labelText(todo->note);
+    // The title with its date as it reads at ringing time, as the lists show it; the
+    // stored note only for a task without one.
+    const QString title = todo->readableFormatString();
+    const QString text = labelText(title.isEmpty() ? todo->note : title);
     ui->label->setText(text);
     // The largest font, within bounds, at which the whole note fits on the banner.
     const QRect room = ui->label->contentsRect().adjusted(LabelMargin, LabelMargin / 2, -LabelMargin, -LabelMargin / 2);

@@ -13,7 +13,7 @@ class QTimer;
 class ServiceSettings;
 class Ui_AlarmWidget;
 
-// The alarm dialog: the task's note on a banner, the Later, Disable and Done buttons, the
+// The alarm dialog: the task's title (its date told as it reads now) on a banner, the Later, Disable and Done buttons, the
 // sound, the vibration and the unlocked screen. An answer changes the alarm (and for Done
 // the task) in memory, reports it with updateRequired() and ends with hiding(). Without an
 // answer the alarm snoozes by itself after AutoSnoozeMs. Later snoozes by the alarm's own

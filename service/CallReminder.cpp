@@ -1,8 +1,10 @@
 #include "CallReminder.h"
 
 #include "Paths.h"
+#include "DatabaseQuery.h"
 #include "ShowSystemNote.h"
 #include "SqliteConnector.h"
+#include "TaskTitle.h"
 #include "TavixLog.h"
 
 #include <QDir>
@@ -18,10 +20,9 @@ const QString CallReminder::NotePrefix = QStringLiteral("Tavix: Related task for
 
 namespace {
 
-// The notes of the open tasks (live and not done) that one of their live fields links to
-// the contact.
+// The open tasks (live and not done) that one of their live fields links to the contact.
 const char* const RelatedNotesStatement =
-    "SELECT TODO_PROJECT.note AS note FROM TODO_PROJECT, FIELD "
+    "SELECT TODO_PROJECT.todo_id AS todo_id, TODO_PROJECT.note AS note FROM TODO_PROJECT, FIELD "
     "WHERE FIELD.todo_id = TODO_PROJECT.todo_id AND FIELD.contact_id = :contact_id_string "
     "AND IFNULL(TODO_PROJECT.is_deleted, 0) = 0 AND IFNULL(TODO_PROJECT.is_done, 0) = 0 "
     "AND IFNULL(FIELD.is_deleted, 0) = 0";
@@ -93,9 +94,14 @@ void CallReminder::showTasksForContact(QtMobility::QContact contact)
         return;
     }
     notes.clear();
+    QList<QPair<int, QString>> tasks;
     while (query->next())
-        notes.append(query->record().value(QStringLiteral("note")).toString());
+        tasks.append({query->value(0).toInt(), query->value(1).toString()});
     query->finish();
+    // Each task's title as the lists show it now, its date told relative to today.
+    Tavix::DatabaseQuery titles(connector);
+    for (const auto& task : qAsConst(tasks))
+        notes.append(TaskTitle::read(&titles, task.first, task.second));
     if (notes.isEmpty()) {
         // An earlier caller's tasks must not stay on screen for this one.
         withdrawCallNote();

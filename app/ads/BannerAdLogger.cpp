@@ -11,11 +11,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <cstdio>
 
 namespace BannerAdFramework {
 
@@ -29,18 +28,18 @@ const int RecordsPerLogFile = BannerAdLogger::MaxRecords / 2;
 // No log file of ours holds more than every record once ("log.tmp" at its fullest).
 const qint64 LargestLogFile = qint64(BannerAdLogger::MaxRecords + 1) * BannerAdLogger::BlockSize;
 
-// The user's own regular file, or nothing at the path: never a pipe, a device or another
-// user's file (logged once).
-bool isOwnLogFile(const QString& path)
+// The user's own log file at path, checked at each read and write: never a pipe, a
+// device, a folder or another user's file (logged once, left as it is).
+Tavix::UserFile logFileAt(const QString& path)
 {
-    return Tavix::UserFile(path, LargestLogFile).vet();
+    return Tavix::UserFile(path, LargestLogFile);
 }
 
 // The bytes of the user's own log file; empty for anything else.
 QByteArray readLogFile(const QString& path)
 {
     QByteArray content;
-    Tavix::UserFile(path, LargestLogFile).read(&content);
+    logFileAt(path).read(&content);
     return content;
 }
 
@@ -74,14 +73,12 @@ QString BannerAdLogger::temporaryLogFilePath()
 
 BannerAdLogger::BannerAdLogger(QObject* parent)
     : QObject(parent)
-    , logFile(logFilePath())
 {
     // A write torn by a crash or a full disk leaves part of a block at the end; without
     // the cut every later block would be out of step and the log unreadable for good.
     cutTornTail(logFilePath());
     cutTornTail(previousLogFilePath());
     cutTornTail(temporaryLogFilePath());
-    openNewLog();
     flushTimer.setSingleShot(true);
     flushTimer.setInterval(FlushDelayMs);
     connect(&flushTimer, &QTimer::timeout, this, &BannerAdLogger::flushPendingRecords);
@@ -107,14 +104,19 @@ Crypto* BannerAdLogger::crypto()
 
 void BannerAdLogger::cutTornTail(const QString& path)
 {
-    if (!isOwnLogFile(path))
+    // The size alone first: a whole log is not read at each start.
+    Tavix::UserFile file = logFileAt(path);
+    if (file.inspect() != Tavix::UserFile::Status::Ok || QFileInfo(path).size() % BlockSize == 0)
         return;
-    QFile file(path);
-    const qint64 torn = file.size() % BlockSize;
-    if (!file.exists() || torn == 0)
+    QByteArray content;
+    if (file.read(&content) != Tavix::UserFile::Status::Ok)
+        return;
+    const int torn = content.size() % BlockSize;
+    if (torn == 0)
         return;
     bannerCritical() << "Log file size invalid. Possibly the file is corrupted.";
-    if (file.resize(file.size() - torn))
+    content.chop(torn);
+    if (file.write(content) == Tavix::UserFile::Status::Ok)
         bannerWarning() << "Cut" << torn << "bytes of a torn record off the end of" << path;
     else
         bannerCritical() << "Cannot cut the torn record off the end of" << path;
@@ -181,46 +183,40 @@ void BannerAdLogger::writeRecord(const QString& text, const QString& path)
         bannerCritical() << "Log record not written to" << path << "- no cipher.";
         return;
     }
-    QFile file(path);
-    if (!isOwnLogFile(path) || !file.open(QIODevice::ReadWrite)) {
+    if (logFileAt(path).append(encodeRecord(text)) != Tavix::UserFile::Status::Ok)
         bannerCritical() << "Cannot open custom log file.";
-        return;
-    }
-    appendBlock(file, encodeRecord(text));
 }
 
-void BannerAdLogger::appendBlock(QFile& file, const QByteArray& block)
+void BannerAdLogger::appendToLog(QByteArray blocks)
 {
-    if (!file.isOpen())
-        return;
-    file.seek(file.size());
-    file.write(block);
-    file.flush();
-}
-
-void BannerAdLogger::appendToLog(const QByteArray& block)
-{
-    if (logFile.size() >= qint64(RecordsPerLogFile) * BlockSize) {
-        if (!droppedRecordsWarned && QFile::exists(previousLogFilePath())) {
-            droppedRecordsWarned = true;
-            bannerWarning() << "The log holds" << MaxRecords << "records; the oldest are dropped.";
+    const qint64 full = qint64(RecordsPerLogFile) * BlockSize;
+    while (!blocks.isEmpty()) {
+        qint64 size = QFileInfo(logFilePath()).size();
+        if (size >= full) {
+            if (!droppedRecordsWarned && QFile::exists(previousLogFilePath())) {
+                droppedRecordsWarned = true;
+                bannerWarning() << "The log holds" << MaxRecords << "records; the oldest are dropped.";
+            }
+            // One rename replaces the older half: a crash leaves one or the other.
+            if (!logFileAt(logFilePath()).moveAside(previousLogFilePath())) {
+                if (!writeFailureTold)
+                    bannerCritical() << "Cannot move the full log file aside.";
+                writeFailureTold = true;
+                return;
+            }
+            size = 0;
         }
-        logFile.close();
-        // rename() replaces the older half in one step: a crash leaves one or the other.
-        if (std::rename(QFile::encodeName(logFilePath()).constData(),
-                        QFile::encodeName(previousLogFilePath()).constData())
-            != 0)
-            bannerCritical() << "Cannot move the full log file aside.";
-        openNewLog();
+        // Up to the file's share, in whole blocks.
+        const int part = int(qMin<qint64>(blocks.size(), qMax<qint64>(BlockSize, (full - size) / BlockSize * BlockSize)));
+        if (logFileAt(logFilePath()).append(blocks.left(part)) != Tavix::UserFile::Status::Ok) {
+            if (!writeFailureTold)
+                bannerCritical() << "Cannot open log file.";
+            writeFailureTold = true;
+            return;
+        }
+        writeFailureTold = false;
+        blocks.remove(0, part);
     }
-    appendBlock(logFile, block);
-}
-
-void BannerAdLogger::openNewLog()
-{
-    logFile.close();
-    if (!isOwnLogFile(logFilePath()) || !logFile.open(QIODevice::ReadWrite | QIODevice::Append))
-        bannerCritical() << "Cannot open log file.";
 }
 
 QByteArray BannerAdLogger::wholeBlocks(const QString& path)
@@ -272,8 +268,10 @@ void BannerAdLogger::flushPendingRecords()
         bannerCritical() << texts.size() << "log records dropped: no cipher.";
         return;
     }
+    QByteArray blocks;
     for (const QString& text : texts)
-        appendToLog(encodeRecord(text));
+        blocks += encodeRecord(text);
+    appendToLog(blocks);
 }
 
 bool BannerAdLogger::uploadLog()
@@ -312,12 +310,10 @@ bool BannerAdLogger::uploadLog()
         + wholeBlocks(logFilePath());
     if (waiting.size() > qint64(MaxRecords) * BlockSize)
         waiting = waiting.right(MaxRecords * BlockSize);
-    if (Tavix::UserFile(temporaryLogFilePath(), LargestLogFile).write(waiting) == Tavix::UserFile::Status::Ok) {
-        QFile::remove(previousLogFilePath());
-        logFile.close();
-        if (!QFile::remove(logFilePath()))
+    if (logFileAt(temporaryLogFilePath()).write(waiting) == Tavix::UserFile::Status::Ok) {
+        logFileAt(previousLogFilePath()).remove();
+        if (logFileAt(logFilePath()).remove() == Tavix::UserFile::Status::Failed)
             bannerWarning() << "Cannot delete contents of the log file.";
-        openNewLog();
     } else {
         bannerCritical() << "Cannot keep the sent records in" << temporaryLogFilePath();
     }
@@ -329,9 +325,8 @@ bool BannerAdLogger::uploadLog()
 
 void BannerAdLogger::removeTemporaryLog()
 {
-    QFile file(temporaryLogFilePath());
-    if (file.exists() && !file.remove())
-        bannerWarning() << "Cannot remote temporary log file.";
+    if (logFileAt(temporaryLogFilePath()).remove() == Tavix::UserFile::Status::Failed)
+        bannerWarning() << "Cannot remove the temporary log file.";
 }
 
 void BannerAdLogger::accessManagerFinished(QNetworkReply* reply)

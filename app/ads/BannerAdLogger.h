@@ -1,7 +1,6 @@
 #ifndef BANNERADFRAMEWORK_BANNERADLOGGER_H
 #define BANNERADFRAMEWORK_BANNERADLOGGER_H
 
-#include <QFile>
 #include <QObject>
 #include <QSslError>
 #include <QStringList>
@@ -77,16 +76,13 @@ private slots:
 
 private:
     void logEvent(qint32 adId, const QString& status);
-    void appendBlock(QFile& file, const QByteArray& block);
-    void appendToLog(const QByteArray& block);
-    void openNewLog();
+    void appendToLog(QByteArray blocks);
     void cutTornTail(const QString& path);
     // The whole records of the file at path, as raw blocks.
     static QByteArray wholeBlocks(const QString& path);
 
     static Crypto* crypto();
 
-    QFile logFile;
     QTimer flushTimer;
     QNetworkAccessManager* accessManager = nullptr;
     QNetworkReply* uploadReply = nullptr;
@@ -94,6 +90,7 @@ private:
     bool logFileInUse = false;
     bool writingAtOnce = false;
     bool droppedRecordsWarned = false;
+    bool writeFailureTold = false; // until the log is written again
 };
 
 } // namespace BannerAdFramework

@@ -224,8 +224,18 @@ void Recorder::changeButtonPixmap()
 
 void Recorder::startRecording()
 {
-    QFile::remove(Tavix::Paths::recordingFile());
-    d->microphone->setOutputLocation(QUrl::fromLocalFile(Tavix::Paths::recordingFile()));
+    // A new, empty file of the user's own for the microphone; anything else at the path
+    // (a pipe, a folder, a link that leads nowhere) is left as it is and nothing records.
+    const QString path = Tavix::Paths::recordingFile();
+    Tavix::UserFile file(path);
+    QFile fresh;
+    if (file.openForWriting(&fresh) != Tavix::UserFile::Status::Ok) {
+        showInfoprint(tr("Cannot record: %1 (%2)").arg(file.problem(), path));
+        resetRecorder();
+        return;
+    }
+    fresh.close();
+    d->microphone->setOutputLocation(QUrl::fromLocalFile(path));
     d->lastTick.start();
     d->updateTimer->start();
     // A microphone may refuse at once; the failure has then stopped the counter already.
@@ -242,7 +252,7 @@ void Recorder::recordingFailed()
     d->updateTimer->stop();
     if (d->microphone->state() != QMediaRecorder::StoppedState)
         d->microphone->stop();
-    QFile::remove(Tavix::Paths::recordingFile());
+    removeRecordingFile();
     showInfoprint(tr("Cannot record: %1").arg(reason));
     resetRecorder();
 }
@@ -413,7 +423,7 @@ void Recorder::save()
     }
     if (bytes.size() <= WavHeaderBytes) {
         tWarning() << "The recording" << path << "holds no sound; nothing is attached";
-        QFile::remove(path);
+        removeRecordingFile();
         syncFinished();
         return;
     }
@@ -428,9 +438,15 @@ void Recorder::save()
         emit binaryCreated(binary);
         Tavix::Pool::instance()->synchronizeToDatabase();
     }
-    QFile::remove(path);
+    removeRecordingFile();
     emit voiceSave();
     syncFinished();
+}
+
+// Only the user's own file goes; anything else at the path stays, logged.
+void Recorder::removeRecordingFile()
+{
+    Tavix::UserFile(Tavix::Paths::recordingFile()).remove();
 }
 
 bool Recorder::event(QEvent* event)

@@ -76,6 +76,7 @@ private slots:
 private:
     struct Private;
     void save();
+    void removeRecordingFile();
     void waitForMicrophone();
     void showCounter(qint64 milliseconds);
     void showTaskName(const QString& name);

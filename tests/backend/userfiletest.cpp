@@ -165,6 +165,80 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).filter("state.").size(), 0);
     }
 
+    // The ways in steps (a log's append, a recording's writer) and the removal take the
+    // user's own regular file and leave anything else as it is.
+    void shouldAppendOpenAndRemoveOnlyTheUsersRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("nothing") << "none" << true;
+        QTest::newRow("regular file") << "file" << true;
+        QTest::newRow("link to own file") << "link-own" << true;
+        QTest::newRow("link to missing file") << "link-missing" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("pipe") << "fifo" << false;
+    }
+
+    void shouldAppendOpenAndRemoveOnlyTheUsersRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, usable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("log");
+        const QString elsewhere = dir.filePath("target");
+        if (kind == "file")
+            QVERIFY(writeFile(path, Old));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "link-own")
+            QVERIFY(writeFile(elsewhere, Old));
+        if (kind.startsWith("link"))
+            QVERIFY(QFile::link(elsewhere, path));
+        const QByteArray before = kind == "file" || kind == "link-own" ? Old : QByteArray();
+        const QString node = fingerprint(path) + " | " + fingerprint(elsewhere);
+
+        LogCapture log;
+        UserFile file(path, Limit);
+        const UserFile::Status appended = file.append(New);
+        if (!usable) {
+            QCOMPARE(appended, UserFile::Status::Refused);
+            QFile opened;
+            QCOMPARE(file.openForWriting(&opened), UserFile::Status::Refused);
+            QVERIFY(!opened.isOpen());
+            QCOMPARE(file.remove(), UserFile::Status::Refused);
+            QCOMPARE(fingerprint(path) + " | " + fingerprint(elsewhere), node);
+            const QStringList lines = log.plainLines().filter(path);
+            QCOMPARE(lines.filter("is not written").size(), 1);
+            QCOMPARE(lines.filter("is not removed").size(), 1);
+            return;
+        }
+        QCOMPARE(appended, UserFile::Status::Ok);
+        QByteArray read;
+        QCOMPARE(file.read(&read), UserFile::Status::Ok);
+        QCOMPARE(read, before + New);
+        // Beyond the limit nothing of the data is added.
+        QCOMPARE(file.append(QByteArray(Limit, 'x')), UserFile::Status::Refused);
+        QCOMPARE(file.read(&read), UserFile::Status::Ok);
+        QCOMPARE(read, before + New);
+
+        QFile opened;
+        QCOMPARE(file.openForWriting(&opened), UserFile::Status::Ok);
+        QCOMPARE(opened.size(), qint64(0));
+        QCOMPARE(opened.write(Old), qint64(Old.size()));
+        opened.close();
+        QCOMPARE(file.read(&read), UserFile::Status::Ok);
+        QCOMPARE(read, Old);
+        QCOMPARE(QFileInfo(kind == "link-own" ? elsewhere : path).permissions() & 0x0077, QFileDevice::Permissions());
+
+        QCOMPARE(file.remove(), UserFile::Status::Ok);
+        QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+        QCOMPARE(file.remove(), UserFile::Status::Missing);
+        QCOMPARE(log.plainLines().filter(path).size(), 1);
+        QCOMPARE(log.plainLines().filter(path).filter("would grow above the limit").size(), 1);
+    }
+
     void shouldReadNothingAndWriteAFileWhereNoneIs()
     {
         QTemporaryDir dir;

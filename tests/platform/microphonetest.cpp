@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray samples(int count)
@@ -107,6 +109,45 @@ private slots:
         QCOMPARE(int(microphone.error()), error);
         QVERIFY(!microphone.errorString().isEmpty());
         QCOMPARE(microphone.state(), QMediaRecorder::StoppedState);
+    }
+
+    // A pipe, a folder or a link to nowhere at the output is refused at once and left as
+    // it is; the recorder never waits on it.
+    void shouldLeaveAnOutputThatIsNoFileAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a missing file") << "link";
+    }
+
+    void shouldLeaveAnOutputThatIsNoFileAlone()
+    {
+        QFETCH(QString, kind);
+        const QString sourcePath = dir.filePath("good.wav");
+        QVERIFY(writeWav(sourcePath, WavFileMicrophone::wavHeader(8000, 1, 1600), samples(800)));
+        QTemporaryDir outputs;
+        const QString output = outputs.filePath("out.wav");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(output));
+        else
+            QVERIFY(QFile::link(outputs.filePath("nowhere.wav"), output));
+        const QFileInfo before(output);
+        WavFileMicrophone microphone(sourcePath);
+        QSignalSpy errors(&microphone, &Microphone::errorOccurred);
+        microphone.setOutputLocation(QUrl::fromLocalFile(output));
+        microphone.record();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(microphone.error(), QMediaRecorder::ResourceError);
+        QCOMPARE(microphone.state(), QMediaRecorder::StoppedState);
+        const QFileInfo after(output);
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isFile(), before.isFile());
+        QCOMPARE(QDir(outputs.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"out.wav"});
     }
 
     // Damaged or hostile sources: each is answered at once (no endless walk, no read

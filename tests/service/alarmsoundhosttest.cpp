@@ -114,6 +114,17 @@ private slots:
         QCOMPARE(pipes.heard(), QByteArray("ready\nplaying\nfinished\nerror Could not open the device\n"));
     }
 
+    // The service's question whether the player still lives, answered without playing.
+    void shouldAnswerAPing()
+    {
+        HostOnPipes pipes;
+        pipes.send("ping\n");
+        QByteArray heard;
+        QTRY_VERIFY((heard += pipes.heard()).endsWith("pong\n"));
+        QCOMPARE(heard, QByteArray("ready\npong\n"));
+        QCOMPARE(pipes.calls, QStringList());
+    }
+
     void shouldCloseWhenItsInputEnds()
     {
         HostOnPipes pipes;

@@ -215,7 +215,7 @@ private slots:
         window.alarmWidget()->disableClicked();
     }
 
-    void shouldRingSilentlyAndSayWhyWithoutThePlayerModule()
+    void shouldRingTheBellAndSayWhyWithoutThePlayerProgram()
     {
         QTemporaryDir emptyShare;
         Tavix::Paths::setShareDirOverride(emptyShare.path());
@@ -226,9 +226,9 @@ private slots:
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
         QVERIFY(window.isVisible());
         AlarmSound* sound = window.alarmWidget()->sound();
-        QVERIFY(!sound->hasPlayer());
-        QVERIFY(!sound->isPlaying());
-        QCOMPARE(log.plainLines().filter("alarms ring without sound").size(), 1);
+        QVERIFY(sound->ringsWithBeep());
+        QVERIFY(sound->isPlaying());
+        QCOMPARE(log.plainLines().filter("alarms ring with the desktop's bell").size(), 1);
         QVERIFY(autoSnooze(window.alarmWidget())->isActive());
         window.alarmWidget()->laterClicked();
     }

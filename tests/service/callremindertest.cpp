@@ -2,6 +2,7 @@
 // how a second caller or the end of the call changes them, and the page request that
 // the main program's command server receives.
 #include "CallReminder.h"
+#include "Clock.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
 #include "ServiceFixture.h"
@@ -139,6 +140,19 @@ private slots:
             tick(reminder);
         QCOMPARE(notesShown(), shownNotes(expected));
         QCOMPARE(noteTimer(reminder)->isActive(), !expected.isEmpty());
+    }
+
+    // A task kept yesterday as "Call Anna Tomorrow 08:00 - 09:00" is told as it reads today.
+    void shouldTellEachTasksDateAsItReadsNow()
+    {
+        Tavix::Clock::setFixed(QDateTime(QDate(2026, 6, 1), QTime(7, 0), Qt::UTC));
+        const int id = m_store->addTask("Call Anna Tomorrow 08:00 - 09:00", "+00:00", false, "%0% %1% %-1% ");
+        m_store->addField(id, 0, "Call");
+        m_store->addContactField(id, QStringLiteral("QCONTACTLOCALID:7"));
+        CallReminder reminder;
+        reminder.showTasksForContact(QContact(7, "Anna"));
+        Tavix::Clock::setFixed(QDateTime());
+        QCOMPARE(notesShown(), shownNotes({"Call Anna Today 08:00 - 09:00 "}));
     }
 
     void shouldShowTheNextNoteWhenTheTimerRuns()

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace BannerAdFramework;
 
@@ -422,6 +423,47 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("[Banner: CRIT] Log record checksum error. Possibly the file is corrupted.")), 0);
         for (const QString& record : records)
             QVERIFY2(record.endsWith(QStringLiteral("Z,SHOWN")), qPrintable(record));
+    }
+
+    // A pipe, a folder or a link to nowhere at the log: events go on without waiting on
+    // it, the node is left as it is, and the refusal is told once, not at every write.
+    void shouldLeaveANodeAtTheLogAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a missing file") << "link";
+    }
+
+    void shouldLeaveANodeAtTheLogAlone()
+    {
+        QFETCH(QString, kind);
+        const QByteArray name = QFile::encodeName(logPath);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(logPath));
+        else
+            QVERIFY(QFile::link(logPath + ".nowhere", logPath));
+        struct stat before = {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+        {
+            LogCapture log;
+            BannerAdLogger logger;
+            logger.logBannerShown(1);
+            logger.flushPendingRecords();
+            logger.logBannerShown(2);
+            logger.flushPendingRecords();
+            logger.writeRecord(QStringLiteral("3,2011-06-01T08:15:00Z,SHOWN"), logPath);
+            QCOMPARE(log.count(QStringLiteral("[Banner: CRIT] Cannot open log file.")), 1);
+            QCOMPARE(log.plainLines().filter(logPath).filter("is not written").size(), 1);
+        }
+        struct stat after = {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QVERIFY(!QFileInfo::exists(logPath + ".nowhere"));
+        QVERIFY(kind == "folder" ? QDir().rmdir(logPath) : QFile::remove(logPath));
     }
 
     void shouldRefuseATextThatDoesNotFitItsBlock()

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace AttachmentsFixture;
 
 Q_DECLARE_METATYPE(Tavix::Binary*)
@@ -247,6 +249,65 @@ private slots:
         recordHalfASecond();
         recorder->hide();
         QCOMPARE(binaryRows(todo).size(), 2);
+    }
+
+    // Record writes only the user's own file at the recording's path: anything else there
+    // is left as it is and nothing records; an old recording is replaced.
+    void shouldRecordOnlyIntoTheUsersOwnFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("an old recording") << "file";
+        QTest::newRow("a named pipe") << "fifo";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a missing file") << "link";
+    }
+
+    void shouldRecordOnlyIntoTheUsersOwnFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = Tavix::Paths::recordingFile();
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "file") {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(100000, 'o'));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QFile::link(sources.filePath("nowhere.wav"), path));
+        }
+        struct stat before = {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        if (kind == "file") {
+            recordHalfASecond();
+            QVariantMap stored;
+            leaveAndReadTheRecording(todo, &stored);
+            QVERIFY(stored.value("data").toByteArray().startsWith("RIFF"));
+            QVERIFY(!stored.value("data").toByteArray().contains(QByteArray(1000, 'o')));
+            return;
+        }
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Idle));
+        QCOMPARE(caption(), QString("Record"));
+        bool told = false;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* banner = qobject_cast<Tavix::NoteBanner*>(widget);
+            told = told || (banner && banner->text().startsWith("Cannot record: ") && banner->text().contains(path));
+        }
+        QVERIFY(told);
+        recorder->hide();
+        QCOMPARE(signalsSeen, QStringList({"voiceSyncFinished"}));
+        QVERIFY(binaryRows(todo).isEmpty());
+        struct stat after = {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), kind == "link" ? sources.filePath("nowhere.wav") : QString());
+        QVERIFY(kind == "folder" ? QDir().rmdir(path) : QFile::remove(path));
     }
 
     void shouldNameItsHelpPage()

@@ -1,0 +1,153 @@
+// The alarm sound with its installed player program, which is killed, stopped or broken
+// while an alarm rings.
+#include "AlarmSound.h"
+#include "LogCapture.h"
+#include "Paths.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtMath>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// The longest wait for a player program to start and play on a busy machine, and for a
+// stopped one to be found out, ended and replaced.
+const int PlayerStartMs = 60000;
+
+// Seconds of a 440 Hz tone as a WAV file (8000 Hz, mono, 16-bit).
+bool writeTone(const QString& path, int seconds)
+{
+    QByteArray samples;
+    QDataStream data(&samples, QIODevice::WriteOnly);
+    data.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < 8000 * seconds; ++i)
+        data << qint16(8000 * qSin(2 * M_PI * 440 * i / 8000));
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(header + samples) == header.size() + samples.size();
+}
+
+bool isGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0;
+}
+
+} // namespace
+
+class AlarmSoundTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir sounds;
+
+private slots:
+    void initTestCase() { QVERIFY(writeTone(sounds.filePath("tone.wav"), 20)); }
+
+    // A player that dies or stops answering while it plays is ended and started again on
+    // what it played; the bell is not needed.
+    void shouldStartAPlayerThatDiesOrHangsAgainWhileItRings_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("type");
+        QTest::newRow("ringtone, killed") << int(SIGKILL) << int(AlarmSound::Ringtone);
+        QTest::newRow("ringtone, stopped") << int(SIGSTOP) << int(AlarmSound::Ringtone);
+        QTest::newRow("file, killed") << int(SIGKILL) << int(AlarmSound::File);
+    }
+
+    void shouldStartAPlayerThatDiesOrHangsAgainWhileItRings()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, type);
+        const QString file = sounds.filePath("tone.wav");
+        AlarmSound sound;
+        sound.play(type, file);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+        const QString playing = sound.currentSound();
+        const qint64 first = sound.playerProcessId();
+        QVERIFY(first > 0);
+
+        LogCapture log;
+        QCOMPARE(::kill(pid_t(first), signal), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.playerProcessId() != first, PlayerStartMs);
+        QVERIFY(sound.playerProcessId() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+        QCOMPARE(sound.currentSound(), playing);
+        QVERIFY(!sound.ringsWithBeep());
+        QTRY_VERIFY(isGone(first));
+        QCOMPARE(log.plainLines().filter("its player starts again").size(), 1);
+        QCOMPARE(log.plainLines().filter("did not answer").size(), signal == SIGSTOP ? 1 : 0);
+        sound.stop();
+        QVERIFY(!sound.isPlaying());
+    }
+
+    // A player that cannot run at all, or keeps dying: the desktop's bell rings, said once.
+    void shouldRingTheBellWhenThePlayerCannotRun_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("missing") << "";
+        QTest::newRow("not a program") << "#!/nowhere/at/all\n";
+        QTest::newRow("dying at each start") << "installed";
+    }
+
+    void shouldRingTheBellWhenThePlayerCannotRun()
+    {
+        QFETCH(QString, program);
+        QTemporaryDir share;
+        if (program != "installed") {
+            QVERIFY(QDir().mkpath(share.filePath("tavix/lib")));
+            if (!program.isEmpty()) {
+                QFile broken(share.filePath("tavix/lib/tavix-alarmsound"));
+                QVERIFY(broken.open(QIODevice::WriteOnly));
+                broken.write(program.toUtf8());
+                broken.close();
+                QVERIFY(broken.setPermissions(broken.permissions() | QFileDevice::ExeOwner));
+            }
+            Tavix::Paths::setShareDirOverride(share.path());
+        }
+        LogCapture log;
+        AlarmSound sound;
+        Tavix::Paths::setShareDirOverride(QString());
+        sound.setVolumeLevel(2);
+        sound.play(AlarmSound::Ringtone, QString());
+        if (program == "installed") {
+            for (int round = 0; round <= 3; ++round) {
+                QTRY_VERIFY_WITH_TIMEOUT(sound.ringsWithBeep() || sound.playerProcessId() > 0, PlayerStartMs);
+                if (sound.ringsWithBeep())
+                    break;
+                const qint64 pid = sound.playerProcessId();
+                QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+                QTRY_VERIFY_WITH_TIMEOUT(sound.playerProcessId() != pid, PlayerStartMs);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sound.ringsWithBeep(), PlayerStartMs);
+        QVERIFY(sound.isPlaying());
+        QCOMPARE(sound.currentSound(), QString(":/Sounds/DefaultRingtone"));
+        QVERIFY(qFuzzyCompare(sound.volume(), 0.6));
+        QCOMPARE(log.plainLines().filter("desktop's bell").size(), 1);
+        sound.stop();
+        QVERIFY(!sound.isPlaying());
+        // The next alarm rings the bell at once.
+        sound.play(AlarmSound::Ringtone, QString());
+        QVERIFY(sound.isPlaying());
+        QCOMPARE(log.plainLines().filter("desktop's bell").size(), 1);
+        sound.stop();
+    }
+};
+
+QTEST_MAIN(AlarmSoundTest)
+#include "alarmsoundtest.moc"
