@@ -193,6 +193,10 @@ QStringList tapAt(int x, int y)
 std::vector<Road> roads()
 {
     const auto nothing = [](const TavixDesktop&) {};
+    const auto openChooser = [](const TavixDesktop& desktop) {
+        desktop.x().xdotool(tapAt(150, 106));
+        QThread::msleep(1500);
+    };
     const auto openMenu = [](const TavixDesktop& desktop) {
         desktop.tapTitle();
         QThread::msleep(1500);
@@ -203,6 +207,8 @@ std::vector<Road> roads()
         {"asap-tile", nothing, tapAt(150, 316), QStringLiteral("Tasks .*"), 1},
         {"calendar-tile", nothing, tapAt(100, 391), QStringLiteral("\\d{4} .*"), 1},
         {"new-task-tile", nothing, tapAt(150, 106), QString(), 1},
+        {"chooser-text", openChooser, tapAt(401, 269), QStringLiteral("Text editor"), 1},
+        {"chooser-sketch", openChooser, tapAt(653, 269), QStringLiteral("Sketch"), 1},
         {"help",
          [openMenu](const TavixDesktop& desktop) {
              openMenu(desktop);
@@ -213,7 +219,7 @@ std::vector<Road> roads()
         {"alarm-settings",
          [openMenu](const TavixDesktop& desktop) {
              openMenu(desktop);
-             desktop.x().xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+             desktop.x().xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
              desktop.x().waitForWindow(QStringLiteral("Tavix Settings"), TavixDesktop::Timeout);
              QThread::msleep(1500);
          },
@@ -300,7 +306,7 @@ int main(int argc, char** argv)
         settle(screen);
         for (int run = 0; run < runs; ++run) {
             reference.push_back(timeChange(screen, [&x] { x.xdotool(tapAt(400, 240)); }));
-            x.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            x.xdotool(tapAt(400, 50));
             x.waitForNoWindow(QStringLiteral("Reference page"), TavixDesktop::Timeout);
             settle(screen);
         }
@@ -309,6 +315,8 @@ int main(int argc, char** argv)
     x.waitForNoWindow(QStringLiteral("Reference"), TavixDesktop::Timeout);
 
     ProgramUser user;
+    // The store is written with the installed set-up script.
+    qputenv("TAVIX_SHARE_DIR", desktop.programs().shareDir().toLocal8Bit());
     if (!fillStore(user.store()))
         return fail(QStringLiteral("the store could not be written"));
     ProgramRun tavix;

@@ -1,6 +1,7 @@
 // The reference of tapbench: the least a Qt Widgets program does for a tap that opens a
 // page. Its window of 800 × 480 holds one button; a tap on it shows a second top-level
-// window over the first with a few lines of text, and Escape closes that page again.
+// window over the first with a few lines of text, and Escape or a tap on its top button
+// closes that page again.
 // Usage: tapref
 #include <QApplication>
 #include <QKeySequence>
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
     palette.setColor(QPalette::WindowText, Qt::white);
     page.setPalette(palette);
     auto* layout = new QVBoxLayout(&page);
+    // With no window manager the page never gets the keyboard: a tap on its top closes it.
+    auto* back = new QPushButton(QStringLiteral("Back"), &page);
+    back->setMinimumHeight(80);
+    layout->addWidget(back);
+    QObject::connect(back, &QPushButton::clicked, &page, &QWidget::hide);
     for (int line = 1; line <= 6; ++line)
         layout->addWidget(new QLabel(QStringLiteral("Line %1 of the page").arg(line), &page));
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), &page);
