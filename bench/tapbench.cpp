@@ -11,7 +11,7 @@
 // Usage: tapbench [runs]     (default 5 runs of every road; the median is printed)
 //
 // Prints one line per road:
-//   road=<name> tap_ms=<median> ref_ms=<median of the reference> ratio=<tap/ref> goal=3 goal_tap_ms=300
+//   road=<name> tap_ms=<median> first_change_ms=<median of the first change of any kind> ref_ms=<median of the reference> ratio=<tap/ref> goal=3 goal_tap_ms=300
 // goal_tap_ms holds on a quiet machine only.
 #include "Pool.h"
 #include "ProgramRun.h"
@@ -101,10 +101,17 @@ bool another(const Picture& a, const Picture& b)
     return difference(a, b) > int(a.size() / 20);
 }
 
-// Reads the screen from just before the action until it has changed and then stood still;
-// milliseconds from the action to the first reading nearer the end than the start, or -1
-// when nothing changed.
-double timeChange(const ScreenReader& screen, const std::function<void()>& action)
+// Milliseconds from an action to the first reading of the screen that differs from the
+// one before it (a pressed look counts), and to the first reading nearer the end than the
+// start (the change itself); -1 when nothing changed.
+struct Change
+{
+    double first = -1;
+    double change = -1;
+};
+
+// Reads the screen from just before the action until it has changed and then stood still.
+Change timeChange(const ScreenReader& screen, const std::function<void()>& action)
 {
     const Picture before = screen.read();
     std::vector<std::pair<qint64, Picture>> readings;
@@ -125,14 +132,19 @@ double timeChange(const ScreenReader& screen, const std::function<void()>& actio
             break;
         QThread::usleep(2000);
     }
+    Change result;
     if (lastChange < 0)
-        return -1;
+        return result;
     const Picture& end = readings.back().second;
     for (const auto& reading : readings) {
-        if (difference(reading.second, end) < difference(reading.second, before))
-            return double(reading.first) / 1e6;
+        if (result.first < 0 && changed(reading.second, before))
+            result.first = double(reading.first) / 1e6;
+        if (difference(reading.second, end) < difference(reading.second, before)) {
+            result.change = double(reading.first) / 1e6;
+            break;
+        }
     }
-    return -1;
+    return result;
 }
 
 double median(std::vector<double> values)
@@ -305,7 +317,7 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("the reference did not show"));
         settle(screen);
         for (int run = 0; run < runs; ++run) {
-            reference.push_back(timeChange(screen, [&x] { x.xdotool(tapAt(400, 240)); }));
+            reference.push_back(timeChange(screen, [&x] { x.xdotool(tapAt(400, 240)); }).change);
             x.xdotool(tapAt(400, 50));
             x.waitForNoWindow(QStringLiteral("Reference page"), TavixDesktop::Timeout);
             settle(screen);
@@ -327,10 +339,13 @@ int main(int argc, char** argv)
 
     for (const Road& road : roads()) {
         std::vector<double> times;
+        std::vector<double> firsts;
         QString problem;
         for (int run = 0; run < runs && problem.isEmpty(); ++run) {
             road.prepare(desktop);
-            times.push_back(timeChange(screen, [&x, &road] { x.xdotool(road.tap); }));
+            const Change change = timeChange(screen, [&x, &road] { x.xdotool(road.tap); });
+            times.push_back(change.change);
+            firsts.push_back(change.first);
             if (!road.title.isEmpty() && !windowShows(x, road.title))
                 problem = QStringLiteral("no window \"%1\"").arg(road.title);
             for (int i = 0; i < road.escapes; ++i) {
@@ -349,8 +364,8 @@ int main(int argc, char** argv)
                 return fail(QStringLiteral("stopped: the home is lost"));
             continue;
         }
-        std::printf("road=%s tap_ms=%.0f ref_ms=%.0f ratio=%.2f goal=%g goal_tap_ms=300\n", road.name, tap, ref,
-                    ref > 0 ? tap / ref : 0.0, Goal);
+        std::printf("road=%s tap_ms=%.0f first_change_ms=%.0f ref_ms=%.0f ratio=%.2f goal=%g goal_tap_ms=300\n",
+                    road.name, tap, median(firsts), ref, ref > 0 ? tap / ref : 0.0, Goal);
         std::fflush(stdout);
     }
     return 0;
