@@ -350,7 +350,8 @@ int main(int argc, char** argv)
                 problem = QStringLiteral("no window \"%1\"").arg(road.title);
             for (int i = 0; i < road.escapes; ++i) {
                 x.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-                QThread::msleep(700);
+                // Each window slides away before the next Escape reaches the one below.
+                QThread::msleep(1500);
             }
             settle(screen);
             if (another(screen.read(), home))
