@@ -1,5 +1,6 @@
 #include "StoreSideFiles.h"
 
+#include "ForeignNode.h"
 #include "TavixLog.h"
 
 #include <QFile>
@@ -28,31 +29,6 @@ QHash<QString, QString>& reported()
     return lines;
 }
 
-QString kindOf(const QString& path, const struct stat& info)
-{
-    if (S_ISLNK(info.st_mode)) {
-        struct stat end = {};
-        if (::stat(QFile::encodeName(path).constData(), &end) != 0)
-            return QStringLiteral("a link to a missing file");
-        return QStringLiteral("a link (to %1)").arg(QFile::symLinkTarget(path));
-    }
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return QStringLiteral("a device");
-    if (!S_ISREG(info.st_mode))
-        return QStringLiteral("no regular file");
-    if (info.st_uid != ::geteuid())
-        return QStringLiteral("a file of another user (uid %1)").arg(info.st_uid);
-    if (info.st_nlink > 1)
-        return QStringLiteral("a hard link to another file (%1 names)").arg(qulonglong(info.st_nlink));
-    return QString();
-}
-
 // Why the side file at path keeps the store closed, empty when it does not.
 QString problemAt(const QString& path)
 {
@@ -62,7 +38,7 @@ QString problemAt(const QString& path)
             return QString();
         return QStringLiteral("%1 cannot be examined (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    const QString kind = kindOf(path, info);
+    const QString kind = foreignNodeKind(path, info);
     if (kind.isEmpty())
         return QString();
     return QStringLiteral("%1 is at %2").arg(kind, path);
