@@ -170,9 +170,11 @@ QString TourRun::walk(const Road& road, const QString& screen, QStringList* open
             if (menu.isEmpty())
                 return QStringLiteral("%1: no menu opens from the frame's title").arg(screen);
             QTest::qWait(300);
-            // One entry of the window menu is 55 pixels high.
+            // One entry of the window menu is 55 pixels high, unless the menu shares out the
+            // screen's height among more entries.
+            const int row = step.menuEntries > 0 ? (x().geometry(menu).height() - 2) / step.menuEntries : 55;
             const QStringList before = x().shownWindows();
-            x().click(menu, QPoint(100, 28 + 55 * step.menuEntry));
+            x().click(menu, QPoint(100, 1 + row * step.menuEntry + row / 2));
             if (x().waitForAnotherWindow(before, Timeout)) {
                 QTest::qWait(300);
                 for (const QString& id : x().shownWindows()) {

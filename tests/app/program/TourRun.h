@@ -31,10 +31,13 @@ public:
         int menuEntry = -1;
         // The title of the window the tap opens; empty when it opens none (a popup).
         QString title;
+        // The menu's entries, where it holds more than the screen shows at their full
+        // height (the frame then makes them lower); 0 where each is 55 pixels high.
+        int menuEntries = 0;
     };
     using Road = QList<Tap>;
     static Tap tap(const QPoint& point, const QString& title = QString()) { return {point, -1, title}; }
-    static Tap menu(int entry, const QString& title) { return {QPoint(), entry, title}; }
+    static Tap menu(int entry, const QString& title, int entries = 0) { return {QPoint(), entry, title, entries}; }
 
     enum class Way { Arrow, Escape };
 

@@ -11,15 +11,17 @@ namespace {
 const QPoint ThingsTile(445, 134);
 // The first row of a picker under its screen.
 const QRect FirstPickerRow(20, 270, 500, 50);
+// The list's menu holds more entries than fit the screen at full height.
+const int ListMenuEntries = 8;
 
 QList<TourRun::Screen> screens()
 {
     const TourRun::Tap things = TourRun::tap(ThingsTile, QStringLiteral("Tasks .*"));
     return {
-        {"page-size", {things, TourRun::menu(3, QStringLiteral("Select batch size"))}, {FirstPickerRow}},
-        {"display", {things, TourRun::menu(4, QStringLiteral("Select display type"))}, {FirstPickerRow}},
-        {"sort", {things, TourRun::menu(5, QStringLiteral("Select sort type"))}, {FirstPickerRow}},
-        {"cleanup", {things, TourRun::menu(6, QStringLiteral("Select cleanup type"))}, {FirstPickerRow}},
+        {"page-size", {things, TourRun::menu(3, QStringLiteral("Select batch size"), ListMenuEntries)}, {FirstPickerRow}},
+        {"display", {things, TourRun::menu(4, QStringLiteral("Select display type"), ListMenuEntries)}, {FirstPickerRow}},
+        {"sort", {things, TourRun::menu(5, QStringLiteral("Select sort type"), ListMenuEntries)}, {FirstPickerRow}},
+        {"cleanup", {things, TourRun::menu(6, QStringLiteral("Select cleanup type"), ListMenuEntries)}, {FirstPickerRow}},
     };
 }
 
