@@ -23,6 +23,7 @@ const QSize PictureSize(1024, 768);
 const QPoint AttachmentButton(38, 384);
 const QPoint BrowseButton(159, 196);
 const QPoint AddPhotoButton(281, 196);
+const QPoint SaveButton(280, 413);
 // The part of the screen under the frame's bar where the windows show.
 const QRect WindowArea(0, 56, 800, 424);
 
@@ -126,6 +127,14 @@ private slots:
             players.removeAll(window);
         QCOMPARE(players.size(), 1);
         QVERIFY2(x.geometry(players.first()).contains(x.geometry(editor)), qPrintable(tavix.log()));
+
+        // A new task reaches the store only when it is saved, and its photo with it.
+        QVERIFY(StoreProbe::rows(user.store(), QStringLiteral("SELECT type FROM BINARY")).isEmpty());
+        x.xdotool({"windowfocus", "--sync", players.first()});
+        x.xdotool({"key", "Escape"});
+        QVERIFY2(QTest::qWaitFor([&] { return !x.isMapped(players.first()); }, Timeout), qPrintable(tavix.log()));
+        x.click(editor, SaveButton);
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
 
         // The photo is in the store file as a JPEG of the picture's size.
         const QList<QVariantMap> rows = StoreProbe::rows(
