@@ -13,6 +13,7 @@
 #include "WeekStart.h"
 
 #include <QGridLayout>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -36,8 +37,9 @@ public:
     CalendarMode mode = MonthMode;
     CalendarItemInterface* view = nullptr;
     QGridLayout* layout = nullptr;
-    Tavix::Query* current = nullptr;
-    QList<Tavix::Query*> retired;
+    // The pool frees its queries when it goes or loads again: a page never keeps one past that.
+    QPointer<Tavix::Query> current;
+    QList<QPointer<Tavix::Query>> retired;
     // The period's bounds as last worked out, and what they were worked out for: making
     // a local midnight costs a look at the zone rules, and a page reloads the same period.
     struct Bounds {
@@ -296,6 +298,10 @@ void CalendarContent::releaseRetiredQueries()
         return;
     for (int k = d->retired.size() - 1; k >= 0; --k) {
         Tavix::Query* query = d->retired.at(k);
+        if (!query) {
+            d->retired.removeAt(k);
+            continue;
+        }
         // Only the occurrences die with the query; the stored tasks are the pool's and
         // are shown by the newer queries as well.
         if (showsAnyOf(*query->occurrences))

@@ -3,6 +3,7 @@
 #include "CalendarContent.h"
 #include "ContainerDrag.h"
 #include "Clock.h"
+#include "Pool.h"
 #include "Window.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,11 @@ void CalendarContentPager::loadNeighbours()
     d->neighboursPosted = false;
     if (d->batches > 0)
         return;
+    // A store that went meanwhile (the program ends) is not made again for a neighbour.
+    if (!Tavix::Pool::exists()) {
+        d->pending.clear();
+        return;
+    }
     const QList<CalendarContent*> waiting = d->pending;
     d->pending.clear();
     // A neighbour's tasks may change its band of whole days, and with it where its hours
