@@ -122,8 +122,9 @@ private slots:
         QTest::newRow("backspace in an emptied when field drops the dates")
             << callWhen << 1 << QStringList{"clear", "Backspace"} << QStringList{"Call"} << QList<int>{0} << 0
             << QStringList{"unsetDateTimes"} << true;
+        // Typed over the date, the words stand in front of it, a blank between.
         QTest::newRow("typing over the date keeps the dates")
-            << callWhen << 1 << QStringList{"type:x"} << QStringList{"Call", "x"} << QList<int>{0, 2} << 1 << none
+            << callWhen << 1 << QStringList{"type:x"} << QStringList{"Call", "x @"} << QList<int>{0, 2} << 1 << none
             << false;
         QTest::newRow("words typed over the date go before it on leaving")
             << callWhen << 1 << QStringList{"type:x", "Left", "Left"} << QStringList{"Call", "x", "@"}
@@ -134,8 +135,8 @@ private slots:
         QTest::newRow("a typed date becomes the date")
             << callWhen << 1 << QStringList{"type:2030-05-01 09:00", "tap:0"} << QStringList{"Call", "@"}
             << QList<int>{0, 2} << 0 << none << false;
-        QTest::newRow("backspace in emptied typing brings the date back")
-            << callWhen << 1 << QStringList{"type:x", "Backspace", "Backspace"} << QStringList{"Call", "@"}
+        QTest::newRow("backspace in emptied typing keeps the date")
+            << callWhen << 1 << QStringList{"type:x", "Backspace", "Backspace"} << QStringList{"Call", " @"}
             << QList<int>{0, 2} << 1 << none << false;
         QTest::newRow("delete over the date keeps it")
             << callWhen << 1 << QStringList{"Delete", "Left"} << QStringList{"Call", "@"} << QList<int>{0, 2} << 0

@@ -239,7 +239,11 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             check(keeper); // starts it
             QCOMPARE(timer->interval(), ServiceKeeper::RecheckDelayMs);
-            check(keeper); // finds it gone
+            // Finds it gone once the started program has ended (it is waited for meanwhile).
+            for (int tries = 0; tries < 400 && timer->interval() == ServiceKeeper::RecheckDelayMs; ++tries) {
+                QTest::qWait(50);
+                check(keeper);
+            }
             waits << timer->interval();
         }
         QCOMPARE(waits, (QList<int>{ServiceKeeper::CheckIntervalMs, 2 * ServiceKeeper::CheckIntervalMs,
