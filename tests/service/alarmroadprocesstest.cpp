@@ -27,6 +27,10 @@ using namespace Tavix;
 
 namespace {
 
+// Each road waits for its alarm's minute, the three together longer than QtTest's watchdog
+// of five minutes allows; it is set before the test runs.
+[[maybe_unused]] const bool LongRoads = qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
+
 const int Timeout = TavixDesktop::Timeout;
 // The day of the runs; every task and alarm lies on it (the tests' zone is UTC).
 const QDate Day(2027, 2, 9);
