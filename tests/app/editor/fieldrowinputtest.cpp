@@ -277,7 +277,8 @@ private slots:
         row->selectLineEdit(0);
         QStringList* seen = recordSignals(row, host);
         run("type:y");
-        QCOMPARE(textsOf(*row), (QStringList{"y", "x"}));
+        // While typing, the words stand in front of the date.
+        QCOMPARE(textsOf(*row), (QStringList{"y Today", "x"}));
         QCOMPARE(*seen, QStringList());
         // Leaving the date field: with no task to date, the words go beside the date.
         run("Left");
