@@ -64,8 +64,13 @@ void storeTasks(const QString& path, const QList<Task>& tasks)
     Pool pool(path, QStringLiteral("fixture"));
     pool.start();
     StoreLocker locker;
+    // The list shows the newest first: the tasks in the order given, a minute apart, so
+    // that two made within the same millisecond keep it as well.
+    const QDateTime made0 = QDateTime::currentDateTimeUtc();
+    int age = 0;
     for (const Task& made : tasks) {
         Todo* todo = pool.newTodo();
+        todo->creation_date = made0.addSecs(-60 * age++);
         todo->format_string = QStringLiteral("%0% %-1%");
         todo->note = made.note;
         todo->setTimeZone(QStringLiteral("+00:00"));
@@ -130,6 +135,7 @@ class AlarmRoadProcessTest : public QObject
         }
         QVERIFY2(!list.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(800);
+        QVERIFY(desktop.screenshot(shot + QStringLiteral("-list-running.png")));
         tap(list, row, 0);
         const QString editor = x.waitForWindow(QStringLiteral("Task Editor"), Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
