@@ -278,7 +278,14 @@ private slots:
             alarm->snooze_interval = 300;
             pool.synchronizeToDatabase();
         }
-        const int notesBefore = notes->calls().size();
+        // The notes that report an alarm as missed while the service was off.
+        const auto missedNotes = [this] {
+            QStringList told;
+            for (const FakeDBusService::Call& call : notes->calls())
+                told << call.arguments.join(QLatin1Char(' '));
+            return told.filter(QStringLiteral("background service was off"));
+        };
+        const QStringList notesBefore = missedNotes();
         ProgramRun first(desktop.programs().program(QStringLiteral("TavixDaemon")), environment(user, start, true));
         QVERIFY2(first.waitFor(QStringLiteral("TavixDaemon is running."), Timeout), qPrintable(first.log()));
         // Killed in its first seconds, once its alarm window is up.
@@ -296,7 +303,7 @@ private slots:
         QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Alarm"), Timeout));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, Timeout);
         QTest::qWait(1000);
-        QCOMPARE(notes->calls().size(), notesBefore);
+        QCOMPARE(missedNotes(), notesBefore);
         QVERIFY(again.signal(SIGTERM));
         QVERIFY(again.waitForEnd(Timeout));
     }

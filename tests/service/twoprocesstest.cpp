@@ -215,7 +215,9 @@ private slots:
             (snoozed = DateText::parse(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString()))
                 > Now.addSecs(10),
             StartTimeoutMs);
-        QVERIFY2(snoozed >= clicked.addSecs(SnoozeInterval) && snoozed <= clicked.addSecs(SnoozeInterval + 60),
+        // The click's instant is the test's reckoning of the programs' clock, which started a
+        // little after the test's own: a few seconds either way.
+        QVERIFY2(snoozed >= clicked.addSecs(SnoozeInterval - 3) && snoozed <= clicked.addSecs(SnoozeInterval + 60),
                  qPrintable(snoozed.toString(Qt::ISODate) + " after a click at " + clicked.toString(Qt::ISODate)));
         QCOMPARE(snoozed.time().msec(), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
