@@ -7,14 +7,8 @@
 
 namespace Tavix {
 
-QString foreignNodeKind(const QString& path, const struct stat& info)
+QString specialNodeKind(const struct stat& info)
 {
-    if (S_ISLNK(info.st_mode)) {
-        struct stat end = {};
-        if (::stat(QFile::encodeName(path).constData(), &end) != 0)
-            return QStringLiteral("a link to a missing file");
-        return QStringLiteral("a link (to %1)").arg(QFile::symLinkTarget(path));
-    }
     if (S_ISDIR(info.st_mode))
         return QStringLiteral("a folder");
     if (S_ISFIFO(info.st_mode))
@@ -23,8 +17,21 @@ QString foreignNodeKind(const QString& path, const struct stat& info)
         return QStringLiteral("a socket");
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
         return QStringLiteral("a device");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a link");
+    return QStringLiteral("no regular file");
+}
+
+QString foreignNodeKind(const QString& path, const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode)) {
+        struct stat end = {};
+        if (::stat(QFile::encodeName(path).constData(), &end) != 0)
+            return QStringLiteral("a link to a missing file");
+        return QStringLiteral("a link (to %1)").arg(QFile::symLinkTarget(path));
+    }
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("no regular file");
+        return specialNodeKind(info);
     if (info.st_uid != ::geteuid())
         return QStringLiteral("a file of another user (uid %1)").arg(info.st_uid);
     if (info.st_nlink > 1)

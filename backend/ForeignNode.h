@@ -13,6 +13,10 @@ namespace Tavix {
 // whether it leads anywhere.
 QString foreignNodeKind(const QString& path, const struct stat& info);
 
+// What a node that is not a regular file is, of its status alone: "a folder", "a named
+// pipe", "a socket", "a device", "a link" or "no regular file".
+QString specialNodeKind(const struct stat& info);
+
 } // namespace Tavix
 
 #endif

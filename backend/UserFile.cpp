@@ -1,5 +1,7 @@
 #include "UserFile.h"
 
+#include "ForeignNode.h"
+
 #include "TavixLog.h"
 
 #include <QFile>
@@ -36,24 +38,11 @@ QHash<QString, QSet<QString>>& reported()
     return lines;
 }
 
-QString kindOf(const struct stat& info)
-{
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("no regular file");
-}
-
 // Why a file of this status is not ours to use, empty when it is.
 QString problemOf(const struct stat& info, qint64 limit)
 {
     if (!S_ISREG(info.st_mode))
-        return kindOf(info);
+        return specialNodeKind(info);
     if (info.st_uid != ::geteuid())
         return QStringLiteral("a file of another user (uid %1)").arg(info.st_uid);
     if (qint64(info.st_size) > limit)
