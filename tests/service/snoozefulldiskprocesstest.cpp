@@ -1,7 +1,7 @@
 // Snooze on a full disk: the installed service on a private X server and bus, the user's
 // data folder a small file system of its own filled to the last byte once the alarm rings.
 // The store refuses every snooze, and the service keeps it: each rings once, a whole
-// interval after its answer, and not before.
+// interval after its answer (given late), and not before.
 #include "DateText.h"
 #include "ServiceDesktop.h"
 #include "ServiceWorld.h"
@@ -15,6 +15,9 @@ namespace {
 
 const QDateTime Start(QDate(2027, 1, 6), QTime(9, 0), Qt::UTC);
 const int SnoozeSecs = 30;
+// Each ring is answered late, as a user away from the phone does: an interval counted from
+// the ring would end this much early.
+const int AnswerLateMs = 10000;
 // The answer is sent a little after the test's clock counts from it, and the programs'
 // clock reads whole seconds: a ring that keeps the interval is never this much earlier.
 const int SlackMs = 1000;
@@ -48,6 +51,7 @@ private slots:
         QVERIFY(disk.fill("filler"));
 
         for (int answer = 1; answer <= 2; ++answer) {
+            QTest::qWait(AnswerLateMs);
             QElapsedTimer sinceAnswer;
             sinceAnswer.start();
             QVERIFY(world.tap(window, 0)); // Later
