@@ -1,7 +1,6 @@
 #ifndef TAVIX_TEST_SERVICEWORLD_H
 #define TAVIX_TEST_SERVICEWORLD_H
 
-#include "FakeDBusService.h"
 #include "InstalledPrograms.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
@@ -125,17 +124,6 @@ public:
                                 QString::number(Middles[button].x()), QString::number(Middles[button].y()),
                                 "click", "1"})
                        .contains("failed");
-    }
-
-    // The texts of the notes that reached the desktop's notification service.
-    static QStringList notes(const FakeDBusService& service)
-    {
-        QStringList texts;
-        for (const FakeDBusService::Call& call : service.calls()) {
-            if (call.member == QLatin1String("Notify"))
-                texts << call.arguments.value(4);
-        }
-        return texts;
     }
 
 private:

@@ -6,13 +6,11 @@
 #include "Clock.h"
 #include "LogCapture.h"
 #include "ServiceFixture.h"
+#include "SmallDisk.h"
 
 #include <QtTest>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -24,23 +22,6 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Writes a file until the file system has no room left.
-bool fillUp(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    const bool full = errno == ENOSPC;
-    // The last partial page too.
-    while (::write(fd, block.constData(), 1) > 0) {
-    }
-    ::close(fd);
-    return full;
-}
-
 } // namespace
 
 class AlarmFullDiskTest : public QObject
@@ -49,7 +30,7 @@ class AlarmFullDiskTest : public QObject
 
 private:
     QString m_folder;
-    bool m_mounted = false;
+    std::unique_ptr<SmallDisk> m_disk;
 
     struct Shown {
         Tavix::Todo* todo = nullptr;
@@ -76,16 +57,12 @@ private slots:
     {
         m_folder = Tavix::Paths::userDataDir();
         QVERIFY(QDir().mkpath(m_folder));
-        if (::mount("tavix-full-disk", QFile::encodeName(m_folder).constData(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        m_disk = std::make_unique<SmallDisk>(m_folder, QStringLiteral("1m"));
+        if (!m_disk->mounted())
             QSKIP("a small file system of its own takes root (mount)");
-        m_mounted = true;
     }
 
-    void cleanupTestCase()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
+    void cleanupTestCase() { m_disk.reset(); }
 
     void shouldRingARefusedSnoozeAndStoreItOnceThereIsRoom()
     {
@@ -105,7 +82,7 @@ private slots:
         const QByteArray previousState = fileBytes(state);
         QVERIFY(previousState.contains("\"pending\":[" + QByteArray::number(task) + "]"));
 
-        QVERIFY(fillUp(filler));
+        QVERIFY(m_disk->fill(QStringLiteral("filler")));
         LogCapture log;
         snooze(checker, shown.last(), 300);
         // The store refused it: the row still holds the time shown, the state is whole.

@@ -3,15 +3,11 @@
 // SIGKILL again and again while alarms ring, wait in the queue or fall due, and once both
 // stay off for a while. Every alarm is then either rung and answered (by a tap on Done)
 // or told as missed in a note, exactly once, and the store is whole.
-#include "Alarm.h"
-#include "Clock.h"
 #include "DateText.h"
-#include "Pool.h"
+#include "ServiceDesktop.h"
 #include "ServiceWorld.h"
-#include "StoreLocker.h"
 #include "StoreProbe.h"
-#include "Todo.h"
-#include "XServer.h"
+#include "StoredAlarm.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -51,29 +47,12 @@ int toldIn(const QStringList& notes)
     return told;
 }
 
-void fillStore(const QString& path)
+QList<StoredAlarm> killTestAlarms()
 {
-    Clock::setFixed(Start);
-    {
-        Pool pool(path, QStringLiteral("fixture"));
-        pool.start();
-        StoreLocker locker;
-        int number = 0;
-        for (int offset : AlarmOffsets) {
-            Todo* task = pool.newTodo();
-            task->note = task->format_string = QStringLiteral("Kill test alarm %1").arg(++number);
-            task->setTimeZone(QStringLiteral("+00:00"));
-            task->setStartDate(Start.addSecs(offset + 3600));
-            task->setEndDate(Start.addSecs(offset + 7200));
-            Alarm* alarm = pool.newAlarm();
-            alarm->setTodo(task);
-            alarm->setAlarmTime(Start.addSecs(offset));
-            alarm->is_active = true;
-            alarm->snooze_interval = 0;
-        }
-        pool.synchronizeToDatabase();
-    }
-    Clock::setFixed(QDateTime());
+    QList<StoredAlarm> alarms;
+    for (int offset : AlarmOffsets)
+        alarms.append({QStringLiteral("Kill test alarm %1").arg(alarms.size() + 1), Start.addSecs(offset)});
+    return alarms;
 }
 
 } // namespace
@@ -90,16 +69,11 @@ private slots:
 
     void shouldRingOrTellEveryAlarmOnceThroughKills()
     {
-        XServer xvfb;
-        const QString display = xvfb.start(ServiceWorld::StartTimeoutMs);
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
-        QVERIFY(desktop->start());
-        FakeDBusService mce(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request");
-        QVERIFY(mce.start());
+        ServiceDesktop desk;
+        QVERIFY2(desk.start(ServiceWorld::StartTimeoutMs), qPrintable(desk.errorText()));
         ProgramUser user;
-        fillStore(user.store());
-        ServiceWorld world(m_programs, user, display, Start);
+        StoredAlarm::write(user.store(), Start, killTestAlarms());
+        ServiceWorld world(m_programs, user, desk.display(), Start);
 
         int taps = 0;
         const auto answerUntil = [&](const std::function<bool()>& done, int ms) {
@@ -158,7 +132,7 @@ private slots:
             return StoreProbe::cell(user.store(), "SELECT COUNT(*) FROM ALARM a JOIN TODO_PROJECT t "
                                                   "ON t.todo_id = a.todo_id WHERE t.is_done = 1")
                        .toInt()
-                   + toldIn(ServiceWorld::notes(*desktop));
+                   + toldIn(desk.notes());
         };
         QElapsedTimer away;
         away.start();
@@ -194,7 +168,7 @@ private slots:
         QVERIFY2(answered > 0, qPrintable(world.logs().right(6000)));
         QVERIFY(taps >= answered);
 
-        const QStringList notes = ServiceWorld::notes(*desktop);
+        const QStringList notes = desk.notes();
         for (const QString& note : notes) {
             QCOMPARE(notes.count(note), 1);
             if (!CountedNote.match(note).hasMatch()) {

@@ -6,13 +6,9 @@
 // exactly as it was. A pipe, a folder or a dangling link at the store's journal keeps the
 // store closed (Tavix says so in a box, the service in a note) and at the settings' lock
 // keeps the settings from being saved; either is told once, and nothing waits on it.
-#include "Alarm.h"
-#include "Clock.h"
-#include "Pool.h"
+#include "ServiceDesktop.h"
 #include "ServiceWorld.h"
-#include "StoreLocker.h"
-#include "Todo.h"
-#include "XServer.h"
+#include "StoredAlarm.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -32,43 +28,11 @@ const int StartLimitMs = ServiceWorld::StartTimeoutMs;
 // SIGTERM, one that does not ends within a few seconds even on a loaded machine.
 const int LoadedEndLimitMs = 15000;
 
-void fillStore(const QString& path)
-{
-    Clock::setFixed(Start);
-    {
-        Pool pool(path, QStringLiteral("fixture"));
-        pool.start();
-        StoreLocker locker;
-        Todo* task = pool.newTodo();
-        task->note = task->format_string = QStringLiteral("Feed the cat");
-        task->setTimeZone(QStringLiteral("+00:00"));
-        task->setStartDate(Start.addSecs(3600));
-        task->setEndDate(Start.addSecs(7200));
-        Alarm* alarm = pool.newAlarm();
-        alarm->setTodo(task);
-        alarm->setAlarmTime(Start.addSecs(4));
-        alarm->is_active = true;
-        alarm->snooze_interval = 300;
-        pool.synchronizeToDatabase();
-    }
-    Clock::setFixed(QDateTime());
-}
-
 bool answers(const QString& socket)
 {
     QLocalSocket probe;
     probe.connectToServer(socket);
     return probe.waitForConnected(500);
-}
-
-// Ends a run with SIGTERM; how long it took, or -1 when it did not end of itself.
-qint64 terminate(ProgramRun* run)
-{
-    QElapsedTimer spent;
-    spent.start();
-    if (!run->signal(SIGTERM) || !run->waitForEnd(StartLimitMs) || run->process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return spent.elapsed();
 }
 
 QString fingerprint(const QString& path)
@@ -136,16 +100,11 @@ private slots:
     void shouldRunRingAndEndBesideAPipe()
     {
         QFETCH(QString, at);
-        XServer xvfb;
-        const QString display = xvfb.start(ServiceWorld::StartTimeoutMs);
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
-        QVERIFY(desktop->start());
-        FakeDBusService mce(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request");
-        QVERIFY(mce.start());
+        ServiceDesktop desk;
+        QVERIFY2(desk.start(ServiceWorld::StartTimeoutMs), qPrintable(desk.errorText()));
         ProgramUser user;
-        fillStore(user.store());
-        ServiceWorld world(m_programs, user, display, Start);
+        StoredAlarm::write(user.store(), Start, {{QStringLiteral("Feed the cat"), Start.addSecs(4), 300}});
+        ServiceWorld world(m_programs, user, desk.display(), Start);
         const QString pipe = user.filePath(at);
         QFile::remove(pipe);
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -169,8 +128,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return !world.alarmWindow().isEmpty(); }, StartLimitMs),
                  qPrintable(world.logs()));
 
-        const qint64 tavixEnd = terminate(tavix);
-        const qint64 serviceEnd = terminate(service);
+        const qint64 tavixEnd = tavix->terminate(StartLimitMs);
+        const qint64 serviceEnd = service->terminate(StartLimitMs);
         const qint64 starts = serviceStart + tavixStart;
         QVERIFY2(tavixEnd >= 0 && tavixEnd < starts,
                  qPrintable(QStringLiteral("%1 ms against starts of %2 ms\n").arg(tavixEnd).arg(starts) + world.logs()));
@@ -200,16 +159,11 @@ private slots:
     {
         QFETCH(QString, at);
         QFETCH(QString, kind);
-        XServer xvfb;
-        const QString display = xvfb.start(ServiceWorld::StartTimeoutMs);
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
-        QVERIFY(desktop->start());
-        FakeDBusService mce(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request");
-        QVERIFY(mce.start());
+        ServiceDesktop desk;
+        QVERIFY2(desk.start(ServiceWorld::StartTimeoutMs), qPrintable(desk.errorText()));
         ProgramUser user;
-        fillStore(user.store());
-        ServiceWorld world(m_programs, user, display, Start);
+        StoredAlarm::write(user.store(), Start, {{QStringLiteral("Feed the cat"), Start.addSecs(4), 300}});
+        ServiceWorld world(m_programs, user, desk.display(), Start);
         const QString node = user.filePath(at);
         const QString nowhere = user.filePath("nowhere");
         QFile::remove(node);
@@ -232,9 +186,9 @@ private slots:
         if (storeRefused) {
             QVERIFY2(service->waitFor(refusal, StartLimitMs), qPrintable(world.logs()));
             QVERIFY2(tavix->waitFor(refusal, StartLimitMs), qPrintable(world.logs()));
-            QVERIFY2(QTest::qWaitFor([&] { return ServiceWorld::notes(*desktop).filter(alarmsOff).size() == 1; },
+            QVERIFY2(QTest::qWaitFor([&] { return desk.notes().filter(alarmsOff).size() == 1; },
                                      StartLimitMs),
-                     qPrintable(ServiceWorld::notes(*desktop).join('\n') + world.logs()));
+                     qPrintable(desk.notes().join('\n') + world.logs()));
             QVERIFY(!answers(user.socket()));
         } else {
             QVERIFY2(QTest::qWaitFor([&] { return answers(user.socket()) || tavix->process.state() == QProcess::NotRunning; },
@@ -248,7 +202,7 @@ private slots:
         if (storeRefused) {
             // No Tavix answers: the launcher starts one, which refuses the store as well.
             QVERIFY2(launcher.waitFor(refusal, StartLimitMs), qPrintable(launcher.log()));
-            const qint64 launcherEnd = terminate(&launcher);
+            const qint64 launcherEnd = launcher.terminate(StartLimitMs);
             QVERIFY2(launcherEnd >= 0 && launcherEnd < LoadedEndLimitMs, qPrintable(QString::number(launcherEnd) + launcher.log()));
             QList<qint64> started = runningIn(user, "Tavix");
             started.removeAll(tavix->process.processId());
@@ -266,8 +220,8 @@ private slots:
 
         // A few passes of the service go by: the refusal stays told once.
         QTest::qWait(3000);
-        const qint64 tavixEnd = terminate(tavix);
-        const qint64 serviceEnd = terminate(service);
+        const qint64 tavixEnd = tavix->terminate(StartLimitMs);
+        const qint64 serviceEnd = service->terminate(StartLimitMs);
         QVERIFY2(tavixEnd >= 0 && tavixEnd < LoadedEndLimitMs, qPrintable(QString::number(tavixEnd) + world.logs()));
         QVERIFY2(serviceEnd >= 0 && serviceEnd < LoadedEndLimitMs, qPrintable(QString::number(serviceEnd) + world.logs()));
         QCOMPARE(tavix->process.exitCode(), storeRefused ? 1 : 0);
@@ -275,13 +229,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(nowhere));
         QCOMPARE(tavix->log().count(refusal), 1);
         QCOMPARE(service->log().count(refusal), storeRefused ? 1 : 0);
-        QCOMPARE(ServiceWorld::notes(*desktop).filter(alarmsOff).size(), storeRefused ? 1 : 0);
+        QCOMPARE(desk.notes().filter(alarmsOff).size(), storeRefused ? 1 : 0);
     }
 
     void shouldLeaveAnotherUsersFileAtTheEndOfALinkAsItIs()
     {
         ProgramUser user;
-        fillStore(user.store());
+        StoredAlarm::write(user.store(), Start, {{QStringLiteral("Feed the cat"), Start.addSecs(4), 300}});
         const QString foreign = user.filePath("foreign-state");
         {
             QFile file(foreign);
@@ -306,7 +260,7 @@ private slots:
         // Its first pass would write the state.
         QVERIFY2(service.waitFor("is not written: it is a link to a file of another user", StartLimitMs),
                  qPrintable(service.log()));
-        QVERIFY(terminate(&service) >= 0);
+        QVERIFY(service.terminate(StartLimitMs) >= 0);
         QCOMPARE(fingerprint(foreign), before);
         QVERIFY(QFileInfo(state).isSymLink());
     }

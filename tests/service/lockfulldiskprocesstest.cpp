@@ -2,22 +2,12 @@
 // system of its own, filled to the last byte while they run. Killed there, each leaves its
 // lock behind as a file nobody can clear; the next one takes over all the same, and the
 // alarm that fell due while no service ran rings.
-#include "Alarm.h"
-#include "Clock.h"
 #include "DateText.h"
-#include "Pool.h"
+#include "ServiceDesktop.h"
 #include "ServiceWorld.h"
-#include "StoreLocker.h"
+#include "SmallDisk.h"
 #include "StoreProbe.h"
-#include "Todo.h"
-#include "XServer.h"
-
-#include <QDir>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
+#include "StoredAlarm.h"
 
 using namespace Tavix;
 
@@ -26,68 +16,6 @@ namespace {
 const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // How long after the kills the alarm falls due: it rings while no service runs.
 const int DueAfterKillSecs = 2;
-
-void fillStore(const QString& path)
-{
-    Clock::setFixed(Start);
-    {
-        Pool pool(path, QStringLiteral("fixture"));
-        pool.start();
-        StoreLocker locker;
-        Todo* task = pool.newTodo();
-        task->note = task->format_string = QStringLiteral("Full disk alarm");
-        task->setTimeZone(QStringLiteral("+00:00"));
-        task->setStartDate(Start.addSecs(7200));
-        task->setEndDate(Start.addSecs(9000));
-        Alarm* alarm = pool.newAlarm();
-        alarm->setTodo(task);
-        alarm->setAlarmTime(Start.addSecs(3600));
-        alarm->is_active = true;
-        alarm->snooze_interval = 0;
-        pool.synchronizeToDatabase();
-    }
-    Clock::setFixed(QDateTime());
-}
-
-// Writes a file until the file system has no room left.
-bool fillUp(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    const bool full = errno == ENOSPC;
-    while (::write(fd, block.constData(), 1) > 0) {
-    }
-    ::close(fd);
-    return full;
-}
-
-// The user's data folder as a small file system of its own, for the life of the object.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString& folder)
-        : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tavix-lock-full-disk", QFile::encodeName(folder).constData(), "tmpfs", 0,
-                            "size=2m,mode=0700")
-                    == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -113,19 +41,14 @@ private slots:
     void shouldTakeOverFromProgramsKilledOnAFullDisk()
     {
         QFETCH(bool, withTavix);
-        XServer xvfb;
-        const QString display = xvfb.start(ServiceWorld::StartTimeoutMs);
-        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
-        QScopedPointer<FakeDBusService> desktop(FakeDBusService::desktopNotifications());
-        QVERIFY(desktop->start());
-        FakeDBusService mce(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request");
-        QVERIFY(mce.start());
+        ServiceDesktop desk;
+        QVERIFY2(desk.start(ServiceWorld::StartTimeoutMs), qPrintable(desk.errorText()));
         ProgramUser user;
-        SmallDisk disk(user.home() + "/.tavix");
+        SmallDisk disk(user.home() + "/.tavix", "2m");
         if (!disk.mounted())
             QSKIP("a small file system of its own takes root (mount)");
-        fillStore(user.store());
-        ServiceWorld world(m_programs, user, display, Start);
+        StoredAlarm::write(user.store(), Start, {{QStringLiteral("Full disk alarm"), Start.addSecs(3600)}});
+        ServiceWorld world(m_programs, user, desk.display(), Start);
 
         if (withTavix)
             world.startTavix();
@@ -140,7 +63,7 @@ private slots:
         const QDateTime due = world.now().addSecs(DueAfterKillSecs + 1);
         StoreProbe::cell(user.store(), QStringLiteral("UPDATE ALARM SET alarm_time = '%1'").arg(DateText::format(due)));
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time FROM ALARM").toString(), DateText::format(due));
-        QVERIFY(fillUp(user.home() + "/.tavix/filler"));
+        QVERIFY(disk.fill("filler"));
         if (withTavix)
             world.killTavix();
         QVERIFY(world.killService());

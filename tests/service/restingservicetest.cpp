@@ -6,11 +6,11 @@
 #include "Alarm.h"
 #include "Clock.h"
 #include "Pool.h"
+#include "ServiceDesktop.h"
 #include "ServiceWorld.h"
 #include "StoreLocker.h"
 #include "StoreProbe.h"
 #include "Todo.h"
-#include "XServer.h"
 
 using namespace Tavix;
 
@@ -92,28 +92,20 @@ class RestingServiceTest : public QObject
 
 private:
     InstalledPrograms m_programs;
-    XServer m_xvfb;
-    QString m_display;
-    FakeDBusService* m_desktop = nullptr;
-    FakeDBusService* m_mce = nullptr;
+    ServiceDesktop m_desk;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText()));
-        m_display = m_xvfb.start(ServiceWorld::StartTimeoutMs);
-        QVERIFY2(!m_display.isEmpty(), "Xvfb did not start");
-        m_desktop = FakeDBusService::desktopNotifications(this);
-        QVERIFY(m_desktop->start());
-        m_mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
-        QVERIFY(m_mce->start());
+        QVERIFY2(m_desk.start(ServiceWorld::StartTimeoutMs), qPrintable(m_desk.errorText()));
     }
 
     void shouldWatchTheServiceWithoutWakingIt()
     {
         ProgramUser user;
         fillStore(user.store(), 7200);
-        ServiceWorld world(m_programs, user, m_display, Start);
+        ServiceWorld world(m_programs, user, m_desk.display(), Start);
         ProgramRun* service = world.startService();
         QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
         const qint64 pid = user.servicePid();
@@ -138,7 +130,7 @@ private slots:
     {
         ProgramUser user;
         fillStore(user.store(), 5);
-        ServiceWorld world(m_programs, user, m_display, Start);
+        ServiceWorld world(m_programs, user, m_desk.display(), Start);
         // The built-in ringtone.
         QSettings(user.settingsFile(), QSettings::IniFormat).setValue("AlarmSoundType", 0);
         ProgramRun* service = world.startService();

@@ -8,11 +8,11 @@
 #include "DateText.h"
 #include "Pool.h"
 #include "Recurrence.h"
+#include "ServiceDesktop.h"
 #include "ServiceWorld.h"
 #include "StoreLocker.h"
 #include "StoreProbe.h"
 #include "Todo.h"
-#include "XServer.h"
 
 #include <QDir>
 
@@ -76,28 +76,20 @@ class ServiceRecoveryTest : public QObject
 
 private:
     InstalledPrograms m_programs;
-    XServer m_xvfb;
-    QString m_display;
-    FakeDBusService* m_desktop = nullptr;
-    FakeDBusService* m_mce = nullptr;
+    ServiceDesktop m_desk;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText()));
-        m_display = m_xvfb.start(ServiceWorld::StartTimeoutMs);
-        QVERIFY2(!m_display.isEmpty(), "Xvfb did not start");
-        m_desktop = FakeDBusService::desktopNotifications(this);
-        QVERIFY(m_desktop->start());
-        m_mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
-        QVERIFY(m_mce->start());
+        QVERIFY2(m_desk.start(ServiceWorld::StartTimeoutMs), qPrintable(m_desk.errorText()));
     }
 
     void shouldRunTheServiceAgainWhileTavixIsOpenAndCatchUpAfterAWeek()
     {
         ProgramUser user;
         const int series = fillStore(user.store(), [](Pool& pool) { addAlarmTask(pool, "Call the garage", 60); });
-        ServiceWorld world(m_programs, user, m_display, Start);
+        ServiceWorld world(m_programs, user, m_desk.display(), Start);
         ProgramRun* tavix = world.startTavix();
         QVERIFY2(tavix->waitFor("Home shown with "), qPrintable(tavix->log()));
 
@@ -146,8 +138,8 @@ private slots:
         fillStore(user.store(), [](Pool& pool) {
             addAlarmTask(pool, "Call Anna Berg about the tickets for Saturday's concert", 2);
         });
-        const int notesBefore = ServiceWorld::notes(*m_desktop).size();
-        ServiceWorld world(m_programs, user, m_display, Start);
+        const int notesBefore = m_desk.notes().size();
+        ServiceWorld world(m_programs, user, m_desk.display(), Start);
         world.startService();
         QVERIFY(!world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs).isEmpty());
         QVERIFY(world.killService());
@@ -171,7 +163,7 @@ private slots:
                                   ServiceWorld::StartTimeoutMs);
         // Rung, so not told as missed.
         QTest::qWait(1500);
-        QCOMPARE(ServiceWorld::notes(*m_desktop).size(), notesBefore);
+        QCOMPARE(m_desk.notes().size(), notesBefore);
         world.killService();
     }
 

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <signal.h>
 
@@ -56,4 +57,13 @@ bool ProgramRun::signal(int number)
 {
     const qint64 pid = process.processId();
     return pid > 0 && process.state() == QProcess::Running && ::kill(pid_t(pid), number) == 0;
+}
+
+qint64 ProgramRun::terminate(int timeoutMs)
+{
+    QElapsedTimer spent;
+    spent.start();
+    if (!signal(SIGTERM) || !waitForEnd(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return spent.elapsed();
 }

@@ -25,6 +25,9 @@ public:
     bool waitForEnd(int timeoutMs = 60000);
     // Signals the program if it still runs (a pid of 0 would signal the whole group).
     bool signal(int number);
+    // Ends the program with SIGTERM: how long it took to end of itself, or -1 when it did
+    // not run, did not end within the time or crashed.
+    qint64 terminate(int timeoutMs = 60000);
 
     QProcess process;
 

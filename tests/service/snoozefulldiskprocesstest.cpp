@@ -1,0 +1,75 @@
+// Snooze on a full disk: the installed service on a private X server and bus, the user's
+// data folder a small file system of its own filled to the last byte once the alarm rings.
+// The store refuses every snooze, and the service keeps it: each rings once, a whole
+// interval after its answer (given late), and not before.
+#include "DateText.h"
+#include "ServiceDesktop.h"
+#include "ServiceWorld.h"
+#include "SmallDisk.h"
+#include "StoreProbe.h"
+#include "StoredAlarm.h"
+
+using namespace Tavix;
+
+namespace {
+
+const QDateTime Start(QDate(2027, 1, 6), QTime(9, 0), Qt::UTC);
+const int SnoozeSecs = 30;
+// Each ring is answered late, as a user away from the phone does: an interval counted from
+// the ring would end this much early.
+const int AnswerLateMs = 10000;
+// The answer is sent a little after the test's clock counts from it, and the programs'
+// clock reads whole seconds: a ring that keeps the interval is never this much earlier.
+const int SlackMs = 1000;
+const char* const Kept = "is kept by the service until the store takes it";
+
+} // namespace
+
+class SnoozeFullDiskProcessTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    InstalledPrograms m_programs;
+
+private slots:
+    void initTestCase() { QVERIFY2(m_programs.install(), qPrintable(m_programs.errorText())); }
+
+    void shouldRingAKeptSnoozeOnceAWholeIntervalAfterEachAnswer()
+    {
+        ServiceDesktop desk;
+        QVERIFY2(desk.start(ServiceWorld::StartTimeoutMs), qPrintable(desk.errorText()));
+        ProgramUser user;
+        SmallDisk disk(user.home() + "/.tavix", "2m");
+        if (!disk.mounted())
+            QSKIP("a small file system of its own takes root (mount)");
+        StoredAlarm::write(user.store(), Start, {{QStringLiteral("Snoozed on a full disk"), Start.addSecs(2), SnoozeSecs}});
+        ServiceWorld world(m_programs, user, desk.display(), Start);
+        ProgramRun* service = world.startService();
+        QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
+        QVERIFY2(!window.isEmpty(), qPrintable(world.logs()));
+        QVERIFY(disk.fill("filler"));
+
+        for (int answer = 1; answer <= 2; ++answer) {
+            QTest::qWait(AnswerLateMs);
+            QElapsedTimer sinceAnswer;
+            sinceAnswer.start();
+            QVERIFY(world.tap(window, 0)); // Later
+            QVERIFY2(world.x().waitForNoWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs), qPrintable(world.logs()));
+            window = world.x().waitForWindow("Tavix Alarm", SnoozeSecs * 1000 + ServiceWorld::StartTimeoutMs);
+            const qint64 rang = sinceAnswer.elapsed();
+            QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no ring after answer %1\n").arg(answer) + world.logs()));
+            QVERIFY2(rang >= SnoozeSecs * 1000 - SlackMs,
+                     qPrintable(QStringLiteral("answer %1 rang again after %2 ms\n").arg(answer).arg(rang) + world.logs()));
+            QTRY_VERIFY_WITH_TIMEOUT(service->log().count(QLatin1String(Kept)) >= answer, ServiceWorld::StartTimeoutMs);
+        }
+        // Nothing of it reached the store.
+        QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time FROM ALARM").toString(),
+                 DateText::format(Start.addSecs(2)));
+        world.tap(window, 2);
+        world.killService();
+    }
+};
+
+QTEST_GUILESS_MAIN(SnoozeFullDiskProcessTest)
+#include "snoozefulldiskprocesstest.moc"
