@@ -2,13 +2,17 @@
 
 #include "Alarm.h"
 #include "AlarmFormPrivate.h"
+#include "ChooserDialog.h"
+#include "Clock.h"
 #include "Config.h"
+#include "Dialogs.h"
 #include "HelpMenu.h"
 #include "IntervalText.h"
 #include "NiceSlider.h"
 #include "Pool.h"
 #include "StoreLocker.h"
 #include "TextureButton.h"
+#include "TimeChooser.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
 #include "WindowStacking.h"
@@ -19,6 +23,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
@@ -45,6 +51,18 @@ int rowOf(const QList<int>& intervals, int seconds)
 {
     const int at = intervals.indexOf(seconds, 1);
     return at < 0 ? 0 : at;
+}
+
+QDateTime wholeSecondAfter(const QDateTime& utc)
+{
+    return QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch() + (utc.time().msec() > 0 ? 1 : 0), Qt::UTC);
+}
+
+// Now, up to the whole minute: a time counted from now reads as it rings.
+QDateTime wholeMinuteFromNow()
+{
+    const qint64 now = wholeSecondAfter(Tavix::Clock::currentDateTimeUtc()).toSecsSinceEpoch();
+    return QDateTime::fromSecsSinceEpoch((now + 59) / 60 * 60, Qt::UTC);
 }
 
 } // namespace
@@ -87,6 +105,8 @@ AlarmForm::AlarmForm(QWidget* parent)
     connect(ui->beforeSelector, &TextureButton::currentIndexChanged, this, &AlarmForm::setAlarmBefore);
     connect(ui->snoozeIntervalSelector, &TextureButton::currentIndexChanged, this, &AlarmForm::setSnoozeTime);
     connect(ui->alarmEnabled, &TextureButton::clicked, this, &AlarmForm::setAlarmEnabledButton);
+    // A tap on the alarm's date opens the time chooser.
+    ui->alarmdate->installEventFilter(this);
 }
 
 AlarmForm::~AlarmForm() = default;
@@ -147,26 +167,75 @@ void AlarmForm::updateLevelSlider()
     }
 }
 
-void AlarmForm::showDateOfRow(int row)
+QDateTime AlarmForm::selectedTime() const
+{
+    const Tavix::Todo* task = d->todo;
+    if (d->chosenTime.isValid())
+        return d->chosenTime;
+    const Tavix::Alarm* alarm = task->alarms->isEmpty() ? nullptr : task->alarms->first();
+    const QDateTime start = task->startDate(Tavix::Utc);
+    if (d->beforeIndex == 0)
+        return alarm ? alarm->alarmTime(Tavix::Utc) : start;
+    const int before = d->intervals.value(d->beforeIndex);
+    const QDateTime time = start.addSecs(-before);
+    // The row the alarm was loaded with keeps its distance to the start, past or not. A row
+    // the user picks never gives a time already gone: closer to a start to come than the
+    // row, the alarm rings now; after a start that has passed, the row counts from now.
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    if ((d->hadAlarm && !d->beforePicked) || time >= now)
+        return time;
+    return start > now ? qMin(start, wholeMinuteFromNow()) : wholeMinuteFromNow().addSecs(before);
+}
+
+bool AlarmForm::selectionChanged() const
+{
+    return !d->hadAlarm || ui->alarmEnabled->isChecked() != d->loadedActive || d->beforePicked
+           || d->beforeIndex != d->loadedBeforeIndex || d->remindIndex != d->loadedRemindIndex
+           || d->chosenTime.isValid();
+}
+
+QDateTime AlarmForm::pendingTime() const
 {
     if (!d->todo)
-        return;
-    const QDateTime start = d->todo->startDate(Tavix::Utc);
-    ui->alarmdate->setText(IntervalText::wallTimeText(d->todo, start.addSecs(-d->intervals.value(row))));
+        return QDateTime();
+    const QDateTime time = selectedTime();
+    // An alarm the user changes that would still lie in the past rings its remind interval
+    // from now, as a snooze does; untouched, a missed alarm stays as it was.
+    const int remind = d->intervals.value(d->remindIndex);
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    if (remind > 0 && time < now && ui->alarmEnabled->isChecked() && selectionChanged())
+        return wholeSecondAfter(now).addSecs(remind);
+    return time;
+}
+
+void AlarmForm::showPendingTime()
+{
+    if (d->todo)
+        ui->alarmdate->setText(IntervalText::wallTimeText(d->todo, pendingTime()));
+}
+
+void AlarmForm::pickBeforeRow(int row)
+{
+    d->beforeIndex = row;
+    d->beforePicked = true;
+    d->chosenTime = QDateTime();
 }
 
 void AlarmForm::setAlarmBefore(int row)
 {
-    d->beforeIndex = row;
+    pickBeforeRow(row);
     updateLevelSlider();
-    if (row != 0)
-        showDateOfRow(row);
+    if (row != 0 && ui->alarmEnabled->isChecked())
+        showPendingTime();
 }
 
 void AlarmForm::setSnoozeTime(int row)
 {
     d->remindIndex = row;
     updateLevelSlider();
+    // A remind interval may move a missed alarm to after now.
+    if (ui->alarmEnabled->isChecked())
+        showPendingTime();
 }
 
 void AlarmForm::alarmSliderChanged(int level)
@@ -175,7 +244,10 @@ void AlarmForm::alarmSliderChanged(int level)
     if (level < 0 || level >= config->alarmBeforeStartTimes.size() || level >= config->alarmRemindEveryTimes.size())
         return;
     const QList<int> intervals = toInts(config->alarmIntervals);
-    d->beforeIndex = intervals.indexOf(config->alarmBeforeStartTimes.at(level).toInt()) + 1;
+    const int beforeIndex = intervals.indexOf(config->alarmBeforeStartTimes.at(level).toInt()) + 1;
+    // The knob moved from code selects the pair it shows again: that is no pick.
+    if (beforeIndex != d->beforeIndex || d->chosenTime.isValid())
+        pickBeforeRow(beforeIndex);
     d->remindIndex = intervals.indexOf(config->alarmRemindEveryTimes.at(level).toInt()) + 1;
     ui->beforeSelector->setCurrentIndex(d->beforeIndex);
     ui->snoozeIntervalSelector->setCurrentIndex(d->remindIndex);
@@ -184,7 +256,7 @@ void AlarmForm::alarmSliderChanged(int level)
         setAlarmEnabledButton();
     }
     if (d->beforeIndex != 0)
-        showDateOfRow(d->beforeIndex);
+        showPendingTime();
 }
 
 void AlarmForm::setAlarmEnabledButton()
@@ -202,20 +274,58 @@ void AlarmForm::setAlarmEnabledButton()
         return;
     }
     updateLevelSlider();
-    if (!d->todo)
+    showPendingTime();
+}
+
+void AlarmForm::chooseAlarmTime()
+{
+    Tavix::Todo* task = d->todo;
+    if (!task)
         return;
-    if (d->beforeIndex != 0) {
-        showDateOfRow(d->beforeIndex);
-    } else if (!d->todo->alarms->isEmpty()) {
-        ui->alarmdate->setText(IntervalText::wallTimeText(d->todo, d->todo->alarms->first()->alarmTime(Tavix::Utc)));
-    } else {
-        showDateOfRow(0);
+    const int offset = Tavix::Entity::zoneOffset(task->time_zone);
+    // The chooser opens on the alarm's date while it is to come; on a missed one, at the
+    // next five minutes from now (its minutes go in fives).
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    QDateTime shown = ui->alarmEnabled->isChecked() ? pendingTime() : QDateTime();
+    if (!shown.isValid() || shown <= now) {
+        const qint64 fiveMinutes = 5 * 60;
+        shown = QDateTime::fromSecsSinceEpoch((now.toSecsSinceEpoch() / fiveMinutes + 1) * fiveMinutes, Qt::UTC);
     }
+    const QDateTime wall = shown.addSecs(offset);
+    ChooserDialog dialog(window(), tr("Alarm time"), false);
+    dialog.chooser()->selectDateTime(QDateTime(wall.date(), wall.time(), Qt::LocalTime));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QDateTime chosenWall = dialog.chooser()->dateTime();
+    const QDateTime chosen = QDateTime(chosenWall.date(), chosenWall.time(), Qt::UTC).addSecs(-offset);
+    if (chosen <= Tavix::Clock::currentDateTimeUtc()) {
+        Dialogs::information(this, tr("Alarm time"),
+                             tr("The time %1 has passed. Choose a later time for the alarm.")
+                                 .arg(IntervalText::wallTimeText(task, chosen)));
+        return;
+    }
+    takeChosenTime(chosen);
+}
+
+void AlarmForm::takeChosenTime(const QDateTime& time)
+{
+    d->chosenTime = time;
+    d->beforeIndex = rowOf(d->intervals, int(time.secsTo(d->todo->startDate(Tavix::Utc))));
+    ui->beforeSelector->setCurrentIndex(d->beforeIndex);
+    // Choosing a time switches the alarm on, as choosing a level does.
+    if (!ui->alarmEnabled->isChecked()) {
+        ui->alarmEnabled->setChecked(true);
+        setAlarmEnabledButton();
+    }
+    updateLevelSlider();
+    showPendingTime();
 }
 
 void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
 {
     d->todo = task;
+    d->beforePicked = false;
+    d->chosenTime = QDateTime();
     if (!task)
         return;
     fillIntervalSelectors();
@@ -228,8 +338,8 @@ void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
         updateLevelSlider();
         ui->beforeSelector->setCurrentIndex(1);
         ui->snoozeIntervalSelector->setCurrentIndex(0);
-        showDateOfRow(1);
         recordLoaded(false);
+        showPendingTime();
         return;
     }
 
@@ -241,8 +351,8 @@ void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
     ui->beforeSelector->setCurrentIndex(d->beforeIndex);
     ui->snoozeIntervalSelector->setCurrentIndex(d->remindIndex);
     ui->alarmEnabled->setChecked(alarm->is_active);
-    setAlarmEnabledButton();
     recordLoaded(true);
+    setAlarmEnabledButton();
 }
 
 void AlarmForm::recordLoaded(bool hadAlarm)
@@ -257,6 +367,8 @@ void AlarmForm::reset()
 {
     d->todo = nullptr;
     d->hadAlarm = false;
+    d->beforePicked = false;
+    d->chosenTime = QDateTime();
     ui->alarmEnabled->setChecked(false);
     d->beforeIndex = 1;
     d->remindIndex = 0;
@@ -291,9 +403,13 @@ bool AlarmForm::writeAlarm(bool whole)
     // Against the selection the form was bound with; an alarm made since is written whole.
     const bool known = !whole && alarm && d->hadAlarm;
     const bool activeChanged = !known || active != d->loadedActive;
-    const bool beforeChanged = !known || d->beforeIndex != d->loadedBeforeIndex;
     const bool remindChanged = !known || d->remindIndex != d->loadedRemindIndex;
-    if (!activeChanged && !beforeChanged && !remindChanged)
+    // Taken before a new alarm joins the task: its time is what the selection gives.
+    const QDateTime time = pendingTime();
+    const bool remindMoved = time != selectedTime();
+    const bool timeChanged = !known || d->beforeIndex != d->loadedBeforeIndex || d->beforePicked
+                             || d->chosenTime.isValid() || remindMoved;
+    if (!activeChanged && !timeChanged && !remindChanged)
         return false;
     const bool isNew = !alarm;
     if (isNew) {
@@ -303,13 +419,8 @@ bool AlarmForm::writeAlarm(bool whole)
     }
     if (activeChanged)
         alarm->is_active = active;
-    if (beforeChanged) {
-        const QDateTime start = task->startDate(Tavix::Utc);
-        if (d->beforeIndex != 0)
-            alarm->setAlarmTime(start.addSecs(-d->intervals.value(d->beforeIndex)));
-        else if (isNew)
-            alarm->setAlarmTime(start);
-    }
+    if (timeChanged)
+        alarm->setAlarmTime(time);
     alarm->snooze = selectedLevel();
     if (remindChanged)
         alarm->snooze_interval = d->intervals.value(d->remindIndex);
@@ -324,6 +435,18 @@ bool AlarmForm::event(QEvent* event)
         setProperty("HelpOverlayQmlFile", QUrl(QStringLiteral("qrc:/guide/screens/alarm.qml")));
     }
     return QWidget::event(event);
+}
+
+bool AlarmForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->alarmdate && event->type() == QEvent::MouseButtonRelease) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        // After the release is handled: the chooser's dialog runs a loop of its own.
+        if (release->button() == Qt::LeftButton && ui->alarmdate->rect().contains(release->pos()))
+            QTimer::singleShot(0, this, &AlarmForm::chooseAlarmTime);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AlarmForm::paintEvent(QPaintEvent* event)

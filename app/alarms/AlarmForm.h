@@ -1,6 +1,7 @@
 #ifndef TAVIX_ALARMFORM_H
 #define TAVIX_ALARMFORM_H
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <memory>
@@ -44,15 +45,21 @@ public:
 
     // The level (0..3) whose pair of intervals is selected while the alarm is on, or -1.
     int selectedLevel() const;
+    // The time (UTC) at which the selection makes the bound task's alarm ring: the date
+    // the form shows while the alarm is on.
+    QDateTime pendingTime() const;
 
 public slots:
     void setAlarmBefore(int row);
     void setSnoozeTime(int row);
     void alarmSliderChanged(int level);
     void setAlarmEnabledButton();
+    // Opens the time chooser on the alarm's date; the time chosen becomes the alarm's.
+    void chooseAlarmTime();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -60,7 +67,15 @@ private:
     void retranslate();
     void fillIntervalSelectors();
     void updateLevelSlider();
-    void showDateOfRow(int row);
+    void showPendingTime();
+    // Selects a row of "beforeSelector" as the user's pick.
+    void pickBeforeRow(int row);
+    // The time the selection gives before a remind interval moves a past one.
+    QDateTime selectedTime() const;
+    // Whether the user changed the selection since the task's alarm was loaded.
+    bool selectionChanged() const;
+    // Takes a time chosen in the time chooser (UTC).
+    void takeChosenTime(const QDateTime& time);
     // Takes the selection just loaded as the one the user has not changed.
     void recordLoaded(bool hadAlarm);
     // Writes the selection into the first alarm, whole or only what the user changed.

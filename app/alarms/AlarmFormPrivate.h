@@ -3,6 +3,7 @@
 
 #include "FormBackground.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
@@ -30,6 +31,11 @@ struct AlarmFormPrivate
     bool loadedActive = false;
     int loadedBeforeIndex = -1;
     int loadedRemindIndex = -1;
+    // The user picked a row of "beforeSelector" or a level since the task was bound.
+    bool beforePicked = false;
+    // The time the user chose in the time chooser (UTC); invalid while the alarm's time
+    // follows the start and the selected row.
+    QDateTime chosenTime;
     FormBackground background;
 };
 

@@ -4,12 +4,12 @@
 #include "CalendarEntry.h"
 #include "CalendarHeader.h"
 #include "CalendarLeftSide.h"
+#include "ChooserDialog.h"
 #include "Clock.h"
 #include "ContainerDrag.h"
 #include "Config.h"
 #include "DayWidget.h"
 #include "HiddenTaskList.h"
-#include "Dialogs.h"
 #include "EventWatcher.h"
 #include "GraphicsWindow.h"
 #include "HelpOverlay.h"
@@ -23,16 +23,13 @@
 #include "Todo.h"
 #include "TodoPopupWindow.h"
 #include "TodoWidget.h"
-#include "ThemeFont.h"
 #include "Window.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -45,7 +42,6 @@ namespace {
 
 const int LeftSideWidth = 75;
 const int HelpAnimationDuration = 1000;
-const QSize DoneButtonSize(160, 56);
 // A day opened on a tapped row shows this much of the column above it.
 const int DayScrollMargin = 60;
 
@@ -403,29 +399,9 @@ void CalendarWidget::openModeWindow(const QDateTime& dateTime, const char* showM
 void CalendarWidget::jumpToClicked()
 {
     Window* own = Window::fromWidget(this);
-    auto* dialog = new QDialog(own ? own->topLevelWidget() : window());
-    dialog->setWindowTitle(tr("Jump to..."));
-    auto* layout = new QVBoxLayout(dialog);
-    // The chooser and the widgets it makes beside itself belong to the dialog and go with it.
-    auto* chooser = new TimeChooser(dialog);
-    chooser->setDateOnly(true);
-    chooser->switcherEnabled(false);
-    chooser->switcherVisible(false);
-    chooser->setState(TimeChooser::State(0));
-    layout->addWidget(chooser);
-    // "Done" takes the date; closing the dialog (Escape, the frame) leaves the calendar as it was.
-    auto* buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
-    QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
-    done->setObjectName(QStringLiteral("doneButton"));
-    // A button for a finger, in the chooser's type, themed as the program's dialogs.
-    buttons->setStyleSheet(Dialogs::styleSheet());
-    done->setFont(ThemeFont::font(16));
-    done->setMinimumSize(DoneButtonSize);
-    done->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    auto* dialog = new ChooserDialog(own ? own->topLevelWidget() : window(), tr("Jump to..."), true);
     const bool accepted = dialog->exec() == QDialog::Accepted;
-    const QDateTime chosen = chooser->dateTime();
+    const QDateTime chosen = dialog->chooser()->dateTime();
     delete dialog;
     activateWindow();
     if (accepted)

@@ -2,19 +2,26 @@
 // what saving writes into the store.
 #include "AlarmForm.h"
 #include "AlarmsFixture.h"
+#include "Clock.h"
+#include "Dialogs.h"
 #include "IntervalText.h"
 #include "NativeWindow.h"
 #include "NiceSlider.h"
 #include "TextureButton.h"
+#include "TimeChooser.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 
 using namespace AlarmsFixture;
 
 namespace {
 
 const QDateTime taskStart(QDate(2011, 6, 15), QTime(12, 0), Qt::UTC);
+// Now for the missed alarms: a task that started at 10:19 had its alarm at 10:04.
+const QDateTime missedNow(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC);
+const QDateTime missedStart(QDate(2026, 12, 16), QTime(10, 19), Qt::UTC);
 
 TextureButton* button(AlarmForm& form, const char* name)
 {
@@ -37,6 +44,46 @@ QString storedTime(const QDateTime& utc)
     return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QDateTime utcOf(const QString& stored)
+{
+    QDateTime time = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+QString storedTimeOf(const Tavix::Todo* todo)
+{
+    return storedAlarm(todo).value("alarm_time").toString().left(19);
+}
+
+// Shows the form bound to the task as its opener does.
+void open(AlarmForm& form, Tavix::Todo* todo)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setTodo(todo, -1);
+}
+
+// Taps the alarm's date and picks the wall time in the chooser that opens; Done takes it.
+void chooseTime(AlarmForm& form, const QDateTime& wall)
+{
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        dialog->findChild<TimeChooser*>()->selectDateTime(wall);
+        dialog->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
+    });
+    answer.start(10);
+    auto* label = form.findChild<QLabel*>(QStringLiteral("alarmdate"));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, label->mapTo(&form, label->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
 } // namespace
 
 class AlarmFormTest : public QObject
@@ -50,6 +97,14 @@ private slots:
     {
         Config* config = Config::instance();
         config->alarmIntervals = Config::defaultAlarmIntervals();
+        // Before the tasks' start: their alarms are still to come.
+        Tavix::Clock::setFixed(taskStart.addDays(-14));
+    }
+
+    void cleanup()
+    {
+        Tavix::Clock::setFixed(QDateTime());
+        Dialogs::setAnswerer({});
     }
 
     void shouldCarryTheFormsObjectNames_data()
@@ -284,6 +339,139 @@ private slots:
         QCOMPARE(stored.value("snooze_interval").toInt(), 900);
         QVERIFY(stored.value("alarm_time").toString().startsWith(storedTime(taskStart.addSecs(-7200))));
         delete window;
+    }
+
+    void shouldMoveAMissedAlarmToTheTimeChosen_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QDateTime>("wall");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("before");
+        const QDateTime today(missedNow.date(), QTime(11, 0), Qt::LocalTime);
+        QTest::newRow("later today") << "+00:00" << true << today << "Wed, Dec 16 11:00" << "2026-12-16 11:00:00"
+                                     << "Custom time";
+        QTest::newRow("tomorrow, in the task's zone")
+            << "+05:30" << true << today.addDays(1) << "Thu, Dec 17 11:00" << "2026-12-17 05:30:00" << "Custom time";
+        QTest::newRow("switched off") << "+00:00" << false << today << "Wed, Dec 16 11:00" << "2026-12-16 11:00:00"
+                                      << "Custom time";
+    }
+
+    void shouldMoveAMissedAlarmToTheTimeChosen()
+    {
+        QFETCH(QString, zone);
+        QFETCH(bool, active);
+        QFETCH(QDateTime, wall);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        QFETCH(QString, before);
+        Tavix::Clock::setFixed(missedNow);
+        Tavix::Todo* todo = storeTodo(missedStart, zone);
+        storeAlarm(todo, 900, 0, active);
+        AlarmForm form;
+        open(form, todo);
+        if (active)
+            QCOMPARE(dateText(form), IntervalText::wallTimeText(todo, missedStart.addSecs(-900)));
+
+        chooseTime(form, wall);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(dateText(form), shown);
+        QVERIFY(button(form, "alarmEnabled")->isChecked());
+        QCOMPARE(button(form, "beforeSelector")->currentText(), before);
+        form.saveAlarm();
+        QCOMPARE(storedTimeOf(todo), stored);
+        QCOMPARE(storedAlarm(todo).value("is_active").toInt(), 1);
+    }
+
+    void shouldRefuseATimeThatHasPassed()
+    {
+        Tavix::Clock::setFixed(missedNow);
+        Tavix::Todo* todo = storeTodo(missedStart);
+        storeAlarm(todo, 900, 0);
+        QList<Dialogs::Request> told;
+        Dialogs::setAnswerer([&](const Dialogs::Request& request) {
+            told << request;
+            return QVariant();
+        });
+        AlarmForm form;
+        open(form, todo);
+        chooseTime(form, QDateTime(missedNow.date(), QTime(10, 15), Qt::LocalTime));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().text,
+                 QStringLiteral("The time Wed, Dec 16 10:15 has passed. Choose a later time for the alarm."));
+        QCOMPARE(dateText(form), QStringLiteral("Wed, Dec 16 10:04"));
+        form.saveAlarm();
+        QCOMPARE(storedTimeOf(todo), QStringLiteral("2026-12-16 10:04:00"));
+    }
+
+    void shouldNeverPickATimeThatHasPassed_data()
+    {
+        QTest::addColumn<int>("startFromNow"); // seconds
+        QTest::addColumn<int>("storedBefore"); // seconds before the start; -1: no alarm
+        QTest::addColumn<QString>("pick");     // "row N", "level N" or "switch on"
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("start to come") << 5400 << 60 << "row 4" << "2026-12-16 11:45:00";
+        QTest::newRow("start within the row") << 600 << 60 << "row 4" << "2026-12-16 10:30:00";
+        QTest::newRow("start passed, row") << -660 << 900 << "row 2" << "2026-12-16 10:35:00";
+        QTest::newRow("start passed, level") << -660 << 3600 << "level 3" << "2026-12-16 10:45:00";
+        QTest::newRow("start passed, no alarm yet") << -660 << -1 << "switch on" << "2026-12-16 10:31:00";
+    }
+
+    void shouldNeverPickATimeThatHasPassed()
+    {
+        QFETCH(int, startFromNow);
+        QFETCH(int, storedBefore);
+        QFETCH(QString, pick);
+        QFETCH(QString, stored);
+        Tavix::Clock::setFixed(missedNow);
+        Tavix::Todo* todo = storeTodo(missedNow.addSecs(startFromNow));
+        if (storedBefore >= 0)
+            storeAlarm(todo, storedBefore, 0);
+        AlarmForm form;
+        open(form, todo);
+        const int number = pick.section(QLatin1Char(' '), 1).toInt();
+        if (pick.startsWith(QLatin1String("row")))
+            form.setAlarmBefore(number);
+        else if (pick.startsWith(QLatin1String("level")))
+            form.alarmSliderChanged(number);
+        else
+            button(form, "alarmEnabled")->click();
+        QCOMPARE(dateText(form), IntervalText::wallTimeText(todo, utcOf(stored)));
+        form.saveAlarm();
+        QCOMPARE(storedTimeOf(todo), stored);
+    }
+
+    void shouldRingAMissedAlarmAtItsRemindIntervalFromNow_data()
+    {
+        QTest::addColumn<int>("storedRemind");
+        QTest::addColumn<int>("remindRow"); // -1: left as it was
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("1 minute") << 0 << 1 << "2026-12-16 10:31:00";
+        QTest::newRow("10 minutes") << 0 << 3 << "2026-12-16 10:40:00";
+        QTest::newRow("left as it was") << 300 << -1 << "2026-12-16 10:04:00";
+        QTest::newRow("no repeat") << 300 << 0 << "2026-12-16 10:04:00";
+    }
+
+    void shouldRingAMissedAlarmAtItsRemindIntervalFromNow()
+    {
+        QFETCH(int, storedRemind);
+        QFETCH(int, remindRow);
+        QFETCH(QString, stored);
+        Tavix::Clock::setFixed(missedNow);
+        Tavix::Todo* todo = storeTodo(missedStart);
+        storeAlarm(todo, 900, storedRemind);
+        AlarmForm form;
+        open(form, todo);
+        if (remindRow >= 0)
+            form.setSnoozeTime(remindRow);
+        QCOMPARE(dateText(form), IntervalText::wallTimeText(todo, utcOf(stored)));
+        form.saveAlarm();
+        QCOMPARE(storedTimeOf(todo), stored);
+        QCOMPARE(storedAlarm(todo).value("is_active").toInt(), 1);
     }
 
     void shouldForgetTheTaskOnReset()

@@ -2,6 +2,7 @@
 // falls into the hour the device's clock skips.
 #include "AlarmForm.h"
 #include "AlarmsFixture.h"
+#include "Clock.h"
 
 #include <QLabel>
 
@@ -13,6 +14,7 @@ class AlarmFormZoneTest : public QObject
 
 private slots:
     void initTestCase() { pool(); }
+    void cleanup() { Tavix::Clock::setFixed(QDateTime()); }
 
     void shouldStoreAnInstantInsideTheDevicesGap()
     {
@@ -20,6 +22,8 @@ private slots:
         // Europe/Berlin skips on that day.
         const QDateTime start(QDate(2011, 3, 27), QTime(2, 30), Qt::UTC);
         Tavix::Todo* todo = storeTodo(start, QStringLiteral("+01:00"));
+        // The alarm is still to come.
+        Tavix::Clock::setFixed(start.addDays(-1));
         AlarmForm form;
         form.setTodo(todo, -1);
         form.alarmSliderChanged(2);

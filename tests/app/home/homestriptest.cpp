@@ -1,5 +1,6 @@
 // The alarm strip beside the tiles: which alarms and recurrences it lists, its room, and
 // what a tap on a row opens.
+#include "AlarmForm.h"
 #include "AlarmPopup.h"
 #include "AlarmPreview.h"
 #include "AlarmPreviewItem.h"
@@ -13,8 +14,12 @@
 #include "Screenshots.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
+#include "TimeChooser.h"
+#include "Window.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -368,6 +373,52 @@ private slots:
         for (const QWidget* row : {static_cast<QWidget*>(*missed), static_cast<QWidget*>(*coming)})
             QVERIFY(area->rect().contains(QRect(row->mapTo(area, QPoint()), row->size())));
         QVERIFY(Screenshots::save(screen, QStringLiteral("AlarmStrip-missed.png")));
+    }
+
+    // MISSED, its row, Edit Alarm, a tap on the alarm's date, a time in the chooser, Back:
+    // the alarm rings at that time and is no longer missed.
+    void shouldMoveAMissedAlarmToATimeChosenInItsEditor()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            addAlarm(pool, addTitled(pool, "Pay the rent", Now.addSecs(-900)), Now.addSecs(-1800));
+        });
+        FramedHome home;
+        SummaryMainWindow* screen = home.screen();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        AlarmPreview* strip = screen->alarmPreview();
+        QTRY_COMPARE(contents(strip), (QStringList{"MISSED", "missed:Pay the rent"}));
+        Tavix::Todo* task = strip->findChild<AlarmPreviewItem*>()->todo();
+
+        tap(screen, strip->findChild<AlarmPreviewItem*>());
+        AlarmPopup* popup = AlarmPopup::instance();
+        QTRY_VERIFY(PopupManager::currentPopup() == popup && popup->isVisible() && !EventWatcher::isBlocking());
+        tap(screen, popup->findChild<QWidget*>(QStringLiteral("alarmButton")));
+        AlarmForm* form = AlarmForm::instance();
+        QTRY_VERIFY(form->isVisible() && Window::currentWindow() == Window::fromWidget(form));
+        QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+
+        const QDateTime wall(Now.date(), QTime(11, 0), Qt::LocalTime);
+        bool answered = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || answered)
+                return;
+            answered = true;
+            dialog->findChild<TimeChooser*>()->selectDateTime(wall);
+            dialog->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
+        });
+        answer.start(10);
+        tap(form->window(), form->findChild<QLabel*>(QStringLiteral("alarmdate")));
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        Window::fromWidget(form)->hide();
+
+        QTRY_COMPARE(contents(strip), (QStringList{"ALARMS", "alarm:Pay the rent"}));
+        const QDateTime expected = QDateTime(wall.date(), wall.time(), Qt::UTC)
+                                       .addSecs(-Tavix::Entity::zoneOffset(task->time_zone));
+        QCOMPARE(storedValue(QStringLiteral("SELECT alarm_time FROM ALARM")).toString().left(19),
+                 expected.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
 
     void shouldOpenTheAlarmOfATappedRow()

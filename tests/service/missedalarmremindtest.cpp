@@ -1,0 +1,101 @@
+// A missed alarm given "Remind every" in the alarm editor: the service, which let it pass
+// while it was off, rings it that interval from the change, and again after each "Later",
+// as a snooze.
+#include "AlarmChecker.h"
+#include "AlarmForm.h"
+#include "AlarmMainWindow.h"
+#include "AlarmWidget.h"
+#include "Clock.h"
+#include "FakeDBusService.h"
+#include "FormViewFixture.h"
+#include "Paths.h"
+
+using namespace FormViewFixture;
+
+namespace {
+
+// The task started at 10:19; its alarm was due at 10:04, while the service was off.
+const QDateTime Now(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC);
+const QDateTime Start(QDate(2026, 12, 16), QTime(10, 19), Qt::UTC);
+
+// A pass of the service at the instant; whether the alarm window shows then.
+bool ringsAt(AlarmChecker& checker, AlarmMainWindow& window, const QDateTime& instant)
+{
+    Tavix::Clock::setFixed(instant);
+    QMetaObject::invokeMethod(&checker, "connected_cb");
+    return QTest::qWaitFor([&] { return window.isVisible(); }, 2000);
+}
+
+} // namespace
+
+class MissedAlarmRemindTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeDBusService* mce = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        Tavix::Clock::setFixed(Now);
+        prepareProgram();
+        pool();
+        home();
+        answerWith(QMessageBox::No);
+        mce = new FakeDBusService(FakeDBusService::Bus::System, "com.nokia.mce", "/com/nokia/mce/request", this);
+        QVERIFY(mce->start());
+    }
+
+    void cleanupTestCase() { Tavix::Clock::setFixed(QDateTime()); }
+
+    void shouldRingAMissedAlarmAtTheRemindIntervalChosen_data()
+    {
+        QTest::addColumn<int>("remindRow");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("1 minute") << 1 << 60;
+        QTest::newRow("10 minutes") << 3 << 600;
+    }
+
+    void shouldRingAMissedAlarmAtTheRemindIntervalChosen()
+    {
+        QFETCH(int, remindRow);
+        QFETCH(int, seconds);
+        Tavix::Clock::setFixed(Now);
+        Task task;
+        task.start = Start;
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 900);
+
+        // The service starts after the alarm's time: the first pass finds it missed.
+        QFile::remove(Tavix::Paths::daemonStateFile());
+        AlarmChecker checker;
+        AlarmMainWindow window;
+        // Wired as the service wires them.
+        QObject::connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmMainWindow::alarmSignalReceived);
+        QObject::connect(&window, &AlarmMainWindow::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
+        QObject::connect(&window, &AlarmMainWindow::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
+        QVERIFY(!ringsAt(checker, window, Now));
+
+        // Edit Alarm on it, "Remind every" picked, and back.
+        AlarmForm* form = AlarmForm::instance();
+        form->reset();
+        form->setTodo(todo, -1);
+        form->setSnoozeTime(remindRow);
+        form->saveAlarm();
+        form->reset();
+
+        const QDateTime first = Now.addSecs(seconds);
+        QVERIFY(!ringsAt(checker, window, first.addSecs(-AlarmChecker::DueWindowSecs - 5)));
+        QVERIFY(ringsAt(checker, window, first));
+        // Left unanswered, or put off with Later, it rings again the same interval on.
+        window.alarmWidget()->laterClicked();
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!ringsAt(checker, window, first.addSecs(seconds - AlarmChecker::DueWindowSecs - 5)));
+        QVERIFY(ringsAt(checker, window, first.addSecs(seconds)));
+        window.alarmWidget()->doneClicked();
+    }
+};
+
+QTEST_MAIN(MissedAlarmRemindTest)
+#include "missedalarmremindtest.moc"
