@@ -274,6 +274,8 @@ int main(int argc, char** argv)
     qint64 at50k = 0;
     qint64 bareAt10k = 0;
     qint64 bareAt50k = 0;
+    qint64 cpuAt10k = 0;
+    qint64 cpuAt50k = 0;
     for (int tasks : {1000, 10000, 50000}) {
         const QString path = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(path, tasks, seriesNow)) {
@@ -314,17 +316,21 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
         if (tasks == 10000) {
+            cpuAt10k = median(poolCpu);
             at10k = poolTime;
             bareAt10k = bareTime;
         }
         if (tasks == 50000) {
+            cpuAt50k = median(poolCpu);
             at50k = poolTime;
             bareAt50k = bareTime;
         }
     }
-    // The bare read's own growth shows what the file and the machine add on the way.
-    std::printf("case=growth tasks=50000/10000 ratio=%.2f goal_ratio=5.2 bare_growth=%.2f\n", double(at50k) / at10k,
-                bareAt10k > 0 ? double(bareAt50k) / bareAt10k : 0.0);
+    // The bare read's own growth shows what the file and the machine add on the way; the
+    // growth of the load's processor time leaves out the waits for a core of a busy machine.
+    std::printf("case=growth tasks=50000/10000 ratio=%.2f goal_ratio=5.2 bare_growth=%.2f cpu_growth=%.2f\n",
+                double(at50k) / at10k, bareAt10k > 0 ? double(bareAt50k) / bareAt10k : 0.0,
+                cpuAt10k > 0 ? double(cpuAt50k) / cpuAt10k : 0.0);
 
     const QString path = dir.filePath(QStringLiteral("bench-sync.sqlite"));
     if (!generateTaskDatabase(path, 10000)) {

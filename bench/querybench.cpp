@@ -1,7 +1,10 @@
 // Query and instancing times over 1k, 10k, 50k and 100k tasks (3 fields and 1 alarm each) with
 // 100 recurring tasks of mixed kinds whose samples are 1 to 5 years old: execute() in
 // each sort order, a paged read, a month and a week calendar page, and one
-// instanceNextTodo(null) round. Usage: querybench [runs]
+// instanceNextTodo(null) round. Times are the processor time of the thread that runs the
+// query: on a busy machine the wall-clock time is mostly the wait for a free core.
+// Usage: querybench [runs]   (QUERYBENCH_ONLY=title times only the figures whose name holds
+// that text)
 #include "Alarm.h"
 #include "Clock.h"
 #include "Field.h"
@@ -13,7 +16,6 @@
 #include "Todo.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -22,6 +24,8 @@
 #include <functional>
 #include <map>
 #include <string>
+
+#include <time.h>
 #include <vector>
 
 using namespace Tavix;
@@ -165,6 +169,14 @@ void evictCaches()
     evictionSink = sum;
 }
 
+// The processor time of the calling thread, in ns.
+qint64 threadNs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 qint64 median(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -179,15 +191,14 @@ qint64 timeQuery(Pool& pool, int runs, const std::function<void(Query&)>& prepar
     std::vector<qint64> times;
     for (int run = 0; run < runs; ++run) {
         evictCaches();
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 started = threadNs();
         query->execute();
         int seen = 0;
         if (readPages) {
             for (int page = 0; page < query->batch_count; ++page)
                 seen += query->batch(page).size();
         }
-        times.push_back(timer.nsecsElapsed());
+        times.push_back(threadNs() - started);
         if (readPages && seen != query->results->size())
             std::fprintf(stderr, "pages lost results\n");
     }
@@ -208,10 +219,17 @@ int main(int argc, char** argv)
                                       "start earliest first", "title descending", "title ascending"};
     std::vector<std::string> figures;
     std::map<std::string, std::map<int, qint64>> results;
-    auto record = [&](const std::string& figure, int size, qint64 nanos) {
+    const std::string only = qgetenv("QUERYBENCH_ONLY").toStdString();
+    // Times the figure when it is asked for.
+    auto record = [&](const std::string& figure, int size, const std::function<qint64()>& time) {
+        if (!only.empty() && figure.find(only) == std::string::npos)
+            return;
         if (std::find(figures.begin(), figures.end(), figure) == figures.end())
             figures.push_back(figure);
-        results[figure][size] = nanos;
+        results[figure][size] = time();
+    };
+    auto queryTime = [&](Pool& pool, const std::function<void(Query&)>& prepare, bool readPages = false) {
+        return [&pool, prepare, readPages, runs] { return timeQuery(pool, runs, prepare, readPages); };
     };
 
     for (int size : sizes) {
@@ -219,38 +237,39 @@ int main(int argc, char** argv)
         Pool& pool = store.pool;
         for (int order = 0; order < 6; ++order) {
             record(std::string("execute(), sort ") + std::to_string(order) + " (" + orderNames[order] + ")", size,
-                   timeQuery(pool, runs, [order](Query& q) { q.sort_order = order; }));
+                   queryTime(pool, [order](Query& q) { q.sort_order = order; }));
         }
         record("paged read: undone, start earliest first, pages of 50, every page", size,
-               timeQuery(pool, runs, [](Query& q) {
+               queryTime(pool, [](Query& q) {
                    q.is_done = 0;
                    q.sort_order = SortType::StartDateAsc;
                    q.batch_size = 50;
                }, true));
-        record("month page with 100 recurring tasks", size, timeQuery(pool, runs, [](Query& q) {
+        record("month page with 100 recurring tasks", size, queryTime(pool, [](Query& q) {
                    q.active_from = QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC);
                    q.active_to = QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59), Qt::UTC);
                    q.with_recurring = true;
                    q.sort_order = SortType::StartDateAsc;
                }));
-        record("week page with 100 recurring tasks", size, timeQuery(pool, runs, [](Query& q) {
+        record("week page with 100 recurring tasks", size, queryTime(pool, [](Query& q) {
                    q.active_from = QDateTime(QDate(2024, 6, 10), QTime(0, 0), Qt::UTC);
                    q.active_to = QDateTime(QDate(2024, 6, 16), QTime(23, 59, 59), Qt::UTC);
                    q.with_recurring = true;
                    q.sort_order = SortType::StartDateAsc;
                }));
-        std::vector<qint64> rounds;
-        for (int run = 0; run < runs; ++run) {
-            evictCaches();
-            QElapsedTimer timer;
-            timer.start();
-            pool.instanceNextTodo(nullptr);
-            rounds.push_back(timer.nsecsElapsed());
-        }
-        record("instanceNextTodo(null), 100 series catching up", size, median(rounds));
+        record("instanceNextTodo(null), 100 series catching up", size, [&pool, runs] {
+            std::vector<qint64> rounds;
+            for (int run = 0; run < runs; ++run) {
+                evictCaches();
+                const qint64 started = threadNs();
+                pool.instanceNextTodo(nullptr);
+                rounds.push_back(threadNs() - started);
+            }
+            return median(rounds);
+        });
     }
 
-    std::printf("TZ=%s, median of %d runs, caches evicted before each run, times in ms\n",
+    std::printf("TZ=%s, median of %d runs, caches evicted before each run, processor times in ms\n",
                 qgetenv("TZ").isNull() ? "(unset)" : qgetenv("TZ").constData(), runs);
     std::printf("%-68s %9s %9s %9s %9s %8s %9s\n", "figure", "1k", "10k", "50k", "100k", "50k/10k", "100k/50k");
     for (const std::string& figure : figures) {

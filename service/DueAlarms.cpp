@@ -55,19 +55,36 @@ QString DueAlarms::statement(bool bounded)
 
 QString DueAlarms::passStatement(bool bounded)
 {
-    // One aggregate row over one look at the ringable alarms up to the horizon: the due
-    // ones as items of todo, alarm and time (apart by unit separators, items by record
-    // separators), and the earliest time after until. The time bounds come first, as in a
-    // plain look for the due alarms: only alarms within them meet their task and the test
-    // of the first alarm. The lower bound :low is the earlier of from and until, so that
+    // One look at the alarms up to the horizon, one row: the due ringable ones as items of
+    // todo, alarm and time (apart by unit separators, items by record separators), and the
+    // earliest ringable time after until. The time bounds come first, as in a plain look
+    // for the due alarms. The lower bound :low is the earlier of from and until, so that
     // the next alarm is found even when the clock went back before from.
+    //
+    // Only a due alarm meets its task and the test of the first alarm in the look. For the
+    // next one, the look takes the soonest active alarm after until, which is the answer
+    // when it may ring: a store with many alarms in the coming hour is not joined to its
+    // tasks row by row. Where that alarm may not ring (its task is done, say), a second
+    // look finds the earliest one that may.
     const QString due = bounded ? QStringLiteral("%1 <= :until AND %1 >= :from") : QStringLiteral("%1 <= :until");
     const QString span = bounded ? QStringLiteral("%1 <= :horizon AND %1 >= :low ") : QStringLiteral("%1 <= :horizon ");
-    return (QStringLiteral("SELECT group_concat(CASE WHEN ") + due
-            + QStringLiteral(" THEN a.todo_id || char(31) || a.alarm_id || char(31) || a.alarm_time END, char(30)), "
-                             "MIN(CASE WHEN %1 > :until THEN %1 END) ")
-            + QLatin1String(RingableJoin) + QStringLiteral("WHERE ") + span + QStringLiteral("AND ")
-            + QLatin1String(RingableTerms))
+    const QString ringable = QStringLiteral(
+        "EXISTS (SELECT 1 FROM TODO_PROJECT t WHERE t.todo_id = a.todo_id AND t.is_done = 0 AND t.is_deleted = 0 "
+        "AND t.is_sample = 0) "
+        "AND NOT EXISTS (SELECT 1 FROM ALARM b WHERE b.todo_id = a.todo_id AND b.alarm_id < a.alarm_id "
+        "AND b.is_deleted = 0)");
+    const QString ringableNext = QStringLiteral("(SELECT MIN(%1) ") + QLatin1String(RingableJoin)
+                                 + QStringLiteral("WHERE %1 > :until AND %1 <= :horizon AND ")
+                                 + QLatin1String(RingableTerms) + QStringLiteral(")");
+    // The soonest alarm's id is the row of its MIN(), as SQLite gives a bare column.
+    return (QStringLiteral("SELECT due, CASE WHEN soonest IS NULL THEN NULL "
+                           "WHEN EXISTS (SELECT 1 FROM ALARM a WHERE a.alarm_id = soonest_id AND ")
+            + ringable + QStringLiteral(") THEN soonest ELSE ") + ringableNext
+            + QStringLiteral(" END FROM (SELECT group_concat(CASE WHEN ") + due + QStringLiteral(" AND ") + ringable
+            + QStringLiteral(" THEN a.todo_id || char(31) || a.alarm_id || char(31) || a.alarm_time END, char(30)) "
+                             "AS due, MIN(CASE WHEN %1 > :until THEN %1 END) AS soonest, a.alarm_id AS soonest_id "
+                             "FROM ALARM a WHERE ")
+            + span + QStringLiteral("AND a.is_active = 1 AND a.is_deleted = 0)"))
         .arg(QLatin1String(ComparableTime));
 }
 

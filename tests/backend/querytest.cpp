@@ -10,6 +10,9 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+#include <random>
+
 using namespace Tavix;
 
 class QueryTest : public QObject
@@ -83,6 +86,62 @@ private slots:
         store.query->sort_order = order;
         store.query->execute();
         QCOMPARE(titles(*store.query->results), expected);
+    }
+
+    void shouldSortTitlesByCodeUnitKeepingEqualTitlesInOrder_data()
+    {
+        // The titles in ascending order; each is given to the sort `copies` times, mixed.
+        QTest::addColumn<QStringList>("ascending");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("case and accents")
+            << QStringList({"E", "e", "ea", QStringLiteral("e\u0301"), QStringLiteral("\u00c9"), QStringLiteral("\u00e9")})
+            << 20;
+        QTest::newRow("beginnings shared past four units")
+            << QStringList({"", "Call", "Call ", "Call Contact 1", "Call Contact 10", "Call Contact 100",
+                            "Call Contact 2", QString("Call Contact 2") + QChar(0), QString("Call Contact 2") + QChar(0) + "a",
+                            "Call Contact 2a", "Call Contact 3", "Callback"})
+            << 12;
+        // A character beyond the basic plane is two units, the first from 0xD800: it comes
+        // before a unit such as 0xFFFD.
+        QTest::newRow("beyond the basic plane")
+            << QStringList({"a", QStringLiteral("a\U0001F600"), QStringLiteral("a\U0001F600b"), QStringLiteral("a\uFFFD"), "b"})
+            << 30;
+        QStringList numbered;
+        for (int i = 0; i < 1500; ++i)
+            numbered.append(QStringLiteral("Contact %1").arg(i, 4, 10, QLatin1Char('0')));
+        QTest::newRow("many titles") << numbered << 2;
+        QTest::newRow("one title") << QStringList({"Same"}) << 100;
+    }
+
+    void shouldSortTitlesByCodeUnitKeepingEqualTitlesInOrder()
+    {
+        QFETCH(QStringList, ascending);
+        QFETCH(int, copies);
+        QueryStore store;
+        QList<int> places;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (int i = 0; i < ascending.size(); ++i)
+                places.append(i);
+        }
+        std::shuffle(places.begin(), places.end(), std::mt19937(copies));
+        for (int place : qAsConst(places)) {
+            Todo* task = store.addTodo(at(1));
+            task->format_string = ascending.at(place);
+            task->todo_id = store.todos.size(); // the order given
+        }
+        for (int order : {SortType::AlphabeticallyAsc, SortType::AlphabeticallyDesc}) {
+            QList<Todo*> tasks = store.todos;
+            TaskSorter::sort(tasks, order, [](const Todo* task) { return task->format_string; });
+            QCOMPARE(tasks.size(), places.size());
+            for (int i = 0; i < tasks.size(); ++i) {
+                const int group = i / copies;
+                const QString expected = ascending.at(order == SortType::AlphabeticallyAsc ? group
+                                                                                            : ascending.size() - 1 - group);
+                QCOMPARE(tasks.at(i)->format_string, expected);
+                if (i % copies != 0)
+                    QVERIFY2(tasks.at(i - 1)->todo_id < tasks.at(i)->todo_id, qPrintable(expected));
+            }
+        }
     }
 
     void shouldBuildEachTitleOnceWhenSorting()
