@@ -146,6 +146,18 @@ std::unique_ptr<QInputDialog> newInputDialog(QWidget* parent, const QString& tit
     return dialog;
 }
 
+// Runs a box modal for its owner, which takes the keys back when the box closes: with no
+// window manager to hand them on, they would go nowhere until the next tap (Escape would
+// not leave the screen under the box).
+int execBox(QDialog* box)
+{
+    const int result = box->exec();
+    QWidget* owner = box->parentWidget();
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+    return result;
+}
+
 // The box sizes itself to its layout, which it makes only when its kind of input is set:
 // the field asks for its width then, or the box stays as narrow as its words.
 int execInputDialog(QInputDialog* dialog)
@@ -155,7 +167,7 @@ int execInputDialog(QInputDialog* dialog)
             || qobject_cast<QAbstractSpinBox*>(field))
             field->setMinimumWidth(InputFieldWidth);
     }
-    return dialog->exec();
+    return execBox(dialog);
 }
 
 // A button's words without the underlined access key: nobody presses Alt on a touch
@@ -194,7 +206,7 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
         const QMessageBox::StandardButton fallback = fallbackButton(request);
         QTimer::singleShot(request.closeAfterMs, shown, [shown, fallback] { shown->done(fallback); });
     }
-    return QMessageBox::StandardButton(box->exec());
+    return QMessageBox::StandardButton(execBox(box.get()));
 }
 
 std::unique_ptr<QMessageBox> Dialogs::newMessageBox(QWidget* parent, const Request& request)
