@@ -33,6 +33,9 @@ public:
 
     virtual State state() const = 0;
     virtual QString errorString() const = 0;
+    // Why nothing would be heard if it played (no sound output on the system), in words
+    // for the user; empty when sound can be heard.
+    virtual QString outputProblem() const = 0;
     virtual void setVolume(qreal volume) = 0;
     virtual qreal volume() const = 0;
     virtual void setTickInterval(int ms) = 0;

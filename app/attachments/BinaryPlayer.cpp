@@ -12,6 +12,7 @@
 #include "TextureButton.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "UiUtilities.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -56,6 +57,7 @@ struct Page
     // Video and sound.
     MediaPlayback* media = nullptr;
     TextureButton* playButton = nullptr;
+    bool sound = false; // a sound alone: nothing to see while it plays
 };
 
 TextureButton* toolButton(const QString& image, QWidget* parent)
@@ -426,8 +428,9 @@ QWidget* BinaryPlayer::addMediaPage(int index, QWidget* tools, bool video)
     stop->setObjectName(QStringLiteral("PlayerStopButton"));
     for (TextureButton* button : {page.playButton, stop})
         button->setFixedSize(playerButtonMinimumSize);
+    page.sound = !video;
     MediaPlayback* media = page.media;
-    connect(page.playButton, &TextureButton::clicked, media, &MediaPlayback::play);
+    connect(page.playButton, &TextureButton::clicked, media, [this, media] { playMedia(media); });
     connect(stop, &TextureButton::clicked, media, &MediaPlayback::stop);
     // After a natural end the next play starts over.
     connect(media, &MediaPlayback::finished, media, &MediaPlayback::stop);
@@ -535,9 +538,24 @@ void BinaryPlayer::mediaObjectStateChanged(MediaPlayback::State state)
     } else {
         button->setNormalPixmap(theme->pixmap(QStringLiteral("PlayerPlayButton")));
         button->setPressedPixmap(theme->pixmap(QStringLiteral("PlayerPlayButtonPressed")));
-        connect(button, &TextureButton::clicked, media, &MediaPlayback::play);
+        connect(button, &TextureButton::clicked, media, [this, media] { playMedia(media); });
     }
     resetSlideAnimations();
+}
+
+// A sound without a sound output to play to is told instead of played into silence; a
+// video plays without its sound.
+void BinaryPlayer::playMedia(MediaPlayback* media)
+{
+    for (const Page& page : qAsConst(d->pages)) {
+        const QString silent = page.media == media && page.sound ? media->outputProblem() : QString();
+        if (!silent.isEmpty()) {
+            tWarning() << "The sound is not played:" << silent;
+            showInfoprint(tr("Cannot play the sound: %1.").arg(silent));
+            return;
+        }
+    }
+    media->play();
 }
 
 void BinaryPlayer::showToolPanel(int index)

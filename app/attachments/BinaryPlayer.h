@@ -72,6 +72,7 @@ private:
     void showToolPanel(int index);
     void hideToolPanel(int index);
     void stopMedia();
+    void playMedia(MediaPlayback* media);
     void zoom(QObject* button, int mode);
     QWidget* addPage(int index);
     QWidget* addPicturePage(int index, QWidget* tools);

@@ -285,7 +285,13 @@ void Recorder::stopRecording()
 
 void Recorder::playRecording()
 {
-    if (d->mediaObject) {
+    // A player without a sound output plays into silence and says it plays.
+    const QString silent = d->mediaObject ? d->mediaObject->outputProblem() : QString();
+    if (!silent.isEmpty()) {
+        tWarning() << "The recording is not played back:" << silent;
+        d->state = PlaybackStopped;
+        showInfoprint(tr("Cannot play the recording: %1.").arg(silent));
+    } else if (d->mediaObject) {
         d->playbackReachedPlaying = false;
         d->playbackWatchdog->start();
         d->mediaObject->play();

@@ -13,6 +13,7 @@
 #include "ServiceNotice.h"
 #include "Startup.h"
 #include "StoreFileCheck.h"
+#include "StoreHeldNotice.h"
 #include "StoreSideFiles.h"
 #include "SummaryMainWindow.h"
 #include "TavixLog.h"
@@ -40,21 +41,6 @@ const int StoreOwnerRetryMs = 500;
 // How long the message that it gives up stays on screen: started with nobody at the screen
 // (by the launcher, say), Tavix still ends on its own.
 const int StoreHeldNoticeMs = 30000;
-
-// Tells the user that the store stays closed; the box closes itself after StoreHeldNoticeMs.
-// The program's screens are never made then: the box takes the theme's font and colours
-// for itself.
-void showStoreHeldNotice()
-{
-    ThemeFont::install();
-    ThemePalette::install();
-    Dialogs::Request notice;
-    notice.kind = Dialogs::Critical;
-    notice.title = QStringLiteral("Tavix");
-    notice.text = QObject::tr("Tavix is already running but does not answer. Close it and start Tavix again.");
-    notice.closeAfterMs = StoreHeldNoticeMs;
-    Dialogs::messageBox(nullptr, notice);
-}
 
 // How long a running Tavix has to read the command that brings it to the front.
 const int ShowCommandTimeoutMs = 2000;
@@ -95,7 +81,7 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
             return StoreOwner::HandedOver;
         if (waited.elapsed() >= StoreOwnerWaitMs) {
             tError() << "Another program holds the task store and does not answer; Tavix does not open the store.";
-            showStoreHeldNotice();
+            StoreHeldNotice::show(StoreHeldNoticeMs);
             return StoreOwner::Held;
         }
     }

@@ -12,6 +12,7 @@
 #include "TavixLog.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
+#include "UiUtilities.h"
 
 #include "ui_AlarmSettings.h"
 #include "ThemeFont.h"
@@ -330,7 +331,10 @@ void AlarmSettings::playStopRingTone()
         previewWatchdog->stop();
         mediaObject->stop();
     } else if (state == MediaPlayback::StoppedState) {
-        const QString reason = unplayableReason();
+        // A player without a sound output plays into silence and says it plays.
+        QString reason = unplayableReason();
+        if (reason.isEmpty())
+            reason = mediaObject->outputProblem();
         if (!reason.isEmpty()) {
             previewFailed(reason);
             return;
@@ -348,14 +352,14 @@ QString AlarmSettings::unplayableReason() const
     if (!path.isEmpty()) {
         const QFileInfo file(path);
         if (!file.exists())
-            return tr("The file %1 does not exist").arg(file.filePath());
+            return tr("the file %1 does not exist").arg(file.filePath());
         if (!file.isFile() || !file.isReadable())
-            return tr("The file %1 cannot be read").arg(file.filePath());
+            return tr("the file %1 cannot be read").arg(file.filePath());
         if (file.size() == 0)
-            return tr("The file %1 is empty").arg(file.filePath());
+            return tr("the file %1 is empty").arg(file.filePath());
     } else if (mediaObject->sourceType() == MediaPlayback::StreamSource
                && !(ringtoneDevice && ringtoneDevice->isOpen())) {
-        return tr("The built-in ringtone cannot be read");
+        return tr("the built-in ringtone cannot be read");
     }
     return QString();
 }
@@ -365,15 +369,17 @@ void AlarmSettings::previewDidNotStart()
     if (!mediaObject || mediaObject->state() == MediaPlayback::PlayingState)
         return;
     const QString error = mediaObject->errorString();
-    previewFailed(error.isEmpty() ? tr("The sound did not start") : error);
+    previewFailed(error.isEmpty() ? tr("the sound did not start") : error);
 }
 
+// The button stays ▶, and the user reads why nothing sounds.
 void AlarmSettings::previewFailed(const QString& reason)
 {
     tWarning() << "Phonon error:" << reason;
     previewWatchdog->stop();
     stopPreview();
     showPlayLook(false);
+    showInfoprint(tr("Cannot play the ringtone: %1.").arg(reason));
 }
 
 void AlarmSettings::mediaObjectSourceChanged()
@@ -394,9 +400,7 @@ void AlarmSettings::mediaObjectStateChanged(MediaPlayback::State state)
             mediaObject->stop();
         break;
     case MediaPlayback::ErrorState:
-        previewWatchdog->stop();
-        tWarning() << "Phonon error:" << mediaObject->errorString();
-        showPlayLook(false);
+        previewFailed(mediaObject->errorString());
         break;
     case MediaPlayback::PlayingState:
         previewWatchdog->stop();

@@ -4,6 +4,8 @@
 #include "WindowFrame.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -13,6 +15,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
@@ -21,8 +24,9 @@ namespace {
 
 // The room either side of a box's title.
 const int TitleMargin = 56;
-// An input box's width: room for a field a finger can reach and a line of words.
-const int InputBoxWidth = 480;
+// An input box's field: room for a line of words a finger can reach; the box grows
+// around it.
+const int InputFieldWidth = 420;
 
 struct AnswererState
 {
@@ -139,8 +143,31 @@ std::unique_ptr<QInputDialog> newInputDialog(QWidget* parent, const QString& tit
     dialog->setStyleSheet(Dialogs::styleSheet()
                           + QStringLiteral("QInputDialog { border: 2px solid rgb(84, 100, 122); }"));
     dialog->setWindowFlag(Qt::FramelessWindowHint);
-    dialog->setMinimumWidth(InputBoxWidth);
     return dialog;
+}
+
+// Runs a box modal for its owner, which takes the keys back when the box closes: with no
+// window manager to hand them on, they would go nowhere until the next tap (Escape would
+// not leave the screen under the box).
+int execBox(QDialog* box)
+{
+    const int result = box->exec();
+    QWidget* owner = box->parentWidget();
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+    return result;
+}
+
+// The box sizes itself to its layout, which it makes only when its kind of input is set:
+// the field asks for its width then, or the box stays as narrow as its words.
+int execInputDialog(QInputDialog* dialog)
+{
+    for (QWidget* field : dialog->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(field) || qobject_cast<QLineEdit*>(field)
+            || qobject_cast<QAbstractSpinBox*>(field))
+            field->setMinimumWidth(InputFieldWidth);
+    }
+    return execBox(dialog);
 }
 
 // A button's words without the underlined access key: nobody presses Alt on a touch
@@ -179,7 +206,7 @@ QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& 
         const QMessageBox::StandardButton fallback = fallbackButton(request);
         QTimer::singleShot(request.closeAfterMs, shown, [shown, fallback] { shown->done(fallback); });
     }
-    return QMessageBox::StandardButton(box->exec());
+    return QMessageBox::StandardButton(execBox(box.get()));
 }
 
 std::unique_ptr<QMessageBox> Dialogs::newMessageBox(QWidget* parent, const Request& request)
@@ -259,7 +286,7 @@ QString Dialogs::getText(QWidget* parent, const QString& title, const QString& l
     const std::unique_ptr<QInputDialog> dialog = newInputDialog(parent, title, label);
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setTextValue(text);
-    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    const bool confirmed = execInputDialog(dialog.get()) == QDialog::Accepted;
     if (ok)
         *ok = confirmed;
     return confirmed ? dialog->textValue() : QString();
@@ -286,7 +313,7 @@ QString Dialogs::getItem(QWidget* parent, const QString& title, const QString& l
     dialog->setComboBoxItems(items);
     dialog->setComboBoxEditable(editable);
     dialog->setTextValue(items.value(current));
-    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    const bool confirmed = execInputDialog(dialog.get()) == QDialog::Accepted;
     if (ok)
         *ok = confirmed;
     return confirmed ? dialog->textValue() : QString();
@@ -335,7 +362,7 @@ int Dialogs::getInt(QWidget* parent, const QString& title, const QString& label,
     dialog->setIntRange(minimum, maximum);
     dialog->setIntStep(step);
     dialog->setIntValue(value);
-    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    const bool confirmed = execInputDialog(dialog.get()) == QDialog::Accepted;
     if (ok)
         *ok = confirmed;
     return confirmed ? dialog->intValue() : value;
@@ -388,6 +415,10 @@ QString Dialogs::styleSheet()
         " border: 1px solid rgb(84, 100, 122); border-radius: 6px; padding: 4px 8px;"
         " selection-background-color: rgb(232, 142, 34); }"
         "QComboBox { min-height: 40px; }"
+        // The drop-down mark of the program's own choosers, whole, at the field's right end.
+        "QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: center right; width: 44px;"
+        " border: none; }"
+        "QComboBox::down-arrow { image: url(:/Theme/ComboBoxEndNormal); width: 40px; height: 44px; }"
         "QPushButton { color: white; border-image: url(:/Theme/ButtonBg); padding: 8px 24px; min-height: 40px; }"
         "QPushButton:pressed { border-image: url(:/Theme/ButtonBgPressed); }");
 }

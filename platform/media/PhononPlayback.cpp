@@ -1,5 +1,7 @@
 #include "PhononPlayback.h"
 
+#include "SoundOutputCheck.h"
+
 #include <phonon/AudioOutput>
 #include <phonon/MediaObject>
 #include <phonon/MediaSource>
@@ -61,6 +63,11 @@ MediaPlayback::State PhononPlayback::state() const
 QString PhononPlayback::errorString() const
 {
     return media->errorString();
+}
+
+QString PhononPlayback::outputProblem() const
+{
+    return SoundOutputCheck::problem();
 }
 
 void PhononPlayback::setVolume(qreal volume)

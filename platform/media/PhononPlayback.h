@@ -24,6 +24,7 @@ public:
     QUrl sourceUrl() const override;
     State state() const override;
     QString errorString() const override;
+    QString outputProblem() const override;
     void setVolume(qreal volume) override;
     qreal volume() const override;
     void setTickInterval(int ms) override;

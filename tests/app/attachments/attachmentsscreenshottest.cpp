@@ -59,6 +59,8 @@ private slots:
         const QString tone = sources.filePath("tone.wav");
         QVERIFY(ToneFile::writeTone(tone, 440, 3000));
         qputenv("TAVIX_MICROPHONE_WAV", QFile::encodeName(tone));
+        // Real playback through a sink that needs no sound card.
+        qputenv("PHONON_GST_AUDIOSINK", "fake");
         pool();
     }
 

@@ -8,6 +8,7 @@
 #include "NewAttachment.h"
 #include "Paths.h"
 #include "ProgressIndicator.h"
+#include "SoundlessMachine.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "StoreLocker.h"
@@ -120,6 +121,7 @@ class BinaryPlayerTest : public QObject
 
 private:
     QTemporaryDir sources;
+    SoundlessMachine soundless;
     NativeWindow<QWidget>* home = nullptr;
 
     struct Shown
@@ -149,6 +151,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QVERIFY(soundless.ready());
         pool();
         home = new NativeWindow<QWidget>(nullptr);
         home->contentWidget()->resize(800, 424);
@@ -283,6 +286,33 @@ private slots:
 
         Window::fromWidget(shown.player)->hide();
         QTRY_COMPARE(sound->state(), Phonon::StoppedState);
+        Window::fromWidget(shown.player)->close();
+    }
+
+    // A voice recording with nowhere to sound: the user reads why, and the page stays at ▶.
+    void shouldTellThatASoundCannotPlayWithoutASoundOutput()
+    {
+        const QString tone = sources.filePath("voice.wav");
+        QVERIFY(ToneFile::writeTone(tone, 440, 1000));
+        QFile wav(tone);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        Tavix::Todo* todo = storeTodo("Voice memo");
+        attach(todo, Tavix::VoiceRecording, "Recording", wav.readAll());
+        soundless.removeSilentSink();
+        Shown shown = showPlayer(todo);
+        QTRY_COMPARE(shown.stack->count(), 1);
+        QCOMPARE(currentPageName(shown), QStringLiteral("musicPlayerWidget"));
+        auto* sound = shown.player->findChild<Phonon::MediaObject*>();
+        QVERIFY(sound);
+        bool played = false;
+        connect(sound, &Phonon::MediaObject::stateChanged, this,
+                [&played](Phonon::State state) { played = played || state == Phonon::PlayingState; });
+        TextureButton* play = button(shown.player, "PlayerPlayButton");
+        play->click();
+        QVERIFY(noteShown("Cannot play the sound: this device has no sound output."));
+        QCOMPARE(sound->state(), Phonon::StoppedState);
+        QVERIFY(!played);
+        soundless.restoreSilentSink();
         Window::fromWidget(shown.player)->close();
     }
 

@@ -4,6 +4,7 @@
 #include "IconButton.h"
 #include "Paths.h"
 #include "Recorder.h"
+#include "SoundlessMachine.h"
 #include "ToneFile.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ class RecorderTest : public QObject
 
 private:
     QTemporaryDir sources;
+    SoundlessMachine soundless;
     std::unique_ptr<Recorder> recorder;
     QStringList signalsSeen;
     Tavix::Binary* created = nullptr;
@@ -76,11 +78,13 @@ private slots:
         const QString tone = sources.filePath("tone.wav");
         QVERIFY(ToneFile::writeTone(tone, 440, 1000));
         qputenv("TAVIX_MICROPHONE_WAV", QFile::encodeName(tone));
+        QVERIFY(soundless.ready());
         pool();
     }
 
     void cleanup()
     {
+        soundless.restoreSilentSink();
         recorder.reset();
         Tavix::Clock::setFixed(QDateTime());
         QFile::remove(Tavix::Paths::recordingFile());
@@ -115,6 +119,22 @@ private slots:
         const QByteArray samples = WavFileMicrophone::readSamples(copy, &why);
         QVERIFY2(samples.size() >= 8000, qPrintable(why));
         QVERIFY(qAbs(ToneFile::pitch(samples, 8000) - 440) <= 10);
+    }
+
+    // Without a sound output the playback is told, not played into silence; the recording
+    // is kept all the same.
+    void shouldTellThatNoSoundCanPlayAndKeepTheRecording()
+    {
+        Tavix::Todo* todo = storeTodo("Call the plumber");
+        showRecorder(todo);
+        recordHalfASecond();
+        soundless.removeSilentSink();
+        recorder->controlButton()->click();
+        QVERIFY(noteShown("Cannot play the recording: this device has no sound output."));
+        QCOMPARE(recorder->state(), int(Recorder::PlaybackStopped));
+        QCOMPARE(caption(), QString("Play"));
+        QVariantMap stored;
+        leaveAndReadTheRecording(todo, &stored);
     }
 
     void shouldStopThePlaybackAndSaveWhenLeftWhilePlaying()

@@ -19,6 +19,8 @@
 #include <csignal>
 
 const QDateTime TourRun::Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
+const QPoint TourRun::PopupDelete(277, 262);
+const QPoint TourRun::PopupDone(523, 262);
 
 namespace {
 
@@ -27,6 +29,17 @@ const char* const FrameTitle = "Tavix window frame";
 const double LeastContrast = 4.5;
 // Where the windows start on the screen: below the frame's bar.
 const int ContentTop = 56;
+// The home's calendar tile, the calendar's third week number (the week of Now) and that
+// week's Wednesday (Now's day).
+const QPoint CalendarTile(100, 391);
+const QPoint ThirdWeekNumber(40, 310);
+const QPoint WeekWednesday(300, 300);
+
+// A task block's white on the calendar's day page.
+bool isDayBlock(const QColor& colour)
+{
+    return colour.lightness() > 240;
+}
 
 
 bool fillStore(const QString& path)
@@ -226,26 +239,110 @@ QString TourRun::leave(const QStringList& opened, Way way, const QString& screen
 
 QRect TourRun::firstDayBlock(const QString& calendar) const
 {
-    // The page scrolls to its hour after it shows: it is read once it stands still.
-    QImage page = x().grab(calendar);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTest::qWait(400);
-        const QImage next = x().grab(calendar);
-        if (next == page)
-            break;
-        page = next;
-    }
-    const int column = 500;
+    const QImage page = stillWindow(calendar);
     const int below = 110; // the page's heading
     int top = -1;
     for (int y = below; y < page.height(); ++y) {
-        const bool white = page.pixelColor(column, y).lightness() > 240;
+        const bool white = isDayBlock(page.pixelColor(DayColumn, y));
         if (white && top < 0)
             top = y;
         if (!white && top >= 0)
             return QRect(95, top + ContentTop, 600, y - top);
     }
     return QRect();
+}
+
+QImage TourRun::stillWindow(const QString& window) const
+{
+    QImage picture = x().grab(window);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTest::qWait(400);
+        const QImage next = x().grab(window);
+        if (next == picture)
+            break;
+        picture = next;
+    }
+    return picture;
+}
+
+int TourRun::emptyDayRow(const QImage& page)
+{
+    for (int y = DayPageTop + 25; y <= DayPageBottom - 25; y += 5) {
+        bool free = true;
+        for (int near = y - 25; near <= y + 25 && free; ++near)
+            free = !isDayBlock(page.pixelColor(DayColumn, near));
+        if (free)
+            return y;
+    }
+    return -1;
+}
+
+QString TourRun::openToday()
+{
+    const QString calendar = tapForWindow(CalendarTile);
+    if (calendar.isEmpty() || tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty()
+        || tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty())
+        return QString();
+    return calendar;
+}
+
+QString TourRun::openFirstBlockPopup(const QString& calendar) const
+{
+    const QRect block = firstDayBlock(calendar);
+    if (!block.isValid())
+        return QStringLiteral("no task block on the day page");
+    // The popup's light panel, in the calendar window.
+    const QPoint panel(400, 200 - ContentTop);
+    const auto light = [](const QColor& colour) { return colour.lightness() > 170; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        x().clickScreen(block.center());
+        if (x().waitForPixel(calendar, panel, light, 8000)) {
+            QTest::qWait(500); // it fades in
+            return QString();
+        }
+    }
+    return QStringLiteral("the task's popup does not show");
+}
+
+int TourRun::tapEmptySlot(const QString& calendar) const
+{
+    const int row = emptyDayRow(stillWindow(calendar));
+    if (row < 0)
+        return -1;
+    // The chooser's light panel covers the dark row tapped.
+    const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        x().clickScreen(QPoint(DayColumn, row + ContentTop));
+        if (x().waitForPixel(calendar, QPoint(DayColumn, row), light, 8000)) {
+            QTest::qWait(500); // it fades in
+            return row;
+        }
+    }
+    return -1;
+}
+
+QString TourRun::answerBox(const QString& title, Answer answer, const QString& screen)
+{
+    const QString box = x().waitForWindow(title, Timeout);
+    if (box.isEmpty())
+        return QStringLiteral("%1: the box \"%2\" does not show").arg(screen, title);
+    QTest::qWait(600);
+    const QRect where = placed(box);
+    QString problem = save(screen);
+    if (!problem.isEmpty())
+        return problem;
+    if (isDecorated(box))
+        return QStringLiteral("%1: the box is decorated (%2)").arg(screen, frameExtents(box));
+    if (!QRect(0, 0, 800, 480).contains(where))
+        return QStringLiteral("%1: the box stands at %2,%3 %4×%5, outside the phone's screen")
+            .arg(screen).arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height());
+    // The buttons stand at the box's bottom right: Yes then No, or OK then Cancel.
+    const int fromRight = answer == Answer::No ? 51 : answer == Answer::Cancel ? 77 : 143;
+    const QPoint button(where.right() - fromRight, where.bottom() - 38);
+    x().clickScreen(button);
+    if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(box); }, 10000))
+        return QStringLiteral("%1: the box stays after the tap at %2,%3").arg(screen).arg(button.x()).arg(button.y());
+    return QString();
 }
 
 bool TourRun::homeOnTop() const

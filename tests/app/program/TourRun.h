@@ -101,6 +101,37 @@ public:
     // when there is none.
     QRect firstDayBlock(const QString& calendar) const;
 
+    // The column of the calendar's day page read for its blocks, and its rows under the
+    // heading that the new-task chooser's panel covers when it shows, in the calendar
+    // window.
+    static constexpr int DayColumn = 500;
+    static constexpr int DayPageTop = 75;
+    static constexpr int DayPageBottom = 295;
+    // A window's picture once it stands still (the day page scrolls to its hour after it
+    // shows).
+    QImage stillWindow(const QString& window) const;
+    // A row of a day page's picture with no task block within 25 minutes of it, or -1.
+    static int emptyDayRow(const QImage& page);
+    // From the home to today's day page by taps: the calendar, the week, the day; the
+    // calendar's window, or empty.
+    QString openToday();
+    // Taps the first task block of the day page until its popup (Delete, Edit, Done)
+    // shows; empty, or what went wrong.
+    QString openFirstBlockPopup(const QString& calendar) const;
+    // The popup's buttons, on the screen.
+    static const QPoint PopupDelete;
+    static const QPoint PopupDone;
+    // Taps a free slot of the day page until the new-task chooser shows over it; the row
+    // tapped in the calendar window, or -1.
+    int tapEmptySlot(const QString& calendar) const;
+
+    // A box of the program's own that asks Yes or No, or for input with OK and Cancel:
+    // waits for it by its title, saves the screen with it as the next step and answers by
+    // a tap on the button. Empty, or what is wrong: it does not show, a window manager
+    // decorated it, it stands outside the phone's 800 × 480 area, or it stays after the tap.
+    enum class Answer { Yes, No, Cancel };
+    QString answerBox(const QString& title, Answer answer, const QString& screen);
+
     // The home is mapped and no other window of the programs shows over it.
     bool homeOnTop() const;
 

@@ -91,6 +91,25 @@ private slots:
         check(run.leave(opened, Way::Arrow, screen));
     }
 
+    // The calendar's box before a delete stands over the calendar inside the phone's
+    // screen, undecorated, though the desktop around it is large; No keeps the task.
+    void shouldAskBeforeDeletingInsideThePhonesScreen()
+    {
+        const QString calendar = run.openToday();
+        QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
+        check(run.openFirstBlockPopup(calendar));
+        run.x().clickScreen(TourRun::PopupDelete);
+        check(run.answerBox(QStringLiteral("Task delete confirmation"), TourRun::Answer::No,
+                            QStringLiteral("large-delete-box")));
+        QVERIFY(run.firstDayBlock(calendar).isValid());
+        check(outsideThePhone());
+        run.press(Way::Arrow);
+        QVERIFY(!run.x().waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
+        run.press(Way::Arrow);
+        QVERIFY(!run.x().waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
+        check(run.leave({calendar}, Way::Escape, QStringLiteral("large-delete-road")));
+    }
+
     // A list's title menu, the longest window menu, ends on the phone's screen: its last
     // entry, "Help", is not cut by the screen's bottom.
     void shouldKeepAListsMenuOnThePhonesScreen()

@@ -19,6 +19,9 @@ const QPoint ActionsPage(578, 380);
 const QPoint AddInterval(698, 220);
 const QPoint LanguagePicker(597, 93);
 const QPoint ZonePicker(500, 206);
+// The first action of Action Settings, and the Action Editor's "+".
+const QPoint FirstAction(180, 90);
+const QPoint AddField(305, 394);
 
 QList<TourRun::Screen> screens()
 {
@@ -49,6 +52,8 @@ class TourSettingsProgramTest : public QObject
 
     TourRun run{100};
 
+    void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
+
 private slots:
     void initTestCase() { QVERIFY2(run.start(), qPrintable(run.errorText())); }
 
@@ -63,6 +68,23 @@ private slots:
         QFETCH(int, way);
         const QString problem = run.visit(screens().at(screen), Way(way));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The Action Editor's "+" asks for the new field's name in the program's own box,
+    // inside the phone's screen and undecorated; Cancel leaves the editor as it was.
+    void shouldAskForANewFieldInTheProgramsOwnBox()
+    {
+        const QString screen = QStringLiteral("append-field");
+        QStringList opened;
+        check(run.walk({TourRun::menu(0, QStringLiteral("Tavix Settings")),
+                        TourRun::tap(ActionsPage, QStringLiteral("Action Settings")),
+                        TourRun::tap(FirstAction, QStringLiteral("Action Editor"))},
+                       screen, &opened));
+        check(run.save(QStringLiteral("action-editor")));
+        run.x().clickScreen(AddField);
+        check(run.answerBox(QStringLiteral("Append field"), TourRun::Answer::Cancel, screen));
+        QVERIFY(run.x().isMapped(opened.last()));
+        check(run.leave(opened, Way::Arrow, screen));
     }
 };
 

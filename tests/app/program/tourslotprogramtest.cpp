@@ -15,18 +15,10 @@ namespace {
 
 using Way = TourRun::Way;
 
-const QPoint CalendarTile(100, 391);
-const QPoint ThirdWeekNumber(40, 310);
-const QPoint WeekWednesday(300, 300);
 const QPoint ChooserSimple(149, 269);
 const QPoint SaveButton(280, 440);
-// Where the screen's windows start: below the frame's bar.
-const int ContentTop = 56;
-// The column of the day page that is read for its blocks, and the rows under its heading
-// that the chooser's panel covers when it shows, in the calendar window.
-const int Column = 500;
-const int PageTop = 75;
-const int PageBottom = 295;
+// The first row of the day page below its heading, in the calendar window.
+const int PageTop = TourRun::DayPageTop;
 const int LeftHalf = 200;
 const int RightHalf = 700;
 const QString Words = QStringLiteral("Accountant");
@@ -48,33 +40,6 @@ QList<int> blockTops(const QImage& page, int column)
         inBlock = white;
     }
     return tops;
-}
-
-// The day page once it stands still (it scrolls to its hour after it shows).
-QImage stillPage(const XDriver& x, const QString& calendar)
-{
-    QImage page = x.grab(calendar);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTest::qWait(400);
-        const QImage next = x.grab(calendar);
-        if (next == page)
-            break;
-        page = next;
-    }
-    return page;
-}
-
-// A row of the day page with no task block within 25 minutes of it, or -1.
-int emptyRow(const QImage& page)
-{
-    for (int y = PageTop + 25; y <= PageBottom - 25; y += 5) {
-        bool free = true;
-        for (int near = y - 25; near <= y + 25 && free; ++near)
-            free = !isBlock(page.pixelColor(Column, near));
-        if (free)
-            return y;
-    }
-    return -1;
 }
 
 struct StoredTask
@@ -116,24 +81,10 @@ private slots:
     void shouldKeepATaskMadeFromAnEmptySlotAtThatSlot()
     {
         const XDriver& x = run.x();
-        const QString calendar = run.tapForWindow(CalendarTile);
+        const QString calendar = run.openToday();
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
-        QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
-        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty(), qPrintable(run.log()));
-        const int row = emptyRow(stillPage(x, calendar));
         check(run.save(QStringLiteral("slot-day")));
-        QVERIFY2(row > 0, "no empty slot on the day page");
-
-        const QPoint slot(Column, row + ContentTop);
-        const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
-        bool chooser = false;
-        for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
-            x.clickScreen(slot);
-            // Its light panel covers the dark row tapped.
-            chooser = x.waitForPixel(calendar, QPoint(Column, row), light, 8000);
-        }
-        QVERIFY2(chooser, "the new-task chooser does not show");
-        QTest::qWait(500); // it fades in
+        QVERIFY2(run.tapEmptySlot(calendar) > 0, "the new-task chooser does not show on a free slot");
         check(run.save(QStringLiteral("slot-chooser")));
 
         const QString editor = run.tapForWindow(ChooserSimple);
@@ -161,7 +112,7 @@ private slots:
         // On the day view at its slot, a pixel a minute from the fixture's 10:00 block (the
         // one 150 pixels above the 12:30 block), in either half of the page where blocks
         // stand side by side.
-        const QImage page = stillPage(x, calendar);
+        const QImage page = run.stillWindow(calendar);
         check(run.save(QStringLiteral("slot-saved-day")));
         const QList<int> tops = blockTops(page, LeftHalf) + blockTops(page, RightHalf);
         int tenOClock = -1;

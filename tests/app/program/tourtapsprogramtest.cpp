@@ -34,13 +34,9 @@ const QPoint AlarmSwitch(130, 200);
 const QPoint FirstRow(400, 101);
 const QPoint ExecuteButton(276, 256);
 const QPoint ListPopupPanel(240, 361);
-// The calendar's fourth week number and that week's Wednesday, and the Done button of a
-// task block's popup (Delete, Edit, Done).
-const QPoint ThirdWeekNumber(40, 310);
+// The calendar's fourth week number and that week's Wednesday.
 const QPoint FourthWeekNumber(40, 380);
 const QPoint WeekWednesday(300, 300);
-const QPoint CalendarPopupPanel(400, 200);
-const QPoint CalendarPopupDone(523, 262);
 const QRect ContentArea(0, 56, 800, 424);
 
 const QString Address = QStringLiteral("landlord@example.org");
@@ -49,39 +45,6 @@ const QString Number = QStringLiteral("+1 555 123 4567");
 bool isLight(const QColor& colour)
 {
     return colour.lightness() > 170;
-}
-
-// The column of the day page read for its blocks, and the rows under its heading that the
-// chooser's panel covers when it shows, in the calendar window.
-const int Column = 500;
-const int PageTop = 75;
-const int PageBottom = 295;
-
-// The day page once it stands still (it scrolls to its hour after it shows).
-QImage stillPage(const XDriver& x, const QString& calendar)
-{
-    QImage page = x.grab(calendar);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTest::qWait(400);
-        const QImage next = x.grab(calendar);
-        if (next == page)
-            break;
-        page = next;
-    }
-    return page;
-}
-
-// A row of the day page with no task block within 25 minutes of it, or -1.
-int emptyRow(const QImage& page)
-{
-    for (int y = PageTop + 25; y <= PageBottom - 25; y += 5) {
-        bool free = true;
-        for (int near = y - 25; near <= y + 25 && free; ++near)
-            free = page.pixelColor(Column, near).lightness() <= 240;
-        if (free)
-            return y;
-    }
-    return -1;
 }
 
 // Watering every Wednesday at 11:00 from 1 April, stored as the recurrence editor leaves
@@ -260,18 +223,10 @@ private slots:
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(FourthWeekNumber, QStringLiteral("Week 21")).isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 20")).isEmpty(), qPrintable(run.log()));
-        const QRect block = run.firstDayBlock(calendar);
         check(run.save(QStringLiteral("occurrence-day")));
-        QVERIFY2(block.isValid(), "no task block on the day page");
-        bool popup = false;
-        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
-            run.x().clickScreen(block.center());
-            popup = run.x().waitForPixel(calendar, CalendarPopupPanel - ContentArea.topLeft(), isLight, 8000);
-        }
-        QVERIFY2(popup, "the task's popup does not show");
-        QTest::qWait(500);
+        check(run.openFirstBlockPopup(calendar));
         check(run.save(QStringLiteral("occurrence-popup")));
-        tapScreen(CalendarPopupDone, 1000);
+        tapScreen(TourRun::PopupDone, 1000);
         QTRY_COMPARE_WITH_TIMEOUT(stored(instance.arg(QStringLiteral("is_done"), day)), QStringLiteral("1"),
                                   TourRun::Timeout);
         QCOMPARE(stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("1"));
@@ -283,23 +238,43 @@ private slots:
         check(run.leave({calendar}, Way::Escape, QStringLiteral("occurrence-road")));
     }
 
+    // Delete on a task of a series asks in the program's own boxes, over the calendar and
+    // inside the phone's screen: whether to delete, then whether its recurrences go with
+    // it. Yes, then No: the occurrence goes, the series stays.
+    void shouldAskInTheProgramsOwnBoxesBeforeDeleting()
+    {
+        const QString day = QStringLiteral("2026-05-20");
+        const QString instance = QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample = 0 "
+                                                "AND is_deleted = 0 AND recurrence_id > 0 AND start_date LIKE '%1%'");
+        const QString activeRules = QStringLiteral("SELECT COUNT(*) FROM RECURRENCE WHERE is_active = 1");
+        const QString rulesBefore = stored(activeRules);
+        const QString calendar = run.tapForWindow(CalendarTile);
+        QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(FourthWeekNumber, QStringLiteral("Week 21")).isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 20")).isEmpty(), qPrintable(run.log()));
+        check(run.openFirstBlockPopup(calendar));
+        tapScreen(TourRun::PopupDelete, 0);
+        check(run.answerBox(QStringLiteral("Task delete confirmation"), TourRun::Answer::Yes,
+                            QStringLiteral("delete-box")));
+        check(run.answerBox(QStringLiteral("Recurrent task"), TourRun::Answer::No,
+                            QStringLiteral("delete-recurrences-box")));
+        QTRY_COMPARE_WITH_TIMEOUT(stored(instance.arg(day)), QStringLiteral("0"), TourRun::Timeout);
+        QCOMPARE(stored(activeRules), rulesBefore);
+        check(run.save(QStringLiteral("delete-day")));
+        run.press(Way::Arrow);
+        QVERIFY(!run.x().waitForWindow(QStringLiteral("Week 21"), TourRun::Timeout).isEmpty());
+        run.press(Way::Arrow);
+        QVERIFY(!run.x().waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
+        check(run.leave({calendar}, Way::Escape, QStringLiteral("delete-road")));
+    }
+
     void shouldStoreANewTaskWithAnAlarmOnlyWhenSaved()
     {
         // A new task from an empty slot of today's day page: its words, then the alarm.
         const XDriver& x = run.x();
-        const QString calendar = run.tapForWindow(CalendarTile);
+        const QString calendar = run.openToday();
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
-        QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
-        QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 13")).isEmpty(), qPrintable(run.log()));
-        const int row = emptyRow(stillPage(x, calendar));
-        QVERIFY2(row > 0, "no empty slot on the day page");
-        bool chooser = false;
-        for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
-            x.clickScreen(QPoint(Column, row + ContentArea.top()));
-            chooser = x.waitForPixel(calendar, QPoint(Column, row), isLight, 8000);
-        }
-        QVERIFY2(chooser, "the new-task chooser does not show");
-        QTest::qWait(500);
+        QVERIFY2(run.tapEmptySlot(calendar) > 0, "the new-task chooser does not show on a free slot");
         const QString editor = run.tapForWindow(ChooserSimple);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QTest::qWait(600);

@@ -1,6 +1,8 @@
 #include "AlarmSettings.h"
 #include "LogCapture.h"
+#include "NoteBanner.h"
 #include "SettingsFixture.h"
+#include "SoundlessMachine.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -37,6 +39,18 @@ class AlarmSettingsTest : public QObject
 
     Config* config = Config::instance();
     AlarmSettings* screen = nullptr;
+    SoundlessMachine soundless;
+
+    // The words of the note on screen that start so; empty when none shows.
+    static QString bannerStarting(const QString& start)
+    {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* banner = qobject_cast<Tavix::NoteBanner*>(widget);
+            if (banner && banner->isVisible() && banner->text().startsWith(start))
+                return banner->text();
+        }
+        return QString();
+    }
 
     TextureButton* button(const char* name) const
     {
@@ -81,6 +95,7 @@ private slots:
     void initTestCase()
     {
         prepareProgram();
+        QVERIFY(soundless.ready());
     }
 
     void init()
@@ -91,6 +106,7 @@ private slots:
 
     void cleanup()
     {
+        soundless.restoreSilentSink();
         delete screen;
         screen = nullptr;
         Dialogs::setAnswerer({});
@@ -270,31 +286,59 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("Phonon error")));
     }
 
-    void shouldReportASoundFileThatDoesNotPlay_data()
+    // Whatever keeps the preview silent, the user reads why and the button stays ▶; the
+    // chosen ringtone stays chosen.
+    void shouldTellWhyThePreviewDoesNotPlay_data()
     {
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("random bytes") << "noise.ogg" << QByteArray("\x13\x99\xfe\x02\x7f\x00\x41", 7).repeated(3000);
-        QTest::newRow("missing") << QString() << QByteArray();
+        QTest::addColumn<bool>("soundOutput");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("random bytes") << 1 << "noise.ogg" << QByteArray("\x13\x99\xfe\x02\x7f\x00\x41", 7).repeated(3000)
+                                      << true << "Cannot play the ringtone: ";
+        QTest::newRow("missing") << 1 << QString() << QByteArray() << true
+                                 << "Cannot play the ringtone: the file /nowhere/gone.ogg does not exist.";
+        QTest::newRow("built-in, no sound output")
+            << 0 << QString() << QByteArray() << false
+            << "Cannot play the ringtone: this device has no sound output.";
+        QTest::newRow("a file, no sound output")
+            << 1 << "chime.wav" << QByteArray("RIFF") << false
+            << "Cannot play the ringtone: this device has no sound output.";
     }
 
-    void shouldReportASoundFileThatDoesNotPlay()
+    void shouldTellWhyThePreviewDoesNotPlay()
     {
+        QFETCH(int, type);
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        config->alarmSoundType = 1;
-        config->alarmSoundFileName = name.isEmpty() ? QStringLiteral("/nowhere/gone.ogg") : writeFile(name, content);
+        QFETCH(bool, soundOutput);
+        QFETCH(QString, told);
+        if (!soundOutput)
+            soundless.removeSilentSink();
+        config->alarmSoundType = type;
+        if (type == 1)
+            config->alarmSoundFileName = name.isEmpty() ? QStringLiteral("/nowhere/gone.ogg") : writeFile(name, content);
         showScreen();
         TextureButton* play = button("playControlButton");
         QTRY_VERIFY(play->isVisible());
+        bool playing = false;
+        connect(player(), &Phonon::MediaObject::stateChanged, this,
+                [&](Phonon::State state) { playing = playing || state == Phonon::PlayingState; });
         LogCapture log;
         tap("playControlButton");
         QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("Phonon error: \"")) == 1, AlarmSettings::previewStartTimeout() + 5000);
+        QTRY_VERIFY(!bannerStarting(told).isEmpty());
+        if (!told.endsWith(QLatin1Char(' ')))
+            QCOMPARE(bannerStarting(told), told);
         QTRY_COMPARE(player()->state(), Phonon::StoppedState);
         QCOMPARE(play->property("playing").toBool(), false);
         QVERIFY(play->isVisible());
-        QCOMPARE(config->alarmSoundFileName.isEmpty(), false);
-        QCOMPARE(config->alarmSoundType, 1);
+        if (!soundOutput)
+            QVERIFY(!playing);
+        QCOMPARE(config->alarmSoundType, type);
+        if (type == 1)
+            QVERIFY(!config->alarmSoundFileName.isEmpty());
     }
 
     void shouldOfferTheStoredIntervals()

@@ -3,6 +3,10 @@
 #include "Startup.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QLabel>
@@ -274,6 +278,28 @@ private slots:
                 if (button->isVisible() && button->height() < 44)
                     problem = QStringLiteral("the button %1 is %2 px high").arg(button->text()).arg(button->height());
             }
+            // A field a finger can reach, with room for a line of words, and a chooser's
+            // drop-down mark whole inside it.
+            for (QWidget* field : box->findChildren<QWidget*>()) {
+                const bool input = qobject_cast<QComboBox*>(field) || qobject_cast<QLineEdit*>(field)
+                    || qobject_cast<QAbstractSpinBox*>(field);
+                if (!input || !field->isVisible() || field->parentWidget() != box)
+                    continue;
+                if (field->width() < 400)
+                    problem = QStringLiteral("the field is %1 px wide").arg(field->width());
+                if (auto* chooser = qobject_cast<QComboBox*>(field)) {
+                    QStyleOptionComboBox option;
+                    option.initFrom(chooser);
+                    option.editable = chooser->isEditable();
+                    const QRect mark = chooser->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                        QStyle::SC_ComboBoxArrow, chooser);
+                    if (mark.width() < 32 || !chooser->rect().contains(mark))
+                        problem = QStringLiteral("the drop-down mark is %1 px wide at %2 of a %3 px field")
+                                      .arg(mark.width()).arg(mark.x()).arg(chooser->width());
+                }
+            }
+            if (!QRect(0, 0, Screenshots::ScreenWidth, Screenshots::ScreenHeight).contains(box->frameGeometry()))
+                problem = QStringLiteral("the box is outside the phone's screen");
             if (kind == Dialogs::ItemInput)
                 Screenshots::saveOver(box, &screen, QStringLiteral("InputBox-append-field.png"));
             box->reject();

@@ -1,0 +1,27 @@
+#ifndef TAVIX_STOREHELDNOTICE_H
+#define TAVIX_STOREHELDNOTICE_H
+
+#include "Dialogs.h"
+
+#include <QMessageBox>
+
+#include <memory>
+
+// The box that tells the user that another Tavix holds the task store and does not answer.
+// It shows before any screen of the program is made: it puts the theme's font and colours
+// in place itself, so that its words are as large as every other box's.
+class StoreHeldNotice
+{
+public:
+    // What it says; it closes itself after closeAfterMs, as if OK was pressed.
+    static Dialogs::Request request(int closeAfterMs);
+    // The box as it shows, not yet shown (screenshots show it without its loop).
+    static std::unique_ptr<QMessageBox> newBox(int closeAfterMs);
+    // Shows it until the user closes it or closeAfterMs have passed.
+    static void show(int closeAfterMs);
+
+private:
+    static void prepareLook();
+};
+
+#endif
