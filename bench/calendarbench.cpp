@@ -262,6 +262,16 @@ struct CalendarScreen {
         });
     }
 
+    // The window painted again with nothing changed.
+    double paintAlone() const
+    {
+        QWidget* viewport = qobject_cast<QGraphicsView*>(window->topLevelWidget())->viewport();
+        QElapsedTimer timer;
+        timer.start();
+        viewport->repaint();
+        return timer.nsecsElapsed() / 1e6;
+    }
+
     // A task popup closed: the calendar reloads what the popup may have changed.
     double popupReturn()
     {
@@ -339,20 +349,25 @@ int main(int argc, char** argv)
     const auto measureWaits = [&](const QByteArray& suffix) {
         if (!only.isEmpty() && only != "wait")
             return;
-        const auto report = [&](const char* name, CalendarMode mode, std::vector<double>& waits) {
-            std::vector<double> queries;
-            for (int run = 0; run < runs; ++run)
-                queries.push_back(queryAlone(mode, shown));
-            const double wait = median(waits);
-            const double query = median(queries);
-            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f ratio=%.2f goal=2\n", name,
-                        suffix.constData(), modeName(mode), wait, *std::max_element(waits.begin(), waits.end()),
-                        query, wait / query);
-            std::fflush(stdout);
-        };
         // Today is the day shown: the calendar opens on its month.
         Tavix::Clock::setFixed(shown.toUTC());
         CalendarScreen screen;
+        // Beside each wait, its page's query alone and one paint of the window as it stands
+        // after the wait (paint_ms), the least any wait for a new page costs.
+        const auto report = [&](const char* name, CalendarMode mode, std::vector<double>& waits) {
+            std::vector<double> queries;
+            std::vector<double> paints;
+            for (int run = 0; run < runs; ++run) {
+                queries.push_back(queryAlone(mode, shown));
+                paints.push_back(screen.paintAlone());
+            }
+            const double wait = median(waits);
+            const double query = median(queries);
+            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f goal=2\n",
+                        name, suffix.constData(), modeName(mode), wait,
+                        *std::max_element(waits.begin(), waits.end()), query, median(paints), wait / query);
+            std::fflush(stdout);
+        };
         std::vector<double> first;
         for (int run = 0; run < runs; ++run)
             first.push_back(screen.openFirst());
