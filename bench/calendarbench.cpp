@@ -8,9 +8,10 @@
 // they are made, every task in the same hour of one day: the week and day of that hour.
 // Last, what the user waits for on those stores: the calendar's window as the home opens it
 // (made anew, the first time, or shown again), a change of mode and a popup's return, each
-// from the tap to the page in sight painted, with every load in between, beside the query
-// of the page in sight alone. And how a page's query grows from a spread store of 50,000
-// tasks to one of 100,000 (goal 2.2: no faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
+// from the tap to the page in sight painted by the event loop, with every load in between,
+// beside the query of the page in sight alone and one paint of the window alone. And how a
+// page's query grows from a spread store of 50,000 tasks to one of 100,000 (goal 2.2: no
+// faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
 // Usage: calendarbench [runs] [month|week|day|<case>|wait|growth]
 #include "BenchSupport.h"
