@@ -8,9 +8,10 @@
 // they are made, every task in the same hour of one day: the week and day of that hour.
 // Last, what the user waits for on those stores: the calendar's window as the home opens it
 // (made anew, the first time, or shown again), a change of mode and a popup's return, each
-// from the tap to the page in sight painted, with every load in between, beside the query
-// of the page in sight alone. And how a page's query grows from a spread store of 50,000
-// tasks to one of 100,000 (goal 2.2: no faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
+// from the tap to the page in sight painted by the event loop, with every load in between,
+// beside the query of the page in sight alone and one paint of the window alone. And how a
+// page's query grows from a spread store of 50,000 tasks to one of 100,000 (goal 2.2: no
+// faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
 // Usage: calendarbench [runs] [month|week|day|<case>|wait|growth]
 #include "BenchSupport.h"
@@ -28,8 +29,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -153,9 +155,58 @@ double queryAlone(CalendarMode mode, const QDateTime& shown)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Stops the clock when a graphics view of the program has painted, as the event loop
+// paints it: the paint event of the view's viewport (where the scene and the calendar in it
+// are drawn) is let through here and its end is the instant taken. A view's own repaint()
+// paints nothing of the scene, so the loop's paint is the one waited for.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(const QElapsedTimer& timer)
+        : m_timer(timer)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool painted() const { return m_paintedMs >= 0; }
+
+    // Runs the event loop until the first paint (or a minute, on a machine that never paints).
+    double wait()
+    {
+        while (!painted() && m_timer.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        if (!painted())
+            std::fprintf(stderr, "nothing painted within a minute\n");
+        return m_paintedMs;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_inside || painted())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* view = widget ? qobject_cast<QGraphicsView*>(widget->parentWidget()) : nullptr;
+        if (!view || view->viewport() != widget)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        m_paintedMs = m_timer.nsecsElapsed() / 1e6;
+        return true;
+    }
+
+private:
+    const QElapsedTimer& m_timer;
+    bool m_inside = false;
+    double m_paintedMs = -1;
+};
+
 // The calendar's window as the home makes and shows it. Every wait ends with the window
-// painted, as the next frame shows it; what the tap left for later (the neighbours' loads,
-// deleted widgets) runs after the clock stops.
+// painted by the event loop, as the next frame shows it; what the loop runs in between (a
+// neighbour's load that comes first) is part of the wait, and what the tap left for after
+// the paint runs after the clock stops.
 struct CalendarScreen {
     Window* window = nullptr;
 
@@ -164,13 +215,13 @@ struct CalendarScreen {
     CalendarWidget* calendar() const { return qobject_cast<CalendarWidget*>(window->contentWidget()); }
 
     template<typename Tap>
-    static double timed(Window* window, Tap tap)
+    static double timed(Tap tap)
     {
         QElapsedTimer timer;
+        PaintWatch watch(timer);
         timer.start();
         tap();
-        window->topLevelWidget()->repaint();
-        const double ms = timer.nsecsElapsed() / 1e6;
+        const double ms = watch.wait();
         settle();
         return ms;
     }
@@ -187,14 +238,10 @@ struct CalendarScreen {
     double openFirst()
     {
         close();
-        QElapsedTimer timer;
-        timer.start();
-        window = CalendarEntry::make(nullptr);
-        CalendarEntry::reloadAndShow(window);
-        window->topLevelWidget()->repaint();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        settle();
-        return ms;
+        return timed([this] {
+            window = CalendarEntry::make(nullptr);
+            CalendarEntry::reloadAndShow(window);
+        });
     }
 
     // A later tap on the tile: the window made before is reloaded and shown again.
@@ -202,13 +249,13 @@ struct CalendarScreen {
     {
         window->hide();
         settle();
-        return timed(window, [this] { CalendarEntry::reloadAndShow(window); });
+        return timed([this] { CalendarEntry::reloadAndShow(window); });
     }
 
     // Day, then back to the week (or the other way): one change of mode per run.
     double changeMode(CalendarMode to)
     {
-        return timed(window, [this, to] {
+        return timed([this, to] {
             if (to == DayMode)
                 calendar()->dayMode();
             else
@@ -216,10 +263,20 @@ struct CalendarScreen {
         });
     }
 
+    // The window painted again with nothing changed.
+    double paintAlone() const
+    {
+        QWidget* viewport = qobject_cast<QGraphicsView*>(window->topLevelWidget())->viewport();
+        QElapsedTimer timer;
+        timer.start();
+        viewport->repaint();
+        return timer.nsecsElapsed() / 1e6;
+    }
+
     // A task popup closed: the calendar reloads what the popup may have changed.
     double popupReturn()
     {
-        return timed(window, [this] { calendar()->reLoad(); });
+        return timed([this] { calendar()->reLoad(); });
     }
 
     void close()
@@ -293,20 +350,25 @@ int main(int argc, char** argv)
     const auto measureWaits = [&](const QByteArray& suffix) {
         if (!only.isEmpty() && only != "wait")
             return;
-        const auto report = [&](const char* name, CalendarMode mode, std::vector<double>& waits) {
-            std::vector<double> queries;
-            for (int run = 0; run < runs; ++run)
-                queries.push_back(queryAlone(mode, shown));
-            const double wait = median(waits);
-            const double query = median(queries);
-            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f ratio=%.2f goal=2\n", name,
-                        suffix.constData(), modeName(mode), wait, *std::max_element(waits.begin(), waits.end()),
-                        query, wait / query);
-            std::fflush(stdout);
-        };
         // Today is the day shown: the calendar opens on its month.
         Tavix::Clock::setFixed(shown.toUTC());
         CalendarScreen screen;
+        // Beside each wait, its page's query alone and one paint of the window as it stands
+        // after the wait (paint_ms), the least any wait for a new page costs.
+        const auto report = [&](const char* name, CalendarMode mode, std::vector<double>& waits) {
+            std::vector<double> queries;
+            std::vector<double> paints;
+            for (int run = 0; run < runs; ++run) {
+                queries.push_back(queryAlone(mode, shown));
+                paints.push_back(screen.paintAlone());
+            }
+            const double wait = median(waits);
+            const double query = median(queries);
+            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f goal=2\n",
+                        name, suffix.constData(), modeName(mode), wait,
+                        *std::max_element(waits.begin(), waits.end()), query, median(paints), wait / query);
+            std::fflush(stdout);
+        };
         std::vector<double> first;
         for (int run = 0; run < runs; ++run)
             first.push_back(screen.openFirst());

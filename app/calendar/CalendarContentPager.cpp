@@ -16,7 +16,7 @@ namespace {
 const int Vertical = 2;
 const int Horizontal = 1;
 const int SnapDuration = 120;
-// Posted after the paint requests of a load (they go out at low priority too, and first).
+// Posted from the paint of the page in sight, so delivered once that paint is done.
 const QEvent::Type LoadNeighboursEvent = QEvent::Type(QEvent::User + 61);
 
 } // namespace
@@ -35,6 +35,9 @@ public:
     // Open batches, and the pages whose load waits for their end or for a paint.
     int batches = 0;
     QList<CalendarContent*> pending;
+    // The neighbours wait for the page in sight to paint (or for a press that may swipe);
+    // their load is posted from that paint.
+    bool neighboursWaiting = false;
     bool neighboursPosted = false;
     bool loadingNeighbours = false;
 
@@ -57,6 +60,7 @@ CalendarContentPager::CalendarContentPager(QWidget* parent)
         else if (k == 2)
             page->setDateTime(now.addMonths(1));
         connect(page, &CalendarContent::positionChanged, this, &CalendarContentPager::changePosition);
+        page->installEventFilter(this);
     }
     d->container->show();
     d->mode = MonthMode;
@@ -168,20 +172,30 @@ void CalendarContentPager::loadPending()
 {
     if (d->batches > 0 || d->pending.isEmpty())
         return;
-    if (d->pending.removeOne(d->middle()))
+    if (d->pending.removeOne(d->middle())) {
+        takeMode(d->middle());
         d->middle()->loadTodos();
-    if (d->pending.isEmpty() || d->neighboursPosted)
-        return;
-    if (!isVisible()) {
-        loadNeighbours();
-        return;
     }
+    if (d->pending.isEmpty() || d->neighboursWaiting)
+        return;
+    // Also while hidden: a reload before the window shows (the home's tap) paints the page
+    // in sight before the neighbours load. A page that loaded the same tasks again is
+    // painted all the same.
+    d->neighboursWaiting = true;
+    d->middle()->update();
+}
+
+void CalendarContentPager::postNeighbours()
+{
+    if (!d->neighboursWaiting || d->neighboursPosted)
+        return;
     d->neighboursPosted = true;
-    QCoreApplication::postEvent(this, new QEvent(LoadNeighboursEvent), Qt::LowEventPriority);
+    QCoreApplication::postEvent(this, new QEvent(LoadNeighboursEvent));
 }
 
 void CalendarContentPager::loadNeighbours()
 {
+    d->neighboursWaiting = false;
     d->neighboursPosted = false;
     if (d->batches > 0)
         return;
@@ -192,6 +206,8 @@ void CalendarContentPager::loadNeighbours()
     }
     const QList<CalendarContent*> waiting = d->pending;
     d->pending.clear();
+    for (CalendarContent* page : waiting)
+        takeMode(page);
     // A neighbour's tasks may change its band of whole days, and with it where its hours
     // may scroll: it takes the position of the page in sight, never gives its own.
     d->loadingNeighbours = true;
@@ -216,17 +232,31 @@ bool CalendarContentPager::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void CalendarContentPager::setNeighbours()
+void CalendarContentPager::takeMode(CalendarContent* page)
+{
+    if (page->mode() == d->mode)
+        return;
+    // The new view takes its date from the view it replaces; the date is set again in the
+    // mode's own steps.
+    page->setMode(d->mode);
+    const int index = d->pages.indexOf(page);
+    if (index != 1)
+        page->setDateTime(neighbourDate(index));
+}
+
+QDateTime CalendarContentPager::neighbourDate(int index) const
 {
     const QDateTime m = d->middle()->dateTime();
-    if (d->mode == MonthMode) {
-        d->pages.at(0)->setDateTime(m.addMonths(-1));
-        d->pages.at(2)->setDateTime(m.addMonths(1));
-    } else {
-        const int days = d->mode == WeekMode ? 7 : 1;
-        d->pages.at(0)->setDateTime(m.addDays(-days));
-        d->pages.at(2)->setDateTime(m.addDays(days));
-    }
+    const int step = index < 1 ? -1 : 1;
+    if (d->mode == MonthMode)
+        return m.addMonths(step);
+    return m.addDays(step * (d->mode == WeekMode ? 7 : 1));
+}
+
+void CalendarContentPager::setNeighbours()
+{
+    d->pages.at(0)->setDateTime(neighbourDate(0));
+    d->pages.at(2)->setDateTime(neighbourDate(2));
 }
 
 void CalendarContentPager::setDateTime(QDateTime dateTime)
@@ -243,8 +273,9 @@ void CalendarContentPager::setMode(CalendarMode mode)
 {
     const Batch batch(this);
     d->mode = mode;
-    for (CalendarContent* page : qAsConst(d->pages))
-        page->setMode(mode);
+    // Only the page in sight makes its view of the mode now; the neighbours make theirs
+    // when they load, after the page in sight is painted (or at a press that may swipe).
+    d->middle()->setMode(mode);
     setNeighbours();
     layoutPages(mode == MonthMode ? Vertical : Horizontal);
     emit modeChanged(mode);
@@ -282,6 +313,8 @@ void CalendarContentPager::changePos(int y)
 
 bool CalendarContentPager::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && d->neighboursWaiting && watched == d->middle())
+        postNeighbours();
     if (watched == this) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -78,12 +78,18 @@ protected:
 private:
     void layoutPages(int orientation);
     void setNeighbours();
+    // The date of the page left (0) or right (2) of the page in sight.
+    QDateTime neighbourDate(int index) const;
+    // A page loaded after a change of mode makes its view of the mode first.
+    void takeMode(CalendarContent* page);
     // Every page is to load again.
     void loadAll();
     // Loads the page in sight now when it waits, and lets the neighbours follow its paint.
     void loadPending();
     // Loads the neighbours that still wait.
     void loadNeighbours();
+    // Lets the neighbours load once the event loop is back: the page in sight has painted.
+    void postNeighbours();
     void snap();
 
     class Private;

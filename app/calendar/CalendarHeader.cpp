@@ -91,8 +91,16 @@ void CalendarHeader::paintEvent(QPaintEvent*)
             most = qMax(most, qMax(metrics.horizontalAdvance(name), metrics.boundingRect(name).right() + 1));
         return most;
     };
-    while (font.pointSize() > 12 && widest(font) > d - 12)
-        font.setPointSize(font.pointSize() - 1);
+    // The names and the width seldom change between paints: the size found is kept.
+    if (names != m_fittedNames || d != m_fittedWidth || font.family() != m_fittedFamily) {
+        while (font.pointSize() > 12 && widest(font) > d - 12)
+            font.setPointSize(font.pointSize() - 1);
+        m_fittedNames = names;
+        m_fittedWidth = d;
+        m_fittedFamily = font.family();
+        m_fittedPointSize = font.pointSize();
+    }
+    font.setPointSize(m_fittedPointSize);
     painter.setFont(font);
     for (int k = 0; k < 7; ++k) {
         const QString& name = names.at(k);

@@ -38,6 +38,11 @@ private:
     QDateTime m_dateTime;
     CalendarMode m_mode = MonthMode;
     bool m_weekStartsMonday = true;
+    // The column names the type size was last fitted to, and the size found.
+    QStringList m_fittedNames;
+    int m_fittedWidth = -1;
+    QString m_fittedFamily;
+    int m_fittedPointSize = 0;
 };
 
 #endif

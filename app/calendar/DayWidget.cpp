@@ -147,6 +147,8 @@ struct DayWidgetPrivate
     qint64 scaledFrom = 0;
     // The size the blocks were last placed at (none yet).
     QSize placedSize;
+    // The day's tasks were placed (or found none) at least once.
+    bool placed = false;
 
     const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
     {
@@ -342,6 +344,11 @@ void DayWidget::setDateTime(const QDateTime& dateTime)
     // day's tasks in next.
     if (dateTime.date() != d->date) {
         d->spans.clear();
+    } else if (d->placed) {
+        // The same day again (a reload, a refresh): its blocks stand as placed until the
+        // owner hands its tasks in again.
+        update();
+        return;
     }
     d->date = dateTime.date();
     update();
@@ -416,6 +423,7 @@ void DayWidget::newTodo(Tavix::Todo* todo)
 
 void DayWidget::placingTodos()
 {
+    d->placed = true;
     d->spare.append(d->blocks);
     d->blocks.clear();
     if (d->kind == MonthCell) {

@@ -25,6 +25,8 @@ struct PagerWindow {
         pager->setGeometry(0, 0, 725, 380);
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
+        // The neighbours load after the page in sight is painted.
+        QTRY_VERIFY(!pager->isLoadPending());
     }
 
     QDate date(int page) const { return pager->pages().at(page)->dateTime().date(); }

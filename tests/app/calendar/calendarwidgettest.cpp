@@ -58,6 +58,20 @@ const QStringList WholeDayTitles{QStringLiteral("Laundry"), QStringLiteral("Gard
 
 using Modes = QVector<CalendarMode>;
 
+// Whether a widget has been painted since this was made.
+struct PaintSeen : QObject {
+    bool seen = false;
+
+    explicit PaintSeen(QWidget* widget) { widget->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
 // A test's data: one row per mode.
 void everyMode()
 {
@@ -680,6 +694,7 @@ private slots:
         QTest::addColumn<QString>("tap");
         // Opening from the home reloads and refreshes the views, then shows them.
         QTest::newRow("opened from the home") << int(WeekMode) << "open";
+        QTest::newRow("opened again from the home") << int(WeekMode) << "open hidden";
         QTest::newRow("month to week") << int(MonthMode) << "week";
         QTest::newRow("week to day") << int(WeekMode) << "day";
         QTest::newRow("a week's day tapped") << int(WeekMode) << "day column";
@@ -689,7 +704,7 @@ private slots:
     }
 
     // A tap loads each page once, the page in sight first; its neighbours follow once it
-    // is painted.
+    // is painted, and make their views of a new mode only then.
     void shouldLoadEachPageOncePerTap()
     {
         QFETCH(int, from);
@@ -698,15 +713,30 @@ private slots:
         if (tap == QLatin1String("back")) {
             this->tap(qobject_cast<CalendarWeekView*>(middle()->view())->dayWidgets().at(2), QPoint(20, 40));
             QTRY_COMPARE(calendar->currentMode(), DayMode);
+        } else if (tap == QLatin1String("open hidden")) {
+            window->hide();
         }
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
         QCoreApplication::processEvents();
-        QVERIFY(!calendar->pager()->isLoadPending());
         QList<CalendarContent*> loaded;
+        // The page in sight, painted since it loaded.
+        CalendarContent* shown = middle();
+        PaintSeen painted(shown);
+        QList<CalendarContent*> beforePaint;
         QObject counting;
-        for (CalendarContent* page : calendar->pager()->pages())
-            connect(page, &CalendarContent::loading, &counting, [&loaded, page] { loaded.append(page); });
+        for (CalendarContent* page : calendar->pager()->pages()) {
+            connect(page, &CalendarContent::loading, &counting, [&, page] {
+                loaded.append(page);
+                if (page == shown)
+                    painted.seen = false;
+                else if (!painted.seen)
+                    beforePaint.append(page);
+                // A page loads in the mode shown, also a neighbour that was in another.
+                QCOMPARE(page->mode(), calendar->currentMode());
+            });
+        }
 
-        if (tap == QLatin1String("open")) {
+        if (tap == QLatin1String("open") || tap == QLatin1String("open hidden")) {
             calendar->reLoad();
             calendar->refreshViews();
             window->show();
@@ -731,6 +761,8 @@ private slots:
         QCoreApplication::processEvents();
         for (CalendarContent* page : calendar->pager()->pages())
             QCOMPARE(loaded.count(page), 1);
+        QVERIFY(painted.seen);
+        QCOMPARE(beforePaint, QList<CalendarContent*>());
     }
 
     // Whatever the popups of the day do, the day stays scrolled where the user left it.
@@ -810,6 +842,8 @@ private slots:
     {
         QFETCH(bool, accepted);
         calendar->weekMode();
+        // The neighbours make their views of the week after the week in sight is painted.
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
         const QDate before = calendar->pager()->dateTime().date();
         const QDateTime chosen = at(QDate(2026, 8, 19), 9);
         bool answered = false;
