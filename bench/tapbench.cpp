@@ -20,8 +20,11 @@
 // Usage: tapbench [runs] [road ...]   (default 5 runs of every road; the median is printed)
 //
 // Prints one line per road:
-//   road=<name> tap_ms=<median> ref_ms=<median of the reference> ratio=<tap/ref> goal=3 goal_tap_ms=300 load=<1-min load>
+//   road=<name> tap_ms=<median> first_tap_ms=<the first run's> ref_ms=<median of the reference> ratio=<tap/ref>
+//   goal=3 goal_tap_ms=300 load=<1-min load>
+// The first run of a road shows what a user waits for the first time in a session.
 // goal_tap_ms holds on a quiet machine only; the load average is printed beside it.
+#include "DateText.h"
 #include "Pool.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
@@ -35,6 +38,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtMath>
 
@@ -246,6 +252,7 @@ struct Bench
 {
     const TavixDesktop& desktop;
     const ScreenReader& screen;
+    QString store;
     Picture home;
     const XDriver& x() const { return desktop.x(); }
 };
@@ -261,6 +268,8 @@ struct Road
     bool fromMenu;
     QString title;
     std::function<bool(const Bench&)> leave;
+    // Where the tap goes when the place is known only once the road is prepared.
+    std::function<Tap(const Bench&)> place = nullptr;
 };
 
 // The chooser of the home's "new task" tile, and its buttons.
@@ -333,6 +342,40 @@ bool backHome(const Bench& bench)
     return true;
 }
 
+// A task whose alarm falls due in a few seconds, written into the store the way the
+// editor leaves it; the service hears of the write through the store's folder.
+bool storeDueAlarm(const QString& store)
+{
+    bool written = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alarm"));
+        db.setDatabaseName(store);
+        const QString now = Tavix::DateText::format(QDateTime::currentDateTimeUtc());
+        const QString due = Tavix::DateText::format(QDateTime::currentDateTimeUtc().addSecs(3));
+        QSqlQuery query(db);
+        written = db.open()
+            && query.exec(QStringLiteral("INSERT INTO TODO_PROJECT (start_date, end_date, time_zone, last_mod_date, "
+                                         "creation_date, is_done, note, format_string, is_deleted, recurrence_id, "
+                                         "is_sample) VALUES ('%1', '%1', '+00:00', '%1', '%1', 0, 'Water the plants', "
+                                         "'Water%_the%_plants', 0, -1, 0)")
+                              .arg(now))
+            && query.exec(QStringLiteral("INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, "
+                                         "snooze_interval, is_deleted) VALUES (%1, '%2', '%3', 1, 0, 300, 0)")
+                              .arg(query.lastInsertId().toInt())
+                              .arg(now, due));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("alarm"));
+    return written;
+}
+
+// The alarm window's Done, the right one of its three buttons.
+Tap alarmDone(const Bench& bench)
+{
+    const QString window = bench.x().waitForWindow(QStringLiteral("Tavix Alarm"), TavixDesktop::Timeout);
+    const QRect frame = bench.x().geometry(window);
+    return tapAt(frame.left() + 655, frame.top() + 250);
+}
+
 std::vector<Road> roads()
 {
     const auto nothing = [](const Bench&) { return true; };
@@ -366,15 +409,40 @@ std::vector<Road> roads()
          escapes({QStringLiteral("Task Editor")})},
         {"set-alarm",
          [](const Bench& bench) {
+             // An alarm needs a deadline: "Call", a name, tomorrow and an hour, as the editor offers them.
              if (!newTaskEditor(bench))
                  return false;
-             tap(bench.x(), 760, 440);
+             const XDriver& x = bench.x();
+             tap(x, 200, 177);
+             settle(bench.screen);
+             x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Anna")});
+             x.xdotool({QStringLiteral("key"), QStringLiteral("Right")});
+             settle(bench.screen);
+             tap(x, 280, 177);
+             settle(bench.screen);
+             // Noon in the time chooser that comes up.
+             tap(x, 95, 276);
+             settle(bench.screen);
+             tap(x, 760, 440);
              settle(bench.screen);
              return true;
          },
          tapAt(281, 267), false, QStringLiteral("Alarm"), escapes({QStringLiteral("Alarm"), QStringLiteral("Task Editor")})},
         {"call-contact-page", firstRowPopup, tapAt(276, 256), false, QStringLiteral("Contact"),
          escapes({QStringLiteral("Contact"), tasks})},
+        {"alarm-done",
+         [](const Bench& bench) {
+             if (!storeDueAlarm(bench.store))
+                 return false;
+             // It rings within its minute.
+             if (bench.x().waitForWindow(QStringLiteral("Tavix Alarm"), 2 * TavixDesktop::Timeout).isEmpty())
+                 return false;
+             settle(bench.screen);
+             return true;
+         },
+         Tap(), false, QString(),
+         [](const Bench& bench) { return bench.x().waitForNoWindow(QStringLiteral("Tavix Alarm"), TavixDesktop::Timeout); },
+         alarmDone},
         {"help", [](const Bench& bench) { return openMenu(bench, 3); }, key(QStringLiteral("Return")), true, QString(),
          escapeOnce()},
         {"alarm-settings",
@@ -543,11 +611,17 @@ int main(int argc, char** argv)
     if (!writeTone(tone))
         return fail(QStringLiteral("the microphone's sound could not be written"));
     QProcessEnvironment environment = desktop.environment(user);
+    {
+        // The service runs beside the program and rings without a sound.
+        QSettings settings(user.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("EnableDaemon"), true);
+        settings.setValue(QStringLiteral("AlarmSoundType"), 2);
+    }
     environment.insert(QStringLiteral("TAVIX_MICROPHONE_WAV"), tone);
     ProgramRun tavix;
     if (!desktop.startTavix(tavix, environment))
         return fail(QStringLiteral("Tavix did not show its home: ") + tavix.log());
-    Bench bench{desktop, screen, settle(screen)};
+    Bench bench{desktop, screen, user.store(), settle(screen)};
     if (!typeCallTask(bench))
         return fail(QStringLiteral("the task to call could not be typed: ") + tavix.log());
     bench.home = settle(screen);
@@ -565,7 +639,7 @@ int main(int argc, char** argv)
             std::vector<Picture> known;
             if (road.fromMenu)
                 known.push_back(bench.home);
-            times.push_back(timeTap(screen, x, road.tap, known));
+            times.push_back(timeTap(screen, x, road.place ? road.place(bench) : road.tap, known));
             if (!road.title.isEmpty() && !windowShows(x, road.title, TitleTimeoutMs)) {
                 problem = QStringLiteral("no window \"%1\"").arg(road.title);
                 desktop.screenshot(QStringLiteral("tapbench-%1-window.png").arg(QLatin1String(road.name)));
@@ -586,8 +660,8 @@ int main(int argc, char** argv)
                 return fail(QStringLiteral("stopped: the home is lost"));
             continue;
         }
-        std::printf("road=%s tap_ms=%.0f ref_ms=%.0f ratio=%.2f goal=%g goal_tap_ms=300 load=%.1f\n", road.name, time,
-                    ref, ref > 0 ? time / ref : 0.0, Goal, loadAverage());
+        std::printf("road=%s tap_ms=%.0f first_tap_ms=%.0f ref_ms=%.0f ratio=%.2f goal=%g goal_tap_ms=300 load=%.1f\n",
+                    road.name, time, times.front(), ref, ref > 0 ? time / ref : 0.0, Goal, loadAverage());
         std::fflush(stdout);
     }
     return 0;
