@@ -626,6 +626,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("the task to call could not be typed: ") + tavix.log());
     bench.home = settle(screen);
 
+    bool allTimed = true;
     for (const Road& road : roads()) {
         if (!only.isEmpty() && !only.contains(QLatin1String(road.name)))
             continue;
@@ -654,6 +655,7 @@ int main(int argc, char** argv)
         }
         const double time = median(times);
         if (!problem.isEmpty() || time < 0) {
+            allTimed = false;
             std::printf("road=%s failed: %s\n", road.name, qPrintable(problem.isEmpty() ? "no change" : problem));
             std::fflush(stdout);
             if (another(screen.read(), bench.home))
@@ -664,5 +666,6 @@ int main(int argc, char** argv)
                     road.name, time, times.front(), ref, ref > 0 ? time / ref : 0.0, Goal, loadAverage());
         std::fflush(stdout);
     }
-    return 0;
+    // A road that could not be timed fails the run, so that a summary does not pass over it.
+    return allTimed ? 0 : 2;
 }
