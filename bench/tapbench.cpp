@@ -3,13 +3,14 @@
 // each road tapped through xdotool as a user taps it, and timed from the tap to the
 // first change that the road paints.
 //
-// What is timed: the button goes down first (xdotool mousedown) and the screen is let
-// stand still with its pressed look; the clock starts when the button comes up (the
-// moment a Qt button acts), and stops at the first reading of the screen that differs
-// both from the screen before the press and from the pressed screen (and, for a road taken
-// from a menu, from the screen under the menu, which shows again as the menu closes). So a
-// tile's pressed look, its release and a menu closing do not count; the first frame of a
-// new window, a popup, a guide fading in, a new icon on a button or a typed letter does.
+// What is timed: the screen is watched for a second and a half (what blinks or pulses on
+// it), the button goes down (xdotool mousedown) and the screen is let stand still with its
+// pressed look; the clock starts when the button comes up (the moment a Qt button acts),
+// and stops at the first reading of the screen that shows something outside all of these
+// (and, for a road taken from a menu, outside the screen under the menu, which shows again
+// as the menu closes). So a tile's pressed look, its release, a blinking cursor and a menu
+// closing do not count; the first frame of a new window, a popup, a guide fading in, a new
+// icon on a button or a typed letter does.
 // An animation that runs on after that first frame is not waited for. A road driven by a
 // key (Return on a menu entry, the first letter typed) times the key alone.
 //
@@ -61,6 +62,8 @@ const int RoadTimeoutMs = 30000;
 const int TitleTimeoutMs = 20000;
 // How long the pressed look and a road's end must stand still before the next step.
 const int PressedQuietMs = 400;
+// How long the screen is watched before the timed release, for what blinks on it.
+const int PreRollMs = 1500;
 const int QuietMs = 1000;
 // A reading of the screen keeps every fourth pixel of every fourth line.
 const int Step = 4;
@@ -80,6 +83,8 @@ public:
             XCloseDisplay(m_display);
     }
     bool isOpen() const { return m_display; }
+    // Readings in a line of the picture.
+    int width() const { return DisplayWidth(m_display, DefaultScreen(m_display)) / Step; }
 
     Picture read() const
     {
@@ -137,7 +142,29 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Waits until the screen stands still for the given time; the still screen.
+// Whether two readings show the same but for what blinks or pulses in one line of text (a
+// text cursor, the pulse of the selected field): all that differs lies in one strip no
+// taller than a line. Fades and slides change far more.
+const int LineReadings = 80 / Step;
+bool sameButABlink(const Picture& a, const Picture& b, int width)
+{
+    if (a.size() != b.size())
+        return false;
+    int top = -1;
+    int bottom = -1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        const int row = int(i) / width;
+        if (top < 0)
+            top = row;
+        bottom = row;
+    }
+    return top < 0 || bottom - top < LineReadings;
+}
+
+// Waits until the screen stands still (but for a blink) for the given time; the still
+// screen.
 Picture settle(const ScreenReader& screen, int quietMs = QuietMs)
 {
     QElapsedTimer clock;
@@ -147,13 +174,65 @@ Picture settle(const ScreenReader& screen, int quietMs = QuietMs)
     while (clock.elapsed() < RoadTimeoutMs && clock.elapsed() - still < quietMs) {
         QThread::msleep(20);
         Picture now = screen.read();
-        if (difference(now, last) > smallChange(last)) {
+        if (difference(now, last) > smallChange(last) && !sameButABlink(now, last, screen.width())) {
             still = clock.elapsed();
             last = std::move(now);
         }
     }
     return last;
 }
+
+// The range of every channel of every reading over a while: a reading that stays inside it
+// shows nothing new, however a pulse or blink stood when it was read.
+class Envelope
+{
+public:
+    void add(const Picture& picture)
+    {
+        if (m_low.empty()) {
+            m_low = picture;
+            m_high = picture;
+            return;
+        }
+        for (size_t i = 0; i < picture.size() && i < m_low.size(); ++i) {
+            m_low[i] = channelwise(m_low[i], picture[i], false);
+            m_high[i] = channelwise(m_high[i], picture[i], true);
+        }
+    }
+    // The readings outside the range by more than a step of a fade.
+    int outside(const Picture& picture) const
+    {
+        if (picture.size() != m_low.size())
+            return int(picture.size());
+        int count = 0;
+        for (size_t i = 0; i < picture.size(); ++i) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int value = int(picture[i] >> shift & 0xff);
+                if (value + Tolerance < int(m_low[i] >> shift & 0xff)
+                    || value > int(m_high[i] >> shift & 0xff) + Tolerance) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
+
+private:
+    static const int Tolerance = 6;
+    static quint32 channelwise(quint32 a, quint32 b, bool high)
+    {
+        quint32 result = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const quint32 x = a >> shift & 0xff;
+            const quint32 y = b >> shift & 0xff;
+            result |= (high ? std::max(x, y) : std::min(x, y)) << shift;
+        }
+        return result;
+    }
+    Picture m_low;
+    Picture m_high;
+};
 
 // One tap or key of a road: what goes down and settles first (nothing for a key), and
 // what is timed.
@@ -181,26 +260,30 @@ void tap(const XDriver& x, int px, int py)
                QStringLiteral("1")});
 }
 
-// Milliseconds from the timed half of a tap to the first reading that differs from every
-// screen it must not be taken for; -1 when none came.
+// Milliseconds from the timed half of a tap to the first reading that shows something new:
+// outside what the screen showed over a while before the press (a blink, a pulse), with
+// its pressed look, and on the screens it must not be taken for; -1 when none came.
 double timeTap(const ScreenReader& screen, const XDriver& x, const Tap& action, const std::vector<Picture>& known)
 {
-    std::vector<Picture> unlike = known;
-    unlike.push_back(screen.read());
-    if (!action.down.isEmpty()) {
-        x.xdotool(action.down);
-        unlike.push_back(settle(screen, PressedQuietMs));
-    }
+    Envelope before;
+    for (const Picture& picture : known)
+        before.add(picture);
     QElapsedTimer clock;
     clock.start();
+    while (clock.elapsed() < PreRollMs) {
+        before.add(screen.read());
+        QThread::msleep(5);
+    }
+    if (!action.down.isEmpty()) {
+        x.xdotool(action.down);
+        before.add(settle(screen, PressedQuietMs));
+    }
+    clock.restart();
     x.xdotool(action.up);
     while (clock.elapsed() < RoadTimeoutMs) {
         const Picture now = screen.read();
         const qint64 at = clock.nsecsElapsed();
-        const bool fresh = std::all_of(unlike.begin(), unlike.end(), [&now](const Picture& other) {
-            return difference(now, other) > smallChange(other);
-        });
-        if (fresh)
+        if (before.outside(now) > smallChange(now))
             return double(at) / 1e6;
         QThread::usleep(1000);
     }
@@ -381,6 +464,9 @@ std::vector<Road> roads()
     const auto nothing = [](const Bench&) { return true; };
     const QString tasks = QStringLiteral("Tasks .*");
     return {
+        // First, while the task typed for it is the newest (the recorder's road adds tasks).
+        {"call-contact-page", firstRowPopup, tapAt(276, 256), false, QStringLiteral("Contact"),
+         escapes({QStringLiteral("Contact"), tasks})},
         {"things-tile", nothing, tapAt(445, 134), false, tasks, escapes({tasks})},
         {"today-tile", nothing, tapAt(445, 216), false, QStringLiteral("Today.*"), escapes({QStringLiteral("Today.*")})},
         {"asap-tile", nothing, tapAt(150, 316), false, tasks, escapes({tasks})},
@@ -428,8 +514,6 @@ std::vector<Road> roads()
              return true;
          },
          tapAt(281, 267), false, QStringLiteral("Alarm"), escapes({QStringLiteral("Alarm"), QStringLiteral("Task Editor")})},
-        {"call-contact-page", firstRowPopup, tapAt(276, 256), false, QStringLiteral("Contact"),
-         escapes({QStringLiteral("Contact"), tasks})},
         {"alarm-done",
          [](const Bench& bench) {
              if (!storeDueAlarm(bench.store))
