@@ -55,6 +55,8 @@ struct Recorder::Private
     int state = Idle;
     Microphone* microphone = nullptr;
     bool playbackReachedPlaying = false;
+    // Whether the player for the last recording was made (it may be missing after that).
+    bool playbackPrepared = false;
     QTimer* playbackWatchdog = nullptr;
     ScaledPixmap background;
     QMenu* menu = nullptr;
@@ -273,6 +275,19 @@ void Recorder::stopRecording()
     d->microphone->stop();
     d->updateTimer->stop();
     delete d->mediaObject;
+    d->mediaObject = nullptr;
+    d->playbackPrepared = false;
+    // The player (the media plug-in and its pipeline) is made once "Play" is on screen;
+    // a tap on Play before that makes it at once.
+    QTimer::singleShot(0, this, &Recorder::preparePlayback);
+}
+
+void Recorder::preparePlayback()
+{
+    if (d->playbackPrepared || !isVisible()
+        || (d->state != Recorded && d->state != Playing && d->state != PlaybackStopped))
+        return;
+    d->playbackPrepared = true;
     // Without the media plug-in (logged) the memo is kept but cannot be played back.
     d->mediaObject = MediaModule::createPlayback(MediaPlayback::Music, nullptr);
     if (!d->mediaObject)
@@ -285,6 +300,7 @@ void Recorder::stopRecording()
 
 void Recorder::playRecording()
 {
+    preparePlayback();
     // A player without a sound output plays into silence and says it plays.
     const QString silent = d->mediaObject ? d->mediaObject->outputProblem() : QString();
     if (!silent.isEmpty()) {

@@ -60,6 +60,7 @@ protected:
 private slots:
     void startRecording();
     void stopRecording();
+    void preparePlayback();
     void playRecording();
     void stopPlaying();
     void syncFinished();

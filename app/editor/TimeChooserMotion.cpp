@@ -339,9 +339,9 @@ void forEachRowButton(const QList<QList<TavixButton*>>& rows, Function function)
 
 void TimeChooser::beginHelp()
 {
-    if (QWidget* view = HelpOverlay::view()) {
+    if (HelpOverlay::view()) {
         disconnect(d->helpView);
-        d->helpView = connect(view, &QObject::destroyed, this, &TimeChooser::endHelp);
+        d->helpView = connect(HelpOverlay::instance(), &HelpOverlay::hidden, this, &TimeChooser::endHelp);
     }
     forEachRowButton({d->monthButtons, d->weekButtons, d->dayButtons, d->hourButtons, d->minuteButtons},
                      [](TavixButton* button) { button->setEnabled(false); });

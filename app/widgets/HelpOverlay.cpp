@@ -28,6 +28,9 @@ struct OverlayState
 {
     // A view of GuideViews.
     QPointer<QWidget> view;
+    // Whether the view shows a guide now; between guides it is kept, hidden, with its
+    // engine and the pages it compiled.
+    bool shown = false;
     // The screen widget the guide was shown over. Hiding restores this screen even when
     // the current window changed meanwhile.
     QPointer<QWidget> target;
@@ -87,6 +90,12 @@ void invokeOnRoot(QWidget* view, const char* method)
         QMetaObject::invokeMethod(root, method);
 }
 
+// The kept view goes before the application takes Qt Quick and its windows down.
+void deleteKeptView()
+{
+    delete state().view.data();
+}
+
 void warnNoScroller(QAbstractScrollArea* area, QWidget* target)
 {
     tWarning() << "No QtScroller for scrollArea:" << area << "in" << target;
@@ -113,7 +122,8 @@ HelpOverlay::HelpOverlay(QObject* parent)
 
 QWidget* HelpOverlay::view()
 {
-    return state().view.data();
+    const OverlayState& s = state();
+    return s.shown ? s.view.data() : nullptr;
 }
 
 QWidget* HelpOverlay::targetWidget()
@@ -140,6 +150,40 @@ QScroller* HelpOverlay::targetScroller()
 void HelpOverlay::show()
 {
     showOverlay();
+}
+
+void HelpOverlay::prepare()
+{
+    OverlayState& s = state();
+    if (s.view)
+        return;
+    GuideViewFactory* views = GuideViews::factory();
+    if (!views)
+        return;
+    s.view = createView(views);
+    // The guides' shared parts compile with the first page; the home's page is the one
+    // asked for first.
+    QString errors;
+    if (views->load(s.view, GuideModule::pageUrl(QStringLiteral("main-lite.qml")), &errors))
+        invokeOnRoot(s.view, "stop");
+    else
+        tWarning().noquote() << "The guide could not be prepared:" << errors;
+}
+
+QWidget* HelpOverlay::createView(GuideViewFactory* views)
+{
+    QWidget* view = views->createView(GuideModule::importPath());
+    view->setObjectName(QStringLiteral("HelpOverlayView"));
+    // Registered after Qt Quick's own clean-ups, so that it runs before them.
+    static const bool deletedAtExit = [] {
+        qAddPostRoutine(deleteKeptView);
+        return true;
+    }();
+    Q_UNUSED(deletedAtExit)
+    // The view goes with its screen when that is deleted while the guide shows: give
+    // the scrollers and the window back then, as hiding would.
+    connect(view, &QObject::destroyed, this, &HelpOverlay::viewLost);
+    return view;
 }
 
 void HelpOverlay::hide()
@@ -171,23 +215,17 @@ void HelpOverlay::showOverlay()
         target = holder ? holder->topLevelWidget() : content->window();
     }
     // A guide that shows over another screen gives that screen back first.
-    if (s.view && s.view->isVisible() && s.target != target)
+    if (s.shown && s.view && s.target != target)
         hideOverlay();
 
-    const bool wasShowing = s.view && s.view->isVisible();
+    const bool wasShowing = s.shown && s.view;
     // The QML engine comes with the first guide shown; without its plug-in (logged) no
     // guide shows.
     GuideViewFactory* views = GuideViews::factory();
     if (!views)
         return;
-    if (!s.view) {
-        QWidget* view = views->createView(GuideModule::importPath());
-        view->setObjectName(QStringLiteral("HelpOverlayView"));
-        // The view goes with its screen when that is deleted while the guide shows: give
-        // the scrollers and the window back then, as hiding would.
-        connect(view, &QObject::destroyed, this, &HelpOverlay::viewLost);
-        s.view = view;
-    }
+    if (!s.view)
+        s.view = createView(views);
     QWidget* view = s.view;
     QString errors;
     QObject* root = views->load(view, page, &errors);
@@ -242,6 +280,7 @@ void HelpOverlay::showOverlay()
     overridePressDelays(true);
     view->show();
     view->raise();
+    s.shown = true;
     s.dialogOpen = false;
     emit beginAnimation();
     invokeOnRoot(view, "restart");
@@ -252,26 +291,36 @@ void HelpOverlay::hideOverlay()
 {
     OverlayState& s = state();
     QWidget* view = s.view;
-    if (!view)
+    if (!view || !s.shown)
         return;
     overridePressDelays(false);
     inhibitLocking(false);
     view->hide();
     invokeOnRoot(view, "stop");
-    // Forget the view now: a guide shown again before the event loop deletes this one
-    // gets a fresh view instead of one that is about to go.
-    s.view = nullptr;
+    s.shown = false;
     s.dialogOpen = false;
-    disconnect(view, &QObject::destroyed, this, nullptr);
-    view->deleteLater();
+    // The view is kept for the next guide, off every screen, so that no screen takes it
+    // along when it goes.
+    if (QGraphicsProxyWidget* proxy = view->graphicsProxyWidget()) {
+        proxy->setWidget(nullptr);
+        proxy->deleteLater();
+    }
+    view->setParent(nullptr);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emit hidden();
 }
 
 void HelpOverlay::viewLost()
 {
+    OverlayState& s = state();
+    const bool wasShown = s.shown;
     if (!savedPressDelays().isEmpty())
         overridePressDelays(false);
     inhibitLocking(false);
-    state().dialogOpen = false;
+    s.shown = false;
+    s.dialogOpen = false;
+    if (wasShown)
+        emit hidden();
 }
 
 bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
@@ -291,7 +340,7 @@ bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
         }
     }
     QWidget* view = s.view;
-    if (!view || !view->isVisible() || GestureSimulator::isSimulatedEvent(event))
+    if (!view || !s.shown || !view->isVisible() || GestureSimulator::isSimulatedEvent(event))
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

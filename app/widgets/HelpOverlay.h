@@ -3,6 +3,7 @@
 
 #include <QObject>
 
+class GuideViewFactory;
 class QAbstractScrollArea;
 class QScroller;
 
@@ -27,9 +28,15 @@ public:
 
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
+    // Builds the guide's view and compiles the guides ahead of the first one shown (the
+    // QML engine takes a while to come up); nothing when the view is there already.
+    void prepare();
+
 signals:
     void beginAnimation();
     void helpClosed();
+    // The guide went away: hidden, or its view went with its screen.
+    void hidden();
 
 public slots:
     void show();
@@ -49,6 +56,7 @@ private:
     static QWidget* targetWidget();
     static QAbstractScrollArea* targetScrollArea();
     static QScroller* targetScroller();
+    QWidget* createView(GuideViewFactory* views);
     void showOverlay();
     void hideOverlay();
     static void overridePressDelays(bool on);

@@ -2,6 +2,7 @@
 #include "AttachmentsFixture.h"
 #include "Clock.h"
 #include "IconButton.h"
+#include "LogCapture.h"
 #include "Paths.h"
 #include "Recorder.h"
 #include "SoundlessMachine.h"
@@ -135,6 +136,32 @@ private slots:
         QCOMPARE(caption(), QString("Play"));
         QVariantMap stored;
         leaveAndReadTheRecording(todo, &stored);
+    }
+
+    // The player is made once "Play" shows; a tap on Play before that still plays.
+    void shouldPlayTheRecordingWhenPlayIsTappedAtOnceOrLater_data()
+    {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("at once") << -1;
+        QTest::newRow("after the paint") << 300;
+    }
+
+    void shouldPlayTheRecordingWhenPlayIsTappedAtOnceOrLater()
+    {
+        QFETCH(int, waitMs);
+        LogCapture logged;
+        showRecorder(storeTodo("Call the plumber"));
+        recordHalfASecond();
+        if (waitMs >= 0)
+            QTest::qWait(waitMs);
+        recorder->controlButton()->click();
+        QCOMPARE(recorder->state(), int(Recorder::Playing));
+        QCOMPARE(caption(), QString("Stop"));
+        // Play comes back at the playback's end, which started and was not cut short.
+        QTRY_COMPARE_WITH_TIMEOUT(caption(), QString("Play"), 15000);
+        QCOMPARE(recorder->state(), int(Recorder::PlaybackStopped));
+        const QString log = logged.plainLines().join('\n');
+        QVERIFY2(!log.contains("did not start playing") && !log.contains("cannot be played back"), qPrintable(log));
     }
 
     void shouldStopThePlaybackAndSaveWhenLeftWhilePlaying()

@@ -8,7 +8,9 @@
 #include "Startup.h"
 #include "WindowGraphicsProxy.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QLabel>
@@ -109,6 +111,17 @@ QQuickItem* root()
     return guideView() ? guideView()->rootObject() : nullptr;
 }
 
+// The guides' view while no guide shows.
+QQuickWidget* keptView()
+{
+    const QList<QWidget*> widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (widget->objectName() == QLatin1String("HelpOverlayView"))
+            return qobject_cast<QQuickWidget*>(widget);
+    }
+    return nullptr;
+}
+
 void clickThroughWindow(QWidget* widget)
 {
     QWindow* window = widget->window()->windowHandle();
@@ -168,6 +181,43 @@ private slots:
         QCOMPARE(guideView(), nullptr);
     }
 
+    // The guides' view is built ahead of the first guide and kept between guides: each
+    // guide shows the screen's own page over the screen, as a fresh view would.
+    void shouldShowTheScreensPageInTheViewBuiltAhead_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("never shown") << false;
+        QTest::newRow("shown and hidden before") << true;
+    }
+
+    void shouldShowTheScreensPageInTheViewBuiltAhead()
+    {
+        QFETCH(bool, shownBefore);
+        HelpOverlay::instance()->prepare();
+        QCOMPARE(guideView(), nullptr);
+        if (shownBefore) {
+            HelpOverlay::instance()->show();
+            HelpOverlay::instance()->hide();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(guideView(), nullptr);
+        }
+        QPointer<QQuickWidget> kept = keptView();
+        QVERIFY(kept);
+        QVERIFY(!kept->isVisible());
+        QCOMPARE(kept->parentWidget(), nullptr);
+
+        HelpOverlay::instance()->show();
+        QCOMPARE(guideView(), kept.data());
+        QCOMPARE(kept->source(), screen->property("HelpOverlayQmlFile").toUrl());
+        QCOMPARE(kept->status(), QQuickWidget::Ready);
+        QCOMPARE(kept->parentWidget(), screen);
+        QCOMPARE(kept->geometry(), screen->rect());
+        QVERIFY(kept->isVisible());
+        QVERIFY(kept->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(root()->property("targetWidget").value<QObject*>(), screen);
+        QVERIFY(root()->property("running").toBool());
+    }
+
     void shouldLayThePageOverANativeScreen()
     {
         LogCapture log;
@@ -223,7 +273,9 @@ private slots:
         QCOMPARE(guideView(), nullptr);
         QVERIFY(!view || !view->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!view);
+        // The view is kept for the next guide, on no screen.
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), nullptr);
         // Hidden by a touch: the scroll position is not restored.
         QCOMPARE(screen->plain->verticalScrollBar()->value(), 0);
     }
