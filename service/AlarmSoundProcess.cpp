@@ -44,7 +44,12 @@ AlarmSoundProcess::~AlarmSoundProcess()
     }
     QObject::connect(ending, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), ending,
                      &QObject::deleteLater);
-    QTimer::singleShot(EndGraceMs, ending, [ending] { ending->kill(); });
+    // A timer of the process's own, so that it ends with it: the sleeping service is not
+    // woken once more after the program has gone.
+    auto* grace = new QTimer(ending);
+    grace->setSingleShot(true);
+    QObject::connect(grace, &QTimer::timeout, ending, [ending] { ending->kill(); });
+    grace->start(EndGraceMs);
     ending->closeWriteChannel();
 }
 
