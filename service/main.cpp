@@ -17,6 +17,7 @@
 #include "ThemeFont.h"
 #include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
+#include "WindowEventMask.h"
 #include "WindowFrame.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
     QObject::connect(&release, &QTimer::timeout, &app, [] {
         if (!alarmWindow || alarmWindow->isVisible())
             return;
+        // The display destroys it without telling: nothing wakes the service once it is gone.
+        Tavix::Platform::WindowEventMask::clear(alarmWindow);
         delete alarmWindow.data();
         QPixmapCache::clear();
         // The window's heap goes back to the system: the sleeping service is as small again
