@@ -1,6 +1,7 @@
 // The alarm sound with its installed player program, which is killed, stopped or broken
 // while an alarm rings.
 #include "AlarmSound.h"
+#include "AlarmSoundProcess.h"
 #include "LogCapture.h"
 #include "Paths.h"
 #include "WakeProbe.h"
@@ -120,8 +121,13 @@ private slots:
         }
         delete sound;
         QCOMPARE(WakeProbe::timers(&window), 0);
+        // Told once the program has ended, and not before.
+        bool ended = false;
+        AlarmSoundProcess::whenAllEnded(&window, [&ended] { ended = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, PlayerStartMs);
         QTRY_VERIFY_WITH_TIMEOUT(isGone(pid), PlayerStartMs);
-        QTRY_COMPARE_WITH_TIMEOUT(WakeProbe::timers(&window), 0, PlayerStartMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(WakeProbe::timers(&window), 0);
     }
 
     // A player that cannot run at all, or keeps dying: the desktop's bell rings, said once.
