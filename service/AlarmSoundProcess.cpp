@@ -5,15 +5,43 @@
 #include "TavixLog.h"
 
 #include <QDir>
+#include <QPair>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
+#include <QVector>
 
 namespace {
 
 const QString ProgramFile = QStringLiteral("tavix-alarmsound");
 
+// Programs let go that still run, and who waits for them all to end.
+int endingPrograms = 0;
+QVector<QPair<QPointer<QObject>, std::function<void()>>> waitingForEnds;
+
+void programEnded()
+{
+    if (--endingPrograms > 0)
+        return;
+    const auto waiting = waitingForEnds;
+    waitingForEnds.clear();
+    for (const auto& entry : waiting) {
+        if (entry.first)
+            entry.second();
+    }
+}
+
 } // namespace
+
+void AlarmSoundProcess::whenAllEnded(QObject* context, const std::function<void()>& done)
+{
+    if (endingPrograms == 0) {
+        done();
+        return;
+    }
+    waitingForEnds.append({context, done});
+}
 
 QString AlarmSoundProcess::program()
 {
@@ -42,9 +70,17 @@ AlarmSoundProcess::~AlarmSoundProcess()
         ending->deleteLater();
         return;
     }
-    QObject::connect(ending, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), ending,
-                     &QObject::deleteLater);
-    QTimer::singleShot(EndGraceMs, ending, [ending] { ending->kill(); });
+    ++endingPrograms;
+    QObject::connect(ending, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), ending, [ending] {
+        ending->deleteLater();
+        programEnded();
+    });
+    // A timer of the process's own, so that it ends with it: the sleeping service is not
+    // woken once more after the program has gone.
+    auto* grace = new QTimer(ending);
+    grace->setSingleShot(true);
+    QObject::connect(grace, &QTimer::timeout, ending, [ending] { ending->kill(); });
+    grace->start(EndGraceMs);
     ending->closeWriteChannel();
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QObject;
 class QProcess;
 class QTimer;
@@ -33,6 +35,9 @@ public:
 
     // The player program's file.
     static QString program();
+    // Calls done once every program of a player that was let go has ended, at once when
+    // none is still ending (unless context is gone by then).
+    static void whenAllEnded(QObject* context, const std::function<void()>& done);
 
     explicit AlarmSoundProcess(QObject* parent);
     ~AlarmSoundProcess() override;

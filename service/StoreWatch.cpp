@@ -1,7 +1,8 @@
 #include "StoreWatch.h"
 
+#include "FileWatch.h"
+
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QTimer>
 
 namespace {
@@ -15,14 +16,13 @@ StoreWatch::StoreWatch(const QString& storeFile, QObject* parent)
     : QObject(parent)
     , file(storeFile)
     , folder(QFileInfo(storeFile).absolutePath())
-    , watcher(new QFileSystemWatcher(this))
+    , watcher(new FileWatch(this))
     , settle(new QTimer(this))
 {
     settle->setSingleShot(true);
     settle->setInterval(SettleMs);
     connect(settle, &QTimer::timeout, this, &StoreWatch::changed);
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, &StoreWatch::touched);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &StoreWatch::touched);
+    connect(watcher, &FileWatch::changed, this, &StoreWatch::touched);
     watch();
 }
 
@@ -30,20 +30,24 @@ StoreWatch::~StoreWatch() = default;
 
 bool StoreWatch::isWatching() const
 {
-    return watcher->directories().contains(folder);
+    return watcher->watches(folder);
 }
 
 void StoreWatch::watch()
 {
-    if (!watcher->directories().contains(folder) && QFileInfo(folder).isDir())
+    if (!watcher->watches(folder) && QFileInfo(folder).isDir())
         watcher->addPath(folder);
     // A store made or put back after the start is a new node: its watch is made again.
-    if (!watcher->files().contains(file) && QFileInfo(file).isFile())
+    if (!watcher->watches(file) && QFileInfo(file).isFile())
         watcher->addPath(file);
 }
 
 void StoreWatch::touched()
 {
+    // A store put in the place of the followed one is a node of its own: followed again
+    // (the same node keeps its one watch).
+    if (QFileInfo(file).isFile())
+        watcher->addPath(file);
     watch();
     if (!settle->isActive())
         settle->start();

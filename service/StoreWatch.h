@@ -4,13 +4,14 @@
 #include <QObject>
 #include <QString>
 
-class QFileSystemWatcher;
+class FileWatch;
 class QTimer;
 
 // Sees the store file change on disk without looking at it in between: the kernel tells of
-// every write of the file and of every file made or removed beside it (each write of the
-// store makes and removes its journal there). Changes that come together are told once by
-// changed(). A sleeping process is not woken while nothing is written.
+// every write of the file and of every file made, removed or renamed beside it (a store
+// put in its place; each write of the store makes and removes its journal there), but not
+// of writes into the other files of its folder. Changes that come together are told once
+// by changed(). A sleeping process is not woken while the store is not written.
 //
 // When the system gives no watch (no folder yet, too many watches), isWatching() is false
 // and the owner looks by itself now and then.
@@ -34,7 +35,7 @@ private:
 
     QString file;
     QString folder;
-    QFileSystemWatcher* watcher;
+    FileWatch* watcher;
     QTimer* settle;
 };
 

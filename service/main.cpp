@@ -4,6 +4,7 @@
 #include "AddressBookFile.h"
 #include "AlarmChecker.h"
 #include "AlarmMainWindow.h"
+#include "AlarmSoundProcess.h"
 #include "AlarmWidget.h"
 #include "CallReminder.h"
 #include "CallWatcher.h"
@@ -17,6 +18,7 @@
 #include "ThemeFont.h"
 #include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
+#include "WindowEventMask.h"
 #include "WindowFrame.h"
 
 #include <QApplication>
@@ -94,15 +96,22 @@ int main(int argc, char** argv)
     QTimer release;
     release.setSingleShot(true);
     release.setInterval(WindowReleaseDelayMs);
-    QObject::connect(&release, &QTimer::timeout, &app, [] {
+    QObject::connect(&release, &QTimer::timeout, &app, [&app] {
         if (!alarmWindow || alarmWindow->isVisible())
             return;
+        // The display destroys it without telling: nothing wakes the service once it is gone.
+        Tavix::Platform::WindowEventMask::clear(alarmWindow);
         delete alarmWindow.data();
         QPixmapCache::clear();
-        // The window's heap goes back to the system: the sleeping service is as small again
-        // as before the alarm.
-        malloc_trim(0);
-        tInfo() << "The alarm window is gone.";
+        // Gone with its sound: once its player program has ended, nothing of the alarm is
+        // left to wake the service. The window's heap goes back to the system: the
+        // sleeping service is as small again as before the alarm.
+        AlarmSoundProcess::whenAllEnded(&app, [] {
+            if (alarmWindow)
+                return; // the next alarm came meanwhile
+            malloc_trim(0);
+            tInfo() << "The alarm window is gone.";
+        });
     });
     int waiting = 0;
     const auto window = [checker, &waiting, &release]() {

@@ -1,6 +1,7 @@
 #include "LocalService.h"
 
 #include "CommandFields.h"
+#include "FileWatch.h"
 #include "LogThrottle.h"
 #include "Paths.h"
 #include "Pool.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -83,8 +83,10 @@ struct LocalServicePrivate {
     int maxConnections = LocalService::MaxConnections;
     QList<Connection> connections; // oldest first
     QTimer* watch = nullptr;
-    // The socket's folder: a socket file deleted or replaced is heard of here.
-    QFileSystemWatcher* folderWatch = nullptr;
+    // The socket file itself: its removal or replacement is heard of here, and nothing else
+    // done in its folder (the user's runtime folder, busy with other programs' files)
+    // wakes the server.
+    FileWatch* socketWatch = nullptr;
     LogThrottle silentReports{LocalService::SilentReportSeconds};
     LogThrottle crowdReports{LocalService::SilentReportSeconds};
 
@@ -221,8 +223,8 @@ LocalService::LocalService(Commands commands, QObject* parent)
     d->watch = new QTimer(this);
     d->watch->setInterval(WatchIntervalMs);
     connect(d->watch, &QTimer::timeout, this, &LocalService::watchServer);
-    d->folderWatch = new QFileSystemWatcher(this);
-    connect(d->folderWatch, &QFileSystemWatcher::directoryChanged, this, &LocalService::watchServer);
+    d->socketWatch = new FileWatch(this);
+    connect(d->socketWatch, &FileWatch::changed, this, &LocalService::watchServer);
 }
 
 LocalService::~LocalService()
@@ -269,12 +271,12 @@ bool LocalService::start(const QString& name)
 
 void LocalService::armWatch()
 {
-    // While the server listens it sleeps: its folder tells of a lost socket file, and a
+    // While the server listens it sleeps: its socket file tells of its removal, and a
     // server that ran out of descriptors is noticed as its connections end. Only where the
-    // folder cannot be watched, or while listening fails, the watch looks every second.
-    const QString folder = QFileInfo(d->path).absolutePath();
-    const bool folderWatched = d->folderWatch->directories().contains(folder) || d->folderWatch->addPath(folder);
-    if (d->wanted && d->serverListens() && folderWatched)
+    // file cannot be followed, or while listening fails, the watch looks every second.
+    // Followed again each time: a socket file made anew is a node of its own.
+    const bool fileWatched = d->serverListens() && d->socketWatch->addPath(d->path);
+    if (d->wanted && d->serverListens() && fileWatched)
         d->watch->stop();
     else if (d->wanted && !d->watch->isActive())
         d->watch->start();
@@ -315,8 +317,8 @@ void LocalService::stop()
 {
     d->wanted = false;
     d->watch->stop();
-    if (!d->folderWatch->directories().isEmpty())
-        d->folderWatch->removePaths(d->folderWatch->directories());
+    if (!d->path.isEmpty())
+        d->socketWatch->removePath(d->path);
     if (d->server->isListening())
         d->server->close(); // closing removes the socket file this server made
 }
@@ -402,7 +404,12 @@ void LocalService::localServerConnection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readSocket(socket); });
         connect(socket, &QLocalSocket::readChannelFinished, this, [this, socket] { socketClosed(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { socketClosed(socket); });
-        QTimer::singleShot(ReadTimeoutMs, socket, [this, socket] { socketTimedOut(socket); });
+        // The socket's own timer: it goes with the connection, and a server whose clients
+        // are gone sleeps on.
+        auto* readTimeout = new QTimer(socket);
+        readTimeout->setSingleShot(true);
+        connect(readTimeout, &QTimer::timeout, this, [this, socket] { socketTimedOut(socket); });
+        readTimeout->start(ReadTimeoutMs);
         // Bytes, or the end, may already be there.
         if (socket->bytesAvailable() > 0)
             readSocket(socket);

@@ -38,7 +38,7 @@ struct LocalServicePrivate;
 // MaxConnections are served at once; a new one beyond that drops the oldest silent one.
 // The socket lives in the user's runtime folder (Tavix::Paths::socketPath). When the
 // server stops listening on its own (for example, out of file descriptors: noticed as its
-// connections end) or its socket file goes (the folder is watched), it is logged, and
+// connections end) or its socket file goes (the file is followed), it is logged, and
 // listening starts again, tried every WatchIntervalMs until it succeeds; a server that
 // listens wakes for nothing else. Only a socket file is ever replaced there: a folder, a
 // plain file or a FIFO in its place is left as it is, logged, and listening is tried

@@ -1,8 +1,10 @@
 // The alarm sound with its installed player program, which is killed, stopped or broken
 // while an alarm rings.
 #include "AlarmSound.h"
+#include "AlarmSoundProcess.h"
 #include "LogCapture.h"
 #include "Paths.h"
+#include "WakeProbe.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -93,6 +95,39 @@ private slots:
         QCOMPARE(log.plainLines().filter("did not answer").size(), signal == SIGSTOP ? 1 : 0);
         sound.stop();
         QVERIFY(!sound.isPlaying());
+    }
+
+    // Once the alarm window lets its sound go, the player program ends and nothing of it is
+    // left to wake the sleeping service: no watch of the program, no timer waiting for it.
+    void shouldLeaveNoTimerOnceThePlayerIsLetGo_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("stopped, then let go") << true;
+        QTest::newRow("let go while it rings") << false;
+    }
+
+    void shouldLeaveNoTimerOnceThePlayerIsLetGo()
+    {
+        QFETCH(bool, stoppedFirst);
+        QObject window;
+        auto* sound = new AlarmSound(&window);
+        sound->play(AlarmSound::Ringtone, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
+        const qint64 pid = sound->playerProcessId();
+        QVERIFY(pid > 0);
+        if (stoppedFirst) {
+            sound->stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!sound->isPlaying(), PlayerStartMs);
+        }
+        delete sound;
+        QCOMPARE(WakeProbe::timers(&window), 0);
+        // Told once the program has ended, and not before.
+        bool ended = false;
+        AlarmSoundProcess::whenAllEnded(&window, [&ended] { ended = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, PlayerStartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(isGone(pid), PlayerStartMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(WakeProbe::timers(&window), 0);
     }
 
     // A player that cannot run at all, or keeps dying: the desktop's bell rings, said once.

@@ -3,9 +3,12 @@
 // one inotify instance of the user's few.
 #include "AddressBookFile.h"
 #include "FileWatch.h"
+#include "LocalService.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
+#include "StoreWatch.h"
 #include "SystemTimeWatcher.h"
+#include "WakeProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,10 +57,12 @@ private slots:
         QTest::addColumn<bool>("toldForFolder");
         QTest::addColumn<bool>("toldForFile");
         QTest::addColumn<bool>("fileStillFollowed");
-        QTest::newRow("file written in place") << "append" << true << true << true;
+        // A write into a file, or a change of its mode, is the file's own: the folder's
+        // followers are not woken for it.
+        QTest::newRow("file written in place") << "append" << false << true << true;
         QTest::newRow("file replaced by a rename") << "replace" << true << true << false;
         QTest::newRow("file removed") << "remove" << true << true << false;
-        QTest::newRow("file's mode changed") << "mode" << true << true << true;
+        QTest::newRow("file's mode changed") << "mode" << false << true << true;
         QTest::newRow("another file made in the folder") << "other" << true << false << true;
     }
 
@@ -139,12 +144,17 @@ private slots:
         QDir().mkpath(QFileInfo(Tavix::Paths::settingsFile()).absolutePath());
         QVERIFY(writeFile(Tavix::Paths::settingsFile(), "[General]\nEnableDaemon=true\n"));
         QVERIFY(writeFile(Tavix::Paths::addressBookFile(), "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nEND:VCARD\r\n"));
+        QVERIFY(writeFile(Tavix::Paths::databaseFile(), QByteArray()));
         const int before = inotifyLinks();
-        // The checker's and the alarm window's settings, the address book, the zone's folder.
+        // The checker's and the alarm window's settings, the address book, the zone's folder,
+        // the store and the command socket.
         ServiceSettings checkerSettings;
         ServiceSettings windowSettings;
         AddressBookFile book(Tavix::Paths::addressBookFile());
         SystemTimeWatcher timeWatcher;
+        StoreWatch store(Tavix::Paths::databaseFile());
+        LocalService commands;
+        QVERIFY(commands.start(QStringLiteral("TavixFileWatchTest")));
         QVERIFY(inotifyLinks() - before <= 1);
         // And each of them still hears of its file.
         QSignalSpy settingsChanged(&windowSettings, &ServiceSettings::changed);
@@ -157,6 +167,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!settingsChanged.isEmpty(), TellTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!bookReloaded.isEmpty(), TellTimeoutMs);
         QVERIFY(!windowSettings.flag(ServiceSettings::EnableDaemonKey, true));
+    }
+
+    // Beside the service, the main program writes files of its own into the folders the
+    // service follows: only the service's own files wake it.
+    void shouldWakeTheServiceOnlyForItsOwnFiles_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("wakes");
+        QTest::newRow("a log appended beside the store") << "~/.tavix/banner.log" << false;
+        QTest::newRow("a file of its own beside the settings") << "settings folder/Other.conf" << false;
+        QTest::newRow("the store") << "store" << true;
+        QTest::newRow("the settings") << "settings" << true;
+        QTest::newRow("the address book") << "address book" << true;
+    }
+
+    void shouldWakeTheServiceOnlyForItsOwnFiles()
+    {
+        QFETCH(QString, written);
+        QFETCH(bool, wakes);
+        QDir().mkpath(Tavix::Paths::userDataDir());
+        QDir().mkpath(QFileInfo(Tavix::Paths::settingsFile()).absolutePath());
+        const QString settingsFolder = QFileInfo(Tavix::Paths::settingsFile()).absolutePath();
+        const QMap<QString, QString> paths{
+            {QStringLiteral("~/.tavix/banner.log"), Tavix::Paths::userDataDir() + QStringLiteral("/banner.log")},
+            {QStringLiteral("settings folder/Other.conf"), settingsFolder + QStringLiteral("/Other.conf")},
+            {QStringLiteral("store"), Tavix::Paths::databaseFile()},
+            {QStringLiteral("settings"), Tavix::Paths::settingsFile()},
+            {QStringLiteral("address book"), Tavix::Paths::addressBookFile()},
+        };
+        // Every file is there before the service starts: each write below is one in place.
+        QVERIFY(writeFile(Tavix::Paths::settingsFile(), "[General]\nEnableDaemon=true\n"));
+        for (const QString& path : paths)
+            QVERIFY(writeFile(path, "\n", QIODevice::Append));
+        ServiceSettings settings;
+        AddressBookFile book(Tavix::Paths::addressBookFile());
+        SystemTimeWatcher timeWatcher;
+        StoreWatch store(Tavix::Paths::databaseFile());
+        QSignalSpy storeChanged(&store, &StoreWatch::changed);
+        QTest::qWait(200);
+        QCoreApplication::processEvents();
+        QVERIFY(!WakeProbe::fileChangeWaiting());
+
+        QVERIFY(writeFile(paths.value(written), "more\n", QIODevice::Append));
+        QCOMPARE(WakeProbe::fileChangeWaiting(), wakes);
+        if (written == QLatin1String("store"))
+            QTRY_VERIFY_WITH_TIMEOUT(!storeChanged.isEmpty(), TellTimeoutMs);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "Todo.h"
+#include "WakeProbe.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -680,6 +681,36 @@ private slots:
         QSignalSpy show(serving, &LocalService::showMainWindowCommand);
         QVERIFY(LocalService::sendCommand(Name, "SHOW_MAIN_WINDOW"));
         QTRY_COMPARE(show.count(), 1);
+    }
+
+    // A listening server sleeps until a client comes: a connection that ended leaves no
+    // timer behind, and files made or written beside its socket wake nothing.
+    void shouldSleepBetweenClients_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("a whole line") << QByteArray("SHOW_MAIN_WINDOW\r\n");
+        QTest::newRow("a line its client closed") << QByteArray("SHOW_MAIN_WINDOW");
+    }
+
+    void shouldSleepBetweenClients()
+    {
+        QFETCH(QByteArray, sent);
+        QSignalSpy show(service, &LocalService::showMainWindowCommand);
+        QVERIFY(sendAndWait(sent));
+        QCOMPARE(show.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(WakeProbe::timers(service), 0);
+
+        // Another program's files in the runtime folder.
+        QCoreApplication::processEvents();
+        QVERIFY(!WakeProbe::fileChangeWaiting());
+        const QString neighbour = QFileInfo(socketFile()).absolutePath() + QStringLiteral("/neighbour.wav");
+        QFile file(neighbour);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("RIFF") == 4);
+        file.close();
+        QVERIFY(QFile::remove(neighbour));
+        QVERIFY(!WakeProbe::fileChangeWaiting());
     }
 
     // A crowd of clients runs a server process out of file descriptors: it notices,

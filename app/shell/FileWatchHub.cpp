@@ -11,13 +11,17 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A file written or its attributes changed, an entry of a folder made, removed, renamed or
-// written; the path itself removed or renamed.
-const uint32_t Events = IN_MODIFY | IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+// A folder: an entry made, removed or renamed, the folder itself removed or renamed. What is
+// written into its files, or done to their attributes, wakes only the followers of those
+// files: a program appending to its log beside a followed file wakes nobody.
+const uint32_t FolderEvents = IN_CREATE | IN_DELETE | IN_MOVE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Any other node: written, its attributes or links changed (a removal), removed or renamed.
+const uint32_t NodeEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 // The system watch of the path has ended.
 const uint32_t Ended = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
@@ -36,7 +40,7 @@ FileWatchHub::FileWatchHub(QObject* parent)
 {
     fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
-        tWarning() << "Changes of files are not followed; they are seen at the service's own checks only:"
+        tWarning() << "Changes of files are not followed; they are seen at the program's own checks only:"
                    << strerror(errno);
         return;
     }
@@ -55,18 +59,28 @@ bool FileWatchHub::add(FileWatch* watch, const QString& path)
     if (fd < 0 || path.isEmpty())
         return false;
     // Again for a known path too: a replaced file is a new node with a watch of its own.
-    const int descriptor = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), Events);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat node = {};
+    const bool folder = ::stat(name.constData(), &node) == 0 && S_ISDIR(node.st_mode);
+    const int descriptor = ::inotify_add_watch(fd, name.constData(), folder ? FolderEvents : NodeEvents);
     if (descriptor < 0) {
         if (errno == ENOSPC && !fullReported)
             tWarning() << "The system gives no more file watches; changes of" << path
-                       << "are seen at the service's own checks only.";
+                       << "are seen at the program's own checks only.";
         fullReported = fullReported || errno == ENOSPC;
         return false;
     }
     const int former = descriptorOf.value(path, -1);
     descriptorOf.insert(path, descriptor);
-    if (former >= 0 && former != descriptor)
+    if (former >= 0 && former != descriptor) {
+        // Another node took the path: a change for its other followers, whose news of the
+        // former node (its removal, waiting unread) goes with its watch.
+        for (const QPointer<FileWatch>& other : watchesOf.value(path)) {
+            if (other && other != watch)
+                QMetaObject::invokeMethod(other, [other, path] { emit other->changed(path); }, Qt::QueuedConnection);
+        }
         release(former);
+    }
     QVector<QPointer<FileWatch>>& watches = watchesOf[path];
     if (!watches.contains(watch))
         watches.append(watch);

@@ -6,11 +6,12 @@
 
 // Follows files and folders for one user of them: changed() tells of a change of a path it
 // follows (a file written, its attributes changed, it removed or replaced; for a folder,
-// an entry made, removed, renamed or written). Once a followed file is removed or
-// replaced, its path is no longer followed until it is added again.
+// an entry made, removed or renamed, never a write into an entry, which only the
+// entry's own followers hear of). Once a followed file is removed or replaced, its path
+// may no longer be followed: it is added again once it is back.
 //
-// Every FileWatch of the process shares one system watch (FileWatchHub): the service
-// follows several paths with one inotify instance of the user's few. Where the system
+// Every FileWatch of the process shares one system watch (FileWatchHub): a program
+// follows all its paths with one inotify instance of the user's few. Where the system
 // gives none, nothing is followed (addPath() says so) and nothing polls: the owners look
 // at their files at their own times.
 class FileWatch : public QObject
