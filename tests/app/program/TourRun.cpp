@@ -4,6 +4,7 @@
 #include "Contrast.h"
 #include "Pool.h"
 #include "Screenshots.h"
+#include "StoreProbe.h"
 #include "StoreLocker.h"
 #include "TimedTask.h"
 #include "Todo.h"
@@ -428,4 +429,15 @@ void TourRun::addWays()
     QTest::addColumn<int>("way");
     QTest::addRow("arrow") << int(Way::Arrow);
     QTest::addRow("escape") << int(Way::Escape);
+}
+
+void TourRun::tapScreen(const QPoint& point, int settleMs) const
+{
+    x().clickScreen(point);
+    QTest::qWait(settleMs);
+}
+
+QString TourRun::stored(const QString& sql) const
+{
+    return StoreProbe::cell(m_user.store(), sql).toString();
 }

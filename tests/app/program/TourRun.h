@@ -148,6 +148,11 @@ public:
     // stand out from their ground by less than 4.5:1.
     QString save(const QString& screen, const QList<QRect>& words = QList<QRect>());
 
+    // Taps the screen at point and gives the programs settleMs to answer.
+    void tapScreen(const QPoint& point, int settleMs = 600) const;
+    // The first value a statement finds in the store file, as text; empty when none.
+    QString stored(const QString& sql) const;
+
 private:
     TavixDesktop m_desktop;
     ProgramUser m_user;

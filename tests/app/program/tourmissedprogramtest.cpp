@@ -11,8 +11,6 @@
 #include "Todo.h"
 #include "TourRun.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -81,27 +79,6 @@ class TourMissedProgramTest : public QObject
 
     void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
 
-    void tapScreen(const QPoint& point, int settleMs = 600)
-    {
-        run.x().clickScreen(point);
-        QTest::qWait(settleMs);
-    }
-
-    // One value of the store file, or an empty text.
-    QString stored(const QString& sql) const
-    {
-        QString value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-            db.setDatabaseName(run.user().store());
-            QSqlQuery query(db);
-            if (db.open() && query.exec(sql) && query.next())
-                value = query.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-        return value;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -114,34 +91,34 @@ private slots:
         const XDriver& x = run.x();
         const QString alarmTime = QStringLiteral("SELECT alarm_time FROM ALARM a JOIN TODO_PROJECT t USING (todo_id) "
                                                  "WHERE t.note = 'Pay the rent'");
-        QCOMPARE(stored(alarmTime).left(16), QStringLiteral("2026-05-13 08:45"));
+        QCOMPARE(run.stored(alarmTime).left(16), QStringLiteral("2026-05-13 08:45"));
         QTest::qWait(1000);
         check(run.save(QStringLiteral("missed-home")));
 
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
-            tapScreen(MissedRow, 0);
+            run.tapScreen(MissedRow, 0);
             popup = x.waitForPixel(run.home(), AlarmPopupPanel - ContentArea.topLeft(), isLight, 8000);
         }
         QVERIFY2(popup, "the alarm popup does not show");
         QTest::qWait(500);
         check(run.save(QStringLiteral("missed-popup")));
-        tapScreen(EditAlarm, 0);
+        run.tapScreen(EditAlarm, 0);
         const QString form = x.waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(run.log()));
         QTest::qWait(800);
         check(run.save(QStringLiteral("missed-form")));
 
-        tapScreen(AlarmDate, 0);
+        run.tapScreen(AlarmDate, 0);
         const QString chooser = x.waitForWindow(QStringLiteral("Alarm time"), TourRun::Timeout);
         QVERIFY2(!chooser.isEmpty(), qPrintable(run.log()));
         QTest::qWait(800);
         check(run.save(QStringLiteral("missed-chooser")));
-        tapScreen(Tomorrow, 1500);
+        run.tapScreen(Tomorrow, 1500);
         check(run.save(QStringLiteral("missed-chooser-tomorrow")));
-        tapScreen(FourteenHours, 1500);
+        run.tapScreen(FourteenHours, 1500);
         check(run.save(QStringLiteral("missed-chooser-hour")));
-        tapScreen(Done, 0);
+        run.tapScreen(Done, 0);
         QVERIFY(x.waitForNoWindow(QStringLiteral("Alarm time"), TourRun::Timeout));
         QTest::qWait(800);
         check(run.save(QStringLiteral("missed-form-moved")));
@@ -149,7 +126,7 @@ private slots:
         run.press(Way::Arrow);
         QVERIFY(x.waitForNoWindow(QStringLiteral("Alarm"), TourRun::Timeout));
         QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), TourRun::Timeout);
-        QTRY_COMPARE_WITH_TIMEOUT(stored(alarmTime).left(14), QStringLiteral("2026-05-14 14:"), TourRun::Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(run.stored(alarmTime).left(14), QStringLiteral("2026-05-14 14:"), TourRun::Timeout);
         QTest::qWait(1000);
         check(run.save(QStringLiteral("missed-moved-home")));
     }
@@ -159,34 +136,34 @@ private slots:
         const XDriver& x = run.x();
         const QString alarm = QStringLiteral("SELECT %1 FROM ALARM a JOIN TODO_PROJECT t USING (todo_id) "
                                              "WHERE t.note = 'Water the plants'");
-        QCOMPARE(stored(alarm.arg(QStringLiteral("alarm_time"))).left(16), QStringLiteral("2026-05-13 08:55"));
+        QCOMPARE(run.stored(alarm.arg(QStringLiteral("alarm_time"))).left(16), QStringLiteral("2026-05-13 08:55"));
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
-            tapScreen(MissedRow, 0);
+            run.tapScreen(MissedRow, 0);
             popup = x.waitForPixel(run.home(), AlarmPopupPanel - ContentArea.topLeft(), isLight, 8000);
         }
         QVERIFY2(popup, "the alarm popup does not show");
         QTest::qWait(500);
-        tapScreen(EditAlarm, 0);
+        run.tapScreen(EditAlarm, 0);
         const QString form = x.waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(run.log()));
         QTest::qWait(800);
         const QStringList before = x.shownWindows();
-        tapScreen(RemindEvery, 0);
+        run.tapScreen(RemindEvery, 0);
         QVERIFY(x.waitForAnotherWindow(before, TourRun::Timeout));
         QTest::qWait(800);
         check(run.save(QStringLiteral("remind-picker")));
-        tapScreen(OneMinute, 1000);
+        run.tapScreen(OneMinute, 1000);
         check(run.save(QStringLiteral("remind-form")));
 
         run.press(Way::Arrow);
         QVERIFY(x.waitForNoWindow(QStringLiteral("Alarm"), TourRun::Timeout));
         QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), TourRun::Timeout);
-        QTRY_COMPARE_WITH_TIMEOUT(stored(alarm.arg(QStringLiteral("snooze_interval"))), QStringLiteral("60"),
+        QTRY_COMPARE_WITH_TIMEOUT(run.stored(alarm.arg(QStringLiteral("snooze_interval"))), QStringLiteral("60"),
                                   TourRun::Timeout);
         // A minute from when it was set: after the programs' start, on their clock.
-        QVERIFY2(stored(alarm.arg(QStringLiteral("alarm_time"))) > QStringLiteral("2026-05-13 09:21"),
-                 qPrintable(stored(alarm.arg(QStringLiteral("alarm_time")))));
+        QVERIFY2(run.stored(alarm.arg(QStringLiteral("alarm_time"))) > QStringLiteral("2026-05-13 09:21"),
+                 qPrintable(run.stored(alarm.arg(QStringLiteral("alarm_time")))));
         QTest::qWait(1000);
         check(run.save(QStringLiteral("remind-home")));
     }

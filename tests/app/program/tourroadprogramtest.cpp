@@ -85,24 +85,18 @@ class TourRoadProgramTest : public QObject
 
     void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
 
-    void tapScreen(const QPoint& point, int settleMs = 600)
-    {
-        run.x().clickScreen(point);
-        QTest::qWait(settleMs);
-    }
-
     // Opens a window of the editor's options with the date field selected, saves it and
     // leaves it by the way.
     void openOption(const QString& editor, const QPoint& button, const QString& title, Way way, const QString& screen,
                     const QList<QRect>& words)
     {
-        tapScreen(TenHours); // the date field selected again, as after picking a time
+        run.tapScreen(TenHours); // the date field selected again, as after picking a time
         check(run.save(screen + QStringLiteral("-date-selected")));
         // The options popup is up once its light panel shows over the dimmed editor.
         const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
-            tapScreen(OptionsButton, 0);
+            run.tapScreen(OptionsButton, 0);
             popup = run.x().waitForPixel(editor, OptionsPanel - QPoint(0, 56), light, 8000);
         }
         QVERIFY2(popup, qPrintable(screen + QStringLiteral(": the options popup does not show")));
@@ -110,7 +104,7 @@ class TourRoadProgramTest : public QObject
         check(run.save(screen + QStringLiteral("-options")));
         // One tap on the button: a second one would land on the date field's rows.
         const QStringList before = run.x().shownWindows();
-        tapScreen(button, 0);
+        run.tapScreen(button, 0);
         QString window;
         if (run.x().waitForAnotherWindow(before, 20000)) {
             QTest::qWait(300);
@@ -135,19 +129,19 @@ private slots:
 
     void shouldMakeATaskWithADateAndOpenItsOptionsWhileTheDateIsSelected()
     {
-        tapScreen(NewTaskTile, 800);
+        run.tapScreen(NewTaskTile, 800);
         const QString editor = run.tapForWindow(ChooserSimple);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QCOMPARE(run.x().xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("editor-new")));
 
-        tapScreen(CallAction);
+        run.tapScreen(CallAction);
         run.x().xdotool({"type", "--delay", "30", Typed});
         run.x().xdotool({"key", "Right"});
         QTest::qWait(600);
-        tapScreen(TomorrowButton);
-        tapScreen(TenHours);
-        tapScreen(ZeroMinutes);
+        run.tapScreen(TomorrowButton);
+        run.tapScreen(TenHours);
+        run.tapScreen(ZeroMinutes);
         check(run.save(QStringLiteral("editor-dated")));
 
         const struct
@@ -172,13 +166,13 @@ private slots:
                 return;
         }
 
-        tapScreen(AttachmentButton, 1000);
+        run.tapScreen(AttachmentButton, 1000);
         check(run.save(QStringLiteral("attachment-popup")));
         run.x().xdotool({"key", "Escape"});
         QTest::qWait(800);
         QVERIFY(run.x().isMapped(editor));
 
-        tapScreen(SaveButton);
+        run.tapScreen(SaveButton);
         QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
         QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
         check(run.save(QStringLiteral("editor-saved-home")));
@@ -201,7 +195,7 @@ private slots:
         QVERIFY2(!reopened.isEmpty(), qPrintable(run.log()));
         QCOMPARE(run.x().xdotool({"getwindowname", reopened}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("editor-reopened")));
-        tapScreen(SaveButton);
+        run.tapScreen(SaveButton);
         QVERIFY(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(reopened); }, 10000));
         check(run.leave({list}, Way::Escape, QStringLiteral("reopened")));
         tasks = tasksNamed(run.user().store(), word);
@@ -235,7 +229,7 @@ private slots:
         const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
-            tapScreen(block, 0);
+            run.tapScreen(block, 0);
             popup = x.waitForPixel(calendar, PopupPanel - QPoint(0, 56), light, 8000);
         }
         if (!popup)
@@ -244,14 +238,14 @@ private slots:
         QTest::qWait(500); // it fades in
         check(run.save(QStringLiteral("calendar-popup-") + by));
         const QStringList before = x.shownWindows();
-        tapScreen(PopupEdit, 0);
+        run.tapScreen(PopupEdit, 0);
         QString editor;
         if (x.waitForAnotherWindow(before, 20000))
             editor = x.waitForWindow(QStringLiteral("Task Editor"), TourRun::Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QCOMPARE(x.xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("calendar-editor-") + by));
-        tapScreen(button);
+        run.tapScreen(button);
         QVERIFY(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000));
         QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(calendar); }, 10000), "the calendar is unmapped");
         QVERIFY2(run.x().isMapped(run.home()), "the home is unmapped");

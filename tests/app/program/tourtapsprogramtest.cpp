@@ -12,8 +12,6 @@
 #include "Todo.h"
 #include "TourRun.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -92,31 +90,10 @@ class TourTapsProgramTest : public QObject
 
     void check(const QString& problem) { QVERIFY2(problem.isEmpty(), qPrintable(problem)); }
 
-    void tapScreen(const QPoint& point, int settleMs = 600)
-    {
-        run.x().clickScreen(point);
-        QTest::qWait(settleMs);
-    }
-
-    // One value of the store file, or an empty text.
-    QString stored(const QString& sql) const
-    {
-        QString value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-            db.setDatabaseName(run.user().store());
-            QSqlQuery query(db);
-            if (db.open() && query.exec(sql) && query.next())
-                value = query.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-        return value;
-    }
-
     // The editor of a new task from the home's chooser.
     QString newTaskEditor()
     {
-        tapScreen(NewTaskTile, 800);
+        run.tapScreen(NewTaskTile, 800);
         const QString editor = run.tapForWindow(ChooserSimple);
         if (!editor.isEmpty())
             QTest::qWait(600);
@@ -132,7 +109,7 @@ class TourTapsProgramTest : public QObject
     // Saves the editor and waits for the home.
     void saveEditor(const QString& editor)
     {
-        tapScreen(SaveButton);
+        run.tapScreen(SaveButton);
         QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
         QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
     }
@@ -174,15 +151,15 @@ private slots:
         type(Address);
         check(run.save(QStringLiteral("typed-address-editor")));
         saveEditor(editor);
-        const QString id = stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE '%%1%'").arg(Address));
+        const QString id = run.stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE '%%1%'").arg(Address));
         QVERIFY2(!id.isEmpty(), "the typed address is not in the store");
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM FIELD WHERE todo_id = %1 AND field_type_id = 1").arg(id)),
+        QCOMPARE(run.stored(QStringLiteral("SELECT COUNT(*) FROM FIELD WHERE todo_id = %1 AND field_type_id = 1").arg(id)),
                  QStringLiteral("0"));
 
         const QString list = executeFirstRow(QStringLiteral("typed-address-list"));
         QVERIFY2(!list.isEmpty(), "the task's popup does not show");
         QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{"mailto:" + Address}, TourRun::Timeout);
-        QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(id)),
+        QTRY_COMPARE_WITH_TIMEOUT(run.stored(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(id)),
                                   QStringLiteral("1"), TourRun::Timeout);
         QVERIFY(run.x().waitForWindow(QStringLiteral("Error while executing task.*"), 100).isEmpty());
         QTest::qWait(500);
@@ -218,7 +195,7 @@ private slots:
         const QString day = QStringLiteral("2026-05-20");
         const QString instance = QStringLiteral("SELECT %1 FROM TODO_PROJECT WHERE is_sample = 0 AND is_deleted = 0 "
                                                 "AND recurrence_id > 0 AND start_date LIKE '%2%'");
-        QCOMPARE(stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("0"));
+        QCOMPARE(run.stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("0"));
         const QString calendar = run.tapForWindow(CalendarTile);
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(FourthWeekNumber, QStringLiteral("Week 21")).isEmpty(), qPrintable(run.log()));
@@ -226,10 +203,10 @@ private slots:
         check(run.save(QStringLiteral("occurrence-day")));
         check(run.openFirstBlockPopup(calendar));
         check(run.save(QStringLiteral("occurrence-popup")));
-        tapScreen(TourRun::PopupDone, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(stored(instance.arg(QStringLiteral("is_done"), day)), QStringLiteral("1"),
+        run.tapScreen(TourRun::PopupDone, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.stored(instance.arg(QStringLiteral("is_done"), day)), QStringLiteral("1"),
                                   TourRun::Timeout);
-        QCOMPARE(stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("1"));
+        QCOMPARE(run.stored(instance.arg(QStringLiteral("COUNT(*)"), day)), QStringLiteral("1"));
         check(run.save(QStringLiteral("occurrence-done")));
         run.press(Way::Arrow);
         QVERIFY(!run.x().waitForWindow(QStringLiteral("Week 21"), TourRun::Timeout).isEmpty());
@@ -247,19 +224,19 @@ private slots:
         const QString instance = QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample = 0 "
                                                 "AND is_deleted = 0 AND recurrence_id > 0 AND start_date LIKE '%1%'");
         const QString activeRules = QStringLiteral("SELECT COUNT(*) FROM RECURRENCE WHERE is_active = 1");
-        const QString rulesBefore = stored(activeRules);
+        const QString rulesBefore = run.stored(activeRules);
         const QString calendar = run.tapForWindow(CalendarTile);
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(FourthWeekNumber, QStringLiteral("Week 21")).isEmpty(), qPrintable(run.log()));
         QVERIFY2(!run.tapForTitle(WeekWednesday, QStringLiteral("Wed, 2026 May 20")).isEmpty(), qPrintable(run.log()));
         check(run.openFirstBlockPopup(calendar));
-        tapScreen(TourRun::PopupDelete, 0);
+        run.tapScreen(TourRun::PopupDelete, 0);
         check(run.answerBox(QStringLiteral("Task delete confirmation"), TourRun::Answer::Yes,
                             QStringLiteral("delete-box")));
         check(run.answerBox(QStringLiteral("Recurrent task"), TourRun::Answer::No,
                             QStringLiteral("delete-recurrences-box")));
-        QTRY_COMPARE_WITH_TIMEOUT(stored(instance.arg(day)), QStringLiteral("0"), TourRun::Timeout);
-        QCOMPARE(stored(activeRules), rulesBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(run.stored(instance.arg(day)), QStringLiteral("0"), TourRun::Timeout);
+        QCOMPARE(run.stored(activeRules), rulesBefore);
         check(run.save(QStringLiteral("delete-day")));
         run.press(Way::Arrow);
         QVERIFY(!run.x().waitForWindow(QStringLiteral("Week 21"), TourRun::Timeout).isEmpty());
@@ -283,18 +260,18 @@ private slots:
 
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
-            tapScreen(OptionsButton, 0);
+            run.tapScreen(OptionsButton, 0);
             popup = run.x().waitForPixel(editor, OptionsPanel - ContentArea.topLeft(), isLight, 8000);
         }
         QVERIFY2(popup, "the options popup does not show");
         QTest::qWait(500);
         const QStringList before = run.x().shownWindows();
-        tapScreen(SetAlarm, 0);
+        run.tapScreen(SetAlarm, 0);
         const QString alarm = run.x().waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
         QVERIFY2(!alarm.isEmpty(), qPrintable(run.log()));
         QTest::qWait(600);
         check(run.save(QStringLiteral("alarm-road-form")));
-        tapScreen(AlarmSwitch);
+        run.tapScreen(AlarmSwitch);
         check(run.save(QStringLiteral("alarm-road-form-on")));
         run.press(Way::Arrow);
         QVERIFY(run.x().waitForNoWindow(QStringLiteral("Alarm"), TourRun::Timeout));
@@ -302,22 +279,22 @@ private slots:
         QTest::qWait(1000);
         check(run.save(QStringLiteral("alarm-road-back-in-editor")));
         // Nothing half-made in the store while the editor is open.
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
+        QCOMPARE(run.stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
                  QStringLiteral("0"));
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'")),
+        QCOMPARE(run.stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'")),
                  QStringLiteral("0"));
 
-        tapScreen(SaveButton);
+        run.tapScreen(SaveButton);
         QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
         QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(calendar); }, 10000), "the calendar is unmapped");
         QTest::qWait(1000);
         check(run.save(QStringLiteral("alarm-road-saved")));
         const QString id =
-            stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'"));
+            run.stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'"));
         QVERIFY2(!id.isEmpty(), "the saved task is not in the store");
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE is_active = 1 AND todo_id = %1").arg(id)),
+        QCOMPARE(run.stored(QStringLiteral("SELECT COUNT(*) FROM ALARM WHERE is_active = 1 AND todo_id = %1").arg(id)),
                  QStringLiteral("1"));
-        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
+        QCOMPARE(run.stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
                  QStringLiteral("0"));
         run.press(Way::Arrow);
         QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
