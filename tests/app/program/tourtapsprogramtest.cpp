@@ -433,7 +433,10 @@ private slots:
                    "400", "160", "mouseup", "1"});
         const QImage dragged = run.stillWindow(QStringLiteral("root"));
         check(run.save(name + QStringLiteral("-list-dragged")));
-        QVERIFY2(content(dragged) != content(list), "the list does not move under the finger");
+        // Its first row, and the scroll bar's thumb beside it, are another: a row that the
+        // finger lit without moving the list shows lower down.
+        const QRect firstRow(0, 0, ContentArea.width(), 60);
+        QVERIFY2(content(dragged).copy(firstRow) != content(list).copy(firstRow), "the list does not move under the finger");
         QVERIFY2(listShown(), "the drag closed the list");
         QCOMPARE(x.shownWindows(), windows);
         QCOMPARE(x.xdotool({"getwindowname", calendar}), dayTitle);
