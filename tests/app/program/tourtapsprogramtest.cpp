@@ -411,11 +411,11 @@ private slots:
         const QPoint dayMore = lastBlockOnRow(day, block.center().y() - ContentArea.top(), DayPageLeft);
         QVERIFY(!dayMore.isNull());
 
-        // The list covers the day; it stands still once it has faded in.
+        // The list covers the day's heading, which stands still however the day scrolls.
+        const QRect heading(0, 0, ContentArea.width(), 60);
         const auto listShown = [&] {
             const QImage shown = content(x.grab(QStringLiteral("root")));
-            return !shown.isNull()
-                   && (shown.pixelColor(dayMore) != day.pixelColor(dayMore) || shown.copy(0, 0, 800, 60) != day.copy(0, 0, 800, 60));
+            return !shown.isNull() && shown.copy(heading) != day.copy(heading);
         };
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
@@ -427,15 +427,15 @@ private slots:
         const QImage list = run.stillWindow(QStringLiteral("root"));
         check(run.save(name + QStringLiteral("-list")));
 
-        // Dragged up by a finger from its lower rows, the list shows later rows and stays.
+        // Dragged up by a finger from its lower rows, the list shows later rows and stays:
+        // its first row, and the scroll bar's thumb beside it, are another. A row that the
+        // finger lit without moving the list shows lower down.
+        const QRect firstRow(0, 0, ContentArea.width(), 60);
         x.xdotool({"mousemove", "--sync", "400", "400", "mousedown", "1", "mousemove", "--sync", "400", "340",
                    "mousemove", "--sync", "400", "280", "mousemove", "--sync", "400", "220", "mousemove", "--sync",
                    "400", "160", "mouseup", "1"});
         const QImage dragged = run.stillWindow(QStringLiteral("root"));
         check(run.save(name + QStringLiteral("-list-dragged")));
-        // Its first row, and the scroll bar's thumb beside it, are another: a row that the
-        // finger lit without moving the list shows lower down.
-        const QRect firstRow(0, 0, ContentArea.width(), 60);
         QVERIFY2(content(dragged).copy(firstRow) != content(list).copy(firstRow), "the list does not move under the finger");
         QVERIFY2(listShown(), "the drag closed the list");
         QCOMPARE(x.shownWindows(), windows);
