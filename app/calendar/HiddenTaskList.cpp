@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 
 namespace {
@@ -106,8 +107,11 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
         if (!m_pressed || !(mouse->buttons() & Qt::LeftButton))
             break;
         const QPoint moved = mouse->pos() - m_pressAt;
-        if (!m_dragging && moved.manhattanLength() >= QApplication::startDragDistance())
+        if (!m_dragging && moved.manhattanLength() >= QApplication::startDragDistance()) {
+            // The row the finger lit on its press is not chosen: it goes dark again.
             m_dragging = true;
+            selectionModel()->clearSelection();
+        }
         if (m_dragging)
             verticalScrollBar()->setValue(m_pressScroll - moved.y());
         // The rows move under the finger; nothing is selected or dragged out of the list.

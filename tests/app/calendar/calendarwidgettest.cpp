@@ -581,6 +581,7 @@ private slots:
         QTRY_VERIFY2(list->verticalScrollBar()->value() > 0, "the list did not scroll");
         QVERIFY(!PopupManager::currentPopup());
         QCOMPARE(view->containerY(), dayY);
+        QVERIFY2(list->selectionModel()->selectedIndexes().isEmpty(), "the drag left a row lit");
 
         // A tap on a row still opens its task.
         const int row = list->indexAt(list->viewport()->rect().center()).row();

@@ -429,11 +429,20 @@ private slots:
 
         // Dragged up by a finger from its lower rows, the list shows later rows and stays:
         // its first row, and the scroll bar's thumb beside it, are another. A row that the
-        // finger lit without moving the list shows lower down.
+        // finger lit without moving the list shows lower down. One finger sweeps up at
+        // once; the other rests first and moves slowly.
         const QRect firstRow(0, 0, ContentArea.width(), 60);
-        x.xdotool({"mousemove", "--sync", "400", "400", "mousedown", "1", "mousemove", "--sync", "400", "340",
-                   "mousemove", "--sync", "400", "280", "mousemove", "--sync", "400", "220", "mousemove", "--sync",
-                   "400", "160", "mouseup", "1"});
+        const bool slow = way == int(Way::Escape);
+        QStringList sweep{"mousemove", "--sync", "400", "400", "mousedown", "1"};
+        if (slow)
+            sweep << "sleep" << "0.3";
+        for (int y = 370; y >= 160; y -= 30) {
+            sweep << "mousemove" << "--sync" << "400" << QString::number(y);
+            if (slow)
+                sweep << "sleep" << "0.05";
+        }
+        sweep << "mouseup" << "1";
+        x.xdotool(sweep);
         const QImage dragged = run.stillWindow(QStringLiteral("root"));
         check(run.save(name + QStringLiteral("-list-dragged")));
         QVERIFY2(content(dragged).copy(firstRow) != content(list).copy(firstRow), "the list does not move under the finger");
