@@ -88,6 +88,20 @@ void HiddenTaskList::popUp(const QPoint& topLeft, int bottom)
     show();
 }
 
+bool HiddenTaskList::event(QEvent* event)
+{
+    // Shown inside the frame's scene, the list hears a press beside it itself, which a
+    // scroll area passes over; a popup closes on it, as it does as a window of its own.
+    if (event->type() == QEvent::MouseButtonPress
+        && !rect().contains(static_cast<QMouseEvent*>(event)->pos())) {
+        // Closed once the scene has done with the press, which still speaks of the list.
+        event->accept();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    }
+    return QListView::event(event);
+}
+
 bool HiddenTaskList::viewportEvent(QEvent* event)
 {
     switch (event->type()) {

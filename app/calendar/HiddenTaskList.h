@@ -26,6 +26,7 @@ signals:
     void chosen(Tavix::Todo* todo);
 
 protected:
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

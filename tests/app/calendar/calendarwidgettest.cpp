@@ -591,6 +591,23 @@ private slots:
         QVERIFY(!alive || !list->isVisible());
     }
 
+    // A tap beside the list behind "+N" closes it and opens nothing.
+    void shouldCloseTheHiddenTasksOnATapBesideThem()
+    {
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        delete window;
+        showCalendar();
+        HiddenTaskList* list = openInterviewsList();
+        QVERIFY(list);
+        list->resize(list->width(), 2 * PickerLook::RowHeight);
+        QPointer<HiddenTaskList> alive(list);
+        // The list stands at the calendar's top; the finger lands on the day under it.
+        const QPoint below(calendar->width() / 2, list->height() + 80);
+        drag(calendar, below, below);
+        QTRY_VERIFY2(!alive || !list->isVisible(), "a tap beside the list left it open");
+        QVERIFY(!PopupManager::currentPopup());
+    }
+
     // The list behind "+N" ends at its last row, or flush with the window's bottom where it
     // scrolls: no strip of the calendar shows under it.
     void shouldEndTheHiddenTaskListAtItsLastRowOrAtTheBottom_data()
