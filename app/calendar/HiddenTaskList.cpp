@@ -5,9 +5,11 @@
 #include "Todo.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QItemSelectionModel>
 #include <QScrollBar>
-#include <QScroller>
 
 namespace {
 
@@ -58,9 +60,12 @@ HiddenTaskList::HiddenTaskList(const QList<Tavix::Todo*>& tasks, QWidget* parent
     PickerLook::applyTo(this);
     auto* model = new HiddenTaskModel(tasks, this);
     setModel(model);
-    // A finger drags the rows as on every other list; a drag chooses nothing.
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    // A finger drags the rows as on every other list; a drag chooses nothing. The list
+    // follows the finger itself: a gesture that holds the press back and hands it over
+    // later would have the popup take it for a tap outside and close, whatever the pace.
     connect(this, &QListView::clicked, this, [this, model](const QModelIndex& index) {
+        if (m_dragging)
+            return;
         Tavix::Todo* task = model->task(index.row());
         close();
         if (task)
@@ -81,4 +86,68 @@ void HiddenTaskList::popUp(const QPoint& topLeft, int bottom)
     const bool toBottom = rows > shown && room == bottom - topLeft.y();
     setGeometry(QRect(topLeft, QSize(PickerLook::Width, toBottom ? room : shown * row + frame)));
     show();
+}
+
+bool HiddenTaskList::event(QEvent* event)
+{
+    // Shown inside the frame's scene, the list hears a press beside it itself, which a
+    // scroll area passes over; a popup closes on it, as it does as a window of its own.
+    if (event->type() == QEvent::MouseButtonPress
+        && !rect().contains(static_cast<QMouseEvent*>(event)->pos())) {
+        // Closed once the scene has done with the press, which still speaks of the list.
+        event->accept();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    }
+    return QListView::event(event);
+}
+
+bool HiddenTaskList::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_dragging = false;
+            m_pressAt = mouse->pos();
+            m_pressScroll = verticalScrollBar()->value();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_pressed || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        const QPoint moved = mouse->pos() - m_pressAt;
+        if (!m_dragging && moved.manhattanLength() >= QApplication::startDragDistance()) {
+            // The row the finger lit on its press is not chosen: it goes dark again.
+            m_dragging = true;
+            selectionModel()->clearSelection();
+        }
+        if (m_dragging)
+            verticalScrollBar()->setValue(m_pressScroll - moved.y());
+        // The rows move under the finger; nothing is selected or dragged out of the list.
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_pressed) {
+            m_pressed = false;
+            if (m_dragging) {
+                // Lets the view end its press without a click, then forgets the drag.
+                QListView::viewportEvent(event);
+                m_dragging = false;
+                event->accept();
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
 }

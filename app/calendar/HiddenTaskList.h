@@ -24,6 +24,18 @@ public:
 signals:
     // A tap on a task that is still there; the list closes.
     void chosen(Tavix::Todo* todo);
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    // The finger's press in the viewport and the scroll it found; a press that has moved
+    // beyond the drag distance drags the rows and chooses nothing.
+    QPoint m_pressAt;
+    int m_pressScroll = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
 };
 
 #endif

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -217,7 +218,8 @@ class CalendarWidgetTest : public QObject
 
     // A finger dragged over a widget in the calendar's scene (a popup of it too), from one
     // point to another in small steps, through the window on the screen.
-    void drag(QWidget* widget, const QPoint& from, const QPoint& to)
+    // The finger may rest a while before it moves, and move in steps some time apart.
+    void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15)
     {
         auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
         QWidget* top = widget->window();
@@ -230,9 +232,11 @@ class CalendarWidgetTest : public QObject
             return view->viewport()->mapTo(view, inView);
         };
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(from));
+        if (holdMs > 0)
+            QTest::qWait(holdMs);
         const int steps = 12;
         for (int k = 1; k <= steps; ++k) {
-            QTest::qWait(15);
+            QTest::qWait(stepMs);
             QTest::mouseMove(handle, place(from + (to - from) * k / steps));
         }
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(to));
@@ -556,6 +560,66 @@ private slots:
         QCOMPARE(Window::currentWindow(), current);
         QCOMPARE(calendar->currentMode(), DayMode);
         QCOMPARE(calendar->pager()->dateTime().date(), Interviews);
+    }
+
+    // A drag of any pace scrolls the list behind "+N": a finger that rests before it moves,
+    // or moves slowly, neither closes the list nor scrolls the day behind it.
+    void shouldScrollTheHiddenTasksUnderADragOfAnyPace_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("stepMs");
+        QTest::newRow("quick") << 0 << 15;
+        QTest::newRow("resting, then slow") << 100 << 50;
+        QTest::newRow("long rest") << 600 << 50;
+    }
+
+    void shouldScrollTheHiddenTasksUnderADragOfAnyPace()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, stepMs);
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        delete window;
+        showCalendar();
+        HiddenTaskList* list = openInterviewsList();
+        QVERIFY(list);
+        list->resize(list->width(), 2 * PickerLook::RowHeight);
+        QTRY_VERIFY2(list->verticalScrollBar()->maximum() > 0, "the list has more rows than it shows");
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        QVERIFY(view);
+        const int dayY = view->containerY();
+        QPointer<HiddenTaskList> alive(list);
+        const QRect rows = list->viewport()->rect();
+        drag(list->viewport(), QPoint(rows.center().x(), rows.bottom() - 10),
+             QPoint(rows.center().x(), rows.top() + 10), holdMs, stepMs);
+        QVERIFY2(alive && list->isVisible(), "the drag closed the list");
+        QTRY_VERIFY2(list->verticalScrollBar()->value() > 0, "the list did not scroll");
+        QVERIFY(!PopupManager::currentPopup());
+        QCOMPARE(view->containerY(), dayY);
+        QVERIFY2(list->selectionModel()->selectedIndexes().isEmpty(), "the drag left a row lit");
+
+        // A tap on a row still opens its task.
+        const int row = list->indexAt(list->viewport()->rect().center()).row();
+        QVERIFY(row >= 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->viewport()->rect().center());
+        QTRY_VERIFY(PopupManager::currentPopup());
+        QVERIFY(!alive || !list->isVisible());
+    }
+
+    // A tap beside the list behind "+N" closes it and opens nothing.
+    void shouldCloseTheHiddenTasksOnATapBesideThem()
+    {
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        delete window;
+        showCalendar();
+        HiddenTaskList* list = openInterviewsList();
+        QVERIFY(list);
+        list->resize(list->width(), 2 * PickerLook::RowHeight);
+        QPointer<HiddenTaskList> alive(list);
+        // The list stands at the calendar's top; the finger lands on the day under it.
+        const QPoint below(calendar->width() / 2, list->height() + 80);
+        drag(calendar, below, below);
+        QTRY_VERIFY2(!alive || !list->isVisible(), "a tap beside the list left it open");
+        QVERIFY(!PopupManager::currentPopup());
     }
 
     // The list behind "+N" ends at its last row, or flush with the window's bottom where it

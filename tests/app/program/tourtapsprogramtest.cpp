@@ -1,7 +1,9 @@
 // Taps that must do what the user asked, taken on the installed programs on a private X
 // server of 800 × 480 with no window manager: an address and a number typed where the
 // contact goes reach Mail to and Call; a new task given an alarm reaches the store only
-// when saved; Done on an occurrence of a series that has no stored row yet marks it done.
+// when saved; Done on an occurrence of a series that has no stored row yet marks it done;
+// the "+N" block of a crowded hour opens the day at that hour and lists its tasks in a list
+// that a finger drags, and Back or Escape leave only the list.
 // Every step is saved as screenshots/running/NN-<screen>.png and its words checked for
 // contrast; the store file is read after each road.
 #include "Clock.h"
@@ -9,6 +11,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "StoreLocker.h"
+#include "TimedTask.h"
 #include "Todo.h"
 #include "TourRun.h"
 
@@ -32,10 +35,20 @@ const QPoint AlarmSwitch(130, 200);
 const QPoint FirstRow(400, 101);
 const QPoint ExecuteButton(276, 256);
 const QPoint ListPopupPanel(240, 361);
-// The calendar's fourth week number and that week's Wednesday.
+// The calendar's third and fourth week numbers (Now's week and the next) and the fourth
+// week's Wednesday.
+const QPoint ThirdWeekNumber(40, 310);
 const QPoint FourthWeekNumber(40, 380);
 const QPoint WeekWednesday(300, 300);
 const QRect ContentArea(0, 56, 800, 424);
+// Friday of the week of Now, whose 12:00 holds more tasks than its column shows: the
+// week's row of 12:15 on the screen, right of Wednesday's column, and the day page's
+// columns for blocks, in the calendar window.
+const QDate CrowdedDay(2026, 5, 15);
+const int CrowdCount = 24;
+const int WeekRowAtQuarterPastTwelve = 375;
+const int WeekRightOfWednesday = 400;
+const int DayPageLeft = 93;
 
 const QString Address = QStringLiteral("landlord@example.org");
 const QString Number = QStringLiteral("+1 555 123 4567");
@@ -77,6 +90,48 @@ bool storeSeries(const QString& path)
     }
     Tavix::Clock::setFixed(QDateTime());
     return saved;
+}
+
+// Interviews filling the crowded day's 12:00 to 13:00.
+bool storeCrowdedHour(const QString& path)
+{
+    Tavix::Clock::setFixed(TourRun::Now.addDays(-1));
+    bool saved = false;
+    {
+        Tavix::Pool pool(path, QStringLiteral("fixture"));
+        if (!pool.start())
+            return false;
+        Tavix::StoreLocker locker;
+        for (int k = 1; k <= CrowdCount; ++k)
+            addTimedTask(&pool, QStringLiteral("Interview %1").arg(k), QDateTime(CrowdedDay, QTime(12, 0), Qt::UTC), 60);
+        saved = pool.synchronizeToDatabase();
+    }
+    Tavix::Clock::setFixed(QDateTime());
+    return saved;
+}
+
+// The centre of the last block across a row of a picture from a column on: the "+N" block
+// of a crowded hour, which stands right of the blocks it shows; null when there is none.
+QPoint lastBlockOnRow(const QImage& picture, int row, int from)
+{
+    int left = -1;
+    int right = -1;
+    bool inBlock = false;
+    for (int x = from; x < picture.width(); ++x) {
+        const bool white = picture.pixelColor(x, row).lightness() > 240;
+        if (white && !inBlock)
+            left = x;
+        if (white)
+            right = x;
+        inBlock = white;
+    }
+    return left < 0 ? QPoint() : QPoint((left + right) / 2, row);
+}
+
+// The part of a picture of the screen under the frame's bar.
+QImage content(const QImage& screen)
+{
+    return screen.copy(ContentArea);
 }
 
 } // namespace
@@ -138,6 +193,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(storeSeries(run.user().store()));
+        QVERIFY(storeCrowdedHour(run.user().store()));
         QVERIFY2(run.start(), qPrintable(run.errorText()));
     }
 
@@ -301,6 +357,90 @@ private slots:
         run.press(Way::Arrow);
         QVERIFY(!x.waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
         check(run.leave({calendar}, Way::Escape, QStringLiteral("alarm-road")));
+    }
+    void shouldOpenTheCrowdedHourAndDragItsListUnderAFinger_data() { TourRun::addWays(); }
+
+    // The week's "+N" block opens the day at its hour, where the same block lists the
+    // tasks it stands for. A finger drags the list without choosing a task; Back or
+    // Escape then close only the list, and the day stands where it was.
+    void shouldOpenTheCrowdedHourAndDragItsListUnderAFinger()
+    {
+        QFETCH(int, way);
+        const QString name = way == int(Way::Arrow) ? QStringLiteral("crowded-arrow") : QStringLiteral("crowded-escape");
+        const XDriver& x = run.x();
+        const QString calendar = run.tapForWindow(CalendarTile);
+        QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
+        QVERIFY2(!run.tapForTitle(ThirdWeekNumber, QStringLiteral("Week 20")).isEmpty(), qPrintable(run.log()));
+        const QPoint weekMore = lastBlockOnRow(run.stillWindow(calendar), WeekRowAtQuarterPastTwelve - ContentArea.top(),
+                                               WeekRightOfWednesday);
+        QVERIFY2(!weekMore.isNull(), "no \"+N\" block on the week's crowded hour");
+        check(run.save(name + QStringLiteral("-week")));
+        const QString dayTitle = QStringLiteral("Fri, 2026 May 15");
+        QVERIFY2(!run.tapForTitle(weekMore + ContentArea.topLeft(), dayTitle).isEmpty(), qPrintable(run.log()));
+
+        // The day opens with the hour of the block near its top, not at the morning.
+        const QRect block = run.firstDayBlock(calendar);
+        QVERIFY2(block.isValid(), "no task block on the crowded day");
+        QVERIFY2(block.top() - ContentArea.top() < TourRun::DayPageTop + 90,
+                 qPrintable(QStringLiteral("the crowded hour's blocks start %1 pixels down the window").arg(block.top())));
+        const QImage day = content(x.grab(QStringLiteral("root")));
+        check(run.save(name + QStringLiteral("-day")));
+        const QPoint dayMore = lastBlockOnRow(day, block.center().y() - ContentArea.top(), DayPageLeft);
+        QVERIFY(!dayMore.isNull());
+
+        // The list covers the day's heading, which stands still however the day scrolls.
+        const QRect heading(0, 0, ContentArea.width(), 60);
+        const auto listShown = [&] {
+            const QImage shown = content(x.grab(QStringLiteral("root")));
+            return !shown.isNull() && shown.copy(heading) != day.copy(heading);
+        };
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            x.clickScreen(dayMore + ContentArea.topLeft());
+            opened = QTest::qWaitFor(listShown, 8000);
+        }
+        QVERIFY2(opened, "the list of the \"+N\" block does not show");
+        const QStringList windows = x.shownWindows();
+        const QImage list = run.stillWindow(QStringLiteral("root"));
+        check(run.save(name + QStringLiteral("-list")));
+
+        // Dragged up by a finger from its lower rows, the list shows later rows and stays:
+        // its first row, and the scroll bar's thumb beside it, are another. A row that the
+        // finger lit without moving the list shows lower down. One finger sweeps up at
+        // once; the other rests first and moves slowly.
+        const QRect firstRow(0, 0, ContentArea.width(), 60);
+        const bool slow = way == int(Way::Escape);
+        QStringList sweep{"mousemove", "--sync", "400", "400", "mousedown", "1"};
+        if (slow)
+            sweep << "sleep" << "0.3";
+        for (int y = 370; y >= 160; y -= 30) {
+            sweep << "mousemove" << "--sync" << "400" << QString::number(y);
+            if (slow)
+                sweep << "sleep" << "0.05";
+        }
+        sweep << "mouseup" << "1";
+        x.xdotool(sweep);
+        const QImage dragged = run.stillWindow(QStringLiteral("root"));
+        check(run.save(name + QStringLiteral("-list-dragged")));
+        QVERIFY2(content(dragged).copy(firstRow) != content(list).copy(firstRow), "the list does not move under the finger");
+        QVERIFY2(listShown(), "the drag closed the list");
+        QCOMPARE(x.shownWindows(), windows);
+        QCOMPARE(x.xdotool({"getwindowname", calendar}), dayTitle);
+
+        // Back or Escape: the list goes, the day stays as it was.
+        run.press(Way(way));
+        QVERIFY2(QTest::qWaitFor([&] { return !listShown(); }, TourRun::Timeout), "the list stays after leaving it");
+        QVERIFY(x.isMapped(calendar));
+        QVERIFY(!run.homeOnTop());
+        QCOMPARE(x.xdotool({"getwindowname", calendar}), dayTitle);
+        QCOMPARE(run.firstDayBlock(calendar), block);
+        check(run.save(name + QStringLiteral("-day-after-list")));
+
+        run.press(Way::Arrow);
+        QVERIFY(!x.waitForWindow(QStringLiteral("Week 20"), TourRun::Timeout).isEmpty());
+        run.press(Way::Arrow);
+        QVERIFY(!x.waitForWindow(QStringLiteral("2026 May"), TourRun::Timeout).isEmpty());
+        check(run.leave({calendar}, Way::Escape, name + QStringLiteral("-road")));
     }
 };
 
