@@ -19,6 +19,8 @@
 
 #include <csignal>
 
+#include <X11/Xlib.h>
+
 const QDateTime TourRun::Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
 const QPoint TourRun::PopupDelete(277, 262);
 const QPoint TourRun::PopupDone(523, 262);
@@ -440,4 +442,49 @@ void TourRun::tapScreen(const QPoint& point, int settleMs) const
 QString TourRun::stored(const QString& sql) const
 {
     return StoreProbe::cell(m_user.store(), sql).toString();
+}
+
+namespace {
+
+// Asks the window manager to close a window, as its close button or Alt+F4 would
+// (_NET_CLOSE_WINDOW to the root window); false when the display cannot be opened.
+bool askWindowManagerToClose(const QString& display, const QString& window)
+{
+    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!x)
+        return false;
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = Window(window.toULong());
+    close.xclient.message_type = XInternAtom(x, "_NET_CLOSE_WINDOW", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = CurrentTime;
+    close.xclient.data.l[1] = 2; // asked by a pager or a user's tool
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &close);
+    XCloseDisplay(x);
+    return true;
+}
+
+} // namespace
+
+QString TourRun::closeFrameByWindowManager(const QString& screen)
+{
+    const QString bar = m_desktop.frame();
+    QStringList opened;
+    QString problem = walk(Road{menu(0, QStringLiteral("Tavix Settings"))}, screen + QStringLiteral("-settings"), &opened);
+    if (!problem.isEmpty())
+        return problem;
+    if (!askWindowManagerToClose(m_desktop.display(), bar))
+        return QStringLiteral("the display cannot be opened");
+    if (!QTest::qWaitFor([this] { return homeOnTop(); }, Timeout))
+        return QStringLiteral("the settings stay over the home after the window manager's close");
+    if (!x().isMapped(bar))
+        return QStringLiteral("the window manager's close over the settings took the bar away");
+    askWindowManagerToClose(m_desktop.display(), bar);
+    QTest::qWait(1000);
+    if (!x().isMapped(bar))
+        return QStringLiteral("the window manager's close over the home took the bar away");
+    if (!homeOnTop())
+        return QStringLiteral("the home is not on top after the window manager's close");
+    return save(screen + QStringLiteral("-frame"));
 }

@@ -148,6 +148,11 @@ public:
     // stand out from their ground by less than 4.5:1.
     QString save(const QString& screen, const QList<QRect>& words = QList<QRect>());
 
+    // Has the window manager close the frame's bar, as its close button or Alt+F4 would ask
+    // it, over the settings and then over the home: the first close leaves the settings as
+    // Back does, the second closes nothing, and the bar stays. Empty when so, else what failed.
+    QString closeFrameByWindowManager(const QString& screen);
+
     // Taps the screen at point and gives the programs settleMs to answer.
     void tapScreen(const QPoint& point, int settleMs = 600) const;
     // The first value a statement finds in the store file, as text; empty when none.

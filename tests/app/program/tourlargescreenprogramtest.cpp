@@ -67,6 +67,13 @@ private slots:
         check(outsideThePhone());
     }
 
+    // The window manager's close on the bar acts as Back, and over the home closes nothing.
+    void shouldKeepTheFrameWhenTheWindowManagerClosesIt()
+    {
+        check(run.closeFrameByWindowManager(QStringLiteral("large-close")));
+        check(outsideThePhone());
+    }
+
     void shouldOpenEachWindowUnderTheBarAtThePhonesSize_data()
     {
         QTest::addColumn<TourRun::Road>("road");

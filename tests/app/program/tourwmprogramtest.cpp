@@ -5,30 +5,9 @@
 
 #include <QtTest>
 
-#include <X11/Xlib.h>
-
 namespace {
 
 using Way = TourRun::Way;
-
-// Asks the window manager to close a window, as its close button or Alt+F4 would
-// (_NET_CLOSE_WINDOW to the root window); false when the display cannot be opened.
-bool askWindowManagerToClose(const QString& display, const QString& window)
-{
-    Display* x = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!x)
-        return false;
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = Window(window.toULong());
-    close.xclient.message_type = XInternAtom(x, "_NET_CLOSE_WINDOW", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = CurrentTime;
-    close.xclient.data.l[1] = 2; // asked by a pager or a user's tool
-    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &close);
-    XCloseDisplay(x);
-    return true;
-}
 
 } // namespace
 
@@ -62,19 +41,7 @@ private slots:
     // closes as by its back arrow; over the home nothing closes.
     void shouldKeepTheFrameWhenTheWindowManagerClosesIt()
     {
-        const QString bar = run.desktop().frame();
-        const TourRun::Road road{TourRun::menu(0, QStringLiteral("Tavix Settings"))};
-        QStringList opened;
-        QString problem = run.walk(road, QStringLiteral("wm-close-settings"), &opened);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QVERIFY(askWindowManagerToClose(run.desktop().display(), bar));
-        QVERIFY2(QTest::qWaitFor([this] { return run.homeOnTop(); }, TourRun::Timeout), "the settings stay over the home");
-        QVERIFY(run.x().isMapped(bar));
-        QVERIFY(askWindowManagerToClose(run.desktop().display(), bar));
-        QTest::qWait(1000);
-        QVERIFY(run.x().isMapped(bar));
-        QVERIFY(run.homeOnTop());
-        problem = run.save(QStringLiteral("wm-closed-frame"));
+        const QString problem = run.closeFrameByWindowManager(QStringLiteral("wm-close"));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
