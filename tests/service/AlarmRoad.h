@@ -116,7 +116,7 @@ public:
         }
         QVERIFY2(!list.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(800);
-        QVERIFY(m_desktop.screenshot(shot + QStringLiteral("-list-running.png")));
+        QVERIFY(m_desktop.screenshot(QStringLiteral("running/") + shot + QStringLiteral("-list.png")));
         tap(list, row, 0);
         const QString editor = x.waitForWindow(QStringLiteral("Task Editor"), Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
@@ -134,7 +134,7 @@ public:
         QVERIFY2(!form.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(800);
         tap(form, AlarmSwitch);
-        QVERIFY(m_desktop.screenshot(shot + QStringLiteral("-alarm-on-running.png")));
+        QVERIFY(m_desktop.screenshot(QStringLiteral("running/") + shot + QStringLiteral("-alarm-on.png")));
         m_desktop.tapBack();
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Alarm"), Timeout), qPrintable(tavix.log()));
         QTest::qWait(500);

@@ -88,6 +88,7 @@ private slots:
         const QString settings = desktop.x().waitForWindow(QStringLiteral("Tavix Settings"), Timeout);
         QVERIFY2(!settings.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(800);
+        QVERIFY(desktop.screenshot(QStringLiteral("running/AlarmRoad-enabled-settings.png")));
         QVERIFY(desktop.chooseMenuEntry(1));
         QVERIFY(desktop.x().answerBox(QStringLiteral("Tavix background services"), Timeout));
         QCOMPARE(QSettings(user.settingsFile(), QSettings::IniFormat).value("EnableDaemon").toString(),

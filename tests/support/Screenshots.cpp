@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -50,8 +51,10 @@ bool report(const QString& fileName, const QString& problem)
 QString Screenshots::path(const QString& fileName)
 {
     const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + fileName;
+    const QString path = dir + QLatin1Char('/') + fileName;
+    // A name may stand in a folder of its own ("running/...").
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
 }
 
 QString Screenshots::problemWith(const QWidget* widget, const QString& objectName)
