@@ -7,7 +7,7 @@
 //                                leaves half of the tasks
 // After each write the edit mode prints "ack <round> <ids>": the tasks whose edit of that
 // round the pool reports written (no record left pending, the task still in its lists);
-// the delete mode prints "deleted <id>". Both end with "done".
+// the delete mode prints "deleted <id>" once that delete is written. Both end with "done".
 #include "Alarm.h"
 #include "Pool.h"
 #include "StoreLocker.h"
@@ -80,15 +80,24 @@ int run(Pool& pool, const QString& mode, const QString& what, qint64 millisecond
     QElapsedTimer timer;
     timer.start();
     const int keep = pool.todos->size() / 2;
+    // A delete met by the other program's lock stays pending and is written by a later
+    // round; each is reported once it is written.
+    QList<int> pending;
+    const auto reportWritten = [&pending] {
+        for (int id : qAsConst(pending))
+            say(QStringLiteral("deleted %1").arg(id));
+        pending.clear();
+    };
     for (int round = 1; timer.elapsed() < milliseconds; ++round) {
         StoreLocker locker;
         if (mode == QLatin1String("delete")) {
             if (pool.todos->size() <= keep)
                 break;
             Todo* task = pool.todos->first();
+            pending.append(task->todo_id);
             pool.deleteTodo(task);
             if (pool.synchronizeToDatabase())
-                say(QStringLiteral("deleted %1").arg(task->todo_id));
+                reportWritten();
             continue;
         }
         const QList<Todo*> edited = *pool.todos;
@@ -103,6 +112,11 @@ int run(Pool& pool, const QString& mode, const QString& what, qint64 millisecond
                 ids.append(QString::number(task->todo_id));
         }
         say(QStringLiteral("ack %1 %2").arg(round).arg(ids.join(QLatin1Char(','))));
+    }
+    if (!pending.isEmpty()) {
+        StoreLocker locker;
+        if (pool.synchronizeToDatabase(Pool::Wait::Full))
+            reportWritten();
     }
     return 0;
 }
