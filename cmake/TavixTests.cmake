@@ -30,9 +30,11 @@ function(tavix_add_tests)
             ENVIRONMENT "TAVIX_TEST_TZ=${T_TZ};TAVIX_TEST_DBUS=${dbus};TAVIX_SHARE_DIR=${TAVIX_STAGE_SHARE_DIR};TAVIX_BUILD_DIR=${CMAKE_BINARY_DIR}"
             TIMEOUT 300)
         # The tests that drive whole programs take the longest: CTest starts them first,
-        # so that a fresh build does not end on one of them running alone.
+        # so that a fresh build does not end on one of them running alone. Several of them
+        # wait out alarms on real minutes, which a loaded machine stretches: they get a
+        # longer time-out than the rest.
         if(name MATCHES "(program|process|kill|recovery)test$")
-            set_tests_properties(${folder}/${name} PROPERTIES COST 100)
+            set_tests_properties(${folder}/${name} PROPERTIES COST 100 TIMEOUT 900)
         endif()
     endforeach()
 endfunction()
