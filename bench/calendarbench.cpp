@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -364,9 +365,13 @@ int main(int argc, char** argv)
             }
             const double wait = median(waits);
             const double query = median(queries);
-            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f goal=2\n",
+            // The first open makes the whole window: its goal is a time, every other wait's
+            // twice its page's query.
+            const bool first = std::strcmp(name, "open-first") == 0;
+            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f %s\n",
                         name, suffix.constData(), modeName(mode), wait,
-                        *std::max_element(waits.begin(), waits.end()), query, median(paints), wait / query);
+                        *std::max_element(waits.begin(), waits.end()), query, median(paints), wait / query,
+                        first ? "goal_wait_ms=300" : "goal=2");
             std::fflush(stdout);
         };
         std::vector<double> first;
