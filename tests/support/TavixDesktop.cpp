@@ -108,17 +108,37 @@ QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
     if (window.isEmpty())
         return QString();
     const QPoint button = FirstChooserButton + QPoint(int(road) * ChooserButtonStep, 0);
-    // The first taps may land while the start-up splash still covers the home, so the road
-    // is tried again until its window shows.
+    // The chooser fades in over the home, later the busier the machine is: its button is
+    // tapped once the place where it shows has changed and stands still. A tap that
+    // brought no chooser is made again; once the chooser is tapped, its window is waited
+    // for as long as a loaded machine may take.
+    const QImage before = stillSpot(window, button, QImage(), Timeout);
+    if (before.isNull())
+        return QString();
     for (int attempt = 0; attempt < 10; ++attempt) {
         m_x.click(window, NewTaskButton);
-        QTest::qWait(500); // the chooser fades in
+        if (stillSpot(window, button, before, ChooserTimeoutMs).isNull())
+            continue;
         m_x.click(window, button);
-        const QString opened = m_x.waitForWindow(title, 5000);
-        if (!opened.isEmpty())
-            return opened;
+        return m_x.waitForWindow(title, Timeout);
     }
     return QString();
+}
+
+QImage TavixDesktop::stillSpot(const QString& window, const QPoint& point, const QImage& unlike, int timeoutMs) const
+{
+    const QRect spot(point - QPoint(30, 15), QSize(60, 30));
+    QDeadlineTimer deadline(timeoutMs);
+    QImage last;
+    while (!deadline.hasExpired()) {
+        const QImage shown = m_x.grab(window);
+        const QImage now = shown.isNull() ? QImage() : shown.copy(spot);
+        if (!now.isNull() && now == last && now != unlike)
+            return now;
+        last = now;
+        QTest::qWait(150);
+    }
+    return QImage();
 }
 
 bool TavixDesktop::exitTavix(ProgramRun& run) const

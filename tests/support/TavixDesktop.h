@@ -48,6 +48,9 @@ public:
     // Taps "new task" on the home and a button of the chooser that comes up: the id of the
     // window with the given title that the road opens, or empty when it does not show.
     QString startNewTask(NewTaskRoad road, const QString& title) const;
+    // What a window shows around point once two readings of it in a row are the same and
+    // differ from unlike; null when that does not come within timeoutMs.
+    QImage stillSpot(const QString& window, const QPoint& point, const QImage& unlike, int timeoutMs) const;
     // Opens the home's menu from the frame's title and takes the entry below the first n
     // times (1 Settings, 2 About..., 3 Help, 4 Exit).
     bool chooseMenuEntry(int downs) const;
@@ -57,6 +60,8 @@ public:
     bool screenshot(const QString& fileName) const;
 
     static constexpr int Timeout = 60000;
+    // How long a tap on "new task" may take to bring the chooser up.
+    static constexpr int ChooserTimeoutMs = 15000;
     // The words of the frame's bar on the screen: the title beside the back arrow.
     static constexpr QRect FrameTitleWords{10, 8, 390, 40};
 

@@ -28,6 +28,7 @@
 #include "XServer.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -508,17 +509,25 @@ private slots:
         for (const char* library : {"libphonon4qt5", "libQt5Multimedia", "libQt5WebKit", "libQt5Qml", "libcrypto"})
             QVERIFY2(!libraries.contains(library), library);
 
-        // The home is a mapped top-level window named "Tavix", as wide as the screen.
+        // The home is a mapped top-level window named "Tavix", as wide as the screen, once
+        // the start-up splash (named alike) has gone, which a loaded machine delays.
         const QRegularExpression named(QStringLiteral("(0x[0-9a-f]+) \"Tavix\": .* (\\d+)x(\\d+)\\+"));
         QStringList mapped;
-        const QStringList windows = runTool("xwininfo", {"-display", display, "-root", "-children"}).split('\n');
-        for (const QString& line : windows) {
-            const QRegularExpressionMatch match = named.match(line);
-            if (!match.hasMatch() || match.captured(2).toInt() != 800)
-                continue;
-            if (runTool("xwininfo", {"-display", display, "-id", match.captured(1)}).contains("Map State: IsViewable"))
-                mapped.append(match.captured(1));
-        }
+        QStringList windows;
+        QDeadlineTimer deadline(StartTimeoutMs);
+        do {
+            if (!mapped.isEmpty())
+                QTest::qWait(200);
+            mapped.clear();
+            windows = runTool("xwininfo", {"-display", display, "-root", "-children"}).split('\n');
+            for (const QString& line : qAsConst(windows)) {
+                const QRegularExpressionMatch match = named.match(line);
+                if (!match.hasMatch() || match.captured(2).toInt() != 800)
+                    continue;
+                if (runTool("xwininfo", {"-display", display, "-id", match.captured(1)}).contains("Map State: IsViewable"))
+                    mapped.append(match.captured(1));
+            }
+        } while (mapped.size() > 1 && !deadline.hasExpired());
         QVERIFY2(mapped.size() == 1, qPrintable(windows.join('\n')));
 
         // The screen as it shows: the frame's bar over the home, the whole screen and no more,
