@@ -199,7 +199,6 @@ class CalendarWidgetTest : public QObject
         auto* list = calendar->findChild<HiddenTaskList*>(QStringLiteral("hiddenTasksMenu"));
         if (!list || !QTest::qWaitFor([list] { return list->isVisible(); }))
             return nullptr;
-
         // Both on the screen, also where the window stands in the frame's scene.
         const QWidget* top = calendar->window();
         if (list->geometry().top() < calendar->mapToGlobal(QPoint(0, 0)).y()
@@ -712,7 +711,7 @@ private slots:
         drag(list->viewport(), centre, centre, 0, 0);
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
-        QVERIFY2(title.startsWith(popup->todo()->note), qPrintable(popup->todo()->note));
+        QCOMPARE(title.section(QLatin1Char(' '), 0, 1), popup->todo()->note);
     }
 
     // A tap beside the list behind "+N" closes it and opens nothing.
