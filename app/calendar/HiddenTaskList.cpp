@@ -9,7 +9,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QItemSelectionModel>
-#include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
 
 namespace {
 
@@ -60,9 +61,19 @@ HiddenTaskList::HiddenTaskList(const QList<Tavix::Todo*>& tasks, QWidget* parent
     PickerLook::applyTo(this);
     auto* model = new HiddenTaskModel(tasks, this);
     setModel(model);
-    // A finger drags the rows as on every other list; a drag chooses nothing. The list
-    // follows the finger itself: a gesture that holds the press back and hands it over
-    // later would have the popup take it for a tap outside and close, whatever the pace.
+    // A finger drags the rows as on every other list, and a flick glides on and slows
+    // down as theirs do, up to the first or the last row and no further; a drag chooses
+    // nothing. The list hands the finger's moves to its scroller itself: a gesture that
+    // holds the press back and delivers it later would have the popup take it for a tap
+    // outside and close, whatever the pace.
+    m_scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = m_scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    m_scroller->setScrollerProperties(properties);
+    m_clock.start();
     connect(this, &QListView::clicked, this, [this, model](const QModelIndex& index) {
         if (m_dragging)
             return;
@@ -104,15 +115,28 @@ bool HiddenTaskList::event(QEvent* event)
 
 bool HiddenTaskList::viewportEvent(QEvent* event)
 {
+    // The scroller itself, made a child of the viewport, passes here while it is made.
+    QScroller* scroller = m_scroller;
+    if (!scroller)
+        return QListView::viewportEvent(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_dragging = false;
-            m_pressAt = mouse->pos();
-            m_pressScroll = verticalScrollBar()->value();
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // A press on gliding rows stops them where they are, and is no tap on a row.
+        const bool gliding = scroller->state() == QScroller::Scrolling;
+        if (scroller->state() != QScroller::Inactive)
+            scroller->stop();
+        m_pressed = true;
+        m_dragging = false;
+        m_stoppedGlide = gliding;
+        m_pressAt = mouse->pos();
+        scroller->handleInput(QScroller::InputPress, mouse->pos(), m_clock.elapsed());
+        if (gliding) {
+            event->accept();
+            return true;
         }
         break;
     }
@@ -120,29 +144,36 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_pressed || !(mouse->buttons() & Qt::LeftButton))
             break;
-        const QPoint moved = mouse->pos() - m_pressAt;
-        if (!m_dragging && moved.manhattanLength() >= QApplication::startDragDistance()) {
+        if (!m_dragging && (mouse->pos() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
             // The row the finger lit on its press is not chosen: it goes dark again.
             m_dragging = true;
             selectionModel()->clearSelection();
         }
-        if (m_dragging)
-            verticalScrollBar()->setValue(m_pressScroll - moved.y());
+        scroller->handleInput(QScroller::InputMove, mouse->pos(), m_clock.elapsed());
         // The rows move under the finger; nothing is selected or dragged out of the list.
         event->accept();
         return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_pressed) {
-            m_pressed = false;
-            if (m_dragging) {
-                // Lets the view end its press without a click, then forgets the drag.
-                QListView::viewportEvent(event);
-                m_dragging = false;
-                event->accept();
-                return true;
-            }
+        if (mouse->button() != Qt::LeftButton || !m_pressed)
+            break;
+        m_pressed = false;
+        // A quick finger leaves the rows gliding on.
+        scroller->handleInput(QScroller::InputRelease, mouse->pos(), m_clock.elapsed());
+        if (m_stoppedGlide) {
+            // The view never heard the press that stopped the rows.
+            m_stoppedGlide = false;
+            m_dragging = false;
+            event->accept();
+            return true;
+        }
+        if (m_dragging) {
+            // Lets the view end its press without a click, then forgets the drag.
+            QListView::viewportEvent(event);
+            m_dragging = false;
+            event->accept();
+            return true;
         }
         break;
     }

@@ -1,7 +1,11 @@
 #ifndef TAVIX_HIDDENTASKLIST_H
 #define TAVIX_HIDDENTASKLIST_H
 
+#include <QElapsedTimer>
 #include <QListView>
+#include <QPointer>
+
+class QScroller;
 
 namespace Tavix {
 class Todo;
@@ -10,7 +14,8 @@ class Todo;
 // The tasks behind a "+N", to pick one from: a popup list under the window's frame, as
 // high as its rows need or as the window has room for, scrolling through every task. A
 // title is read only when its row shows, so a list of fifty thousand opens at once. The
-// rows scroll under a dragging finger; Back and Escape close the list alone.
+// rows scroll under a dragging finger and glide on after a flick; Back and Escape close
+// the list alone.
 class HiddenTaskList : public QListView
 {
     Q_OBJECT
@@ -30,12 +35,16 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    // The finger's press in the viewport and the scroll it found; a press that has moved
-    // beyond the drag distance drags the rows and chooses nothing.
+    // The finger's press in the viewport; a press that has moved beyond the drag distance
+    // drags the rows and chooses nothing, and so does a press that stopped a glide.
     QPoint m_pressAt;
-    int m_pressScroll = 0;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_stoppedGlide = false;
+    // Moves the rows for the finger and glides them on; a child of the viewport.
+    QPointer<QScroller> m_scroller;
+    // The time of the finger's moves, from which the scroller reads a flick's speed.
+    QElapsedTimer m_clock;
 };
 
 #endif

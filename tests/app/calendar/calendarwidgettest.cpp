@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -51,6 +52,9 @@ const QDate Today(2026, 5, 13);
 // A Saturday of interviews: twelve at the same hour, more than a day column holds side by side.
 const QDate Interviews(2026, 5, 16);
 const int InterviewCount = 12;
+// A Thursday fair: sixty stalls open at the same hour, a list far longer than a flick.
+const QDate Fair(2026, 8, 20);
+const int StallCount = 60;
 // A Wednesday of five whole-day tasks, more than the band's lanes show (out of the month
 // the pictures show).
 const QDate WholeDays(2026, 7, 15);
@@ -147,6 +151,8 @@ void fillMonth(Tavix::Pool* pool)
     addTask(pool, QStringLiteral("Flight to Lisbon"), at(QDate(2026, 5, 29), 6, 30), at(QDate(2026, 5, 29), 9, 15));
     for (int k = 1; k <= InterviewCount; ++k)
         addTask(pool, QStringLiteral("Interview %1").arg(k), at(Interviews, 10), at(Interviews, 11));
+    for (int k = 1; k <= StallCount; ++k)
+        addTask(pool, QStringLiteral("Stall %1").arg(k), at(Fair, 10), at(Fair, 12));
     for (const QString& title : WholeDayTitles)
         addTask(pool, title, at(WholeDays, 0), at(WholeDays, 23, 59));
     addSeries(pool, QStringLiteral("Morning run"), at(QDate(2026, 4, 1), 7), 45, 2);
@@ -193,8 +199,10 @@ class CalendarWidgetTest : public QObject
         auto* list = calendar->findChild<HiddenTaskList*>(QStringLiteral("hiddenTasksMenu"));
         if (!list || !QTest::qWaitFor([list] { return list->isVisible(); }))
             return nullptr;
+        // Both on the screen, also where the window stands in the frame's scene.
+        const QWidget* top = calendar->window();
         if (list->geometry().top() < calendar->mapToGlobal(QPoint(0, 0)).y()
-            || list->geometry().bottom() > calendar->window()->geometry().bottom())
+            || list->geometry().bottom() >= top->mapToGlobal(QPoint(0, top->height())).y())
             return nullptr;
         const QAbstractItemModel* model = list->model();
         if (model->rowCount() != tasks.size())
@@ -218,8 +226,10 @@ class CalendarWidgetTest : public QObject
 
     // A finger dragged over a widget in the calendar's scene (a popup of it too), from one
     // point to another in small steps, through the window on the screen.
-    // The finger may rest a while before it moves, and move in steps some time apart.
-    void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15)
+    // The finger may rest a while before it moves, and move in steps some time apart; a
+    // flicking finger leaves the screen one step further on, still moving.
+    void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15,
+              bool flick = false)
     {
         auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
         QWidget* top = widget->window();
@@ -239,14 +249,23 @@ class CalendarWidgetTest : public QObject
             QTest::qWait(stepMs);
             QTest::mouseMove(handle, place(from + (to - from) * k / steps));
         }
-        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(to));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(flick ? to + (to - from) / steps : to));
         QCoreApplication::processEvents();
     }
 
-    // The "+N" block of the interviews' day in the day view, tapped: its list shows.
-    HiddenTaskList* openInterviewsList()
+    // Whether the rows of a list stand still: no finger on them and no glide.
+    static bool resting(HiddenTaskList* list)
     {
-        calendar->setDateTime(at(Interviews, 10));
+        return QScroller::scroller(list->viewport())->state() == QScroller::Inactive;
+    }
+
+    // The "+N" block of the interviews' day in the day view, tapped: its list shows.
+    HiddenTaskList* openInterviewsList() { return openHiddenTasks(Interviews); }
+
+    // The "+N" block of a crowded hour at ten in the day view, tapped: its list shows.
+    HiddenTaskList* openHiddenTasks(const QDate& date)
+    {
+        calendar->setDateTime(at(date, 10));
         calendar->dayMode();
         DayWidget* day = dayColumn();
         const TodoWidget* more = nullptr;
@@ -597,12 +616,102 @@ private slots:
         QCOMPARE(view->containerY(), dayY);
         QVERIFY2(list->selectionModel()->selectedIndexes().isEmpty(), "the drag left a row lit");
 
-        // A tap on a row still opens its task.
+        // A tap on a row, once the rows stand still, opens its task.
+        QTRY_VERIFY_WITH_TIMEOUT(resting(list), 30000);
         const int row = list->indexAt(list->viewport()->rect().center()).row();
         QVERIFY(row >= 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->viewport()->rect().center());
         QTRY_VERIFY(PopupManager::currentPopup());
         QVERIFY(!alive || !list->isVisible());
+    }
+
+    // A quick flick of the list behind "+N" glides on after the finger has gone and comes
+    // to rest: further on than the finger moved, or at the first row and not past it.
+    void shouldGlideTheHiddenTasksOnAfterAFlick_data()
+    {
+        QTest::addColumn<bool>("towardsFirst");
+        QTest::newRow("on through the rows") << false;
+        QTest::newRow("back to the first row") << true;
+    }
+
+    void shouldGlideTheHiddenTasksOnAfterAFlick()
+    {
+        QFETCH(bool, towardsFirst);
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        delete window;
+        showCalendar();
+        HiddenTaskList* list = openHiddenTasks(Fair);
+        QVERIFY(list);
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 0, "the list has more rows than it shows");
+        const QPoint centre = list->viewport()->rect().center();
+        const int fingerMoved = 120;
+        const QPoint low = centre + QPoint(0, fingerMoved / 2);
+        const QPoint high = centre - QPoint(0, fingerMoved / 2);
+        // Back towards the first row, the flick starts a row further on than it reaches.
+        const int start = towardsFirst ? fingerMoved + PickerLook::RowHeight : 0;
+        bar->setValue(start);
+        QCOMPARE(bar->value(), start);
+        // Rows pushed past the first or the last would move the viewport off its place.
+        const QRect viewportAt = list->viewport()->geometry();
+        bool pastAnEnd = false;
+        QObject watch;
+        connect(bar, &QScrollBar::valueChanged, &watch,
+                [&] { pastAnEnd = pastAnEnd || list->viewport()->geometry() != viewportAt; });
+        QPointer<HiddenTaskList> alive(list);
+
+        drag(list->viewport(), towardsFirst ? high : low, towardsFirst ? low : high, 0, 10, true);
+        QVERIFY2(alive && list->isVisible(), "the flick closed the list");
+        QVERIFY2(!resting(list), "the rows stand still as the finger leaves them");
+        QTRY_VERIFY_WITH_TIMEOUT(resting(list), 30000);
+        const int rest = bar->value();
+        if (towardsFirst) {
+            QCOMPARE(rest, 0);
+        } else {
+            QVERIFY2(rest > fingerMoved, qPrintable(QStringLiteral("the rows rest %1 pixels on").arg(rest)));
+            QVERIFY(rest < bar->maximum());
+        }
+        QVERIFY2(!pastAnEnd, "the rows went past an end");
+        QCOMPARE(list->viewport()->geometry(), viewportAt);
+        QTest::qWait(200);
+        QCOMPARE(bar->value(), rest);
+        QVERIFY(list->isVisible());
+        QVERIFY(!PopupManager::currentPopup());
+        QVERIFY2(list->selectionModel()->selectedIndexes().isEmpty(), "the flick left a row lit");
+    }
+
+    // A tap on the gliding rows of the list behind "+N" stops them where they are and opens
+    // nothing; the next tap opens the task it lands on.
+    void shouldStopTheHiddenTasksGlideUnderATapAndOpenNothing()
+    {
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        delete window;
+        showCalendar();
+        HiddenTaskList* list = openHiddenTasks(Fair);
+        QVERIFY(list);
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 0, "the list has more rows than it shows");
+        const QPoint centre = list->viewport()->rect().center();
+        drag(list->viewport(), centre + QPoint(0, 60), centre - QPoint(0, 60), 0, 10, true);
+        QVERIFY2(!resting(list), "the rows stand still as the finger leaves them");
+        QPointer<HiddenTaskList> alive(list);
+
+        drag(list->viewport(), centre, centre, 0, 0);
+        QVERIFY2(alive && list->isVisible(), "the tap closed the list");
+        QVERIFY2(resting(list), "the rows glide on under the tap");
+        const int stopped = bar->value();
+        QVERIFY(stopped < bar->maximum());
+        QTest::qWait(200);
+        QCOMPARE(bar->value(), stopped);
+        QVERIFY2(!PopupManager::currentPopup(), "the tap that stopped the rows opened a task");
+        QVERIFY2(list->selectionModel()->selectedIndexes().isEmpty(), "the tap that stopped the rows lit one");
+
+        const QString title = list->indexAt(centre).data().toString();
+        QVERIFY(!title.isEmpty());
+        drag(list->viewport(), centre, centre, 0, 0);
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(PopupManager::currentPopup(), popup);
+        QCOMPARE(title.section(QLatin1Char(' '), 0, 1), popup->todo()->note);
     }
 
     // A tap beside the list behind "+N" closes it and opens nothing.
