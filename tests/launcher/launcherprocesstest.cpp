@@ -250,7 +250,7 @@ private slots:
         QVERIFY2(endedNormally(launcher), qPrintable(launcher.log()));
         QCOMPARE(launcher.process.exitCode(), 0);
         QVERIFY(launcher.log().contains("Tavix is already running. Opening it..."));
-        QVERIFY2(tavix.waitFor("Applied the command \"SHOW_MAIN_WINDOW\"", 10000), qPrintable(tavix.log()));
+        QVERIFY2(tavix.waitFor("Applied the command \"SHOW_MAIN_WINDOW\""), qPrintable(tavix.log()));
         QVERIFY(!launcher.log().contains("Starting Tavix"));
         QCOMPARE(launcher.log().contains("Connecting to Tavix Daemon..."), daemonEnabled);
         QVERIFY(!launcher.log().contains("Firing it up..."));
