@@ -9,6 +9,13 @@
 //   private_kib      the process's own memory at the end (Private_Clean + Private_Dirty of
 //                    /proc/PID/smaps_rollup): what the pages shared with other programs and
 //                    the page cache's copies of its files leave out
+//   private_dirty_kib  of which Private_Dirty: what it wrote (heap, stacks, its libraries'
+//                    relocated data), memory that is its own on any machine
+//   private_clean_kib  of which Private_Clean: its files' pages that no other process maps
+//                    at that moment, above all the code of the libraries it ran. On a quiet
+//                    machine the pages of Qt's painting and text code that a window touched
+//                    count here; beside other Qt programs the same pages are shared and do
+//                    not, so this part falls as the machine gets busier
 // Cases, each a service of its own on a fresh store:
 //   service       the service alone
 //   beside_tavix  the built Tavix runs beside it, from before the span until its end (its
@@ -19,10 +26,13 @@
 //                 by itself after 30 s); the span starts when the service logs that the
 //                 window is gone. Its goal: the service's own memory back within 10 % (or
 //                 2 MiB) of what it was before the alarm (private_start_kib, read once the
-//                 service runs), and as few wakeups as at rest
+//                 service runs, with its dirty part private_dirty_start_kib), and as few
+//                 wakeups as at rest
 // Each case prints the loop's line over the same span, then its own:
-//   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=… (the reference)
-//   case=service tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=… rss_ratio=…
+//   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=…
+//     private_dirty_kib=… private_clean_kib=… (the reference)
+//   case=service tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=…
+//     private_dirty_kib=… private_clean_kib=… rss_ratio=…
 // Arguments: [seconds (60)] [tasks (10000)] [cases, comma-separated (all)].
 // TAVIX_DAEMON_PROGRAM names an installed service to measure instead of the build's, and
 // TAVIX_MAIN_PROGRAM an installed Tavix.
@@ -52,6 +62,7 @@ struct Sample {
     qint64 cpuMs = 0;
     qint64 rssKiB = 0;
     qint64 privateKiB = 0;
+    qint64 privateDirtyKiB = 0;
 };
 
 qint64 statusField(const QByteArray& status, const QByteArray& name)
@@ -84,7 +95,8 @@ Sample sample(qint64 pid)
     result.cpuMs = ticks * 1000 / sysconf(_SC_CLK_TCK);
     result.rssKiB = statusField(readAll(proc + QStringLiteral("/status")), "VmRSS");
     const QByteArray rollup = readAll(proc + QStringLiteral("/smaps_rollup"));
-    result.privateKiB = statusField(rollup, "Private_Clean") + statusField(rollup, "Private_Dirty");
+    result.privateDirtyKiB = statusField(rollup, "Private_Dirty");
+    result.privateKiB = statusField(rollup, "Private_Clean") + result.privateDirtyKiB;
     return result;
 }
 
@@ -137,9 +149,10 @@ void print(const char* name, int tasks, int seconds, const Sample& before, const
         if (woke > 0) // which thread woke, for the one who looks into it
             std::fprintf(stderr, "idlebench: %s thread %s woke %lld times\n", name, qPrintable(it.key()), woke);
     }
-    std::printf("case=%s tasks=%d seconds=%d wakeups_per_min=%.2f cpu_ms_per_min=%.1f rss_kib=%lld private_kib=%lld%s\n",
+    std::printf("case=%s tasks=%d seconds=%d wakeups_per_min=%.2f cpu_ms_per_min=%.1f rss_kib=%lld private_kib=%lld "
+                "private_dirty_kib=%lld private_clean_kib=%lld%s\n",
                 name, tasks, seconds, switches / minutes, (after.cpuMs - before.cpuMs) / minutes, after.rssKiB,
-                after.privateKiB, extra.constData());
+                after.privateKiB, after.privateDirtyKiB, after.privateKiB - after.privateDirtyKiB, extra.constData());
     std::fflush(stdout);
 }
 
@@ -227,7 +240,8 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
     // Its own memory once it runs, before any alarm.
     const bool running = waitFor([&] { return logHolds(log, "TavixDaemon is running."); }, 60000);
     QThread::sleep(2);
-    const qint64 privateStart = running ? sample(service.processId()).privateKiB : 0;
+    const Sample start = running ? sample(service.processId()) : Sample();
+    const qint64 privateStart = start.privateKiB;
     // Measured from the service's first pass on: its ledger is written then.
     const bool passed = waitFor([] { return QFile::exists(Tavix::Paths::daemonStateFile()); }, 60000);
     bool ok = passed && service.state() == QProcess::Running;
@@ -256,7 +270,8 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
             // Its own memory back within 10 % (or 2 MiB) of what it was before the alarm; on
             // X the window's GL libraries would be part of it.
             const qint64 goal = qMax(privateStart + privateStart / 10, privateStart + 2048);
-            extra += " private_start_kib=" + QByteArray::number(privateStart) + " goal_private_kib="
+            extra += " private_start_kib=" + QByteArray::number(privateStart) + " private_dirty_start_kib="
+                     + QByteArray::number(start.privateDirtyKiB) + " goal_private_kib="
                      + QByteArray::number(goal) + (serviceAfter.privateKiB <= goal ? " private_within_goal=yes" : " private_within_goal=no");
         } else {
             extra += " goal_rss_ratio=1.5";

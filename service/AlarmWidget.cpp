@@ -12,7 +12,7 @@
 #include "Todo.h"
 #include "ui_AlarmWidget.h"
 
-#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,10 +21,15 @@
 namespace {
 
 // A picture read without the shared pixmap cache: a cached one keeps the cache's clean-up
-// timer waking the idle service every 30 s for as long as the window holds it.
-QPixmap picture(const QString& path)
+// timer waking the idle service every 30 s for as long as the window holds it. It is read
+// in its own format alone: a reader left to guess (the theme's names carry no suffix, and
+// a format not built in counts as a guess) loads image plug-ins one after the other to ask
+// each, and they stay loaded for the service's whole life.
+QPixmap picture(const QString& path, const char* format = "png")
 {
-    return QPixmap::fromImage(QImage(path));
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 const char* const SettingKeys[] = {"AlarmSoundVolume", "AlarmSoundFileName", "AlarmSoundType"};
@@ -52,7 +57,8 @@ AlarmWidget::AlarmWidget(QWidget* parent)
     , settings(nullptr)
     , autoSnooze(new QTimer(this))
     , waitingLabel(new QLabel(this))
-    , background(picture(QStringLiteral(":/Theme/AlarmRedBackground")))
+    , background(picture(QStringLiteral(":/Theme/AlarmRedBackground"), "jpeg"))
+    , noteBackground(picture(QStringLiteral(":/Theme/AlarmTodoBackground")))
 {
     ui->setupUi(this);
     ui->label->setWordWrap(true);
@@ -309,6 +315,7 @@ void AlarmWidget::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.drawPixmap(rect(), scaledBackground);
+    painter.drawPixmap(ui->label->geometry(), noteBackground);
 }
 
 void AlarmWidget::resizeEvent(QResizeEvent* event)

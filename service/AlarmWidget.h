@@ -82,6 +82,9 @@ private:
     QLabel* waitingLabel;
     QPixmap background;
     QPixmap scaledBackground;
+    // The panel behind the note, drawn here rather than by a style sheet: the sheet's
+    // reader guesses the picture's format, which loads every image plug-in.
+    QPixmap noteBackground;
 };
 
 #endif

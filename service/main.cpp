@@ -9,6 +9,7 @@
 #include "CallReminder.h"
 #include "CallWatcher.h"
 #include "LocalServer.h"
+#include "PaintCaches.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
 #include "SystemTimeWatcher.h"
@@ -22,7 +23,6 @@
 #include "WindowFrame.h"
 
 #include <QApplication>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QTimer>
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         // The display destroys it without telling: nothing wakes the service once it is gone.
         Tavix::Platform::WindowEventMask::clear(alarmWindow);
         delete alarmWindow.data();
-        QPixmapCache::clear();
+        PaintCaches::release();
         // Gone with its sound: once its player program has ended, nothing of the alarm is
         // left to wake the service. The window's heap goes back to the system: the
         // sleeping service is as small again as before the alarm.

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
+#include "PaintCaches.h"
 #include "Paths.h"
 #include "ScreenCheck.h"
 #include "ServiceFixture.h"
@@ -51,6 +52,23 @@ struct Ringing {
     }
 };
 
+// The lines of this process's memory map naming a file that ends with one of the suffixes.
+QStringList mappedFilesEndingWith(const QStringList& suffixes)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps cannot be read")};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.simplified().split(' ').value(5));
+        for (const QString& suffix : suffixes) {
+            if (file.endsWith(suffix) && !found.contains(file))
+                found << file;
+        }
+    }
+    return found;
+}
+
 // The longest wait for the sound's player program to play.
 const int PlayerStartMs = 15000;
 
@@ -89,6 +107,26 @@ private slots:
         for (const char* key : {"AlarmSoundVolume", "AlarmSoundType", "AlarmSoundFileName"})
             setSetting(key, QVariant());
         Tavix::Clock::setFixed(AlarmTime.addSecs(25));
+    }
+
+    // Run first, before another case's painting has loaded anything.
+    void shouldGiveBackWhatPaintingTheWindowLoaded()
+    {
+        const QStringList fontFiles{".ttf", ".otf", ".pfb", ".pcf", ".pcf.gz"};
+        {
+            AlarmMainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.grab();
+            // Its words were drawn from a mapped font file.
+            QVERIFY(!mappedFilesEndingWith(fontFiles).isEmpty());
+            // Its pictures are read by the plug-ins of their own formats alone.
+            const QStringList plugins = mappedFilesEndingWith({"/libqsvg.so", "/libqgif.so", "/libqico.so"});
+            QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(' ')));
+        }
+        PaintCaches::release();
+        const QStringList kept = mappedFilesEndingWith(fontFiles);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(' ')));
     }
 
     void shouldShowTheNoteAsPlainTextWithinTheBanner_data()

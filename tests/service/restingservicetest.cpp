@@ -1,8 +1,9 @@
 // The service asleep and small beside Tavix, end to end with the installed programs on a
 // private X server: Tavix watches the running service without waking it, so that neither
 // log carries a warning, and its home paints without OpenGL; an alarm that rang with its
-// sound leaves nothing of the sound behind in the service once its window is gone, nor any
-// memory of its own beyond its resting size; the alarm window paints without OpenGL.
+// sound leaves nothing of the sound nor of the window's fonts and image plug-ins behind in
+// the service once its window is gone, nor any memory of its own beyond its resting size;
+// the alarm window paints without OpenGL.
 #include "Alarm.h"
 #include "Clock.h"
 #include "Pool.h"
@@ -153,6 +154,10 @@ private slots:
         const QString mapped = mappedFiles(pid);
         for (const char* library : {"libphonon4qt5", "libgstreamer", "libpulse", "libasound"})
             QVERIFY2(!mapped.contains(QLatin1String(library)), library);
+        // Nor of its painting: no font file stays mapped, and its pictures loaded no image
+        // plug-in but their own format's.
+        for (const char* file : {".ttf\n", ".otf\n", "/libqsvg.so\n", "/libqgif.so\n", "/libqico.so\n"})
+            QVERIFY2(!mapped.contains(QLatin1String(file)), file);
         // What ringing took is given back: the service's own memory comes back within 10 %
         // (or 2 MiB) of its size before the alarm, once what the window left has settled.
         const qint64 bound = qMax(resting + resting / 10, resting + 2048);
