@@ -2,7 +2,7 @@
 // private X server: Tavix watches the running service without waking it, so that neither
 // log carries a warning, and its home paints without OpenGL; an alarm that rang with its
 // sound leaves nothing of the sound nor of the window's fonts and image plug-ins behind in
-// the service once its window is gone, nor any memory of its own beyond its resting size;
+// the service once its window is gone, nor any memory it wrote beyond its resting size;
 // the alarm window paints without OpenGL.
 #include "Alarm.h"
 #include "Clock.h"
@@ -51,17 +51,18 @@ QString mappedFiles(qint64 pid)
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
-// The process's private memory in KiB (its own pages, clean and dirty), 0 when it cannot
-// be read. Pages shared with other programs, and the page cache's copies of its files,
-// are not its own.
-qint64 privateKiB(qint64 pid)
+// The memory the process has written in KiB (its private dirty pages: heap, stacks, data),
+// 0 when it cannot be read. Its clean pages are left out: the code pages of a library count
+// as its own only while no other program has them mapped, so they move with whatever else
+// the machine runs (idlebench prints both).
+qint64 writtenKiB(qint64 pid)
 {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly))
         return 0;
     qint64 total = 0;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+        if (line.startsWith("Private_Dirty:"))
             total += line.simplified().split(' ').value(1).toLongLong();
     }
     return total;
@@ -137,7 +138,7 @@ private slots:
         ProgramRun* service = world.startService();
         QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
         const qint64 pid = user.servicePid();
-        const qint64 resting = privateKiB(pid);
+        const qint64 resting = writtenKiB(pid);
         QVERIFY(resting > 0);
         const QString window = world.x().waitForWindow("Tavix Alarm", 30000);
         QVERIFY2(!window.isEmpty(), qPrintable(service->log().right(LogTail)));
@@ -158,12 +159,13 @@ private slots:
         // plug-in but their own format's.
         for (const char* file : {".ttf\n", ".otf\n", "/libqsvg.so\n", "/libqgif.so\n", "/libqico.so\n"})
             QVERIFY2(!mapped.contains(QLatin1String(file)), file);
-        // What ringing took is given back: the service's own memory comes back within 10 %
-        // (or 2 MiB) of its size before the alarm, once what the window left has settled.
+        // What ringing took is given back: the memory the service has written comes back
+        // within 10 % (or 2 MiB) of its size before the alarm, once what the window left
+        // has settled.
         const qint64 bound = qMax(resting + resting / 10, resting + 2048);
-        QTRY_VERIFY2_WITH_TIMEOUT(privateKiB(pid) <= bound,
-                                  qPrintable(QStringLiteral("%1 KiB of its own after the alarm, %2 before")
-                                                 .arg(privateKiB(pid))
+        QTRY_VERIFY2_WITH_TIMEOUT(writtenKiB(pid) <= bound,
+                                  qPrintable(QStringLiteral("%1 KiB written after the alarm, %2 before")
+                                                 .arg(writtenKiB(pid))
                                                  .arg(resting)),
                                   90000);
         world.killService();
