@@ -32,9 +32,13 @@ function(tavix_add_tests)
         # The tests that drive whole programs take the longest: CTest starts them first,
         # so that a fresh build does not end on one of them running alone. Several of them
         # wait out alarms on real minutes, which a loaded machine stretches: they get a
-        # longer time-out than the rest.
+        # longer time-out than the rest, and so does each of their test functions (QtTest
+        # ends a function after five minutes by itself; a loaded machine stretches a tour
+        # beyond that). A function that truly hangs is still stopped, with its stacks
+        # printed, before CTest kills the program.
         if(name MATCHES "(program|process|kill|recovery)test$")
             set_tests_properties(${folder}/${name} PROPERTIES COST 100 TIMEOUT 900)
+            set_property(TEST ${folder}/${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=870000")
         endif()
     endforeach()
 endfunction()
