@@ -174,7 +174,6 @@ void AlarmSound::playFile(const QString& fileName)
         return;
     }
     player->play(QUrl::fromLocalFile(info.absoluteFilePath()));
-    startRounds = 0;
     watchdog->start(StartWatchdogMs);
 }
 
@@ -189,8 +188,11 @@ void AlarmSound::fallBack(const QString& why)
 
 void AlarmSound::checkStarted()
 {
-    // A player that is still starting (a busy machine) is given a few more rounds.
-    if (player->isStarting() && ++startRounds < MostStartRounds) {
+    // A player program that is still getting ready (a busy machine, or one started again
+    // after it died) is waited for: its own start is bounded by the player, which starts it
+    // again or gives up on it for the bell. Only a ready player that stays silent on the
+    // file means the file does not play.
+    if (player->isStarting()) {
         watchdog->start(StartWatchdogMs);
         return;
     }

@@ -15,7 +15,7 @@ class QTimer;
 // watched and started again should it die or hang while it rings. When that program cannot
 // run (missing, not started, dying again and again), the desktop's bell rings instead
 // (BeepAlarmPlayer), said in one log line. A file that is missing, unreadable or does not
-// start playing within StartWatchdogMs (the back end then stays stopped and says nothing)
+// start playing within StartWatchdogMs of a ready player (the back end then stays stopped and says nothing)
 // is reported and the ringtone plays instead.
 class AlarmSound : public QObject
 {
@@ -24,8 +24,6 @@ class AlarmSound : public QObject
 public:
     enum Type { Ringtone = 0, File = 1 };
     static constexpr int StartWatchdogMs = 2000;
-    // Rounds of the watchdog given to a player that is still getting ready.
-    static constexpr int MostStartRounds = 5;
     static constexpr int TransitionTimeMs = 5000;
 
     explicit AlarmSound(QObject* parent = nullptr);
@@ -66,7 +64,6 @@ private:
     QTimer* watchdog;
     QString current;
     qreal level = 1.0;
-    int startRounds = 0;
 };
 
 #endif

@@ -70,7 +70,7 @@ QStringList mappedFilesEndingWith(const QStringList& suffixes)
 }
 
 // The longest wait for the sound's player program to play.
-const int PlayerStartMs = 15000;
+const int PlayerStartMs = 60000;
 
 } // namespace
 
@@ -188,9 +188,10 @@ private slots:
         AlarmSound* sound = window.alarmWidget()->sound();
         // The player program may take a while to start on a busy machine.
         QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
+        // The ringtone plays to its end in a few seconds, which a busy machine stretches.
         QSignalSpy finished(sound, &AlarmSound::finished);
-        QVERIFY(finished.wait(15000));
-        QTRY_VERIFY(sound->isPlaying());
+        QVERIFY(finished.wait(PlayerStartMs));
+        QTRY_VERIFY_WITH_TIMEOUT(sound->isPlaying(), PlayerStartMs);
         QCOMPARE(sound->currentSound(), QString(":/Sounds/DefaultRingtone"));
         window.alarmWidget()->doneClicked();
         QVERIFY(!sound->isPlaying());

@@ -2,7 +2,10 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtTest>
 
+#include <cstdio>
 #include <signal.h>
 
 ProgramRun::ProgramRun(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments)
@@ -18,6 +21,13 @@ ProgramRun::~ProgramRun()
             process.kill();
             process.waitForFinished(5000);
         }
+    }
+    // A failure message holds only the first kilobyte of what it is given: after a failed
+    // test the whole output of the run goes to the test's own output.
+    if (QTest::currentTestFailed() && !process.program().isEmpty()) {
+        const QByteArray name = QFileInfo(process.program()).fileName().toLocal8Bit();
+        std::fprintf(stderr, "--- all output of %s\n%s\n--- end of %s\n", name.constData(),
+                     log().right(200000).toLocal8Bit().constData(), name.constData());
     }
 }
 
@@ -63,7 +73,15 @@ qint64 ProgramRun::terminate(int timeoutMs)
 {
     QElapsedTimer spent;
     spent.start();
-    if (!signal(SIGTERM) || !waitForEnd(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+    if (!signal(SIGTERM))
         return -1;
+    if (!waitForEnd(timeoutMs)) {
+        qWarning("%s did not end within %d ms of SIGTERM", qPrintable(process.program()), timeoutMs);
+        return -1;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        qWarning("%s crashed on SIGTERM", qPrintable(process.program()));
+        return -1;
+    }
     return spent.elapsed();
 }
