@@ -51,8 +51,9 @@ int main(int argc, char** argv)
         if (ending)
             return;
         ending = true;
-        window->alarmWidget()->stopRinging(EndRequestWaitMs);
+        // Gone from the screen at once: a service started anew may show the alarm again.
         window->hide();
+        window->alarmWidget()->stopRinging(EndRequestWaitMs);
         delete window;
         EndingPrograms::whenAllEnded(&app, [] { QCoreApplication::quit(); });
     };

@@ -283,6 +283,26 @@ private slots:
         QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), Due);
     }
 
+    // The program skips what it does not understand, and goes on.
+    void shouldSkipLinesTheWindowDoesNotUnderstand()
+    {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(AlarmWindowProcess::program(), QStringList());
+        QVERIFY(program.waitForStarted(ProgramMs));
+        program.write("\nnonsense\nalarm 1 2 300 1765702800 Last%20is%20not%20a%20flag\n"
+                      "alarm x 1 300 1765702800 No%20number\nalarm 1 1 300 soon Bad%20time\nalarm 1 1 300\n"
+                      "waiting -1\nwaiting many\nstop\nstop -5\nping now\n"
+                      + QByteArray(70000, 'x') + "\nalarm 5 1 300 1765702800 Understood\nping\n");
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardOutput()).contains("pong\n"), ProgramMs);
+        QCOMPARE(said, QByteArray("ready\nshown 5\npong\n"));
+        QCOMPARE(program.state(), QProcess::Running);
+        program.closeWriteChannel();
+        QVERIFY(program.waitForFinished(ProgramMs));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     // A service that is killed closes the program's input: the program stops the ringing
     // and the vibration, and ends.
     void shouldStopRingingAndEndWhenItsInputCloses()
