@@ -4,7 +4,6 @@
 #include "AlarmAnswer.h"
 #include "AlarmSound.h"
 #include "AlarmTitle.h"
-#include "Clock.h"
 #include "MceRequests.h"
 #include "ServiceSettings.h"
 #include "TavixLog.h"
