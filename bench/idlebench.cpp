@@ -12,17 +12,16 @@
 //   private_dirty_kib  of which Private_Dirty: what it wrote (heap, stacks, its libraries'
 //                    relocated data), memory that is its own on any machine
 //   private_clean_kib  of which Private_Clean: its files' pages that no other process maps
-//                    at that moment, above all the code of the libraries it ran. On a quiet
-//                    machine the pages of Qt's painting and text code that a window touched
-//                    count here; beside other Qt programs the same pages are shared and do
-//                    not, so this part falls as the machine gets busier
+//                    at that moment, above all the code of the libraries it ran; beside
+//                    other programs that run the same code those pages are shared and do
+//                    not count, so this part falls as the machine gets busier
 // Cases, each a service of its own on a fresh store:
 //   service       the service alone
 //   beside_tavix  the built Tavix runs beside it, from before the span until its end (its
 //                 first look at the service comes 10 s after its start; the span begins
 //                 later)
 //   after_alarm   on a private X server (Xvfb), service and loop alike: one alarm rang, in
-//                 the window with its sound, and was answered (Later: the window snoozes it
+//                 the window's program with its sound, and was answered (Later: the window snoozes it
 //                 by itself after 30 s); the span starts when the service logs that the
 //                 window is gone. Its goal: the service's own memory back within 10 % (or
 //                 2 MiB) of what it was before the alarm (private_start_kib, read once the

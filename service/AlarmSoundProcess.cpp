@@ -1,46 +1,24 @@
 #include "AlarmSoundProcess.h"
 
 #include "AlarmSoundProtocol.h"
+#include "EndingPrograms.h"
 #include "Paths.h"
 #include "TavixLog.h"
 
 #include <QDir>
-#include <QPair>
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
-#include <QVector>
 
 namespace {
 
 const QString ProgramFile = QStringLiteral("tavix-alarmsound");
 
-// Programs let go that still run, and who waits for them all to end.
-int endingPrograms = 0;
-QVector<QPair<QPointer<QObject>, std::function<void()>>> waitingForEnds;
-
-void programEnded()
-{
-    if (--endingPrograms > 0)
-        return;
-    const auto waiting = waitingForEnds;
-    waitingForEnds.clear();
-    for (const auto& entry : waiting) {
-        if (entry.first)
-            entry.second();
-    }
-}
-
 } // namespace
 
 void AlarmSoundProcess::whenAllEnded(QObject* context, const std::function<void()>& done)
 {
-    if (endingPrograms == 0) {
-        done();
-        return;
-    }
-    waitingForEnds.append({context, done});
+    EndingPrograms::whenAllEnded(context, done);
 }
 
 QString AlarmSoundProcess::program()
@@ -63,25 +41,7 @@ AlarmSoundProcess::~AlarmSoundProcess()
     if (!process)
         return;
     // The program ends when its input closes; it is not waited for.
-    QProcess* ending = process;
-    ending->disconnect();
-    ending->setParent(nullptr);
-    if (ending->state() == QProcess::NotRunning) {
-        ending->deleteLater();
-        return;
-    }
-    ++endingPrograms;
-    QObject::connect(ending, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), ending, [ending] {
-        ending->deleteLater();
-        programEnded();
-    });
-    // A timer of the process's own, so that it ends with it: the sleeping service is not
-    // woken once more after the program has gone.
-    auto* grace = new QTimer(ending);
-    grace->setSingleShot(true);
-    QObject::connect(grace, &QTimer::timeout, ending, [ending] { ending->kill(); });
-    grace->start(EndGraceMs);
-    ending->closeWriteChannel();
+    EndingPrograms::letGo(process, EndGraceMs);
 }
 
 void AlarmSoundProcess::startProgram()

@@ -1,9 +1,9 @@
 #include "AlarmWidget.h"
 
 #include "Alarm.h"
+#include "AlarmAnswer.h"
 #include "AlarmSound.h"
-#include "Clock.h"
-#include "Config.h"
+#include "AlarmTitle.h"
 #include "MceRequests.h"
 #include "ServiceSettings.h"
 #include "TavixLog.h"
@@ -46,7 +46,6 @@ const int RoundButtonSide = 200;
 // The line that tells the alarms waiting behind this one, at the dialog's foot.
 const int WaitingLineHeight = 30;
 const int WaitingLinePixels = 18;
-const QString IntervalsKey = QStringLiteral("AlarmIntervals");
 
 } // namespace
 
@@ -130,22 +129,14 @@ AlarmWidget::~AlarmWidget()
 
 QString AlarmWidget::labelText(const QString& note)
 {
-    QString text = note;
-    if (text.size() > LongestNote)
-        text = text.left(LongestNote - 3) + QStringLiteral("...");
-    if (text == QLatin1String("%NEW TASK%"))
-        return tr("New Task");
-    return text;
+    return AlarmTitle::fitted(note);
 }
 
 void AlarmWidget::setLabel()
 {
     if (!todo)
         return;
-    // The title with its date as it reads at ringing time, as the lists show it; the
-    // stored note only for a task without one.
-    const QString title = todo->readableFormatString();
-    const QString text = labelText(title.isEmpty() ? todo->note : title);
+    const QString text = AlarmTitle::of(todo);
     ui->label->setText(text);
     // The largest font, within bounds, at which the whole note fits on the banner.
     const QRect room = ui->label->contentsRect().adjusted(LabelMargin, LabelMargin / 2, -LabelMargin, -LabelMargin / 2);
@@ -223,60 +214,35 @@ bool AlarmWidget::isRinging() const
 
 void AlarmWidget::doneClicked()
 {
-    if (!canAnswer())
-        return;
-    alarm->is_active = false;
-    alarm->modified();
-    todo->is_done = true;
-    todo->modified();
-    silence();
-    emit updateRequired(todo, alarm);
-    emit hiding();
+    answer(AlarmAnswer::Done);
 }
 
 void AlarmWidget::disableClicked()
 {
-    if (!canAnswer())
-        return;
-    alarm->is_active = false;
-    alarm->modified();
-    silence();
-    emit updateRequired(todo, alarm);
-    emit hiding();
+    answer(AlarmAnswer::Disable);
 }
 
 void AlarmWidget::laterClicked()
 {
+    answer(AlarmAnswer::Later);
+}
+
+void AlarmWidget::answer(int kind)
+{
     if (!canAnswer())
         return;
-    const int interval = alarm->snooze_interval != 0 ? alarm->snooze_interval : defaultSnoozeSecs();
-    if (interval <= 0) {
-        disableClicked();
-        return;
-    }
-    // The snooze counts from the alarm's own time, but never from before the answer: one
-    // tap silences a late alarm for a whole interval too.
-    // In whole seconds, as the main program hears of it.
-    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
-    const QDateTime answered = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() + (now.time().msec() > 0 ? 1 : 0), Qt::UTC);
-    const QDateTime due = alarm->alarmTime(Tavix::Utc);
-    alarm->setAlarmTime((due > answered ? due : answered).addSecs(interval));
-    autoSnooze->stop();
-    emit updateRequired(todo, alarm);
+    // The default interval only for an alarm without one of its own (it reads the settings).
+    const int fallback = kind == AlarmAnswer::Later && alarm->snooze_interval == 0 ? defaultSnoozeSecs() : 0;
+    emit answered(kind);
+    AlarmAnswer::apply(AlarmAnswer::Kind(kind), todo, alarm, fallback);
     silence();
+    emit updateRequired(todo, alarm);
     emit hiding();
 }
 
 int AlarmWidget::defaultSnoozeSecs() const
 {
-    settings->sync();
-    const QList<QVariant> intervals = settings->numbers(IntervalsKey, Config::defaultAlarmIntervals());
-    int shortest = 0;
-    for (const QVariant& interval : intervals) {
-        if (interval.toInt() > 0 && (shortest == 0 || interval.toInt() < shortest))
-            shortest = interval.toInt();
-    }
-    return shortest;
+    return AlarmAnswer::defaultSnoozeSecs(settings);
 }
 
 void AlarmWidget::setWaiting(int waiting)

@@ -2,6 +2,7 @@
 #define TAVIX_ALARMWIDGET_H
 
 #include "Alarm.h"
+#include "AlarmTitle.h"
 #include "Todo.h"
 
 #include <QPixmap>
@@ -25,7 +26,7 @@ class AlarmWidget : public QWidget
 
 public:
     static constexpr int AutoSnoozeMs = 30000;
-    static constexpr int LongestNote = 200;
+    static constexpr int LongestNote = AlarmTitle::LongestNote;
 
     explicit AlarmWidget(QWidget* parent = nullptr);
     ~AlarmWidget() override;
@@ -46,6 +47,8 @@ public:
 
 signals:
     void hiding();
+    // What the user (or the timeout) answered, an AlarmAnswer::Kind, before the change is made.
+    void answered(int kind);
     void updateRequired(Tavix::Todo* todo, Tavix::Alarm* alarm);
 
 public slots:
@@ -66,6 +69,7 @@ protected:
 
 private:
     bool canAnswer() const;
+    void answer(int kind);
     void playBySettings();
     void silence();
     void setLabel();

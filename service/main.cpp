@@ -3,26 +3,20 @@
 // user. Between those instants it sleeps.
 #include "AddressBookFile.h"
 #include "AlarmChecker.h"
-#include "AlarmMainWindow.h"
-#include "AlarmSoundProcess.h"
-#include "AlarmWidget.h"
+#include "AlarmWindowProcess.h"
 #include "CallReminder.h"
 #include "CallWatcher.h"
+#include "EndingPrograms.h"
 #include "LocalServer.h"
-#include "PaintCaches.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
 #include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
 #include "TavixLog.h"
 #include "TavixResources.h"
-#include "ThemeFont.h"
-#include "ThemePalette.h"
 #include "UnixSignalWatcher.h"
-#include "WindowEventMask.h"
-#include "WindowFrame.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -38,14 +32,14 @@ const int ShutdownRequestWaitMs = 1000;
 const int WindowReleaseDelayMs = 5000;
 
 QPointer<AlarmChecker> runningChecker;
-QPointer<AlarmMainWindow> alarmWindow;
+QPointer<AlarmWindowProcess> alarmWindow;
 QPointer<CallReminder> callReminder;
 
 void daemonSignalHandler(int signalNumber)
 {
     tInfo() << "TavixDaemon stops on signal" << signalNumber;
     if (alarmWindow)
-        alarmWindow->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+        alarmWindow->stopRinging(ShutdownRequestWaitMs);
     if (runningChecker)
         runningChecker->shutdown();
     if (callReminder)
@@ -57,23 +51,15 @@ void daemonSignalHandler(int signalNumber)
 
 int main(int argc, char** argv)
 {
-    qunsetenv("QT_QPA_PLATFORMTHEME");
-    // The alarm window paints on plain raster surfaces: a window that may hold GL children
-    // makes the X platform load its GL driver (with a software renderer, its compiler too),
-    // which stays mapped for the service's life after the first alarm.
-    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    QApplication app(argc, argv);
+    // The service paints nothing: its alarm window is a program of its own.
+    QCoreApplication app(argc, argv);
     // Signals are caught before anything else is made: one that arrives during start-up
     // ends the event loop as soon as it runs.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
-    QApplication::setApplicationName(QStringLiteral("TavixDaemon"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QStringLiteral("TavixDaemon"));
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
     Tavix::Paths::keepUserFilesPrivate();
-    // The alarm window speaks in the main program's font and colours.
-    ThemeFont::install();
-    ThemePalette::install();
 
     {
         const ServiceSettings settings;
@@ -88,25 +74,21 @@ int main(int argc, char** argv)
         return 1;
 
     auto* checker = new AlarmChecker();
-    Tavix::Platform::WindowFrame::install();
     runningChecker = checker;
-    // The alarm window, its pictures and its sound are made for an alarm that rings: until
-    // then the service holds none of them, and once the last alarm is answered it gives
-    // them back (the sound's player program ends with the window).
+    // The alarm window's program is started for an alarm that rings: until then the service
+    // runs none, and once the last alarm is answered it lets it go (the sound's player
+    // program ends with it).
     QTimer release;
     release.setSingleShot(true);
     release.setInterval(WindowReleaseDelayMs);
     QObject::connect(&release, &QTimer::timeout, &app, [&app] {
-        if (!alarmWindow || alarmWindow->isVisible())
+        if (!alarmWindow || alarmWindow->isShowing())
             return;
-        // The display destroys it without telling: nothing wakes the service once it is gone.
-        Tavix::Platform::WindowEventMask::clear(alarmWindow);
         delete alarmWindow.data();
-        PaintCaches::release();
-        // Gone with its sound: once its player program has ended, nothing of the alarm is
-        // left to wake the service. The window's heap goes back to the system: the
-        // sleeping service is as small again as before the alarm.
-        AlarmSoundProcess::whenAllEnded(&app, [] {
+        // Gone with its sound: once its program has ended, nothing of the alarm is left to
+        // wake the service. What the alarm's path took of the heap goes back to the system:
+        // the sleeping service is as small again as before the alarm.
+        EndingPrograms::whenAllEnded(&app, [] {
             if (alarmWindow)
                 return; // the next alarm came meanwhile
             malloc_trim(0);
@@ -117,10 +99,10 @@ int main(int argc, char** argv)
     const auto window = [checker, &waiting, &release]() {
         release.stop();
         if (!alarmWindow) {
-            alarmWindow = new AlarmMainWindow();
-            QObject::connect(alarmWindow, &AlarmMainWindow::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
-            QObject::connect(alarmWindow, &AlarmMainWindow::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
-            QObject::connect(alarmWindow, &AlarmMainWindow::nextAlarm, &release, QOverload<>::of(&QTimer::start));
+            alarmWindow = new AlarmWindowProcess();
+            QObject::connect(alarmWindow, &AlarmWindowProcess::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
+            QObject::connect(alarmWindow, &AlarmWindowProcess::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
+            QObject::connect(alarmWindow, &AlarmWindowProcess::nextAlarm, &release, QOverload<>::of(&QTimer::start));
             alarmWindow->waitingChanged(waiting);
         }
         return alarmWindow.data();
@@ -155,12 +137,12 @@ int main(int argc, char** argv)
     // What the start-up used and freed (the instancing pool above all) goes back to the system.
     malloc_trim(0);
     tInfo() << "TavixDaemon is running.";
-    const int result = QApplication::exec();
+    const int result = QCoreApplication::exec();
     // The checker's thread runs only an empty loop; it ends before the process does.
     checker->quit();
     checker->wait();
     if (alarmWindow)
-        alarmWindow->alarmWidget()->stopRinging(ShutdownRequestWaitMs);
+        alarmWindow->stopRinging(ShutdownRequestWaitMs);
     reminder->closeDatabase();
     return result;
 }

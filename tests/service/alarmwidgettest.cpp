@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
-#include "PaintCaches.h"
 #include "Paths.h"
 #include "ScreenCheck.h"
 #include "ServiceFixture.h"
@@ -110,23 +109,14 @@ private slots:
     }
 
     // Run first, before another case's painting has loaded anything.
-    void shouldGiveBackWhatPaintingTheWindowLoaded()
+    void shouldReadItsPicturesWithTheirOwnFormatsAlone()
     {
-        const QStringList fontFiles{".ttf", ".otf", ".pfb", ".pcf", ".pcf.gz"};
-        {
-            AlarmMainWindow window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            window.grab();
-            // Its words were drawn from a mapped font file.
-            QVERIFY(!mappedFilesEndingWith(fontFiles).isEmpty());
-            // Its pictures are read by the plug-ins of their own formats alone.
-            const QStringList plugins = mappedFilesEndingWith({"/libqsvg.so", "/libqgif.so", "/libqico.so"});
-            QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(' ')));
-        }
-        PaintCaches::release();
-        const QStringList kept = mappedFilesEndingWith(fontFiles);
-        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(' ')));
+        AlarmMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grab();
+        const QStringList plugins = mappedFilesEndingWith({"/libqsvg.so", "/libqgif.so", "/libqico.so"});
+        QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(' ')));
     }
 
     void shouldShowTheNoteAsPlainTextWithinTheBanner_data()

@@ -122,7 +122,8 @@ private slots:
     }
 
     // Until an alarm rings the service holds what it needs to wait and nothing of the main
-    // program's QML, media, web or GTK parts, nor the alarm sound's player.
+    // program's QML, media, web or GTK parts, nor the alarm sound's player; it paints
+    // nothing, so no display platform is loaded.
     void shouldMapNoLibraryItDoesNotUseWhileWaiting()
     {
         Daemon daemon;
@@ -131,7 +132,7 @@ private slots:
         const QString mapped = mappedFiles(daemon.process.processId());
         QVERIFY(mapped.contains("libQt5Widgets"));
         for (const char* library : {"libQt5Quick", "libQt5Qml", "libQt5Multimedia", "libQt5WebKit", "libgtk",
-                                    "libphonon4qt5", "libgstreamer"})
+                                    "libphonon4qt5", "libgstreamer", "/platforms/"})
             QVERIFY2(!mapped.contains(QLatin1String(library)), library);
     }
 
@@ -377,15 +378,22 @@ private slots:
             AlarmChecker::PassIntervalMs + ProgramTimeoutMs));
         // A client that says nothing is dropped long before; the alarm rings regardless.
         QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, ProgramTimeoutMs);
-        // The alarm window brought its sound player with it, in a program of its own.
+        // The alarm window rings in a program of its own, which brought its sound player
+        // with it, in a program of its own too.
         const QMap<qint64, QString> children = childPrograms(daemon.process.processId());
-        QCOMPARE(children.values(), QStringList{"tavix-alarmsound"});
-        QVERIFY(!mappedFiles(daemon.process.processId()).contains("libphonon4qt5"));
+        QCOMPARE(children.values(), QStringList{"tavix-alarmwindow"});
+        QMap<qint64, QString> players;
+        QTRY_VERIFY_WITH_TIMEOUT(!(players = childPrograms(children.firstKey())).isEmpty(), ProgramTimeoutMs);
+        QCOMPARE(players.values(), QStringList{"tavix-alarmsound"});
+        // The service itself neither plays nor paints.
+        for (const char* library : {"libphonon4qt5", "/platforms/"})
+            QVERIFY2(!mappedFiles(daemon.process.processId()).contains(QLatin1String(library)), library);
         daemon.signal(SIGTERM);
         QVERIFY(daemon.waitForExit());
         QCOMPARE(daemon.process.exitCode(), 0);
-        // The player goes with the service.
+        // The window and its player go with the service.
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(children.firstKey()), 0) != 0, ProgramTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(players.firstKey()), 0) != 0, ProgramTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(mce.calls().last().member, QString("req_vibrator_pattern_deactivate"), ProgramTimeoutMs);
     }
 

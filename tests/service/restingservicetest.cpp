@@ -51,18 +51,16 @@ QString mappedFiles(qint64 pid)
     return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
 }
 
-// The memory the process has written in KiB (its private dirty pages: heap, stacks, data),
-// 0 when it cannot be read. Its clean pages are left out: the code pages of a library count
-// as its own only while no other program has them mapped, so they move with whatever else
-// the machine runs (idlebench prints both).
-qint64 writtenKiB(qint64 pid)
+// The process's own memory in KiB (Private_Dirty + Private_Clean: what it wrote and the
+// pages of its files that no other process maps), 0 when it cannot be read.
+qint64 privateKiB(qint64 pid)
 {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly))
         return 0;
     qint64 total = 0;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Private_Dirty:"))
+        if (line.startsWith("Private_Dirty:") || line.startsWith("Private_Clean:"))
             total += line.simplified().split(' ').value(1).toLongLong();
     }
     return total;
@@ -138,16 +136,19 @@ private slots:
         ProgramRun* service = world.startService();
         QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
         const qint64 pid = user.servicePid();
-        const qint64 resting = writtenKiB(pid);
+        const qint64 resting = privateKiB(pid);
         QVERIFY(resting > 0);
         const QString window = world.x().waitForWindow("Tavix Alarm", 30000);
         QVERIFY2(!window.isEmpty(), qPrintable(service->log().right(LogTail)));
-        // It rings from a program of its own.
+        // It rings from a program of its own, which paints without OpenGL; the service
+        // paints nothing.
         QTRY_VERIFY_WITH_TIMEOUT(!childProcesses(pid).isEmpty(), 5000);
-        // The window paints without OpenGL.
-        const QString ringing = mappedFiles(pid);
+        const qint64 windowPid = childProcesses(pid).split(' ').value(0).toLongLong();
+        const QString ringing = mappedFiles(windowPid);
+        QVERIFY(ringing.contains("libQt5Widgets"));
         for (const char* library : GlLibraries)
             QVERIFY2(!ringing.contains(QLatin1String(library)), library);
+        QVERIFY(!mappedFiles(pid).contains("/platforms/"));
         QVERIFY(world.tap(window, 2));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, 10000);
         QVERIFY2(service->waitFor("The alarm window is gone.", 20000), qPrintable(service->log().right(LogTail)));
@@ -159,13 +160,12 @@ private slots:
         // plug-in but their own format's.
         for (const char* file : {".ttf\n", ".otf\n", "/libqsvg.so\n", "/libqgif.so\n", "/libqico.so\n"})
             QVERIFY2(!mapped.contains(QLatin1String(file)), file);
-        // What ringing took is given back: the memory the service has written comes back
-        // within 10 % (or 2 MiB) of its size before the alarm, once what the window left
-        // has settled.
+        // What ringing took is given back: the service's own memory comes back within 10 %
+        // (or 2 MiB) of its size before the alarm, once the window's program has ended.
         const qint64 bound = qMax(resting + resting / 10, resting + 2048);
-        QTRY_VERIFY2_WITH_TIMEOUT(writtenKiB(pid) <= bound,
-                                  qPrintable(QStringLiteral("%1 KiB written after the alarm, %2 before")
-                                                 .arg(writtenKiB(pid))
+        QTRY_VERIFY2_WITH_TIMEOUT(privateKiB(pid) <= bound,
+                                  qPrintable(QStringLiteral("%1 KiB private after the alarm, %2 before")
+                                                 .arg(privateKiB(pid))
                                                  .arg(resting)),
                                   90000);
         world.killService();

@@ -1,0 +1,132 @@
+#include "AlarmWindowHost.h"
+
+#include "Alarm.h"
+#include "AlarmAnswer.h"
+#include "AlarmMainWindow.h"
+#include "AlarmWidget.h"
+#include "AlarmWindowProtocol.h"
+#include "Todo.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// A line longer than this is not one of ours.
+const int LongestServiceLine = 64 * 1024;
+
+} // namespace
+
+AlarmWindowHost::AlarmWindowHost(AlarmMainWindow* window, int input, int output, QObject* parent)
+    : QObject(parent)
+    , window(window)
+    , notifier(new QSocketNotifier(input, QSocketNotifier::Read, this))
+    , output(output)
+{
+    connect(notifier, &QSocketNotifier::activated, this, &AlarmWindowHost::readInput);
+    connect(window->alarmWidget(), &AlarmWidget::answered, this, [this](int kind) {
+        tell(QByteArray(AlarmWindowProtocol::Answer) + ' ' + QByteArray::number(shown) + ' '
+             + AlarmAnswer::word(AlarmAnswer::Kind(kind)));
+    });
+    tell(AlarmWindowProtocol::Ready);
+}
+
+AlarmWindowHost::~AlarmWindowHost() = default;
+
+void AlarmWindowHost::readInput()
+{
+    char buffer[4096];
+    const ssize_t count = ::read(int(notifier->socket()), buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (count <= 0) {
+        notifier->setEnabled(false);
+        emit closed();
+        return;
+    }
+    pending.append(buffer, int(count));
+    for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        obey(line);
+    }
+    if (pending.size() > LongestServiceLine) {
+        qWarning() << "Alarm window line too long; dropped";
+        pending.clear();
+    }
+}
+
+void AlarmWindowHost::obey(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    const QByteArray& word = parts.first();
+    bool ok = true;
+    if (word == AlarmWindowProtocol::Alarm && parts.size() == 6) {
+        ring(parts);
+        return;
+    }
+    if (word == AlarmWindowProtocol::Waiting && parts.size() == 2) {
+        const int waiting = parts.at(1).toInt(&ok);
+        ok = ok && waiting >= 0;
+        if (ok)
+            window->waitingChanged(waiting);
+    } else if (word == AlarmWindowProtocol::Stop && parts.size() == 2) {
+        const int waitMs = parts.at(1).toInt(&ok);
+        ok = ok && waitMs >= 0;
+        if (ok) {
+            window->alarmWidget()->stopRinging(waitMs);
+            tell(AlarmWindowProtocol::Stopped);
+        }
+    } else if (word == AlarmWindowProtocol::Ping && parts.size() == 1) {
+        tell(AlarmWindowProtocol::Pong);
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        qWarning() << "Alarm window line not understood:" << line.left(80);
+}
+
+void AlarmWindowHost::ring(const QList<QByteArray>& parts)
+{
+    bool numbered = false;
+    bool snoozeRead = false;
+    bool timeRead = false;
+    const int number = parts.at(1).toInt(&numbered);
+    const int snooze = parts.at(3).toInt(&snoozeRead);
+    const qint64 due = parts.at(4).toLongLong(&timeRead);
+    if (!numbered || !snoozeRead || !timeRead || (parts.at(2) != "0" && parts.at(2) != "1")) {
+        qWarning() << "Alarm window line not understood:" << parts.mid(0, 5);
+        return;
+    }
+    // The task as far as the window needs it: the title the service worked out (fitted
+    // already, so the window fits it no further) and the alarm's snooze interval and time.
+    auto shownTodo = std::make_unique<Tavix::Todo>(nullptr);
+    shownTodo->note = QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(5)));
+    auto* shownAlarm = new Tavix::Alarm(nullptr);
+    shownAlarm->is_active = true;
+    shownAlarm->snooze_interval = snooze;
+    shownAlarm->alarm_time = QDateTime::fromSecsSinceEpoch(due, Qt::UTC);
+    shown = number;
+    window->alarmSignalReceived(shownTodo.get(), shownAlarm, parts.at(2) == "1");
+    // The window rings the new task now: the one it rang before may go.
+    todo = std::move(shownTodo);
+    tell(QByteArray(AlarmWindowProtocol::Shown) + ' ' + QByteArray::number(number));
+}
+
+void AlarmWindowHost::tell(const QByteArray& line)
+{
+    const QByteArray bytes = line + '\n';
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(output, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return; // the service is gone; its input closes next
+        written += count;
+    }
+}

@@ -1,0 +1,262 @@
+#include "AlarmWindowProcess.h"
+
+#include "AlarmAnswer.h"
+#include "AlarmTitle.h"
+#include "AlarmWindowProtocol.h"
+#include "EndingPrograms.h"
+#include "Paths.h"
+#include "ServiceSettings.h"
+#include "TavixLog.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+const QString WindowProgramFile = QStringLiteral("tavix-alarmwindow");
+// A line longer than this is not one of ours.
+const int LongestWindowLine = 64 * 1024;
+
+QByteArray words(std::initializer_list<QByteArray> parts)
+{
+    QByteArray line;
+    for (const QByteArray& part : parts) {
+        if (!line.isEmpty())
+            line += ' ';
+        line += part;
+    }
+    return line;
+}
+
+} // namespace
+
+QString AlarmWindowProcess::program()
+{
+    return QDir(Tavix::Paths::libraryDir()).filePath(WindowProgramFile);
+}
+
+AlarmWindowProcess::AlarmWindowProcess(QObject* parent)
+    : QObject(parent)
+    , watch(new QTimer(this))
+{
+    watch->setInterval(PingIntervalMs);
+    connect(watch, &QTimer::timeout, this, &AlarmWindowProcess::checkAnswer);
+}
+
+AlarmWindowProcess::~AlarmWindowProcess()
+{
+    // The program ends when its input closes, and stops its ringing first; it is not waited for.
+    if (process)
+        EndingPrograms::letGo(process, EndGraceMs);
+}
+
+qint64 AlarmWindowProcess::processId() const
+{
+    return process ? process->processId() : 0;
+}
+
+void AlarmWindowProcess::alarmSignalReceived(Tavix::Todo* newTodo, Tavix::Alarm* newAlarm, bool isLast)
+{
+    if (!newTodo) {
+        tWarning() << "Todo is NULL";
+        return;
+    }
+    if (!newAlarm) {
+        tWarning() << "Todo has no alarms";
+        return;
+    }
+    todo = newTodo;
+    alarm = newAlarm;
+    last = isLast;
+    // The loaded alarm already holds its instant: linking must not move it.
+    alarm->setTodo(todo, Tavix::KeepInstant);
+    ++shown;
+    showing = true;
+    restarts = 0;
+    heard.start();
+    watch->start();
+    if (!process)
+        startProgram();
+    showAlarm();
+}
+
+void AlarmWindowProcess::waitingChanged(int count)
+{
+    waiting = count;
+    if (process)
+        send(words({AlarmWindowProtocol::Waiting, QByteArray::number(count)}));
+}
+
+void AlarmWindowProcess::startProgram()
+{
+    if (stopping)
+        return;
+    events.clear();
+    ready = false;
+    heard.start();
+    process = new QProcess(this);
+    process->setProgram(program());
+    // Its warnings go where the service's go.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcess* started = process;
+    connect(process, &QProcess::readyReadStandardOutput, this, &AlarmWindowProcess::readEvents);
+    connect(process, &QProcess::errorOccurred, this, [this, started](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && started == process)
+            ended(QStringLiteral("%1 cannot be started: %2").arg(program(), started->errorString()), false);
+    });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, started](int code, QProcess::ExitStatus status) {
+                if (started != process)
+                    return;
+                ended(status == QProcess::CrashExit ? QStringLiteral("it crashed")
+                                                    : QStringLiteral("it ended with status %1").arg(code),
+                      true);
+            });
+    process->start(QIODevice::ReadWrite);
+}
+
+void AlarmWindowProcess::showAlarm()
+{
+    if (!process || !showing)
+        return;
+    send(words({AlarmWindowProtocol::Waiting, QByteArray::number(waiting)}));
+    send(words({AlarmWindowProtocol::Alarm, QByteArray::number(shown), last ? "1" : "0",
+                QByteArray::number(alarm->snooze_interval),
+                QByteArray::number(alarm->alarmTime(Tavix::Utc).toSecsSinceEpoch()),
+                AlarmTitle::of(todo).toUtf8().toPercentEncoding()}));
+}
+
+void AlarmWindowProcess::send(const QByteArray& line)
+{
+    if (process)
+        process->write(line + '\n');
+}
+
+void AlarmWindowProcess::readEvents()
+{
+    QProcess* reading = process;
+    if (!reading)
+        return;
+    heard.start();
+    events += reading->readAllStandardOutput();
+    for (int end = events.indexOf('\n'); end >= 0 && reading == process; end = events.indexOf('\n')) {
+        const QByteArray line = events.left(end);
+        events.remove(0, end + 1);
+        event(line);
+    }
+    if (events.size() > LongestWindowLine) {
+        tWarning() << "The alarm window's line is too long; dropped";
+        events.clear();
+    }
+}
+
+void AlarmWindowProcess::event(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    const QByteArray& word = parts.first();
+    bool ok = true;
+    if (word == AlarmWindowProtocol::Ready && parts.size() == 1) {
+        ready = true;
+    } else if ((word == AlarmWindowProtocol::Pong || word == AlarmWindowProtocol::Stopped) && parts.size() == 1) {
+        if (word == AlarmWindowProtocol::Stopped)
+            stoppedHeard = true;
+    } else if (word == AlarmWindowProtocol::Shown && parts.size() == 2) {
+        parts.at(1).toInt(&ok);
+    } else if (word == AlarmWindowProtocol::Answer && parts.size() == 3) {
+        AlarmAnswer::Kind kind;
+        const int number = parts.at(1).toInt(&ok);
+        ok = ok && AlarmAnswer::fromWord(parts.at(2), &kind);
+        if (ok && showing && number == shown)
+            answer(kind);
+        else if (ok)
+            tWarning() << "The alarm window answered an alarm no longer shown; ignored";
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        tWarning() << "The alarm window's line is not understood; ignored:" << line.left(80);
+}
+
+void AlarmWindowProcess::ended(const QString& why, bool canStart)
+{
+    process->disconnect(this);
+    process->deleteLater();
+    process = nullptr;
+    ready = false;
+    if (!showing || stopping)
+        return;
+    if (!canStart) {
+        snoozeUnanswered(why);
+        return;
+    }
+    if (restarts >= MostRestarts) {
+        snoozeUnanswered(QStringLiteral("%1, %2 times").arg(why).arg(restarts + 1));
+        return;
+    }
+    ++restarts;
+    tWarning().noquote() << QStringLiteral("The alarm window ended (%1); it is shown again").arg(why);
+    startProgram();
+    showAlarm();
+}
+
+void AlarmWindowProcess::snoozeUnanswered(const QString& why)
+{
+    tError().noquote() << QStringLiteral("The alarm window cannot be shown (%1); the alarm snoozes unanswered").arg(why);
+    watch->stop();
+    // Later, outside the process's own call: the next alarm may come at once.
+    const int number = shown;
+    QTimer::singleShot(0, this, [this, number] {
+        if (showing && shown == number)
+            answer(AlarmAnswer::Later);
+    });
+}
+
+void AlarmWindowProcess::checkAnswer()
+{
+    if (!showing || !process) {
+        watch->stop();
+        return;
+    }
+    const int limit = ready ? AnswerWithinMs : StartWithinMs;
+    if (heard.elapsed() > limit) {
+        // A stopped or hung program: killed, it ends, and ended() starts another.
+        tWarning().noquote() << QStringLiteral("The alarm window (process %1) did not answer for %2 s; it is ended")
+                                    .arg(process->processId())
+                                    .arg(limit / 1000);
+        process->kill();
+        return;
+    }
+    send(AlarmWindowProtocol::Ping);
+}
+
+void AlarmWindowProcess::answer(int kind)
+{
+    showing = false;
+    watch->stop();
+    int fallback = 0;
+    if (kind == AlarmAnswer::Later && alarm->snooze_interval == 0) {
+        ServiceSettings settings;
+        fallback = AlarmAnswer::defaultSnoozeSecs(&settings);
+    }
+    AlarmAnswer::apply(AlarmAnswer::Kind(kind), todo, alarm, fallback);
+    emit updateRequired(todo, alarm);
+    emit nextAlarm(true);
+}
+
+void AlarmWindowProcess::stopRinging(int waitMs)
+{
+    if (stopping)
+        return;
+    stopping = true;
+    watch->stop();
+    if (!process || process->state() != QProcess::Running)
+        return;
+    send(words({AlarmWindowProtocol::Stop, QByteArray::number(waitMs)}));
+    QElapsedTimer waited;
+    waited.start();
+    while (!stoppedHeard && process && waited.elapsed() < waitMs) {
+        if (!process->waitForReadyRead(int(qMax<qint64>(1, waitMs - waited.elapsed()))))
+            break;
+    }
+}
