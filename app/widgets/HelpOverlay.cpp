@@ -16,9 +16,12 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 
 
@@ -34,6 +37,13 @@ struct OverlayState
     // The screen widget the guide was shown over. Hiding restores this screen even when
     // the current window changed meanwhile.
     QPointer<QWidget> target;
+    // The screen whose page the view holds ready, never shown yet: its root object and
+    // animation were built ahead for that screen as it was laid out then.
+    QPointer<QWidget> readyFor;
+    QUrl readyPage;
+    // The screen and page of the last guide shown, built ahead again once it is hidden.
+    QPointer<QWidget> lastShownFor;
+    QUrl lastShownPage;
     int savedHorizontal = 0;
     int savedVertical = 0;
     bool dialogOpen = false;
@@ -76,6 +86,14 @@ QVariantMap namedRects(QWidget* content)
             rects.insert(widget->objectName(), r);
     }
     return rects;
+}
+
+// The screen that Help is for: the content of the current window's primary window.
+QWidget* currentContent()
+{
+    Window* current = Window::currentWindow();
+    Window* primary = current ? current->primaryWindow() : nullptr;
+    return primary ? primary->contentWidget() : nullptr;
 }
 
 QObject* rootOf(QWidget* view)
@@ -155,19 +173,65 @@ void HelpOverlay::show()
 void HelpOverlay::prepare()
 {
     OverlayState& s = state();
-    if (s.view)
+    if (s.shown)
+        return;
+    // The guides' shared parts compile with the first page; the current screen's page
+    // (the home's) is the one asked for first.
+    QWidget* content = currentContent();
+    const QUrl page = content ? content->property("HelpOverlayQmlFile").toUrl() : QUrl();
+    if (s.view && (page.isEmpty() || (s.readyFor == content && s.readyPage == page)))
         return;
     GuideViewFactory* views = GuideViews::factory();
     if (!views)
         return;
-    s.view = createView(views);
-    // The guides' shared parts compile with the first page; the home's page is the one
-    // asked for first.
-    QString errors;
-    if (views->load(s.view, GuideModule::pageUrl(QStringLiteral("main-lite.qml")), &errors))
-        invokeOnRoot(s.view, "stop");
+    if (!s.view)
+        s.view = createView(views);
+    if (page.isEmpty())
+        loadAhead(nullptr, GuideModule::pageUrl(QStringLiteral("main-lite.qml")));
     else
+        loadAhead(content, page);
+}
+
+void HelpOverlay::loadAhead(QWidget* content, const QUrl& page)
+{
+    OverlayState& s = state();
+    s.readyFor = nullptr;
+    s.readyPage = QUrl();
+    GuideViewFactory* views = GuideViews::factory();
+    QString errors;
+    QObject* root = views ? views->load(s.view, page, &errors) : nullptr;
+    if (!root) {
         tWarning().noquote() << "The guide could not be prepared:" << errors;
+        return;
+    }
+    QMetaObject::invokeMethod(root, "stop");
+    if (!content)
+        return;
+    // Laid out for the screen as it stands, with the animation compiled for it: a guide
+    // shown over the screen unchanged only starts playing. The view is hidden, so its
+    // resize (which sizes the page) is delivered here rather than when it shows.
+    const QSize old = s.view->size();
+    s.view->resize(content->size());
+    if (s.view->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resized(s.view->size(), old);
+        QCoreApplication::sendEvent(s.view, &resized);
+        s.view->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    if (root->metaObject()->indexOfProperty("targetRects") >= 0)
+        root->setProperty("targetRects", namedRects(content));
+    QMetaObject::invokeMethod(root, "prepareAnimation");
+    s.readyFor = content;
+    s.readyPage = page;
+}
+
+void HelpOverlay::loadAheadAgain()
+{
+    OverlayState& s = state();
+    // A guide shown meanwhile has its page; a screen that went takes its page along.
+    if (s.shown || !s.view || !s.readyPage.isEmpty())
+        return;
+    if (s.lastShownFor)
+        loadAhead(s.lastShownFor, s.lastShownPage);
 }
 
 QWidget* HelpOverlay::createView(GuideViewFactory* views)
@@ -195,8 +259,7 @@ void HelpOverlay::showOverlay()
 {
     OverlayState& s = state();
     Window* current = Window::currentWindow();
-    Window* primary = current ? current->primaryWindow() : nullptr;
-    QWidget* content = primary ? primary->contentWidget() : nullptr;
+    QWidget* content = currentContent();
     if (!content) {
         tWarning() << "No screen to show help for";
         return;
@@ -228,7 +291,12 @@ void HelpOverlay::showOverlay()
         s.view = createView(views);
     QWidget* view = s.view;
     QString errors;
-    QObject* root = views->load(view, page, &errors);
+    // The page built ahead for this screen is taken as it is; any other is loaded now.
+    QObject* root = !wasShowing && s.readyFor == content && s.readyPage == page ? rootOf(view) : nullptr;
+    s.readyFor = nullptr;
+    s.readyPage = QUrl();
+    if (!root)
+        root = views->load(view, page, &errors);
     if (!root) {
         tError().noquote() << "Help page" << page.toString() << "did not load:" << errors;
         if (wasShowing) {
@@ -266,6 +334,8 @@ void HelpOverlay::showOverlay()
         view->setParent(content);
     }
     s.target = target;
+    s.lastShownFor = content;
+    s.lastShownPage = page;
     view->setGeometry(0, 0, content->width(), content->height());
     root->setProperty("targetWidget", QVariant::fromValue<QObject*>(content));
     // Where the screen's named widgets are, so that a page points at them wherever the
@@ -307,6 +377,9 @@ void HelpOverlay::hideOverlay()
     }
     view->setParent(nullptr);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The next guide starts from a page built afresh, once the events of the moment
+    // that hid this one are through.
+    QTimer::singleShot(0, this, &HelpOverlay::loadAheadAgain);
     emit hidden();
 }
 
@@ -314,6 +387,8 @@ void HelpOverlay::viewLost()
 {
     OverlayState& s = state();
     const bool wasShown = s.shown;
+    s.readyFor = nullptr;
+    s.readyPage = QUrl();
     if (!savedPressDelays().isEmpty())
         overridePressDelays(false);
     inhibitLocking(false);

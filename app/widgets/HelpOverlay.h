@@ -6,6 +6,7 @@
 class GuideViewFactory;
 class QAbstractScrollArea;
 class QScroller;
+class QUrl;
 
 // Plays the current screen's animated help guide: a transparent QML view laid over the
 // screen (as a child of a native screen, or in a proxy just above a graphics page) in
@@ -28,8 +29,9 @@ public:
 
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
-    // Builds the guide's view and compiles the guides ahead of the first one shown (the
-    // QML engine takes a while to come up); nothing when the view is there already.
+    // Builds the guide's view and the current screen's page ahead of the guide (the QML
+    // engine takes a while to come up); nothing while a guide shows or when that page is
+    // ready. Each guide hidden has its page built afresh for the next one in the same way.
     void prepare();
 
 signals:
@@ -57,6 +59,10 @@ private:
     static QAbstractScrollArea* targetScrollArea();
     static QScroller* targetScroller();
     QWidget* createView(GuideViewFactory* views);
+    // Loads the page into the kept view ahead of its guide, laid out for content (none:
+    // only loaded).
+    void loadAhead(QWidget* content, const QUrl& page);
+    void loadAheadAgain();
     void showOverlay();
     void hideOverlay();
     static void overridePressDelays(bool on);

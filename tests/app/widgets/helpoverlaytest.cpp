@@ -122,6 +122,18 @@ QQuickWidget* keptView()
     return nullptr;
 }
 
+// The guide's pointer: the item with a "pressed" fade of its own.
+QQuickItem* pointerOf(QQuickItem* page)
+{
+    const QList<QQuickItem*> items = page->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->metaObject()->indexOfProperty("pressed") >= 0
+            && item->property("pressed").userType() == QMetaType::Double)
+            return item;
+    }
+    return nullptr;
+}
+
 void clickThroughWindow(QWidget* widget)
 {
     QWindow* window = widget->window()->windowHandle();
@@ -182,7 +194,8 @@ private slots:
     }
 
     // The guides' view is built ahead of the first guide and kept between guides: each
-    // guide shows the screen's own page over the screen, as a fresh view would.
+    // guide shows the screen's own page over the screen, as a fresh view would, and the
+    // page it shows was built before the guide was asked for.
     void shouldShowTheScreensPageInTheViewBuiltAhead_data()
     {
         QTest::addColumn<bool>("shownBefore");
@@ -197,17 +210,29 @@ private slots:
         QCOMPARE(guideView(), nullptr);
         if (shownBefore) {
             HelpOverlay::instance()->show();
+            // The guide plays a while: its pointer leaves its place.
+            QPointer<QQuickItem> played = root();
+            const QPointF start = pointerOf(played)->position();
+            QTRY_VERIFY(pointerOf(played)->position() != start);
             HelpOverlay::instance()->hide();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(guideView(), nullptr);
+            // The next page is built afresh once the guide is hidden.
+            QTRY_VERIFY(!played);
         }
         QPointer<QQuickWidget> kept = keptView();
         QVERIFY(kept);
         QVERIFY(!kept->isVisible());
         QCOMPARE(kept->parentWidget(), nullptr);
+        QPointer<QQuickItem> built = kept->rootObject();
+        QVERIFY(built);
+        QVERIFY(!built->property("running").toBool());
+        const QPointF start = pointerOf(built)->position();
 
         HelpOverlay::instance()->show();
         QCOMPARE(guideView(), kept.data());
+        QCOMPARE(root(), built.data());
+        QCOMPARE(pointerOf(root())->position(), start);
         QCOMPARE(kept->source(), screen->property("HelpOverlayQmlFile").toUrl());
         QCOMPARE(kept->status(), QQuickWidget::Ready);
         QCOMPARE(kept->parentWidget(), screen);
@@ -216,6 +241,38 @@ private slots:
         QVERIFY(kept->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(root()->property("targetWidget").value<QObject*>(), screen);
         QVERIFY(root()->property("running").toBool());
+    }
+
+    // A page built ahead points where the screen's widgets are when the guide shows,
+    // also where the layout moved them after the page was built.
+    void shouldPointWhereTheScreenIsLaidOutWhenShown_data()
+    {
+        QTest::addColumn<bool>("movedAfterBuilding");
+        QTest::newRow("as built") << false;
+        QTest::newRow("moved after building") << true;
+    }
+
+    void shouldPointWhereTheScreenIsLaidOutWhenShown()
+    {
+        QFETCH(bool, movedAfterBuilding);
+        // The home's page: its first step points at the widget named "thingsButton".
+        screen->button->setObjectName(QStringLiteral("thingsButton"));
+        screen->setProperty("HelpOverlayQmlFile", QUrl(GuideModule::pageUrl(QStringLiteral("main-lite.qml"))));
+        HelpOverlay::instance()->prepare();
+        QPointer<QQuickItem> built = keptView()->rootObject();
+        QVERIFY(built);
+        const QRect before = screen->button->geometry();
+        if (movedAfterBuilding) {
+            screen->button->setMinimumHeight(120);
+            screen->layout()->activate();
+            QVERIFY(screen->button->geometry() != before);
+        }
+        const QRect button = screen->button->geometry();
+
+        HelpOverlay::instance()->show();
+        QCOMPARE(root(), built.data());
+        const QPointF centre(qRound(button.x() + button.width() * 0.5), qRound(button.y() + button.height() * 0.5));
+        QTRY_COMPARE(pointerOf(root())->position(), centre);
     }
 
     void shouldLayThePageOverANativeScreen()

@@ -24,23 +24,29 @@ Item {
     anchors.fill: parent ? parent : undefined
 
     onElementsChanged: {
-        d.changed = true;
         if (!d.loaded) {
             d.loaded = true;
             firstLoadTimer.start();
         }
     }
 
-    onRunningChanged: {
-        if (running && d.changed) {
-            if (d.animation) {
-                d.animation.stop();
-                d.animation.destroy();
-                d.animation = null;
-            }
-            d.animation = Qt.createQmlObject(d.compile(), guide, "WhatsThisGuideAnimation");
-            d.changed = false;
+    // Compiles the animation for the elements where they stand now, unless the one
+    // compiled last already takes them there; start() then only plays it.
+    function prepareAnimation() {
+        var text = d.compile();
+        if (d.animation && text === d.compiledText)
+            return;
+        if (d.animation) {
+            d.animation.stop();
+            d.animation.destroy();
         }
+        d.animation = Qt.createQmlObject(text, guide, "WhatsThisGuideAnimation");
+        d.compiledText = text;
+    }
+
+    onRunningChanged: {
+        if (running)
+            prepareAnimation();
         if (d.animation) {
             if (running)
                 d.animation.restart();
@@ -59,7 +65,8 @@ Item {
     QtObject {
         id: d
         property var animation: null
-        property bool changed: false
+        // The source text the animation was compiled from.
+        property string compiledText: ""
         property bool loaded: false
 
         function measured(item) {
