@@ -110,9 +110,15 @@ QSqlQuery* DueAlarms::prepared(Kind kind)
     case Bounded: text = passStatement(true); break;
     case Unbounded: text = passStatement(false); break;
     case Next:
-        // The time bounds first, as in a pass.
-        text = (QStringLiteral("SELECT MIN(%1) ") + QLatin1String(RingableJoin)
-                + QStringLiteral("WHERE %1 > :after AND %1 <= :horizon AND ") + QLatin1String(RingableTerms))
+        // As in a pass: each alarm of the span's days read once, its time brought to the
+        // stored form once, and only those in the span meet their task.
+        text = (QStringLiteral("SELECT MIN(a.at) FROM (SELECT a.todo_id, a.alarm_id, %1 AS at FROM ALARM a "
+                               "WHERE a.alarm_time < :beforeDay AND a.alarm_time >= :afterDay "
+                               "AND a.is_active = 1 AND a.is_deleted = 0 LIMIT -1) a "
+                               "JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
+                               "WHERE a.at > :after AND a.at <= :horizon AND t.is_done = 0 AND t.is_deleted = 0 "
+                               "AND t.is_sample = 0 AND NOT EXISTS (SELECT 1 FROM ALARM b WHERE b.todo_id = a.todo_id "
+                               "AND b.alarm_id < a.alarm_id AND b.is_deleted = 0)"))
                    .arg(QLatin1String(ComparableTime));
         break;
     case FirstOf:
@@ -207,8 +213,11 @@ bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
     if (!query)
         return false;
     const QDateTime horizon = after.addSecs(LookAheadSecs);
-    query->bindValue(QStringLiteral(":after"), Tavix::DateText::format(after));
+    const QString afterText = Tavix::DateText::format(after);
+    query->bindValue(QStringLiteral(":after"), afterText);
     query->bindValue(QStringLiteral(":horizon"), Tavix::DateText::format(horizon));
+    query->bindValue(QStringLiteral(":afterDay"), afterText.left(10));
+    query->bindValue(QStringLiteral(":beforeDay"), Tavix::DateText::format(horizon.addDays(1)).left(10));
     if (!query->exec()) {
         reportFailure(*query, "Cannot look for the next alarm:");
         return false;

@@ -58,10 +58,11 @@ private:
         return ids;
     }
 
-    // Counts the statements of a connection that look at every ringable alarm.
+    // Counts the statements of a connection that look at every ringable alarm: those that
+    // meet the alarms' tasks.
     static int traceScans(unsigned, void* context, void* statement, void*)
     {
-        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains("FROM ALARM a JOIN"))
+        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains("TODO_PROJECT t "))
             ++*static_cast<int*>(context);
         return 0;
     }
