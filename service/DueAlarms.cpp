@@ -88,10 +88,12 @@ QString DueAlarms::passStatement(bool bounded)
                                   + QLatin1String(RingableTerms) + QStringLiteral(")"))
                                      .arg(QLatin1String(ComparableTime));
     // The soonest alarm's id is the row of its MIN(), as SQLite gives a bare column.
+    // The file's version (as fileVersion() gives it) comes with the rows it was read from.
     return QStringLiteral("SELECT due, CASE WHEN soonest IS NULL THEN NULL "
                           "WHEN EXISTS (SELECT 1 FROM ALARM a WHERE a.alarm_id = soonest_id AND ")
            + ringable(QStringLiteral("a")) + QStringLiteral(") THEN soonest ELSE ") + ringableNext
-           + QStringLiteral(" END FROM (SELECT group_concat(CASE WHEN ") + due + QStringLiteral(" AND ")
+           + QStringLiteral(" END, (SELECT data_version FROM pragma_data_version), total_changes() "
+                            "FROM (SELECT group_concat(CASE WHEN ") + due + QStringLiteral(" AND ")
            + ringable(QStringLiteral("r"))
            + QStringLiteral(" THEN r.todo_id || char(31) || r.alarm_id || char(31) || r.alarm_time END, char(30)) "
                             "AS due, MIN(CASE WHEN r.at > :until THEN r.at END) AS soonest, r.alarm_id AS soonest_id "
@@ -146,10 +148,8 @@ bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entr
     QSqlQuery* query = prepared(bounded ? Bounded : Unbounded);
     if (!query)
         return false;
-    // Read first: a commit that comes between makes the kept answer look stale, never the
-    // other way round.
-    const QString version = fileVersion();
     kept.valid = false;
+    seenVersion.clear();
     const QDateTime horizon = until.addSecs(LookAheadSecs);
     query->bindValue(QStringLiteral(":until"), Tavix::DateText::format(until));
     query->bindValue(QStringLiteral(":horizon"), Tavix::DateText::format(horizon));
@@ -168,6 +168,7 @@ bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entr
     }
     const QString due = query->value(0).toString();
     const QDateTime next = query->isNull(1) ? QDateTime() : Tavix::DateText::parse(query->value(1).toString());
+    const QString version = query->value(2).toString() + QLatin1Char('/') + query->value(3).toString();
     query->finish();
     QList<Entry> found;
     for (const QStringRef& item : due.splitRef(QChar(30), Qt::SkipEmptyParts)) {
@@ -182,7 +183,8 @@ bool DueAlarms::select(const QDateTime& from, const QDateTime& until, QList<Entr
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.todoId < b.todoId; });
     out->append(found);
-    kept = {!version.isEmpty(), until, next, horizon, version};
+    kept = {true, until, next, horizon, version};
+    seenVersion = version;
     return true;
 }
 
@@ -201,6 +203,7 @@ bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
     // Nothing written since the kept answer, and the instant has not gone back before it
     // nor past its alarm: no alarm can have come between them.
     const QString version = fileVersion();
+    seenVersion = version;
     // Without an alarm up to its horizon, the answer holds until the horizon, which it
     // gives as the instant to look again.
     if (kept.valid && !version.isEmpty() && version == kept.version && after >= kept.after
@@ -220,6 +223,7 @@ bool DueAlarms::nextAfter(const QDateTime& after, QDateTime* next)
     query->bindValue(QStringLiteral(":beforeDay"), Tavix::DateText::format(horizon.addDays(1)).left(10));
     if (!query->exec()) {
         reportFailure(*query, "Cannot look for the next alarm:");
+        seenVersion.clear();
         return false;
     }
     const QDateTime found =

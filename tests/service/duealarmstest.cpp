@@ -216,6 +216,34 @@ private slots:
         QCOMPARE(answer, freshAnswer(until));
     }
 
+    // The service arms its timer on the version an answer was found on: a commit by another
+    // connection after the look, even one before the timer is set, is a change to look at.
+    void shouldTellTheVersionItsAnswerWasFoundOn()
+    {
+        fillStore();
+        Tavix::SqliteConnector checker(Tavix::Paths::databaseFile(), QStringLiteral("checker"));
+        checker.setVacuumOnClose(false);
+        DueAlarms alarms(*checker.getQSqlDatabase());
+        QCOMPARE(alarms.answeredVersion(), QString());
+
+        QList<DueAlarms::Entry> found;
+        QVERIFY(alarms.select(Now.addSecs(-30), Now, &found));
+        const QString looked = alarms.answeredVersion();
+        QVERIFY(!looked.isEmpty());
+        QCOMPARE(looked, alarms.fileVersion());
+        QDateTime next;
+        QVERIFY(alarms.nextAfter(Now, &next)); // the pass's own answer, nothing written since
+        QCOMPARE(alarms.answeredVersion(), looked);
+
+        QVERIFY(store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '2026-12-14 12:10:00.000' WHERE todo_id = "
+                                           TASK("Task 3"))));
+        QVERIFY(alarms.fileVersion() != looked);
+        QCOMPARE(alarms.answeredVersion(), looked);
+        QVERIFY(alarms.nextAfter(Now, &next));
+        QCOMPARE(next, Now.addSecs(600));
+        QCOMPARE(alarms.answeredVersion(), alarms.fileVersion());
+    }
+
     // Times as the store holds them, in its own form or the driver's, on the days at the
     // look's bounds: the look passes over other days on the raw text before comparing times.
     void shouldSeeTheAlarmsOnTheDaysAtTheLooksBounds_data()
