@@ -204,7 +204,9 @@ void AlarmChecker::arm()
     } else {
         watchReported = false;
     }
-    armedVersion = dueAlarms ? dueAlarms->fileVersion() : QString();
+    // The version the timer's answer was found on: a commit that came after it is a change
+    // to look at, even when it came before this line.
+    armedVersion = dueAlarms ? dueAlarms->answeredVersion() : QString();
     // Once the pass's work is done, not within it.
     if (wait >= ReleaseCacheSleepMs)
         QTimer::singleShot(0, this, &AlarmChecker::releaseCache);

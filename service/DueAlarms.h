@@ -49,6 +49,10 @@ public:
     // every other connection and the rows this one changed. Empty when it cannot be read.
     QString fileVersion();
 
+    // The file's version that the last answer of select() or nextAfter() was found on
+    // (as fileVersion() gives it); empty before the first and after a failed look.
+    QString answeredVersion() const { return seenVersion; }
+
     // The plain statement of the due first alarms, for the benchmark's bare reference run.
     static QString statement(bool bounded);
 
@@ -70,6 +74,7 @@ private:
         QDateTime horizon;
         QString version;
     } kept;
+    QString seenVersion;
 };
 
 #endif

@@ -58,10 +58,11 @@ private:
         return ids;
     }
 
-    // Counts the statements of a connection that look at every ringable alarm.
+    // Counts the statements of a connection that look at every ringable alarm: those that
+    // meet the alarms' tasks.
     static int traceScans(unsigned, void* context, void* statement, void*)
     {
-        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains("FROM ALARM a JOIN"))
+        if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains("TODO_PROJECT t "))
             ++*static_cast<int*>(context);
         return 0;
     }
@@ -212,6 +213,115 @@ private slots:
         const QDateTime horizon = until.addSecs(DueAlarms::LookAheadSecs);
         QCOMPARE(answer, next.isValid() && next <= horizon ? next : horizon);
         QCOMPARE(scans, 1);
+        QCOMPARE(answer, freshAnswer(until));
+    }
+
+    // The service arms its timer on the version an answer was found on: a commit by another
+    // connection after the look, even one before the timer is set, is a change to look at.
+    void shouldTellTheVersionItsAnswerWasFoundOn()
+    {
+        fillStore();
+        Tavix::SqliteConnector checker(Tavix::Paths::databaseFile(), QStringLiteral("checker"));
+        checker.setVacuumOnClose(false);
+        DueAlarms alarms(*checker.getQSqlDatabase());
+        QCOMPARE(alarms.answeredVersion(), QString());
+
+        QList<DueAlarms::Entry> found;
+        QVERIFY(alarms.select(Now.addSecs(-30), Now, &found));
+        const QString looked = alarms.answeredVersion();
+        QVERIFY(!looked.isEmpty());
+        QCOMPARE(looked, alarms.fileVersion());
+        QDateTime next;
+        QVERIFY(alarms.nextAfter(Now, &next)); // the pass's own answer, nothing written since
+        QCOMPARE(alarms.answeredVersion(), looked);
+
+        QVERIFY(store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '2026-12-14 12:10:00.000' WHERE todo_id = "
+                                           TASK("Task 3"))));
+        QVERIFY(alarms.fileVersion() != looked);
+        QCOMPARE(alarms.answeredVersion(), looked);
+        QVERIFY(alarms.nextAfter(Now, &next));
+        QCOMPARE(next, Now.addSecs(600));
+        QCOMPARE(alarms.answeredVersion(), alarms.fileVersion());
+    }
+
+    // Times as the store holds them, in its own form or the driver's, on the days at the
+    // look's bounds: the look passes over other days on the raw text before comparing times.
+    void shouldSeeTheAlarmsOnTheDaysAtTheLooksBounds_data()
+    {
+        QTest::addColumn<QStringList>("stored");  // one task and alarm each
+        QTest::addColumn<QDateTime>("from");      // invalid: no lower bound
+        QTest::addColumn<QDateTime>("until");
+        QTest::addColumn<QStringList>("due");      // of the stored times
+        QTest::addColumn<QDateTime>("next");       // invalid: none up to the horizon
+
+        const QDate day(2026, 12, 14);
+        const QDateTime lateEvening(day, QTime(23, 59, 40), Qt::UTC);
+        const QDateTime afterMidnight(day.addDays(1), QTime(0, 0, 5), Qt::UTC);
+        const QDateTime halfPastEleven(day, QTime(23, 30), Qt::UTC);
+        const QStringList beforeMidnight{"2026-12-14 23:59:50.000", "2026-12-14T23:59:55.000Z",
+                                         "2026-12-15 00:00:30.000", "2026-12-15T00:00:20.000Z"};
+
+        QTest::newRow("due on the lower bound's day, both forms")
+            << beforeMidnight << lateEvening << afterMidnight
+            << QStringList{"2026-12-14 23:59:50.000", "2026-12-14T23:59:55.000Z"}
+            << QDateTime(day.addDays(1), QTime(0, 0, 20), Qt::UTC);
+        QTest::newRow("the next on the day after until")
+            << QStringList{"2026-12-15 00:15:00.000", "2026-12-14 23:00:00.000"}
+            << halfPastEleven.addSecs(-30) << halfPastEleven << QStringList()
+            << QDateTime(day.addDays(1), QTime(0, 15), Qt::UTC);
+        QTest::newRow("the next on the day after until, in the driver's form")
+            << QStringList{"2026-12-15T00:29:59.000Z"} << halfPastEleven.addSecs(-30) << halfPastEleven
+            << QStringList() << QDateTime(day.addDays(1), QTime(0, 29, 59), Qt::UTC);
+        QTest::newRow("the next at the horizon, on the next day")
+            << QStringList{"2026-12-15 00:30:00.000"} << halfPastEleven.addSecs(-30) << halfPastEleven
+            << QStringList() << QDateTime(day.addDays(1), QTime(0, 30), Qt::UTC);
+        QTest::newRow("the day before the lower bound's")
+            << QStringList{"2026-12-13 23:59:59.999", "2026-12-13T23:59:59.999Z"}
+            << QDateTime(day, QTime(0, 0), Qt::UTC) << QDateTime(day, QTime(0, 0, 30), Qt::UTC) << QStringList()
+            << QDateTime();
+        QTest::newRow("the days before, without a lower bound")
+            << QStringList{"2026-12-13 23:59:59.999", "2026-12-01T08:00:00.000Z", "2026-12-15 00:00:00.000"}
+            << QDateTime() << QDateTime(day, QTime(0, 0, 30), Qt::UTC)
+            << QStringList{"2026-12-13 23:59:59.999", "2026-12-01T08:00:00.000Z"} << QDateTime();
+        QTest::newRow("clock set back over midnight")
+            << QStringList{"2026-12-14 23:59:30.000", "2026-12-15 00:00:01.000"} << afterMidnight
+            << lateEvening.addSecs(-60) << QStringList() << QDateTime(day, QTime(23, 59, 30), Qt::UTC);
+    }
+
+    void shouldSeeTheAlarmsOnTheDaysAtTheLooksBounds()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, until);
+        QFETCH(QStringList, due);
+        QFETCH(QDateTime, next);
+
+        store->clear();
+        QMap<int, QString> timeOf; // by alarm id
+        for (const QString& time : stored) {
+            const int alarmId = store->addAlarm(store->addTask(time), until);
+            QVERIFY(alarmId > 0);
+            QVERIFY(store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '%1' WHERE alarm_id = %2")
+                                    .arg(time)
+                                    .arg(alarmId)));
+            timeOf.insert(alarmId, time);
+        }
+
+        Tavix::SqliteConnector checker(Tavix::Paths::databaseFile(), QStringLiteral("checker"));
+        checker.setVacuumOnClose(false);
+        DueAlarms alarms(*checker.getQSqlDatabase());
+        QList<DueAlarms::Entry> found;
+        QVERIFY(alarms.select(from, until, &found));
+        QStringList foundTimes;
+        for (const DueAlarms::Entry& entry : found)
+            foundTimes.append(timeOf.value(entry.alarmId));
+        foundTimes.sort();
+        due.sort();
+        QCOMPARE(foundTimes, due);
+        QDateTime answer;
+        QVERIFY(alarms.nextAfter(until, &answer));
+        const QDateTime horizon = until.addSecs(DueAlarms::LookAheadSecs);
+        QCOMPARE(answer, next.isValid() ? next : horizon);
         QCOMPARE(answer, freshAnswer(until));
     }
 };
