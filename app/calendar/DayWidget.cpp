@@ -6,6 +6,7 @@
 #include "ShadowedText.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "TextPicture.h"
 #include "TitleMemo.h"
 #include "TodoPlacement.h"
 #include "TodoWidget.h"
@@ -591,7 +592,7 @@ void DayWidget::paintEvent(QPaintEvent* event)
         break;
     }
     case MonthCell: paintMonthCell(painter); break;
-    case HourScale: paintHourScale(painter); break;
+    case HourScale: paintHourScale(painter, event->rect()); break;
     case WeekNumberCell: paintWeekNumber(painter); break;
     }
 }
@@ -660,26 +661,34 @@ void DayWidget::paintMonthCell(QPainter& painter)
     }
 }
 
-void DayWidget::paintHourScale(QPainter& painter)
+void DayWidget::paintHourScale(QPainter& painter, const QRect& area)
 {
     QFont font = deviceFont(16);
     font.setWeight(0);
-    painter.setFont(font);
-    painter.setRenderHint(QPainter::Antialiasing, false);
     const int w = width();
-    const int px = (height() - ScaleSlack) / d->hoursShown;
-    // The label rows share the height left by the scale's bottom margin.
-    const double rowHeight = (height() - 2) / double(d->hoursShown);
-    painter.setPen(Qt::white);
-    for (int i = 0; i < d->hoursShown; ++i) {
-        const int top = int(i * rowHeight);
-        if (i > 0)
-            painter.drawLine(0, top, w, top);
-        const QString label = QString::number(d->firstHour + i) + QStringLiteral(":00");
-        ShadowedText::draw(painter, QRect(QPoint(1, top + 2), QPoint(w, top + px + 1)),
-                           QRect(QPoint(0, top), QPoint(w - 1, top + px - 1)), Qt::AlignRight, label);
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
+    const int h = height();
+    const int hours = d->hoursShown;
+    const int first = d->firstHour;
+    // Every scale of the calendar shows the same hours at the same size: one picture of
+    // the labels serves the scale of each mode, made anew with the mode.
+    static TextPicture& labels = *new TextPicture;
+    const QString key = QStringLiteral("%1 %2 %3").arg(hours).arg(first).arg(font.key());
+    labels.of(this, key, [&](QPainter& picture) {
+        picture.setFont(font);
+        const int px = (h - ScaleSlack) / hours;
+        // The label rows share the height left by the scale's bottom margin.
+        const double rowHeight = (h - 2) / double(hours);
+        picture.setPen(Qt::white);
+        for (int i = 0; i < hours; ++i) {
+            const int top = int(i * rowHeight);
+            if (i > 0)
+                picture.drawLine(0, top, w, top);
+            const QString label = QString::number(first + i) + QStringLiteral(":00");
+            ShadowedText::draw(picture, QRect(QPoint(1, top + 2), QPoint(w, top + px + 1)),
+                               QRect(QPoint(0, top), QPoint(w - 1, top + px - 1)), Qt::AlignRight, label);
+        }
+    });
+    labels.paint(painter, area);
 }
 
 void DayWidget::paintWeekNumber(QPainter& painter)
