@@ -15,6 +15,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -97,6 +98,17 @@ QPixmap scaledOnce(const QPixmap& image, const QSize& size)
         scaled.removeFirst();
     scaled.append(Scaled{image.cacheKey(), size, image.scaled(size)});
     return scaled.constLast().picture;
+}
+
+// Whether a class has the slot that takes the taps on days. A view makes tens of days, each
+// asking each of its ancestors: the answer is kept for each class.
+bool takesTaps(const QMetaObject* type)
+{
+    static QHash<const QMetaObject*, bool> known;
+    auto found = known.constFind(type);
+    if (found == known.constEnd())
+        found = known.insert(type, type->indexOfSlot(TapSlot) >= 0);
+    return found.value();
 }
 
 bool isColumn(DayWidget::Kind kind)
@@ -240,7 +252,7 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
 
     // Taps go to the calendar window that holds this day, through the event queue.
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (ancestor->metaObject()->indexOfSlot(TapSlot) >= 0) {
+        if (takesTaps(ancestor->metaObject())) {
             qRegisterMetaType<DayWidget*>();
             connect(this, SIGNAL(dayClicked(DayWidget*,QPoint)), ancestor, SLOT(dayClickedGesture(DayWidget*,QPoint)),
                     Qt::QueuedConnection);

@@ -287,6 +287,14 @@ private slots:
         QCOMPARE(scale->y(), -1150);
         release(side, QPoint(30, 100));
         QCOMPARE(moved.last().first().toInt(), -1168);
+        // The day takes the week's scale, back where a new scale starts, and it still
+        // follows the content.
+        side->setMode(DayMode);
+        QCOMPARE(side->hourScale(), scale);
+        QCOMPARE(scale->pos(), QPoint(0, -480));
+        QVERIFY(scale->isVisible());
+        side->moveDay(-598);
+        QCOMPARE(scale->y(), -580);
         side->setMode(MonthMode);
         QVERIFY(!side->hourScale());
         side->moveDay(-100);
