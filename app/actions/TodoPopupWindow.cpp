@@ -33,10 +33,23 @@ struct TodoPopupWindowPrivate {
     QFont labelFont;
 };
 
+namespace {
+
+// The one popup, made at its first showing.
+TodoPopupWindow* madePopup = nullptr;
+
+} // namespace
+
 TodoPopupWindow* TodoPopupWindow::instance()
 {
-    static TodoPopupWindow* popup = new TodoPopupWindow;
-    return popup;
+    if (!madePopup)
+        madePopup = new TodoPopupWindow;
+    return madePopup;
+}
+
+TodoPopupWindow* TodoPopupWindow::existing()
+{
+    return madePopup;
 }
 
 TodoPopupWindow* TodoPopupWindow::showFor(Tavix::Todo* task, bool withEdit)

@@ -36,6 +36,8 @@ class TodoPopupWindow : public QWidget
 public:
     // The popup, made without a parent on the first call and never destroyed.
     static TodoPopupWindow* instance();
+    // The popup where it was made already, else null: asking about it makes none.
+    static TodoPopupWindow* existing();
 
     explicit TodoPopupWindow(QWidget* parent = nullptr);
     ~TodoPopupWindow() override;

@@ -277,8 +277,9 @@ bool CalendarContent::showsAnyOf(const QList<Tavix::Todo*>& tasks) const
 {
     if (tasks.isEmpty())
         return false;
-    TodoPopupWindow* popup = TodoPopupWindow::instance();
-    if (popup->isVisible() && tasks.contains(popup->todo()))
+    // A popup never made shows nothing: it is not made to be asked.
+    TodoPopupWindow* popup = TodoPopupWindow::existing();
+    if (popup && popup->isVisible() && tasks.contains(popup->todo()))
         return true;
     QList<Tavix::Todo*> shown;
     const QList<DayWidget*> days = findChildren<DayWidget*>();

@@ -64,19 +64,22 @@ void CalendarHeader::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void CalendarHeader::paintEvent(QPaintEvent*)
+void CalendarHeader::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     QFont font = ThemeFont::font(20);
     font.setItalic(true);
-    painter.setFont(font);
     const int w = width();
     const int h = height();
     if (m_mode == DayMode) {
         const QString text = QLocale().toString(m_dateTime.date(), QLocale::LongFormat);
-        ShadowedText::draw(painter, QRect(QPoint(1, 12), QPoint(w, h + 11)), QRect(QPoint(0, 10), QPoint(w - 1, h + 9)),
-                           Qt::AlignCenter, text);
+        m_picture.of(this, QLatin1String("day ") + font.key() + QLatin1Char('\n') + text, [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(font);
+            ShadowedText::draw(painter, QRect(QPoint(1, 12), QPoint(w, h + 11)),
+                               QRect(QPoint(0, 10), QPoint(w - 1, h + 9)), Qt::AlignCenter, text);
+        });
+        QPainter painter(this);
+        m_picture.paint(painter, event->rect());
         return;
     }
     const int d = w / 7;
@@ -101,10 +104,18 @@ void CalendarHeader::paintEvent(QPaintEvent*)
         m_fittedPointSize = font.pointSize();
     }
     font.setPointSize(m_fittedPointSize);
-    painter.setFont(font);
-    for (int k = 0; k < 7; ++k) {
-        const QString& name = names.at(k);
-        ShadowedText::draw(painter, QRect(QPoint(k * d + 1, 12), QPoint((k + 1) * d, h + 11)),
-                           QRect(QPoint(k * d, 10), QPoint((k + 1) * d - 1, h + 9)), Qt::AlignLeft, name);
-    }
+    // The names are drawn once while they, the font and the width stay the same.
+    m_picture.of(this, QLatin1String("columns ") + font.key() + QLatin1Char('\n') + names.join(QLatin1Char('\n')),
+                 [&](QPainter& painter) {
+                     painter.setRenderHint(QPainter::Antialiasing);
+                     painter.setFont(font);
+                     for (int k = 0; k < 7; ++k) {
+                         const QString& name = names.at(k);
+                         ShadowedText::draw(painter, QRect(QPoint(k * d + 1, 12), QPoint((k + 1) * d, h + 11)),
+                                            QRect(QPoint(k * d, 10), QPoint((k + 1) * d - 1, h + 9)), Qt::AlignLeft,
+                                            name);
+                     }
+                 });
+    QPainter painter(this);
+    m_picture.paint(painter, event->rect());
 }

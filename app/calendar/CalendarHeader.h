@@ -2,6 +2,7 @@
 #define TAVIX_CALENDARHEADER_H
 
 #include "CalendarMode.h"
+#include "TextPicture.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -43,6 +44,12 @@ private:
     int m_fittedWidth = -1;
     QString m_fittedFamily;
     int m_fittedPointSize = 0;
+    // The names or the date as last drawn, of each mode.
+    TextPicture m_picture{3};
+
+public:
+    // How often the header drew its texts anew (not at a paint that shows the same).
+    int textsDrawn() const { return m_picture.drawn(); }
 };
 
 #endif

@@ -34,9 +34,16 @@ void CalendarLeftSide::clear()
 
 void CalendarLeftSide::setMode(CalendarMode mode)
 {
+    const bool hours = mode == DayMode || mode == WeekMode;
     m_mode = mode;
+    // The week and the day show the same scale: it stays from one to the other, and
+    // starts where a new one would.
+    if (hours && m_hourScale) {
+        m_hourScale->move(0, -480);
+        return;
+    }
     clear();
-    if (mode == DayMode || mode == WeekMode) {
+    if (hours) {
         m_layout->setContentsMargins(0, ScaleOffset, 0, 9);
         m_hourScale = new DayWidget(this, {}, DayWidget::HourScale, 24, 0, QDate());
         installEventFilter(this);

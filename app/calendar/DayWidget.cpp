@@ -6,6 +6,7 @@
 #include "ShadowedText.h"
 #include "ThemeEngine.h"
 #include "Todo.h"
+#include "TextPicture.h"
 #include "TitleMemo.h"
 #include "TodoPlacement.h"
 #include "TodoWidget.h"
@@ -14,6 +15,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -96,6 +98,17 @@ QPixmap scaledOnce(const QPixmap& image, const QSize& size)
         scaled.removeFirst();
     scaled.append(Scaled{image.cacheKey(), size, image.scaled(size)});
     return scaled.constLast().picture;
+}
+
+// Whether a class has the slot that takes the taps on days. A view makes tens of days, each
+// asking each of its ancestors: the answer is kept for each class.
+bool takesTaps(const QMetaObject* type)
+{
+    static QHash<const QMetaObject*, bool> known;
+    auto found = known.constFind(type);
+    if (found == known.constEnd())
+        found = known.insert(type, type->indexOfSlot(TapSlot) >= 0);
+    return found.value();
 }
 
 bool isColumn(DayWidget::Kind kind)
@@ -239,7 +252,7 @@ DayWidget::DayWidget(QWidget* parent, QList<QDate> days, DayWidget::Kind kind, i
 
     // Taps go to the calendar window that holds this day, through the event queue.
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (ancestor->metaObject()->indexOfSlot(TapSlot) >= 0) {
+        if (takesTaps(ancestor->metaObject())) {
             qRegisterMetaType<DayWidget*>();
             connect(this, SIGNAL(dayClicked(DayWidget*,QPoint)), ancestor, SLOT(dayClickedGesture(DayWidget*,QPoint)),
                     Qt::QueuedConnection);
@@ -591,7 +604,7 @@ void DayWidget::paintEvent(QPaintEvent* event)
         break;
     }
     case MonthCell: paintMonthCell(painter); break;
-    case HourScale: paintHourScale(painter); break;
+    case HourScale: paintHourScale(painter, event->rect()); break;
     case WeekNumberCell: paintWeekNumber(painter); break;
     }
 }
@@ -660,26 +673,34 @@ void DayWidget::paintMonthCell(QPainter& painter)
     }
 }
 
-void DayWidget::paintHourScale(QPainter& painter)
+void DayWidget::paintHourScale(QPainter& painter, const QRect& area)
 {
     QFont font = deviceFont(16);
     font.setWeight(0);
-    painter.setFont(font);
-    painter.setRenderHint(QPainter::Antialiasing, false);
     const int w = width();
-    const int px = (height() - ScaleSlack) / d->hoursShown;
-    // The label rows share the height left by the scale's bottom margin.
-    const double rowHeight = (height() - 2) / double(d->hoursShown);
-    painter.setPen(Qt::white);
-    for (int i = 0; i < d->hoursShown; ++i) {
-        const int top = int(i * rowHeight);
-        if (i > 0)
-            painter.drawLine(0, top, w, top);
-        const QString label = QString::number(d->firstHour + i) + QStringLiteral(":00");
-        ShadowedText::draw(painter, QRect(QPoint(1, top + 2), QPoint(w, top + px + 1)),
-                           QRect(QPoint(0, top), QPoint(w - 1, top + px - 1)), Qt::AlignRight, label);
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
+    const int h = height();
+    const int hours = d->hoursShown;
+    const int first = d->firstHour;
+    // Every scale of the calendar shows the same hours at the same size: one picture of
+    // the labels serves the scale of each mode, made anew with the mode.
+    static TextPicture& labels = *new TextPicture;
+    const QString key = QStringLiteral("%1 %2 %3").arg(hours).arg(first).arg(font.key());
+    labels.of(this, key, [&](QPainter& picture) {
+        picture.setFont(font);
+        const int px = (h - ScaleSlack) / hours;
+        // The label rows share the height left by the scale's bottom margin.
+        const double rowHeight = (h - 2) / double(hours);
+        picture.setPen(Qt::white);
+        for (int i = 0; i < hours; ++i) {
+            const int top = int(i * rowHeight);
+            if (i > 0)
+                picture.drawLine(0, top, w, top);
+            const QString label = QString::number(first + i) + QStringLiteral(":00");
+            ShadowedText::draw(picture, QRect(QPoint(1, top + 2), QPoint(w, top + px + 1)),
+                               QRect(QPoint(0, top), QPoint(w - 1, top + px - 1)), Qt::AlignRight, label);
+        }
+    });
+    labels.paint(painter, area);
 }
 
 void DayWidget::paintWeekNumber(QPainter& painter)

@@ -78,7 +78,7 @@ protected:
 private:
     void paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area);
     void paintMonthCell(QPainter& painter);
-    void paintHourScale(QPainter& painter);
+    void paintHourScale(QPainter& painter, const QRect& area);
     void paintWeekNumber(QPainter& painter);
     void placeBlocks();
     int yForTimeOfDay(const QTime& time) const;

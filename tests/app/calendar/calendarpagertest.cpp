@@ -5,6 +5,9 @@
 #include "CalendarFixture.h"
 #include "Pool.h"
 #include "Query.h"
+#include "Recurrence.h"
+#include "Startup.h"
+#include "TodoPopupWindow.h"
 
 #include <QSignalSpy>
 
@@ -50,6 +53,11 @@ class CalendarPagerTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+    }
+
     void init()
     {
         Tavix::Clock::setFixed(Now);
@@ -219,6 +227,36 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.date(1), QDate(2027, 9, 28));
         QVERIFY(pool->queries->size() - start <= 3);
+    }
+
+    // A page that loads again frees the occurrences of its old query once nothing shows
+    // them: whether the task popup shows one is asked without making the popup.
+    void shouldFreeOldOccurrencesWithoutMakingTheTaskPopup()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            Tavix::Todo* sample = pool->newSample();
+            sample->note = QStringLiteral("Daily walk");
+            sample->setStartDate(at(Now.date().addDays(-10), 8).toUTC());
+            sample->setEndDate(at(Now.date().addDays(-10), 9).toUTC());
+            Tavix::Recurrence* rule = pool->newRecurrence();
+            rule->is_active = true;
+            rule->repeats = Tavix::Daily;
+            rule->repeats_every = 1;
+            rule->setSample(sample);
+            rule->range_start = sample->start_date;
+            rule->range_end = sample->start_date.addYears(1);
+        });
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        const int start = pool->queries->size();
+        PagerWindow w;
+        QVERIFY(!w.pager->pages().at(1)->currentQuery()->occurrences->isEmpty());
+        for (int k = 0; k < 3; ++k) {
+            w.pager->setDateTime(w.pager->dateTime().addMonths(1));
+            QTRY_VERIFY(!w.pager->isLoadPending());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(pool->queries->size() - start <= 3);
+        QVERIFY(!TodoPopupWindow::existing());
     }
 };
 

@@ -287,6 +287,14 @@ private slots:
         QCOMPARE(scale->y(), -1150);
         release(side, QPoint(30, 100));
         QCOMPARE(moved.last().first().toInt(), -1168);
+        // The day takes the week's scale, back where a new scale starts, and it still
+        // follows the content.
+        side->setMode(DayMode);
+        QCOMPARE(side->hourScale(), scale);
+        QCOMPARE(scale->pos(), QPoint(0, -480));
+        QVERIFY(scale->isVisible());
+        side->moveDay(-598);
+        QCOMPARE(scale->y(), -580);
         side->setMode(MonthMode);
         QVERIFY(!side->hourScale());
         side->moveDay(-100);
@@ -321,6 +329,86 @@ private slots:
                  (QStringList{"Mon 14", "Tue 15", "Wed 16", "Thu 17", "Fri 18", "Sat 19", "Sun 20"}));
         header.setMode(MonthMode);
         QCOMPARE(header.columnNames().first(), QStringLiteral("Mon"));
+    }
+
+    // The header draws its texts once and keeps the picture: what it paints after a change
+    // is what a header made anew in that state paints, and coming back to a state paints
+    // what it painted there before.
+    void shouldPaintTheTextsOfTheStateItIsIn_data()
+    {
+        QTest::addColumn<int>("fromMode");
+        QTest::addColumn<QDate>("fromDate");
+        QTest::addColumn<int>("toMode");
+        QTest::addColumn<QDate>("toDate");
+        QTest::addColumn<bool>("toMonday");
+        QTest::newRow("the next week") << int(WeekMode) << June16 << int(WeekMode) << June16.addDays(7) << true;
+        QTest::newRow("the week from Sunday") << int(WeekMode) << June16 << int(WeekMode) << June16 << false;
+        QTest::newRow("week to day") << int(WeekMode) << June16 << int(DayMode) << June16 << true;
+        QTest::newRow("the next day") << int(DayMode) << June16 << int(DayMode) << June16.addDays(1) << true;
+        QTest::newRow("day to month") << int(DayMode) << June16 << int(MonthMode) << June16 << true;
+    }
+
+    void shouldPaintTheTextsOfTheStateItIsIn()
+    {
+        QFETCH(int, fromMode);
+        QFETCH(QDate, fromDate);
+        QFETCH(int, toMode);
+        QFETCH(QDate, toDate);
+        QFETCH(bool, toMonday);
+        const auto enter = [](CalendarHeader& header, int mode, const QDate& date) {
+            header.setDateTime(at(date, 9));
+            header.setMode(CalendarMode(mode));
+        };
+        CalendarHeader header(nullptr);
+        enter(header, fromMode, fromDate);
+        const QImage before = header.grab().toImage();
+        setWeeksFromMonday(toMonday);
+        enter(header, toMode, toDate);
+        const QImage after = header.grab().toImage();
+        QVERIFY(after != before);
+        CalendarHeader fresh(nullptr);
+        enter(fresh, toMode, toDate);
+        QCOMPARE(after, fresh.grab().toImage());
+        setWeeksFromMonday(true);
+        enter(header, fromMode, fromDate);
+        QCOMPARE(header.grab().toImage(), before);
+    }
+
+    void shouldDrawTheHeadersTextsOnceWhileTheyStayTheSame()
+    {
+        CalendarHeader header(nullptr);
+        header.setMode(WeekMode);
+        header.setDateTime(at(June16, 9));
+        header.grab();
+        const int drawn = header.textsDrawn();
+        header.setDateTime(at(June16, 15));
+        header.grab();
+        header.setMode(WeekMode);
+        header.grab();
+        QCOMPARE(header.textsDrawn(), drawn);
+        header.setDateTime(at(June16.addDays(7), 9));
+        header.grab();
+        QCOMPARE(header.textsDrawn(), drawn + 1);
+    }
+
+    // Every scale shares one picture of its labels: a scale of other hours or another
+    // height shows its own, and the first scale shows its own again after them.
+    void shouldPaintTheLabelsOfEachHourScale()
+    {
+        const auto scale = [](int hours, int first, int height) {
+            DayWidget widget(nullptr, {}, DayWidget::HourScale, hours, first, QDate());
+            widget.setFixedSize(70, height);
+            return widget.grab().toImage();
+        };
+        const QImage day = scale(24, 0, 1446);
+        const QImage later = scale(24, 1, 1446);
+        const QImage shorter = scale(12, 8, 1446);
+        const QImage lower = scale(24, 0, 1200);
+        QVERIFY(later != day);
+        QVERIFY(shorter != day && shorter != later);
+        QCOMPARE(lower.height(), 1200);
+        QVERIFY(lower != day.copy(0, 0, 70, 1200));
+        QCOMPARE(scale(24, 0, 1446), day);
     }
 
     void shouldTakeAChangedWeekStartAtTheNextShowOrModeChange()
