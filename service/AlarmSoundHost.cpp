@@ -2,28 +2,18 @@
 
 #include "AlarmPlayer.h"
 #include "AlarmSoundProtocol.h"
+#include "LineChannel.h"
 
 #include <QDebug>
-#include <QSocketNotifier>
 #include <QUrl>
-
-#include <cerrno>
-#include <unistd.h>
-
-namespace {
-
-// A command longer than this is not one of ours.
-const int LongestLine = 64 * 1024;
-
-} // namespace
 
 AlarmSoundHost::AlarmSoundHost(std::unique_ptr<AlarmPlayer> newPlayer, int input, int output, QObject* parent)
     : QObject(parent)
     , player(std::move(newPlayer))
-    , notifier(new QSocketNotifier(input, QSocketNotifier::Read, this))
-    , output(output)
+    , channel(new LineChannel(input, output, "Alarm sound command", this))
 {
-    connect(notifier, &QSocketNotifier::activated, this, &AlarmSoundHost::readInput);
+    connect(channel, &LineChannel::lineRead, this, &AlarmSoundHost::obey);
+    connect(channel, &LineChannel::closed, this, &AlarmSoundHost::closed);
     player->onFinished = [this] {
         toldPlaying = false;
         tell(AlarmSoundProtocol::Finished);
@@ -48,29 +38,6 @@ AlarmSoundHost::~AlarmSoundHost()
     player->onError = nullptr;
     player->onStateChanged = nullptr;
     player->stop();
-}
-
-void AlarmSoundHost::readInput()
-{
-    char buffer[4096];
-    const ssize_t count = ::read(int(notifier->socket()), buffer, sizeof buffer);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN))
-        return;
-    if (count <= 0) {
-        notifier->setEnabled(false);
-        emit closed();
-        return;
-    }
-    pending.append(buffer, int(count));
-    for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-        const QByteArray line = pending.left(end);
-        pending.remove(0, end + 1);
-        obey(line);
-    }
-    if (pending.size() > LongestLine) {
-        qWarning() << "Alarm sound command too long; dropped";
-        pending.clear();
-    }
 }
 
 void AlarmSoundHost::obey(const QByteArray& line)
@@ -108,14 +75,5 @@ void AlarmSoundHost::obey(const QByteArray& line)
 
 void AlarmSoundHost::tell(const QByteArray& line)
 {
-    const QByteArray bytes = line + '\n';
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(output, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return; // the service is gone; its input closes next
-        written += count;
-    }
+    channel->tell(line);
 }

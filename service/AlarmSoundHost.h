@@ -7,7 +7,7 @@
 #include <memory>
 
 class AlarmPlayer;
-class QSocketNotifier;
+class LineChannel;
 
 // The player program's side of AlarmSoundProtocol: reads commands from the input
 // descriptor, plays them on the player and writes what the player does to the output
@@ -25,14 +25,11 @@ signals:
     void closed();
 
 private:
-    void readInput();
     void obey(const QByteArray& line);
     void tell(const QByteArray& line);
 
     std::unique_ptr<AlarmPlayer> player;
-    QSocketNotifier* notifier;
-    int output;
-    QByteArray pending;
+    LineChannel* channel;
     bool toldPlaying = false;
 };
 

@@ -5,29 +5,19 @@
 #include "AlarmMainWindow.h"
 #include "AlarmWidget.h"
 #include "AlarmWindowProtocol.h"
+#include "LineChannel.h"
 #include "Todo.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <unistd.h>
-
-namespace {
-
-// A line longer than this is not one of ours.
-const int LongestServiceLine = 64 * 1024;
-
-} // namespace
 
 AlarmWindowHost::AlarmWindowHost(AlarmMainWindow* window, int input, int output, QObject* parent)
     : QObject(parent)
     , window(window)
-    , notifier(new QSocketNotifier(input, QSocketNotifier::Read, this))
-    , output(output)
+    , channel(new LineChannel(input, output, "Alarm window line", this))
 {
-    connect(notifier, &QSocketNotifier::activated, this, &AlarmWindowHost::readInput);
+    connect(channel, &LineChannel::lineRead, this, &AlarmWindowHost::obey);
+    connect(channel, &LineChannel::closed, this, &AlarmWindowHost::closed);
     connect(window->alarmWidget(), &AlarmWidget::answered, this, [this](int kind) {
         tell(QByteArray(AlarmWindowProtocol::Answer) + ' ' + QByteArray::number(shown) + ' '
              + AlarmAnswer::word(AlarmAnswer::Kind(kind)));
@@ -36,29 +26,6 @@ AlarmWindowHost::AlarmWindowHost(AlarmMainWindow* window, int input, int output,
 }
 
 AlarmWindowHost::~AlarmWindowHost() = default;
-
-void AlarmWindowHost::readInput()
-{
-    char buffer[4096];
-    const ssize_t count = ::read(int(notifier->socket()), buffer, sizeof buffer);
-    if (count < 0 && (errno == EINTR || errno == EAGAIN))
-        return;
-    if (count <= 0) {
-        notifier->setEnabled(false);
-        emit closed();
-        return;
-    }
-    pending.append(buffer, int(count));
-    for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-        const QByteArray line = pending.left(end);
-        pending.remove(0, end + 1);
-        obey(line);
-    }
-    if (pending.size() > LongestServiceLine) {
-        qWarning() << "Alarm window line too long; dropped";
-        pending.clear();
-    }
-}
 
 void AlarmWindowHost::obey(const QByteArray& line)
 {
@@ -119,14 +86,5 @@ void AlarmWindowHost::ring(const QList<QByteArray>& parts)
 
 void AlarmWindowHost::tell(const QByteArray& line)
 {
-    const QByteArray bytes = line + '\n';
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(output, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return; // the service is gone; its input closes next
-        written += count;
-    }
+    channel->tell(line);
 }

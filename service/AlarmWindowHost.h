@@ -7,7 +7,7 @@
 #include <memory>
 
 class AlarmMainWindow;
-class QSocketNotifier;
+class LineChannel;
 
 namespace Tavix {
 class Todo;
@@ -30,15 +30,12 @@ signals:
     void closed();
 
 private:
-    void readInput();
     void obey(const QByteArray& line);
     void ring(const QList<QByteArray>& parts);
     void tell(const QByteArray& line);
 
     AlarmMainWindow* window;
-    QSocketNotifier* notifier;
-    int output;
-    QByteArray pending;
+    LineChannel* channel;
     int shown = 0;
     std::unique_ptr<Tavix::Todo> todo; // with its alarm, which it owns once linked
 };
