@@ -88,12 +88,16 @@ void AlarmSoundProcess::send(const QByteArray& line)
 void AlarmSoundProcess::readEvents()
 {
     heard.start();
-    events += process->readAllStandardOutput();
-    for (int end = events.indexOf('\n'); end >= 0; end = events.indexOf('\n')) {
-        const QByteArray line = events.left(end);
-        events.remove(0, end + 1);
+    QProcess* reading = process;
+    bool dropped = false;
+    for (const QByteArray& line : events.take(reading->readAllStandardOutput(), &dropped)) {
+        // A line that started the program again ends what the old one had said.
+        if (reading != process)
+            return;
         event(line);
     }
+    if (dropped)
+        tWarning() << "The alarm sound player's line is too long; dropped";
 }
 
 void AlarmSoundProcess::event(const QByteArray& line)

@@ -2,6 +2,7 @@
 #define TAVIX_ALARMSOUNDPROCESS_H
 
 #include "AlarmPlayer.h"
+#include "LineBuffer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ private:
     int restarts = 0;       // since the sound was last stopped
     bool cannotStart = false;
     bool lost = false;
-    QByteArray events;
+    LineBuffer events;
     int transitionMs = 0;
     qreal level = 1.0;
     bool playing = false;

@@ -19,8 +19,8 @@ AlarmWindowHost::AlarmWindowHost(AlarmMainWindow* window, int input, int output,
     connect(channel, &LineChannel::lineRead, this, &AlarmWindowHost::obey);
     connect(channel, &LineChannel::closed, this, &AlarmWindowHost::closed);
     connect(window->alarmWidget(), &AlarmWidget::answered, this, [this](int kind) {
-        tell(QByteArray(AlarmWindowProtocol::Answer) + ' ' + QByteArray::number(shown) + ' '
-             + AlarmAnswer::word(AlarmAnswer::Kind(kind)));
+        tell(AlarmWindowProtocol::line(
+            {AlarmWindowProtocol::Answer, QByteArray::number(shown), AlarmAnswer::word(AlarmAnswer::Kind(kind))}));
     });
     tell(AlarmWindowProtocol::Ready);
 }
@@ -81,7 +81,7 @@ void AlarmWindowHost::ring(const QList<QByteArray>& parts)
     window->alarmSignalReceived(shownTodo.get(), shownAlarm, parts.at(2) == "1");
     // The window rings the new task now: the one it rang before may go.
     todo = std::move(shownTodo);
-    tell(QByteArray(AlarmWindowProtocol::Shown) + ' ' + QByteArray::number(number));
+    tell(AlarmWindowProtocol::line({AlarmWindowProtocol::Shown, QByteArray::number(number)}));
 }
 
 void AlarmWindowHost::tell(const QByteArray& line)

@@ -15,19 +15,6 @@
 namespace {
 
 const QString WindowProgramFile = QStringLiteral("tavix-alarmwindow");
-// A line longer than this is not one of ours.
-const int LongestWindowLine = 64 * 1024;
-
-QByteArray words(std::initializer_list<QByteArray> parts)
-{
-    QByteArray line;
-    for (const QByteArray& part : parts) {
-        if (!line.isEmpty())
-            line += ' ';
-        line += part;
-    }
-    return line;
-}
 
 } // namespace
 
@@ -85,7 +72,7 @@ void AlarmWindowProcess::waitingChanged(int count)
 {
     waiting = count;
     if (process)
-        send(words({AlarmWindowProtocol::Waiting, QByteArray::number(count)}));
+        send(AlarmWindowProtocol::line({AlarmWindowProtocol::Waiting, QByteArray::number(count)}));
 }
 
 void AlarmWindowProcess::startProgram()
@@ -120,8 +107,8 @@ void AlarmWindowProcess::showAlarm()
 {
     if (!process || !showing)
         return;
-    send(words({AlarmWindowProtocol::Waiting, QByteArray::number(waiting)}));
-    send(words({AlarmWindowProtocol::Alarm, QByteArray::number(shown), last ? "1" : "0",
+    send(AlarmWindowProtocol::line({AlarmWindowProtocol::Waiting, QByteArray::number(waiting)}));
+    send(AlarmWindowProtocol::line({AlarmWindowProtocol::Alarm, QByteArray::number(shown), last ? "1" : "0",
                 QByteArray::number(alarm->snooze_interval),
                 QByteArray::number(alarm->alarmTime(Tavix::Utc).toSecsSinceEpoch()),
                 AlarmTitle::of(todo).toUtf8().toPercentEncoding()}));
@@ -139,16 +126,15 @@ void AlarmWindowProcess::readEvents()
     if (!reading)
         return;
     heard.start();
-    events += reading->readAllStandardOutput();
-    for (int end = events.indexOf('\n'); end >= 0 && reading == process; end = events.indexOf('\n')) {
-        const QByteArray line = events.left(end);
-        events.remove(0, end + 1);
+    bool dropped = false;
+    for (const QByteArray& line : events.take(reading->readAllStandardOutput(), &dropped)) {
+        // A line that ended the program ends what it had said.
+        if (reading != process)
+            return;
         event(line);
     }
-    if (events.size() > LongestWindowLine) {
+    if (dropped)
         tWarning() << "The alarm window's line is too long; dropped";
-        events.clear();
-    }
 }
 
 void AlarmWindowProcess::event(const QByteArray& line)
@@ -252,7 +238,7 @@ void AlarmWindowProcess::stopRinging(int waitMs)
     watch->stop();
     if (!process || process->state() != QProcess::Running)
         return;
-    send(words({AlarmWindowProtocol::Stop, QByteArray::number(waitMs)}));
+    send(AlarmWindowProtocol::line({AlarmWindowProtocol::Stop, QByteArray::number(waitMs)}));
     QElapsedTimer waited;
     waited.start();
     while (!stoppedHeard && process && waited.elapsed() < waitMs) {

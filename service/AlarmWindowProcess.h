@@ -2,6 +2,7 @@
 #define TAVIX_ALARMWINDOWPROCESS_H
 
 #include "Alarm.h"
+#include "LineBuffer.h"
 #include "Todo.h"
 
 #include <QElapsedTimer>
@@ -71,7 +72,7 @@ private:
     QProcess* process = nullptr;
     QTimer* watch;
     QElapsedTimer heard; // since the program's last line, or its start
-    QByteArray events;
+    LineBuffer events;
     bool ready = false;
     bool showing = false;
     int shown = 0;    // the number of the alarm shown last

@@ -5,7 +5,23 @@
 // tavix-alarmwindow (AlarmWindowHost): one command or event a line, words parted by single
 // spaces. The program reads its standard input and writes its standard output, and ends
 // when its input closes.
+#include <QByteArray>
+
+#include <initializer_list>
+
 namespace AlarmWindowProtocol {
+
+// A line of these words, without its end.
+inline QByteArray line(std::initializer_list<QByteArray> words)
+{
+    QByteArray text;
+    for (const QByteArray& word : words) {
+        if (!text.isEmpty())
+            text += ' ';
+        text += word;
+    }
+    return text;
+}
 
 // To the window.
 // "alarm <show> <last 0|1> <snooze interval s> <alarm time, s since the epoch> <title>":

@@ -16,15 +16,17 @@ namespace {
 const char* const ComparableTime = "substr(replace(a.alarm_time, 'T', ' '), 1, 23)";
 
 #define RINGABLE_JOIN "FROM ALARM a JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
-#define RINGABLE_TERMS                                                                                        \
-    "a.is_active = 1 AND a.is_deleted = 0 "                                                                    \
-    "AND t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "                                             \
+// An alarm a of a task t that may ring: the task is open and the alarm is its first.
+#define RINGABLE_TASK_TERMS                                                                                   \
+    "t.is_done = 0 AND t.is_deleted = 0 AND t.is_sample = 0 "                                                 \
     "AND NOT EXISTS (SELECT 1 FROM ALARM b WHERE b.todo_id = a.todo_id AND b.alarm_id < a.alarm_id "         \
     "AND b.is_deleted = 0) "
+#define RINGABLE_TERMS "a.is_active = 1 AND a.is_deleted = 0 AND " RINGABLE_TASK_TERMS
 
 const char* const RingableFirstAlarm = RINGABLE_JOIN "WHERE " RINGABLE_TERMS;
 const char* const RingableTerms = RINGABLE_TERMS;
 const char* const RingableJoin = RINGABLE_JOIN;
+const char* const RingableTaskTerms = RINGABLE_TASK_TERMS;
 
 void reportFailure(const QSqlQuery& query, const char* what)
 {
@@ -118,9 +120,8 @@ QSqlQuery* DueAlarms::prepared(Kind kind)
                                "WHERE a.alarm_time < :beforeDay AND a.alarm_time >= :afterDay "
                                "AND a.is_active = 1 AND a.is_deleted = 0 LIMIT -1) a "
                                "JOIN TODO_PROJECT t ON t.todo_id = a.todo_id "
-                               "WHERE a.at > :after AND a.at <= :horizon AND t.is_done = 0 AND t.is_deleted = 0 "
-                               "AND t.is_sample = 0 AND NOT EXISTS (SELECT 1 FROM ALARM b WHERE b.todo_id = a.todo_id "
-                               "AND b.alarm_id < a.alarm_id AND b.is_deleted = 0)"))
+                               "WHERE a.at > :after AND a.at <= :horizon AND ")
+                + QLatin1String(RingableTaskTerms))
                    .arg(QLatin1String(ComparableTime));
         break;
     case FirstOf:

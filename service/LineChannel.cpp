@@ -26,16 +26,11 @@ void LineChannel::readInput()
         emit closed();
         return;
     }
-    pending.append(buffer, int(count));
-    for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-        const QByteArray line = pending.left(end);
-        pending.remove(0, end + 1);
+    bool dropped = false;
+    for (const QByteArray& line : pending.take(QByteArray(buffer, int(count)), &dropped))
         emit lineRead(line);
-    }
-    if (pending.size() > LongestLine) {
+    if (dropped)
         qWarning().noquote() << what << "too long; dropped";
-        pending.clear();
-    }
 }
 
 void LineChannel::tell(const QByteArray& line)

@@ -1,6 +1,8 @@
 #ifndef TAVIX_LINECHANNEL_H
 #define TAVIX_LINECHANNEL_H
 
+#include "LineBuffer.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -8,15 +10,13 @@ class QSocketNotifier;
 
 // A helper program's line talk with the service: lines read from the input descriptor
 // come one by one as lineRead(), tell() writes one line to the output descriptor. A line
-// longer than LongestLine is not one of ours: it is logged and dropped. closed() comes
+// longer than LineBuffer::LongestLine is not one of ours: it is logged and dropped. closed() comes
 // once when the input ends: the service let go of the program, or is gone.
 class LineChannel : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int LongestLine = 64 * 1024;
-
     // what names the lines in the log ("Alarm sound command", say).
     LineChannel(int input, int output, const char* what, QObject* parent = nullptr);
 
@@ -33,7 +33,7 @@ private:
     QSocketNotifier* notifier;
     int output;
     const char* what;
-    QByteArray pending;
+    LineBuffer pending;
 };
 
 #endif
