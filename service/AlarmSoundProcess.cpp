@@ -3,6 +3,7 @@
 #include "AlarmSoundProtocol.h"
 #include "EndingPrograms.h"
 #include "Paths.h"
+#include "SilentProgram.h"
 #include "TavixLog.h"
 
 #include <QDir>
@@ -160,16 +161,10 @@ void AlarmSoundProcess::checkAnswer()
         watch->stop();
         return;
     }
-    const int limit = ready ? AnswerWithinMs : StartWithinMs;
-    if (heard.elapsed() > limit) {
-        // A stopped or hung program: killed, it ends, and failed() starts another.
-        tWarning().noquote() << QStringLiteral("The alarm sound player (process %1) did not answer for %2 s; it is ended")
-                                    .arg(process->processId())
-                                    .arg(limit / 1000);
-        process->kill();
-        return;
-    }
-    send(AlarmSoundProtocol::Ping);
+    // A stopped or hung program is killed: it ends, and failed() starts another.
+    if (!SilentProgram::endIfSilent(process, heard, ready ? AnswerWithinMs : StartWithinMs,
+                                    QStringLiteral("The alarm sound player")))
+        send(AlarmSoundProtocol::Ping);
 }
 
 void AlarmSoundProcess::want(const QByteArray& command)

@@ -6,6 +6,7 @@
 #include "EndingPrograms.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
+#include "SilentProgram.h"
 #include "TavixLog.h"
 
 #include <QDir>
@@ -204,16 +205,10 @@ void AlarmWindowProcess::checkAnswer()
         watch->stop();
         return;
     }
-    const int limit = ready ? AnswerWithinMs : StartWithinMs;
-    if (heard.elapsed() > limit) {
-        // A stopped or hung program: killed, it ends, and ended() starts another.
-        tWarning().noquote() << QStringLiteral("The alarm window (process %1) did not answer for %2 s; it is ended")
-                                    .arg(process->processId())
-                                    .arg(limit / 1000);
-        process->kill();
-        return;
-    }
-    send(AlarmWindowProtocol::Ping);
+    // A stopped or hung program is killed: it ends, and ended() starts another.
+    if (!SilentProgram::endIfSilent(process, heard, ready ? AnswerWithinMs : StartWithinMs,
+                                    QStringLiteral("The alarm window")))
+        send(AlarmWindowProtocol::Ping);
 }
 
 void AlarmWindowProcess::answer(int kind)
