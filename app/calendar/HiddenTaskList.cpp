@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QTimer>
 
 namespace {
 
@@ -120,11 +121,22 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
     if (!scroller)
         return QListView::viewportEvent(event);
     switch (event->type()) {
+    case QEvent::Scroll: {
+        // The scroller's frame has moved the rows as far as the finger went.
+        const bool handled = QListView::viewportEvent(event);
+        m_dragUnmoved = false;
+        if (m_releaseHeld)
+            QMetaObject::invokeMethod(this, &HiddenTaskList::handOverRelease, Qt::QueuedConnection);
+        return handled;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
+        // The last drag ends before the next press begins.
+        if (m_releaseHeld)
+            handOverRelease();
         // A press on gliding rows stops them where they are, and is no tap on a row.
         const bool gliding = scroller->state() == QScroller::Scrolling;
         if (scroller->state() != QScroller::Inactive)
@@ -150,6 +162,7 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
             selectionModel()->clearSelection();
         }
         scroller->handleInput(QScroller::InputMove, mouse->pos(), m_clock.elapsed());
+        m_dragUnmoved = scroller->state() == QScroller::Dragging;
         // The rows move under the finger; nothing is selected or dragged out of the list.
         event->accept();
         return true;
@@ -160,7 +173,19 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
             break;
         m_pressed = false;
         // A quick finger leaves the rows gliding on.
-        scroller->handleInput(QScroller::InputRelease, mouse->pos(), m_clock.elapsed());
+        m_releaseAt = mouse->pos();
+        m_releaseTime = m_clock.elapsed();
+        if (m_dragUnmoved && scroller->state() == QScroller::Dragging) {
+            // Held for the scroller's next frame; a drag back to where the rows stand
+            // makes none, and is handed over a little later.
+            m_releaseHeld = true;
+            QTimer::singleShot(100, this, [this] {
+                if (m_releaseHeld)
+                    handOverRelease();
+            });
+        } else {
+            scroller->handleInput(QScroller::InputRelease, m_releaseAt, m_releaseTime);
+        }
         if (m_stoppedGlide) {
             // The view never heard the press that stopped the rows.
             m_stoppedGlide = false;
@@ -181,4 +206,13 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
         break;
     }
     return QListView::viewportEvent(event);
+}
+
+void HiddenTaskList::handOverRelease()
+{
+    if (!m_releaseHeld)
+        return;
+    m_releaseHeld = false;
+    if (m_scroller)
+        m_scroller->handleInput(QScroller::InputRelease, m_releaseAt, m_releaseTime);
 }

@@ -35,6 +35,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Hands the scroller the release it was kept from until its frame had moved the rows.
+    void handOverRelease();
+
     // The finger's press in the viewport; a press that has moved beyond the drag distance
     // drags the rows and chooses nothing, and so does a press that stopped a glide.
     QPoint m_pressAt;
@@ -45,6 +48,14 @@ private:
     QPointer<QScroller> m_scroller;
     // The time of the finger's moves, from which the scroller reads a flick's speed.
     QElapsedTimer m_clock;
+    // The scroller moves the rows for the finger at its next frame, and forgets whatever a
+    // release finds not moved yet: a busy program hears a quick drag's press, moves and
+    // release together, and the rows would not move at all. Such a release waits for the
+    // frame that moves them.
+    bool m_dragUnmoved = false;
+    bool m_releaseHeld = false;
+    QPoint m_releaseAt;
+    qint64 m_releaseTime = 0;
 };
 
 #endif

@@ -227,7 +227,9 @@ class CalendarWidgetTest : public QObject
     // A finger dragged over a widget in the calendar's scene (a popup of it too), from one
     // point to another in small steps, through the window on the screen.
     // The finger may rest a while before it moves, and move in steps some time apart; a
-    // flicking finger leaves the screen one step further on, still moving.
+    // flicking finger leaves the screen one step further on, still moving. Steps of no
+    // time at all come as a busy program hears them: the press, one move that stands for
+    // all of them, and the release, together.
     void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15,
               bool flick = false)
     {
@@ -244,9 +246,10 @@ class CalendarWidgetTest : public QObject
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(from));
         if (holdMs > 0)
             QTest::qWait(holdMs);
-        const int steps = 12;
+        const int steps = stepMs < 0 ? 1 : 12;
         for (int k = 1; k <= steps; ++k) {
-            QTest::qWait(stepMs);
+            if (stepMs >= 0)
+                QTest::qWait(stepMs);
             QTest::mouseMove(handle, place(from + (to - from) * k / steps));
         }
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(flick ? to + (to - from) / steps : to));
@@ -590,6 +593,7 @@ private slots:
         QTest::newRow("quick") << 0 << 15;
         QTest::newRow("resting, then slow") << 100 << 50;
         QTest::newRow("long rest") << 600 << 50;
+        QTest::newRow("heard all at once") << 0 << -1;
     }
 
     void shouldScrollTheHiddenTasksUnderADragOfAnyPace()
