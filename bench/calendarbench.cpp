@@ -13,7 +13,10 @@
 // page's query grows from a spread store of 50,000 tasks to one of 100,000 (goal 2.2: no
 // faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
-// Usage: calendarbench [runs] [month|week|day|<case>|wait|growth]
+// Usage: calendarbench [runs] [month|week|day|<case>|wait|wait<store>|growth], where
+// wait<store> ("wait-10000-in-one-hour") times the waits on one store alone. Under
+// valgrind --tool=callgrind --collect-atstart=no, each wait is counted alone, from the tap
+// to the paint, and written out under its name.
 #include "BenchSupport.h"
 #include "CalendarContent.h"
 #include "CalendarContentPager.h"
@@ -35,6 +38,13 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT do { } while (0)
+#define CALLGRIND_DUMP_STATS_AT(name) do { } while (0)
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -195,6 +205,8 @@ protected:
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
         m_paintedMs = m_timer.nsecsElapsed() / 1e6;
+        // A profiler counts up to this instant, as the clock does.
+        CALLGRIND_TOGGLE_COLLECT;
         return true;
     }
 
@@ -215,14 +227,20 @@ struct CalendarScreen {
 
     CalendarWidget* calendar() const { return qobject_cast<CalendarWidget*>(window->contentWidget()); }
 
+    // The wait of one tap, named for a profiler's count of it.
     template<typename Tap>
-    static double timed(Tap tap)
+    static double timed(const char* name, Tap tap)
     {
         QElapsedTimer timer;
         PaintWatch watch(timer);
+        CALLGRIND_TOGGLE_COLLECT;
         timer.start();
         tap();
         const double ms = watch.wait();
+        if (!watch.painted()) {
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        CALLGRIND_DUMP_STATS_AT(name);
         settle();
         return ms;
     }
@@ -239,7 +257,7 @@ struct CalendarScreen {
     double openFirst()
     {
         close();
-        return timed([this] {
+        return timed("open-first", [this] {
             window = CalendarEntry::make(nullptr);
             CalendarEntry::reloadAndShow(window);
         });
@@ -250,13 +268,13 @@ struct CalendarScreen {
     {
         window->hide();
         settle();
-        return timed([this] { CalendarEntry::reloadAndShow(window); });
+        return timed("open-again", [this] { CalendarEntry::reloadAndShow(window); });
     }
 
     // Day, then back to the week (or the other way): one change of mode per run.
     double changeMode(CalendarMode to)
     {
-        return timed([this, to] {
+        return timed(to == DayMode ? "mode-to-day" : "mode-to-week", [this, to] {
             if (to == DayMode)
                 calendar()->dayMode();
             else
@@ -277,7 +295,7 @@ struct CalendarScreen {
     // A task popup closed: the calendar reloads what the popup may have changed.
     double popupReturn()
     {
-        return timed([this] { calendar()->reLoad(); });
+        return timed("popup-return", [this] { calendar()->reLoad(); });
     }
 
     void close()
@@ -349,7 +367,7 @@ int main(int argc, char** argv)
     // What the user waits for, from the tap to the page in sight painted. The first open
     // makes the window; every other wait reuses it.
     const auto measureWaits = [&](const QByteArray& suffix) {
-        if (!only.isEmpty() && only != "wait")
+        if (!only.isEmpty() && only != "wait" && only != "wait" + suffix)
             return;
         // Today is the day shown: the calendar opens on its month.
         Tavix::Clock::setFixed(shown.toUTC());
@@ -413,13 +431,16 @@ int main(int argc, char** argv)
     delete Tavix::Pool::instance();
     // The crowded hour: every generated task from 08:00 to 09:30 (+02:00) of one day.
     for (const int count : {10000, 50000}) {
+        const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
+        // The waits of another store alone: this one is not made.
+        if (only.startsWith("wait-") && only != "wait" + suffix)
+            continue;
         QFile::remove(store);
         if (!generateTaskDatabase(store, count, Now) || !Tavix::Pool::instance()->start()) {
             std::fprintf(stderr, "cannot set up the crowded hour\n");
             return 1;
         }
         shown = QDateTime(CrowdedDay, QTime(10, 0), Qt::UTC).toLocalTime();
-        const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
         for (CalendarMode mode : {WeekMode, DayMode})
             measure(mode, suffix.constData(), true);
         measureWaits(suffix);
