@@ -5,6 +5,7 @@
 #include "CalendarWeekView.h"
 #include "Clock.h"
 #include "Config.h"
+#include "ContainerDrag.h"
 #include "DayWidget.h"
 #include "Entity.h"
 #include "Pool.h"
@@ -36,6 +37,9 @@ public:
     QList<Tavix::Todo*>* todoList = ownList;
     CalendarMode mode = MonthMode;
     CalendarItemInterface* view = nullptr;
+    // The view of each mode once made (by CalendarMode), kept hidden and empty while
+    // another mode shows.
+    CalendarItemInterface* views[3] = {nullptr, nullptr, nullptr};
     QGridLayout* layout = nullptr;
     // The pool frees its queries when it goes or loads again: a page never keeps one past that.
     QPointer<Tavix::Query> current;
@@ -73,6 +77,7 @@ CalendarContent::CalendarContent(QWidget* parent, const QDateTime& dateTime)
     d->layout->setContentsMargins(0, 0, 0, 0);
     d->layout->setSpacing(0);
     d->view = new CalendarMonthView(this, dateTime);
+    d->views[MonthMode] = d->view;
     d->layout->addWidget(d->view, 0, 0);
     updateDays();
 }
@@ -80,7 +85,10 @@ CalendarContent::CalendarContent(QWidget* parent, const QDateTime& dateTime)
 CalendarContent::~CalendarContent()
 {
     // The queries stay with the pool, which frees them when it goes.
-    delete d->view;
+    for (CalendarItemInterface*& view : d->views) {
+        delete view;
+        view = nullptr;
+    }
     d->view = nullptr;
     delete d->ownList;
     delete d;
@@ -109,27 +117,43 @@ void CalendarContent::setMode(CalendarMode mode)
         return;
     d->mode = mode;
     QDateTime shown = Tavix::Clock::currentDateTime();
-    if (d->view) {
-        shown = d->view->dateTime();
-        d->layout->removeWidget(d->view);
-        delete d->view;
-        d->view = nullptr;
+    CalendarItemInterface* left = d->view;
+    if (left)
+        shown = left->dateTime();
+    // A view made once is kept for the next time its mode comes back: it takes the date and
+    // shows its first hours as a new one would, and no task until the page loads.
+    CalendarItemInterface* view = d->views[mode];
+    if (!view) {
+        if (mode == MonthMode) {
+            view = new CalendarMonthView(this, shown);
+        } else if (mode == WeekMode) {
+            auto* week = new CalendarWeekView(this, WeekMode);
+            connect(week, &CalendarWeekView::positionChanged, this, &CalendarContent::posChange);
+            view = week;
+        } else {
+            auto* day = new CalendarDayView(this, DayMode);
+            connect(day, &CalendarDayView::positionChanged, this, &CalendarContent::posChange);
+            view = day;
+        }
+        d->views[mode] = view;
+        d->layout->addWidget(view, 0, 0);
+    } else if (mode == MonthMode) {
+        view->setDateTime(shown);
     }
-    if (mode == MonthMode) {
-        d->view = new CalendarMonthView(this, shown);
-    } else if (mode == WeekMode) {
-        auto* week = new CalendarWeekView(this, WeekMode);
-        connect(week, &CalendarWeekView::positionChanged, this, &CalendarContent::posChange);
-        week->setDateTime(shown);
-        d->view = week;
-    } else {
-        auto* day = new CalendarDayView(this, DayMode);
-        connect(day, &CalendarDayView::positionChanged, this, &CalendarContent::posChange);
-        day->setDateTime(shown);
-        d->view = day;
+    d->view = view;
+    if (mode != MonthMode) {
+        view->setDateTime(shown);
+        changePos(ContainerDrag::StartY);
     }
-    d->view->setTodoList(d->todoList);
-    d->layout->addWidget(d->view, 0, 0);
+    view->setTodoList(d->todoList);
+    if (left) {
+        // The view left behind lets go of its tasks: they belong to queries this page
+        // frees, and a view out of sight shows none.
+        left->hide();
+        static QList<Tavix::Todo*> none;
+        left->setTodoList(&none);
+    }
+    view->show();
     updateDays();
 }
 
@@ -322,5 +346,8 @@ void CalendarContent::changePos(int y)
 
 void CalendarContent::posChange(int y)
 {
+    // A view out of sight (its tasks let go) moves no page.
+    if (sender() && sender() != d->view)
+        return;
     emit positionChanged(y);
 }

@@ -26,7 +26,7 @@ CalendarDayView::CalendarDayView(QWidget* parent, int)
     d->container = new QWidget(this);
     d->container->setObjectName(QStringLiteral("[container widget for dayview]"));
     d->container->setFixedSize(700, ContainerDrag::ContainerHeight);
-    d->container->move(0, -498);
+    d->container->move(0, ContainerDrag::StartY);
     d->drag.reset(new ContainerDrag(d->container));
     d->shownDateTime = Tavix::Clock::currentDateTime();
     auto* layout = new QHBoxLayout(d->container);
@@ -82,7 +82,7 @@ void CalendarDayView::setDateTime(const QDateTime& dateTime)
 
 void CalendarDayView::next(int n)
 {
-    d->day->setDateTime(d->day->dateTime().addDays(n));
+    d->day->setDate(d->day->date().addDays(n));
     d->shownDateTime = d->shownDateTime.addDays(n);
     d->band->setFirstDay(d->day->date());
 }

@@ -47,7 +47,7 @@ CalendarWeekView::CalendarWeekView(QWidget* parent, CalendarMode mode)
         d->container = new QWidget(this);
         d->container->setObjectName(QStringLiteral("[container widget for weekview]"));
         d->container->setFixedSize(720, ContainerDrag::ContainerHeight);
-        d->container->move(0, -498);
+        d->container->move(0, ContainerDrag::StartY);
         d->drag.reset(new ContainerDrag(d->container));
         layout->setContentsMargins(1, 3, 1, 3);
         holder = d->container;
@@ -107,17 +107,18 @@ QDate CalendarWeekView::firstDay() const
 void CalendarWeekView::setDateTime(const QDateTime& dateTime)
 {
     d->shownDateTime = dateTime;
-    const QDateTime start(firstDay(), dateTime.time(), dateTime.timeSpec());
+    // The days keep dates alone: no local time is worked out for each.
+    const QDate first = firstDay();
     for (int k = 0; k < d->days.size(); ++k)
-        d->days.at(k)->setDateTime(start.addDays(k));
+        d->days.at(k)->setDate(first.addDays(k));
     if (d->band)
-        d->band->setFirstDay(firstDay());
+        d->band->setFirstDay(first);
 }
 
 void CalendarWeekView::next(int n)
 {
     for (DayWidget* day : qAsConst(d->days))
-        day->setDateTime(day->dateTime().addDays(7 * n));
+        day->setDate(day->date().addDays(7 * n));
     d->shownDateTime = d->shownDateTime.addDays(7 * n);
     if (d->band)
         d->band->setFirstDay(firstDay());

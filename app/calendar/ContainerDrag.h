@@ -14,6 +14,9 @@ class ContainerDrag
 public:
     // How far up the container of the hour columns can be dragged.
     static constexpr int Lowest = -1150;
+    // Where the container of a view stands when the view is shown anew: its first hours
+    // out of sight, the working day in view.
+    static constexpr int StartY = -498;
     // The hour columns are 1467 pixels high, the height of their artwork, between the
     // container's top and bottom margins of 3 pixels.
     static constexpr int ContainerHeight = 1467 + 2 * 3;

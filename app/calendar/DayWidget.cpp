@@ -353,9 +353,14 @@ QDateTime DayWidget::dateTime() const
 
 void DayWidget::setDateTime(const QDateTime& dateTime)
 {
+    setDate(dateTime.date());
+}
+
+void DayWidget::setDate(const QDate& date)
+{
     // The tasks of another day do not belong to the new one; the owner hands the new
     // day's tasks in next.
-    if (dateTime.date() != d->date) {
+    if (date != d->date) {
         d->spans.clear();
     } else if (d->placed) {
         // The same day again (a reload, a refresh): its blocks stand as placed until the
@@ -363,7 +368,7 @@ void DayWidget::setDateTime(const QDateTime& dateTime)
         update();
         return;
     }
-    d->date = dateTime.date();
+    d->date = date;
     update();
     placingTodos();
 }

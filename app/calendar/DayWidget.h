@@ -48,6 +48,8 @@ public:
 
     QDateTime dateTime() const override;
     void setDateTime(const QDateTime& dateTime) override;
+    // The day shown (all a day keeps of a date-time).
+    void setDate(const QDate& date);
     void setTodoList(QList<Tavix::Todo*>* list) override;
     void next(int n) override;
     void previous(int n) override;
