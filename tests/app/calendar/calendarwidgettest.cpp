@@ -5,11 +5,13 @@
 #include "CalendarContentPager.h"
 #include "CalendarFixture.h"
 #include "CalendarHeader.h"
+#include "CalendarItemInterface.h"
 #include "CalendarLeftSide.h"
 #include "CalendarMonthView.h"
 #include "CalendarWeekView.h"
 #include "CalendarDayView.h"
 #include "CalendarWidget.h"
+#include "ContainerDrag.h"
 #include "DayWidget.h"
 #include "GraphicsWindow.h"
 #include "HiddenTaskList.h"
@@ -940,6 +942,61 @@ private slots:
             QCOMPARE(loaded.count(page), 1);
         QVERIFY(painted.seen);
         QCOMPARE(beforePaint, QList<CalendarContent*>());
+    }
+
+    void shouldShowTheNewPeriodInTheViewOfAModeThatComesBack_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("other");
+        QTest::newRow("week, through the day") << int(WeekMode) << int(DayMode);
+        QTest::newRow("day, through the week") << int(DayMode) << int(WeekMode);
+        QTest::newRow("week, through the month") << int(WeekMode) << int(MonthMode);
+    }
+
+    // A mode that comes back shows its view again, on the date of the mode it follows and
+    // at its first hours, with the tasks of that date as the store holds them now: one
+    // added while the other mode showed, none of the period it showed before.
+    void shouldShowTheNewPeriodInTheViewOfAModeThatComesBack()
+    {
+        QFETCH(int, kept);
+        QFETCH(int, other);
+        const auto shownTitles = [this] {
+            QStringList titles;
+            for (DayWidget* day : middle()->findChildren<DayWidget*>()) {
+                for (Tavix::Todo* task : day->todos())
+                    titles.append(task->note);
+            }
+            return titles;
+        };
+        calendar->setMode(CalendarMode(kept));
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        const QPointer<CalendarItemInterface> view = middle()->view();
+        QVERIFY(shownTitles().contains(QStringLiteral("Team stand-up")));
+        calendar->pager()->changePosition(ContainerDrag::Lowest);
+
+        calendar->setDateTime(at(Fair, 10));
+        calendar->setMode(CalendarMode(other));
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        // Out of sight, the kept view shows nothing.
+        QVERIFY2(view, "the view is kept while another mode shows");
+        QVERIFY(!view->isVisible());
+        for (DayWidget* day : view->findChildren<DayWidget*>())
+            QCOMPARE(day->todos(), QList<Tavix::Todo*>());
+        Tavix::Todo* added = addTask(Tavix::Pool::instance(), QStringLiteral("Stall inspection"), at(Fair, 15),
+                                     at(Fair, 16));
+
+        calendar->setMode(CalendarMode(kept));
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        QCOMPARE(middle()->view(), view.data());
+        QVERIFY(view->isVisible());
+        QCOMPARE(calendar->pager()->dateTime().date(), Fair);
+        // The fair's days hold no whole-day task: the hours stand where a new view has them.
+        QCOMPARE(calendar->pager()->position(), int(ContainerDrag::StartY));
+        const QStringList titles = shownTitles();
+        QVERIFY2(titles.contains(QStringLiteral("Stall inspection")), qPrintable(titles.join(", ")));
+        QVERIFY(titles.contains(QStringLiteral("Stall 1")));
+        QVERIFY(!titles.contains(QStringLiteral("Team stand-up")));
+        Tavix::Pool::instance()->deleteTodo(added);
     }
 
     // Whatever the popups of the day do, the day stays scrolled where the user left it.
