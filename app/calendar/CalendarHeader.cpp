@@ -22,9 +22,10 @@ CalendarHeader::CalendarHeader(QWidget* parent)
 void CalendarHeader::setDateTime(QDateTime dateTime)
 {
     m_dateTime = dateTime;
-    // The day mode paints the date, the week mode the dates of its days.
+    // The day mode paints the date, the week mode the dates of its days: in the next
+    // paint of the window, with the page the change loads.
     if (m_mode != MonthMode)
-        repaint();
+        update();
 }
 
 void CalendarHeader::setMode(CalendarMode mode)
@@ -37,7 +38,7 @@ void CalendarHeader::setMode(CalendarMode mode)
     case DayMode: setFixedSize(700, 70); break;
     case MonthMode: setFixedSize(700, 50); break;
     }
-    repaint();
+    update();
 }
 
 int CalendarHeader::weekdayOfColumn(int k) const
