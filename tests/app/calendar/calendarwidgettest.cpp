@@ -79,6 +79,27 @@ struct PaintSeen : QObject {
     }
 };
 
+// Runs a check when a widget's first paint event comes, before it is painted.
+struct FirstPaint : QObject {
+    std::function<void()> check;
+    bool seen = false;
+
+    FirstPaint(QWidget* widget, std::function<void()> onPaint)
+        : check(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            check();
+        }
+        return false;
+    }
+};
+
 // A test's data: one row per mode.
 void everyMode()
 {
@@ -997,6 +1018,38 @@ private slots:
         QVERIFY(titles.contains(QStringLiteral("Stall 1")));
         QVERIFY(!titles.contains(QStringLiteral("Team stand-up")));
         Tavix::Pool::instance()->deleteTodo(added);
+    }
+
+    void shouldPaintTheNewModesPageInTheFirstFrameAfterTheTap_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("month to week") << int(MonthMode) << int(WeekMode);
+        QTest::newRow("week to day") << int(WeekMode) << int(DayMode);
+        QTest::newRow("day to week") << int(DayMode) << int(WeekMode);
+        QTest::newRow("day to month") << int(DayMode) << int(MonthMode);
+    }
+
+    // The first frame painted after a change of mode shows the new mode's page, not the
+    // ground where it is still to come.
+    void shouldPaintTheNewModesPageInTheFirstFrameAfterTheTap()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        calendar->setMode(CalendarMode(from));
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        QCoreApplication::processEvents();
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QVERIFY(view);
+        bool painted = false;
+        bool pageShown = false;
+        FirstPaint first(view->viewport(), [&] {
+            painted = true;
+            pageShown = middle()->view()->isVisible() && middle()->mode() == CalendarMode(to);
+        });
+        calendar->setMode(CalendarMode(to));
+        QTRY_VERIFY(painted);
+        QVERIFY(pageShown);
     }
 
     // Whatever the popups of the day do, the day stays scrolled where the user left it.
