@@ -13,7 +13,7 @@
 // page's query grows from a spread store of 50,000 tasks to one of 100,000 (goal 2.2: no
 // faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
-// Usage: calendarbench [runs] [month|week|day|<case>|wait|growth]
+// Usage: calendarbench [runs] [month|week|day|<page>-spread|<page>-<case>|wait|growth]
 #include "BenchSupport.h"
 #include "CalendarContent.h"
 #include "CalendarContentPager.h"
@@ -323,13 +323,14 @@ int main(int argc, char** argv)
     }
     std::printf("TZ=(unset), 10000 tasks over two years, 100 series, median of %d runs, times in ms\n", runs);
     QDateTime shown = Now.toLocalTime();
-    // A page's name (or a case's, "week-50000-in-one-hour") as a second argument measures
-    // that page alone (for a profiler).
+    // A page's name (its every case), or a case's ("week-spread", "day-8-per-hour",
+    // "week-50000-in-one-hour") as a second argument measures that alone (for a profiler).
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     // A reload of a shown page, or (opening) the page made, loaded and painted anew, as the
     // calendar does when it opens a view or comes back to it from a popup.
     const auto measure = [&](CalendarMode mode, const char* suffix, bool opening) {
-        if (!only.isEmpty() && only != modeName(mode) && only != QByteArray(modeName(mode)) + suffix)
+        const QByteArray name = QByteArray(modeName(mode)) + (*suffix ? suffix : "-spread");
+        if (!only.isEmpty() && only != modeName(mode) && only != name)
             return;
         Page page(mode, shown);
         std::vector<double> loads;
@@ -402,24 +403,33 @@ int main(int argc, char** argv)
     for (CalendarMode mode : {MonthMode, WeekMode, DayMode})
         measure(mode, "", false);
     measureWaits("-10000-spread");
+    // A store is set up only for the cases asked for: a single case runs alone (under a
+    // profiler, setting up the larger stores would take most of the run).
+    const auto asks = [&only](const QByteArray& suffix, bool waits) {
+        return only.isEmpty() || only == "week" || only == "day" || (waits && only == "wait") || only.endsWith(suffix);
+    };
     // The crowded week: eight tasks at every hour, so the week's columns show "+N" blocks.
     delete Tavix::Pool::instance();
-    if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
-        std::fprintf(stderr, "cannot crowd the week\n");
-        return 1;
+    if (asks("-8-per-hour", false)) {
+        if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
+            std::fprintf(stderr, "cannot crowd the week\n");
+            return 1;
+        }
+        for (CalendarMode mode : {WeekMode, DayMode})
+            measure(mode, "-8-per-hour", false);
+        delete Tavix::Pool::instance();
     }
-    for (CalendarMode mode : {WeekMode, DayMode})
-        measure(mode, "-8-per-hour", false);
-    delete Tavix::Pool::instance();
     // The crowded hour: every generated task from 08:00 to 09:30 (+02:00) of one day.
     for (const int count : {10000, 50000}) {
+        const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
+        if (!asks(suffix, true))
+            continue;
         QFile::remove(store);
         if (!generateTaskDatabase(store, count, Now) || !Tavix::Pool::instance()->start()) {
             std::fprintf(stderr, "cannot set up the crowded hour\n");
             return 1;
         }
         shown = QDateTime(CrowdedDay, QTime(10, 0), Qt::UTC).toLocalTime();
-        const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
         for (CalendarMode mode : {WeekMode, DayMode})
             measure(mode, suffix.constData(), true);
         measureWaits(suffix);
