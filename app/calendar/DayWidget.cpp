@@ -611,45 +611,63 @@ void DayWidget::paintEvent(QPaintEvent* event)
 
 void DayWidget::paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area)
 {
-    // Blocks are opaque: the grid shows only outside the rows that blocks cover from edge
-    // to edge (a crowded hour's blocks and "+N" side by side, a lone block), so only that
-    // much of it is copied.
-    struct Row {
-        int top;
-        int bottom;
-        int width;
-    };
-    QVarLengthArray<Row, 32> rows;
+    // Blocks are opaque: the grid is copied only where no block lies, so that no pixel of
+    // a crowded hour (blocks and "+N" side by side, a pixel or two short of the column's
+    // width) is painted twice. The area is cut into bands at the blocks' tops and bottoms;
+    // within a band every block covers it whole or not at all, and the gaps between them
+    // are the grid's. Bands with the same gaps are copied as one.
+    QVarLengthArray<QRect, 64> boxes;
+    QVarLengthArray<int, 128> edges;
+    edges.append(area.top());
+    edges.append(area.bottom() + 1);
     for (const TodoWidget* block : qAsConst(d->blocks)) {
-        const QRect box = block->geometry();
-        if (box.isEmpty() || (!block->todo() && block->hiddenCount() == 0) || !box.intersects(area))
+        if (!block->todo() && block->hiddenCount() == 0)
             continue;
-        auto row = std::find_if(rows.begin(), rows.end(), [&box](const Row& known) {
-            return known.top == box.top() && known.bottom == box.bottom();
-        });
-        if (row == rows.end())
-            rows.append(Row{box.top(), box.bottom(), box.width()});
-        else
-            row->width += box.width();
+        const QRect box = block->geometry() & area;
+        if (box.isEmpty())
+            continue;
+        boxes.append(box);
+        edges.append(box.top());
+        edges.append(box.bottom() + 1);
     }
-    QVarLengthArray<QPair<int, int>, 32> covered;
-    for (const Row& row : rows) {
-        if (row.width >= width())
-            covered.append(qMakePair(row.top, row.bottom));
-    }
-    std::sort(covered.begin(), covered.end());
-    int y = area.top();
-    const auto copy = [&](int from, int to) {
-        if (to >= from) {
-            const QRect strip(area.left(), from, area.width(), to - from + 1);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // The gaps of the band being gathered (left and right ends, right exclusive) and its top.
+    using Gaps = QVarLengthArray<QPair<int, int>, 16>;
+    Gaps pending;
+    int pendingTop = area.top();
+    const auto flush = [&](int bottom) {
+        for (const auto& gap : qAsConst(pending)) {
+            const QRect strip(gap.first, pendingTop, gap.second - gap.first, bottom - pendingTop);
             painter.drawPixmap(strip, grid, strip);
         }
     };
-    for (const auto& rowSpan : covered) {
-        copy(y, qMin(rowSpan.first - 1, area.bottom()));
-        y = qMax(y, rowSpan.second + 1);
+    QVarLengthArray<QPair<int, int>, 32> covered;
+    for (int k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges.at(k);
+        const int bottom = edges.at(k + 1);
+        covered.clear();
+        for (const QRect& box : qAsConst(boxes)) {
+            if (box.top() <= top && box.bottom() + 1 >= bottom)
+                covered.append(qMakePair(box.left(), box.right() + 1));
+        }
+        std::sort(covered.begin(), covered.end());
+        Gaps gaps;
+        int x = area.left();
+        for (const auto& span : qAsConst(covered)) {
+            if (span.first > x)
+                gaps.append(qMakePair(x, span.first));
+            x = qMax(x, span.second);
+        }
+        if (x <= area.right())
+            gaps.append(qMakePair(x, area.right() + 1));
+        if (k > 0 && gaps.size() == pending.size() && std::equal(gaps.cbegin(), gaps.cend(), pending.cbegin()))
+            continue;
+        flush(top);
+        pending = gaps;
+        pendingTop = top;
     }
-    copy(y, area.bottom());
+    flush(area.bottom() + 1);
 }
 
 void DayWidget::paintMonthCell(QPainter& painter)
