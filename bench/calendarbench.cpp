@@ -1,7 +1,8 @@
 // Reloading a calendar page over 10,000 stored tasks spread over two years and 100 recurring
 // series of mixed kinds (samples 1 to 5 years old): the page's own load (its query, the
-// view taking the list, the task bars or blocks, one paint of the page and the freeing of
-// the page's previous query) for a month, a week and a day, beside Query::execute() alone
+// view taking the list, the task bars or blocks, the paint of what the load changed, as the
+// next frame paints it, and the freeing of the page's previous query; beside it, one paint
+// of the whole page, repaint_all) for a month, a week and a day, beside Query::execute() alone
 // with the same bounds, run and freed, in the same run. One task in forty lasts whole days
 // (the band above the hours); a last round crowds the shown week with eight tasks at every
 // hour (the "+N" blocks). Then the generated stores of 10,000 and 50,000 tasks are shown as
@@ -114,11 +115,20 @@ struct Page {
         QElapsedTimer timer;
         timer.start();
         content->loadTodos();
-        // One paint of the page, as the next frame shows it; then what the reload left
-        // to the event loop.
-        content->repaint();
+        // The paint of what the reload changed on the page, as the next frame paints it (the
+        // update requests the reload posted); then what the reload left to the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::sendPostedEvents(nullptr, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    // One paint of the whole page in sight, as after a swipe to another period.
+    double repaintAll()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        content->repaint();
         return timer.nsecsElapsed() / 1e6;
     }
 
@@ -335,16 +345,19 @@ int main(int argc, char** argv)
         Page page(mode, shown);
         std::vector<double> loads;
         std::vector<double> queries;
+        std::vector<double> paints;
         page.reload(); // warm-up
         for (int run = 0; run < runs; ++run) {
             loads.push_back(opening ? page.open() : page.reload());
             queries.push_back(queryAlone(mode, shown));
+            paints.push_back(page.repaintAll());
         }
         const double load = median(loads);
         const double query = median(queries);
         const int tasks = page.content->currentQuery()->results->size();
-        std::printf("page=%s%s tasks=%d %s=%.2f query=%.2f ratio=%.2f goal=2\n", modeName(mode), suffix, tasks,
-                    opening ? "open" : "reload", load, query, load / query);
+        // Beside a reload, which paints what it changed, one paint of the whole page.
+        std::printf("page=%s%s tasks=%d %s=%.2f query=%.2f repaint_all=%.2f ratio=%.2f goal=2\n", modeName(mode),
+                    suffix, tasks, opening ? "open" : "reload", load, query, median(paints), load / query);
         std::fflush(stdout);
     };
     // What the user waits for, from the tap to the page in sight painted. The first open

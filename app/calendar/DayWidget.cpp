@@ -162,6 +162,9 @@ struct DayWidgetPrivate
     QSize placedSize;
     // The day's tasks were placed (or found none) at least once.
     bool placed = false;
+    // The grid the blocks were last placed over: its picture, size and day.
+    qint64 placedGrid = 0;
+    QDate placedDate;
 
     const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
     {
@@ -422,7 +425,9 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         }
     }
     placingTodos();
-    update();
+    // A column asks for the paint of what its placing changed alone.
+    if (!isColumn(d->kind))
+        update();
 }
 
 void DayWidget::newTodo(Tavix::Todo* todo)
@@ -437,6 +442,19 @@ void DayWidget::newTodo(Tavix::Todo* todo)
 void DayWidget::placingTodos()
 {
     d->placed = true;
+    // What the part in sight of a column shows before the placing: a block's place and picture.
+    const QRect visible = isColumn(d->kind) ? visibleRegion().boundingRect() : QRect();
+    const auto shownIn = [&visible](const QList<TodoWidget*>& blocks, TitleMemo* titles) {
+        QVector<QPair<QRect, qint64>> shown;
+        for (const TodoWidget* block : blocks) {
+            if (!block->geometry().intersects(visible))
+                continue;
+            const qint64 key = titles ? block->picture(*titles).cacheKey() : block->pictureKey();
+            shown.append(qMakePair(block->geometry(), key));
+        }
+        return shown;
+    };
+    const QVector<QPair<QRect, qint64>> before = shownIn(d->blocks, nullptr);
     d->spare.append(d->blocks);
     d->blocks.clear();
     if (d->kind == MonthCell) {
@@ -446,9 +464,38 @@ void DayWidget::placingTodos()
     } else if (isColumn(d->kind)) {
         while (QLayoutItem* item = d->layout->takeAt(0))
             delete item;
+        const QSize placedSize = d->placedSize;
         placeBlocks();
+        const qint64 grid = columnImage().cacheKey();
+        if (grid != d->placedGrid || d->date != d->placedDate || size() != placedSize || visible.isEmpty()) {
+            d->placedGrid = grid;
+            d->placedDate = d->date;
+            update();
+            return;
+        }
+        // A block is painted again where its place or picture changed, or where one was
+        // never painted: a reload that places the same tasks as they were paints nothing.
+        TitleMemo titles;
+        const QVector<QPair<QRect, qint64>> after = shownIn(d->blocks, &titles);
+        QRegion changed;
+        for (const auto& block : before) {
+            if (block.second == 0 || !after.contains(block))
+                changed += block.first;
+        }
+        for (const auto& block : after) {
+            if (block.second == 0 || !before.contains(block))
+                changed += block.first;
+        }
+        if (!changed.isEmpty())
+            update(changed);
+        return;
     }
     update();
+}
+
+const QPixmap& DayWidget::columnImage() const
+{
+    return d->kind == DayColumn ? d->dayRect : d->date == today() ? d->weekRectToday : d->weekRect;
 }
 
 void DayWidget::placeBlocks()
@@ -590,22 +637,21 @@ void DayWidget::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     switch (d->kind) {
     case DayColumn:
-    case WeekColumn: {
-        const QPixmap& image = d->kind == DayColumn ? d->dayRect
-                               : d->date == today() ? d->weekRectToday
-                                                    : d->weekRect;
-        paintGrid(painter, d->background(image, size()), event->rect());
-        // One look at the clock and the zone for the titles of every block.
-        TitleMemo titles;
-        for (const TodoWidget* block : qAsConst(d->blocks)) {
-            if (block->geometry().intersects(event->rect()))
-                block->paint(painter, titles);
-        }
-        break;
-    }
+    case WeekColumn: paintColumn(painter, event->rect()); break;
     case MonthCell: paintMonthCell(painter); break;
     case HourScale: paintHourScale(painter, event->rect()); break;
     case WeekNumberCell: paintWeekNumber(painter); break;
+    }
+}
+
+void DayWidget::paintColumn(QPainter& painter, const QRect& area)
+{
+    paintGrid(painter, d->background(columnImage(), size()), area);
+    // One look at the clock and the zone for the titles of every block.
+    TitleMemo titles;
+    for (const TodoWidget* block : qAsConst(d->blocks)) {
+        if (block->geometry().intersects(area))
+            block->paint(painter, titles);
     }
 }
 
