@@ -546,6 +546,55 @@ private slots:
         QCOMPARE(reloadPaints > 0, paints);
     }
 
+    // The band above the hours, handed its tasks again, shows what a fresh paint shows and
+    // paints nothing where nothing changed.
+    void shouldShowOnScreenWhatAReloadChangedInTheBand_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("paints");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("a title edited") << QStringLiteral("title") << true;
+        QTest::newRow("a whole day added behind \"+N\"") << QStringLiteral("crowd") << true;
+    }
+
+    void shouldShowOnScreenWhatAReloadChangedInTheBand()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, paints);
+        TaskList tasks;
+        Tavix::Todo* trip = tasks.add(QStringLiteral("Trip"), at(June16, 0), at(June16.addDays(1), 23, 59));
+        for (int k = 0; k < 4; ++k)
+            tasks.add(QStringLiteral("Holiday %1").arg(k), at(June16, 0), at(June16, 23, 59));
+        QWidget window;
+        window.resize(720, 100);
+        auto* band = new AllDayBand(&window, 7, AllDayBand::ShownLanes);
+        band->setGeometry(0, 0, 720, 0);
+        band->setFirstDay(June16.addDays(-2));
+        band->setSpans(TaskSpan::of(tasks.list()));
+        PaintCounter counter;
+        band->installEventFilter(&counter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(counter.paints > 0);
+        for (int seen = -1; seen != counter.paints;) {
+            seen = counter.paints;
+            QTest::qWait(20);
+        }
+        if (change == QLatin1String("title"))
+            trip->format_string = QStringLiteral("Journey %-1%");
+        else if (change == QLatin1String("crowd"))
+            tasks.add(QStringLiteral("Holiday 4"), at(June16, 0), at(June16, 23, 59));
+        counter.paints = 0;
+        band->setSpans(TaskSpan::of(tasks.list()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        const int reloadPaints = counter.paints;
+        const QImage shown = onScreen(&window);
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown == window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(reloadPaints > 0, paints);
+    }
+
     void shouldDropTheTasksOfTheOldDayWhenTheDateChanges()
     {
         TaskList tasks;
