@@ -1,7 +1,8 @@
 // Reloading a calendar page over 10,000 stored tasks spread over two years and 100 recurring
 // series of mixed kinds (samples 1 to 5 years old): the page's own load (its query, the
-// view taking the list, the task bars or blocks, one paint of the page and the freeing of
-// the page's previous query) for a month, a week and a day, beside Query::execute() alone
+// view taking the list, the task bars or blocks, the paint of what the load changed, as the
+// next frame paints it, and the freeing of the page's previous query; beside it, one paint
+// of the whole page, repaint_all) for a month, a week and a day, beside Query::execute() alone
 // with the same bounds, run and freed, in the same run. One task in forty lasts whole days
 // (the band above the hours); a last round crowds the shown week with eight tasks at every
 // hour (the "+N" blocks). Then the generated stores of 10,000 and 50,000 tasks are shown as
@@ -13,7 +14,7 @@
 // page's query grows from a spread store of 50,000 tasks to one of 100,000 (goal 2.2: no
 // faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
-// Usage: calendarbench [runs] [month|week|day|<case>|wait|wait<store>|growth], where
+// Usage: calendarbench [runs] [month|week|day|<page>-spread|<page>-<case>|wait|wait<store>|growth], where
 // wait<store> ("wait-10000-in-one-hour") times the waits on one store alone. Under
 // valgrind --tool=callgrind --collect-atstart=no, each wait is counted alone, from the tap
 // to the paint, and written out under its name.
@@ -124,11 +125,20 @@ struct Page {
         QElapsedTimer timer;
         timer.start();
         content->loadTodos();
-        // One paint of the page, as the next frame shows it; then what the reload left
-        // to the event loop.
-        content->repaint();
+        // The paint of what the reload changed on the page, as the next frame paints it (the
+        // update requests the reload posted); then what the reload left to the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::sendPostedEvents(nullptr, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    // One paint of the whole page in sight, as after a swipe to another period.
+    double repaintAll()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        content->repaint();
         return timer.nsecsElapsed() / 1e6;
     }
 
@@ -341,27 +351,31 @@ int main(int argc, char** argv)
     }
     std::printf("TZ=(unset), 10000 tasks over two years, 100 series, median of %d runs, times in ms\n", runs);
     QDateTime shown = Now.toLocalTime();
-    // A page's name (or a case's, "week-50000-in-one-hour") as a second argument measures
-    // that page alone (for a profiler).
+    // A page's name (its every case), or a case's ("week-spread", "day-8-per-hour",
+    // "week-50000-in-one-hour") as a second argument measures that alone (for a profiler).
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     // A reload of a shown page, or (opening) the page made, loaded and painted anew, as the
     // calendar does when it opens a view or comes back to it from a popup.
     const auto measure = [&](CalendarMode mode, const char* suffix, bool opening) {
-        if (!only.isEmpty() && only != modeName(mode) && only != QByteArray(modeName(mode)) + suffix)
+        const QByteArray name = QByteArray(modeName(mode)) + (*suffix ? suffix : "-spread");
+        if (!only.isEmpty() && only != modeName(mode) && only != name)
             return;
         Page page(mode, shown);
         std::vector<double> loads;
         std::vector<double> queries;
+        std::vector<double> paints;
         page.reload(); // warm-up
         for (int run = 0; run < runs; ++run) {
             loads.push_back(opening ? page.open() : page.reload());
             queries.push_back(queryAlone(mode, shown));
+            paints.push_back(page.repaintAll());
         }
         const double load = median(loads);
         const double query = median(queries);
         const int tasks = page.content->currentQuery()->results->size();
-        std::printf("page=%s%s tasks=%d %s=%.2f query=%.2f ratio=%.2f goal=2\n", modeName(mode), suffix, tasks,
-                    opening ? "open" : "reload", load, query, load / query);
+        // Beside a reload, which paints what it changed, one paint of the whole page.
+        std::printf("page=%s%s tasks=%d %s=%.2f query=%.2f repaint_all=%.2f ratio=%.2f goal=2\n", modeName(mode),
+                    suffix, tasks, opening ? "open" : "reload", load, query, median(paints), load / query);
         std::fflush(stdout);
     };
     // What the user waits for, from the tap to the page in sight painted. The first open
@@ -420,20 +434,26 @@ int main(int argc, char** argv)
     for (CalendarMode mode : {MonthMode, WeekMode, DayMode})
         measure(mode, "", false);
     measureWaits("-10000-spread");
+    // A store is set up only for the cases asked for: a single case runs alone (under a
+    // profiler, setting up the larger stores would take most of the run).
+    const auto asks = [&only](const QByteArray& suffix, bool waits) {
+        return only.isEmpty() || only == "week" || only == "day" || (waits && only == "wait") || only.endsWith(suffix);
+    };
     // The crowded week: eight tasks at every hour, so the week's columns show "+N" blocks.
     delete Tavix::Pool::instance();
-    if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
-        std::fprintf(stderr, "cannot crowd the week\n");
-        return 1;
+    if (asks("-8-per-hour", false)) {
+        if (!crowdTasks(store) || !Tavix::Pool::instance()->start()) {
+            std::fprintf(stderr, "cannot crowd the week\n");
+            return 1;
+        }
+        for (CalendarMode mode : {WeekMode, DayMode})
+            measure(mode, "-8-per-hour", false);
+        delete Tavix::Pool::instance();
     }
-    for (CalendarMode mode : {WeekMode, DayMode})
-        measure(mode, "-8-per-hour", false);
-    delete Tavix::Pool::instance();
     // The crowded hour: every generated task from 08:00 to 09:30 (+02:00) of one day.
     for (const int count : {10000, 50000}) {
         const QByteArray suffix = "-" + QByteArray::number(count) + "-in-one-hour";
-        // The waits of another store alone: this one is not made.
-        if (only.startsWith("wait-") && only != "wait" + suffix)
+        if (!asks(suffix, true))
             continue;
         QFile::remove(store);
         if (!generateTaskDatabase(store, count, Now) || !Tavix::Pool::instance()->start()) {

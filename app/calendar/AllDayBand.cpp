@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -90,6 +91,8 @@ int AllDayBand::lanes() const
 
 void AllDayBand::placeBars()
 {
+    // The bars as shown before: a band placed again as it was asks for no paint.
+    const QList<Bar> before = m_bars;
     m_bars.clear();
     // Each task takes the first lane free over all its days, in list order.
     QVector<QVector<bool>> taken;
@@ -167,7 +170,13 @@ void AllDayBand::placeBars()
         emit heightChanged(height);
     }
     setVisible(height > 0);
-    update();
+    // A bar shows its place, its words and its count.
+    const auto sameLook = [](const Bar& a, const Bar& b) {
+        return a.firstDay == b.firstDay && a.lastDay == b.lastDay && a.lane == b.lane && a.hiddenCount == b.hiddenCount
+               && a.title == b.title && a.words == b.words;
+    };
+    if (before.size() != m_bars.size() || !std::equal(before.cbegin(), before.cend(), m_bars.cbegin(), sameLook))
+        update();
 }
 
 QRect AllDayBand::barRect(const Bar& bar) const

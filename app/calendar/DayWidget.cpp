@@ -162,6 +162,9 @@ struct DayWidgetPrivate
     QSize placedSize;
     // The day's tasks were placed (or found none) at least once.
     bool placed = false;
+    // The grid the blocks were last placed over: its picture, size and day.
+    qint64 placedGrid = 0;
+    QDate placedDate;
 
     const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
     {
@@ -427,7 +430,9 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
         }
     }
     placingTodos();
-    update();
+    // A column asks for the paint of what its placing changed alone.
+    if (!isColumn(d->kind))
+        update();
 }
 
 void DayWidget::newTodo(Tavix::Todo* todo)
@@ -442,6 +447,19 @@ void DayWidget::newTodo(Tavix::Todo* todo)
 void DayWidget::placingTodos()
 {
     d->placed = true;
+    // What the part in sight of a column shows before the placing: a block's place and picture.
+    const QRect visible = isColumn(d->kind) ? visibleRegion().boundingRect() : QRect();
+    const auto shownIn = [&visible](const QList<TodoWidget*>& blocks, TitleMemo* titles) {
+        QVector<QPair<QRect, qint64>> shown;
+        for (const TodoWidget* block : blocks) {
+            if (!block->geometry().intersects(visible))
+                continue;
+            const qint64 key = titles ? block->picture(*titles).cacheKey() : block->pictureKey();
+            shown.append(qMakePair(block->geometry(), key));
+        }
+        return shown;
+    };
+    const QVector<QPair<QRect, qint64>> before = shownIn(d->blocks, nullptr);
     d->spare.append(d->blocks);
     d->blocks.clear();
     if (d->kind == MonthCell) {
@@ -451,9 +469,38 @@ void DayWidget::placingTodos()
     } else if (isColumn(d->kind)) {
         while (QLayoutItem* item = d->layout->takeAt(0))
             delete item;
+        const QSize placedSize = d->placedSize;
         placeBlocks();
+        const qint64 grid = columnImage().cacheKey();
+        if (grid != d->placedGrid || d->date != d->placedDate || size() != placedSize || visible.isEmpty()) {
+            d->placedGrid = grid;
+            d->placedDate = d->date;
+            update();
+            return;
+        }
+        // A block is painted again where its place or picture changed, or where one was
+        // never painted: a reload that places the same tasks as they were paints nothing.
+        TitleMemo titles;
+        const QVector<QPair<QRect, qint64>> after = shownIn(d->blocks, &titles);
+        QRegion changed;
+        for (const auto& block : before) {
+            if (block.second == 0 || !after.contains(block))
+                changed += block.first;
+        }
+        for (const auto& block : after) {
+            if (block.second == 0 || !before.contains(block))
+                changed += block.first;
+        }
+        if (!changed.isEmpty())
+            update(changed);
+        return;
     }
     update();
+}
+
+const QPixmap& DayWidget::columnImage() const
+{
+    return d->kind == DayColumn ? d->dayRect : d->date == today() ? d->weekRectToday : d->weekRect;
 }
 
 void DayWidget::placeBlocks()
@@ -595,66 +642,83 @@ void DayWidget::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     switch (d->kind) {
     case DayColumn:
-    case WeekColumn: {
-        const QPixmap& image = d->kind == DayColumn ? d->dayRect
-                               : d->date == today() ? d->weekRectToday
-                                                    : d->weekRect;
-        paintGrid(painter, d->background(image, size()), event->rect());
-        // One look at the clock and the zone for the titles of every block.
-        TitleMemo titles;
-        for (const TodoWidget* block : qAsConst(d->blocks)) {
-            if (block->geometry().intersects(event->rect()))
-                block->paint(painter, titles);
-        }
-        break;
-    }
+    case WeekColumn: paintColumn(painter, event->rect()); break;
     case MonthCell: paintMonthCell(painter); break;
     case HourScale: paintHourScale(painter, event->rect()); break;
     case WeekNumberCell: paintWeekNumber(painter); break;
     }
 }
 
+void DayWidget::paintColumn(QPainter& painter, const QRect& area)
+{
+    paintGrid(painter, d->background(columnImage(), size()), area);
+    // One look at the clock and the zone for the titles of every block.
+    TitleMemo titles;
+    for (const TodoWidget* block : qAsConst(d->blocks)) {
+        if (block->geometry().intersects(area))
+            block->paint(painter, titles);
+    }
+}
+
 void DayWidget::paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area)
 {
-    // Blocks are opaque: the grid shows only outside the rows that blocks cover from edge
-    // to edge (a crowded hour's blocks and "+N" side by side, a lone block), so only that
-    // much of it is copied.
-    struct Row {
-        int top;
-        int bottom;
-        int width;
-    };
-    QVarLengthArray<Row, 32> rows;
+    // Blocks are opaque: the grid is copied only where no block lies, so that no pixel of
+    // a crowded hour (blocks and "+N" side by side, a pixel or two short of the column's
+    // width) is painted twice. The area is cut into bands at the blocks' tops and bottoms;
+    // within a band every block covers it whole or not at all, and the gaps between them
+    // are the grid's. Bands with the same gaps are copied as one.
+    QVarLengthArray<QRect, 64> boxes;
+    QVarLengthArray<int, 128> edges;
+    edges.append(area.top());
+    edges.append(area.bottom() + 1);
     for (const TodoWidget* block : qAsConst(d->blocks)) {
-        const QRect box = block->geometry();
-        if (box.isEmpty() || (!block->todo() && block->hiddenCount() == 0) || !box.intersects(area))
+        if (!block->todo() && block->hiddenCount() == 0)
             continue;
-        auto row = std::find_if(rows.begin(), rows.end(), [&box](const Row& known) {
-            return known.top == box.top() && known.bottom == box.bottom();
-        });
-        if (row == rows.end())
-            rows.append(Row{box.top(), box.bottom(), box.width()});
-        else
-            row->width += box.width();
+        const QRect box = block->geometry() & area;
+        if (box.isEmpty())
+            continue;
+        boxes.append(box);
+        edges.append(box.top());
+        edges.append(box.bottom() + 1);
     }
-    QVarLengthArray<QPair<int, int>, 32> covered;
-    for (const Row& row : rows) {
-        if (row.width >= width())
-            covered.append(qMakePair(row.top, row.bottom));
-    }
-    std::sort(covered.begin(), covered.end());
-    int y = area.top();
-    const auto copy = [&](int from, int to) {
-        if (to >= from) {
-            const QRect strip(area.left(), from, area.width(), to - from + 1);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // The gaps of the band being gathered (left and right ends, right exclusive) and its top.
+    using Gaps = QVarLengthArray<QPair<int, int>, 16>;
+    Gaps pending;
+    int pendingTop = area.top();
+    const auto flush = [&](int bottom) {
+        for (const auto& gap : qAsConst(pending)) {
+            const QRect strip(gap.first, pendingTop, gap.second - gap.first, bottom - pendingTop);
             painter.drawPixmap(strip, grid, strip);
         }
     };
-    for (const auto& rowSpan : covered) {
-        copy(y, qMin(rowSpan.first - 1, area.bottom()));
-        y = qMax(y, rowSpan.second + 1);
+    QVarLengthArray<QPair<int, int>, 32> covered;
+    for (int k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges.at(k);
+        const int bottom = edges.at(k + 1);
+        covered.clear();
+        for (const QRect& box : qAsConst(boxes)) {
+            if (box.top() <= top && box.bottom() + 1 >= bottom)
+                covered.append(qMakePair(box.left(), box.right() + 1));
+        }
+        std::sort(covered.begin(), covered.end());
+        Gaps gaps;
+        int x = area.left();
+        for (const auto& span : qAsConst(covered)) {
+            if (span.first > x)
+                gaps.append(qMakePair(x, span.first));
+            x = qMax(x, span.second);
+        }
+        if (x <= area.right())
+            gaps.append(qMakePair(x, area.right() + 1));
+        if (k > 0 && gaps.size() == pending.size() && std::equal(gaps.cbegin(), gaps.cend(), pending.cbegin()))
+            continue;
+        flush(top);
+        pending = gaps;
+        pendingTop = top;
     }
-    copy(y, area.bottom());
+    flush(area.bottom() + 1);
 }
 
 void DayWidget::paintMonthCell(QPainter& painter)

@@ -79,6 +79,9 @@ protected:
 
 private:
     void paintGrid(QPainter& painter, const QPixmap& grid, const QRect& area);
+    void paintColumn(QPainter& painter, const QRect& area);
+    // The grid picture of a day or week column, for the day it shows.
+    const QPixmap& columnImage() const;
     void paintMonthCell(QPainter& painter);
     void paintHourScale(QPainter& painter, const QRect& area);
     void paintWeekNumber(QPainter& painter);

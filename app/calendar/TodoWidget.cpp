@@ -513,8 +513,20 @@ void TodoWidget::paint(QPainter& painter) const
 
 void TodoWidget::paint(QPainter& painter, TitleMemo& titles) const
 {
+    const QPixmap shown = picture(titles);
+    if (!shown.isNull())
+        painter.drawPixmap(d->geometry.topLeft(), shown);
+}
+
+qint64 TodoWidget::pictureKey() const
+{
+    return d->rendered.isNull() ? 0 : d->rendered.cacheKey();
+}
+
+QPixmap TodoWidget::picture(TitleMemo& titles) const
+{
     if ((!d->todo && d->hiddenCount == 0) || d->geometry.isEmpty())
-        return;
+        return QPixmap();
     if (d->rendered.isNull()) {
         BlockLook look;
         if (d->hiddenCount > 0) {
@@ -539,7 +551,7 @@ void TodoWidget::paint(QPainter& painter, TitleMemo& titles) const
             cache.insert(look, new QPixmap(d->rendered), kilobytes);
         }
     }
-    painter.drawPixmap(d->geometry.topLeft(), d->rendered);
+    return d->rendered;
 }
 
 void TodoWidget::draw(QPainter& painter, const QPoint& at) const

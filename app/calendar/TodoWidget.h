@@ -81,6 +81,11 @@ public:
     // The box of a block or a bar, without its text.
     static void drawBox(QPainter& painter, const QRect& box);
 
+    // The block as drawn at its size, made the first time it is asked for after a change
+    // and kept from then on (null for a block that shows nothing).
+    QPixmap picture(TitleMemo& titles) const;
+    // The cache key of the picture made last, 0 while none is made.
+    qint64 pictureKey() const;
     // Paints the block at its place in the column.
     void paint(QPainter& painter) const;
     // The same, reading a title not read yet through the painter's memo of titles.

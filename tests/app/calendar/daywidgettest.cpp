@@ -6,6 +6,7 @@
 #include "TodoPlacement.h"
 #include "TodoWidget.h"
 
+#include <QBackingStore>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -59,6 +60,30 @@ QVector<int> columnsByRule(const QVector<TaskSpan>& spans)
         columns.append(column);
     }
     return columns;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// What the window's backing store holds: what the screen shows of it.
+QImage onScreen(QWidget* window)
+{
+    QPaintDevice* device = window->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image)
+        return QImage();
+    return static_cast<QImage*>(device)->copy(window->rect()).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage render(QWidget* widget)
@@ -448,6 +473,126 @@ private slots:
         QVERIFY2(QFontMetrics(block.font()).horizontalAdvance(block.text()) <= width - 2,
                  qPrintable(QString::number(block.font().pointSize())));
         QVERIFY(block.font().pointSize() >= 6);
+    }
+
+    // A reload hands a shown column its tasks again: the screen then shows what a fresh
+    // paint of the column shows, and a reload that changes nothing paints nothing.
+    void shouldShowOnScreenWhatAReloadChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("paints");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("a title edited") << QStringLiteral("title") << true;
+        QTest::newRow("a task ticked done") << QStringLiteral("done") << true;
+        QTest::newRow("a task moved an hour on") << QStringLiteral("move") << true;
+        QTest::newRow("a task removed") << QStringLiteral("remove") << true;
+        QTest::newRow("a task added to the crowded hour") << QStringLiteral("crowd") << true;
+        QTest::newRow("a task added out of sight") << QStringLiteral("late") << false;
+    }
+
+    void shouldShowOnScreenWhatAReloadChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, paints);
+        TaskList tasks;
+        // A crowded hour ("+N" in the day column) and a few tasks beside it.
+        for (int k = 0; k < 12; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 8), at(June16, 9));
+        Tavix::Todo* dentist = tasks.add(QStringLiteral("Dentist"), at(June16, 10), at(June16, 11));
+        tasks.add(QStringLiteral("Lunch with Mia"), at(June16, 12), at(June16, 13), false, true);
+        QWidget window;
+        window.resize(697, 500);
+        auto* column = new DayWidget(&window, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        column->setGeometry(0, -420, 697, 1467);
+        column->setTodoList(tasks.list());
+        PaintCounter counter;
+        column->installEventFilter(&counter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Every paint of the showing is done once a pass of the event loop paints nothing.
+        QTRY_VERIFY(counter.paints > 0);
+        for (int seen = -1; seen != counter.paints;) {
+            seen = counter.paints;
+            QTest::qWait(20);
+        }
+        const QString more = column->blocks().last()->text();
+        QVERIFY(more.startsWith(QLatin1Char('+')));
+
+        if (change == QLatin1String("title")) {
+            dentist->format_string = QStringLiteral("Orthodontist %-1%");
+        } else if (change == QLatin1String("done")) {
+            dentist->is_done = true;
+        } else if (change == QLatin1String("move")) {
+            dentist->setStartDate(at(June16, 11));
+            dentist->setEndDate(at(June16, 12));
+        } else if (change == QLatin1String("remove")) {
+            tasks.list()->removeOne(dentist);
+        } else if (change == QLatin1String("crowd")) {
+            tasks.add(QStringLiteral("Interview 12"), at(June16, 8), at(June16, 9));
+        } else if (change == QLatin1String("late")) {
+            tasks.add(QStringLiteral("Dinner"), at(June16, 20), at(June16, 21));
+        }
+        counter.paints = 0;
+        column->setTodoList(tasks.list());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        // A fresh paint below (grab) is no paint of the reload.
+        const int reloadPaints = counter.paints;
+        if (change == QLatin1String("crowd"))
+            QCOMPARE(column->blocks().last()->text(), QStringLiteral("+%1").arg(more.mid(1).toInt() + 1));
+        const QImage shown = onScreen(&window);
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown == window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(reloadPaints > 0, paints);
+    }
+
+    // The band above the hours, handed its tasks again, shows what a fresh paint shows and
+    // paints nothing where nothing changed.
+    void shouldShowOnScreenWhatAReloadChangedInTheBand_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("paints");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("a title edited") << QStringLiteral("title") << true;
+        QTest::newRow("a whole day added behind \"+N\"") << QStringLiteral("crowd") << true;
+    }
+
+    void shouldShowOnScreenWhatAReloadChangedInTheBand()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, paints);
+        TaskList tasks;
+        Tavix::Todo* trip = tasks.add(QStringLiteral("Trip"), at(June16, 0), at(June16.addDays(1), 23, 59));
+        for (int k = 0; k < 4; ++k)
+            tasks.add(QStringLiteral("Holiday %1").arg(k), at(June16, 0), at(June16, 23, 59));
+        QWidget window;
+        window.resize(720, 100);
+        auto* band = new AllDayBand(&window, 7, AllDayBand::ShownLanes);
+        band->setGeometry(0, 0, 720, 0);
+        band->setFirstDay(June16.addDays(-2));
+        band->setSpans(TaskSpan::of(tasks.list()));
+        PaintCounter counter;
+        band->installEventFilter(&counter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(counter.paints > 0);
+        for (int seen = -1; seen != counter.paints;) {
+            seen = counter.paints;
+            QTest::qWait(20);
+        }
+        if (change == QLatin1String("title"))
+            trip->format_string = QStringLiteral("Journey %-1%");
+        else if (change == QLatin1String("crowd"))
+            tasks.add(QStringLiteral("Holiday 4"), at(June16, 0), at(June16, 23, 59));
+        counter.paints = 0;
+        band->setSpans(TaskSpan::of(tasks.list()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        const int reloadPaints = counter.paints;
+        const QImage shown = onScreen(&window);
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown == window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(reloadPaints > 0, paints);
     }
 
     void shouldDropTheTasksOfTheOldDayWhenTheDateChanges()
