@@ -475,6 +475,30 @@ private slots:
         QVERIFY(block.font().pointSize() >= 6);
     }
 
+    // Every paint of a showing is done once a pass of the event loop paints nothing.
+    static void settle(const PaintCounter& counter)
+    {
+        for (int seen = -1; seen != counter.paints;) {
+            seen = counter.paints;
+            QTest::qWait(20);
+        }
+    }
+
+    // The paints of the frame that follows a change, as the event loop paints it.
+    static int paintsOfTheNextFrame(const PaintCounter& counter)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        return counter.paints;
+    }
+
+    // Whether the window on the screen shows what a fresh paint of it shows.
+    static bool showsAFreshPaint(QWidget* window)
+    {
+        const QImage shown = onScreen(window);
+        return !shown.isNull() && shown == window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
     // A reload hands a shown column its tasks again: the screen then shows what a fresh
     // paint of the column shows, and a reload that changes nothing paints nothing.
     void shouldShowOnScreenWhatAReloadChanged_data()
@@ -509,12 +533,8 @@ private slots:
         column->installEventFilter(&counter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Every paint of the showing is done once a pass of the event loop paints nothing.
         QTRY_VERIFY(counter.paints > 0);
-        for (int seen = -1; seen != counter.paints;) {
-            seen = counter.paints;
-            QTest::qWait(20);
-        }
+        settle(counter);
         const QString more = column->blocks().last()->text();
         QVERIFY(more.startsWith(QLatin1Char('+')));
 
@@ -534,15 +554,11 @@ private slots:
         }
         counter.paints = 0;
         column->setTodoList(tasks.list());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
         // A fresh paint below (grab) is no paint of the reload.
-        const int reloadPaints = counter.paints;
+        const int reloadPaints = paintsOfTheNextFrame(counter);
         if (change == QLatin1String("crowd"))
             QCOMPARE(column->blocks().last()->text(), QStringLiteral("+%1").arg(more.mid(1).toInt() + 1));
-        const QImage shown = onScreen(&window);
-        QVERIFY(!shown.isNull());
-        QVERIFY(shown == window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(showsAFreshPaint(&window));
         QCOMPARE(reloadPaints > 0, paints);
     }
 
@@ -576,22 +592,15 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(counter.paints > 0);
-        for (int seen = -1; seen != counter.paints;) {
-            seen = counter.paints;
-            QTest::qWait(20);
-        }
+        settle(counter);
         if (change == QLatin1String("title"))
             trip->format_string = QStringLiteral("Journey %-1%");
         else if (change == QLatin1String("crowd"))
             tasks.add(QStringLiteral("Holiday 4"), at(June16, 0), at(June16, 23, 59));
         counter.paints = 0;
         band->setSpans(TaskSpan::of(tasks.list()));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-        const int reloadPaints = counter.paints;
-        const QImage shown = onScreen(&window);
-        QVERIFY(!shown.isNull());
-        QVERIFY(shown == window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const int reloadPaints = paintsOfTheNextFrame(counter);
+        QVERIFY(showsAFreshPaint(&window));
         QCOMPARE(reloadPaints > 0, paints);
     }
 
