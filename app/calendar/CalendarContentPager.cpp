@@ -40,6 +40,9 @@ public:
     bool neighboursWaiting = false;
     bool neighboursPosted = false;
     bool loadingNeighbours = false;
+    // The neighbours' dates wait for the end of the open batches: a change of mode or date
+    // moves them once, whatever steps it takes.
+    bool neighboursUndated = false;
 
     CalendarContent* middle() const { return pages.at(1); }
 };
@@ -150,8 +153,11 @@ CalendarContentPager::Batch::Batch(CalendarContentPager* pager)
 
 CalendarContentPager::Batch::~Batch()
 {
-    if (--m_pager->d->batches == 0)
-        m_pager->loadPending();
+    if (--m_pager->d->batches > 0)
+        return;
+    if (m_pager->d->neighboursUndated)
+        m_pager->dateNeighbours();
+    m_pager->loadPending();
 }
 
 void CalendarContentPager::loadAll()
@@ -255,8 +261,21 @@ QDateTime CalendarContentPager::neighbourDate(int index) const
 
 void CalendarContentPager::setNeighbours()
 {
-    d->pages.at(0)->setDateTime(neighbourDate(0));
-    d->pages.at(2)->setDateTime(neighbourDate(2));
+    d->neighboursUndated = true;
+    if (d->batches == 0)
+        dateNeighbours();
+}
+
+void CalendarContentPager::dateNeighbours()
+{
+    d->neighboursUndated = false;
+    for (const int index : {0, 2}) {
+        CalendarContent* page = d->pages.at(index);
+        // A neighbour that waits to take the new mode takes its date with it, as it loads.
+        if (page->mode() != d->mode && d->pending.contains(page))
+            continue;
+        page->setDateTime(neighbourDate(index));
+    }
 }
 
 void CalendarContentPager::setDateTime(QDateTime dateTime)

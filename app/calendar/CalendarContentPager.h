@@ -78,6 +78,7 @@ protected:
 private:
     void layoutPages(int orientation);
     void setNeighbours();
+    void dateNeighbours();
     // The date of the page left (0) or right (2) of the page in sight.
     QDateTime neighbourDate(int index) const;
     // A page loaded after a change of mode makes its view of the mode first.

@@ -272,11 +272,12 @@ void Window::Private::polishView(Window* window)
 }
 
 // The view takes the page's menu bar, title and help properties while the page is current.
+// A bar already in the view stays as it is: moving a widget restyles it and all it holds.
 void Window::Private::dressView(Private* d, QWidget* content)
 {
     if (!d->adoptedMenuBar)
         d->adoptedMenuBar = content->findChild<QMenuBar*>();
-    if (d->adoptedMenuBar)
+    if (d->adoptedMenuBar && d->adoptedMenuBar->parentWidget() != d->view)
         d->adoptedMenuBar->setParent(d->view);
     d->view->setWindowTitle(content->windowTitle());
     mirrorProperties(content, d->view);
@@ -411,7 +412,10 @@ void Window::graphicsWindowActiveChanged()
         return;
     QWidget* content = contentWidget();
     if (!isCurrent()) {
-        if (d->adoptedMenuBar)
+        // A page that leaves with its view keeps its bar there, unseen with the view, so
+        // that showing it again finds the bar in place. A page that leaves the view to
+        // another page takes its bar back.
+        if (d->adoptedMenuBar && d->view->isVisible())
             d->adoptedMenuBar->setParent(content);
         return;
     }

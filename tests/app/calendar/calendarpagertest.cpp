@@ -155,6 +155,49 @@ private slots:
         QVERIFY(rested.wait(2000));
     }
 
+    // A change of date and mode in one step (as the calendar makes one) leaves the
+    // neighbours on the periods either side of the new one, whether they load after the
+    // page in sight is painted or at once, at a press that swipes to the next one.
+    void shouldPlaceTheNeighboursOfANewModeAndDate_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("swipe");
+        QTest::addColumn<QDate>("previous");
+        QTest::addColumn<QDate>("next");
+        const QDate shown(2011, 3, 9);
+        QTest::newRow("week") << int(WeekMode) << false << shown.addDays(-7) << shown.addDays(7);
+        QTest::newRow("day") << int(DayMode) << false << shown.addDays(-1) << shown.addDays(1);
+        QTest::newRow("week, swiped at once") << int(WeekMode) << true << shown << shown.addDays(14);
+        QTest::newRow("day, swiped at once") << int(DayMode) << true << shown << shown.addDays(2);
+        QTest::newRow("month, swiped at once") << int(MonthMode) << true << shown << QDate(2011, 5, 9);
+    }
+
+    void shouldPlaceTheNeighboursOfANewModeAndDate()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, swipe);
+        QFETCH(QDate, previous);
+        QFETCH(QDate, next);
+        PagerWindow w;
+        if (mode == MonthMode) {
+            // From the week, so that the month is new as well.
+            w.pager->setMode(WeekMode);
+            QTRY_VERIFY(!w.pager->isLoadPending());
+        }
+        {
+            const CalendarContentPager::Batch batch(w.pager);
+            w.pager->setDateTime(QDateTime(QDate(2011, 3, 9), QTime(9, 0)));
+            w.pager->setMode(CalendarMode(mode));
+        }
+        if (swipe)
+            w.drag(QPoint(600, 300), QPoint(100, 20));
+        QTRY_VERIFY(!w.pager->isLoadPending());
+        QCOMPARE(w.date(0), previous);
+        QCOMPARE(w.date(2), next);
+        for (CalendarContent* page : w.pager->pages())
+            QCOMPARE(int(page->mode()), mode);
+    }
+
     void shouldBoundEachPeriodsQuery_data()
     {
         QTest::addColumn<int>("mode");

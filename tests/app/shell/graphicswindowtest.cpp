@@ -2,6 +2,7 @@
 #include "NativeWindow.h"
 #include "WindowPrivate.h"
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QParallelAnimationGroup>
 #include <QPointer>
@@ -35,6 +36,28 @@ QPropertyAnimation* slideOf(QAbstractAnimation* slide, int which)
     auto* parallel = group ? qobject_cast<QParallelAnimationGroup*>(group->animationAt(4)) : nullptr;
     return parallel ? qobject_cast<QPropertyAnimation*>(parallel->animationAt(which)) : nullptr;
 }
+
+// Counts the events of the given types a widget receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QList<QEvent::Type> types) : m_types(std::move(types))
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_types.contains(event->type()))
+            ++count;
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+};
 
 } // namespace
 
@@ -181,12 +204,49 @@ private slots:
         QCOMPARE(calendar->graphicsView()->renderHints(), QPainter::RenderHints(QPainter::TextAntialiasing));
         content->setProperty("HelpOverlayQmlFile", "calendar.qml");
         QCOMPARE(calendar->graphicsView()->property("HelpOverlayQmlFile").toString(), QStringLiteral("calendar.qml"));
-        calendar->hide();
-        QCOMPARE(menuBar->parentWidget(), content);
         content->setProperty("customRenderHints",
                              QVariant::fromValue(QPainter::RenderHints(QPainter::Antialiasing)));
+        calendar->hide();
         calendar->show();
         QCOMPARE(calendar->graphicsView()->renderHints(), QPainter::RenderHints(QPainter::Antialiasing));
+    }
+
+    // A page that leaves with its view keeps the bar there, as it was, and finds it in place
+    // when shown again: moving a bar restyles it and every menu it holds.
+    void shouldKeepTheBarInTheViewWhileTheViewIsAway()
+    {
+        CalendarWidget* content = calendar->content();
+        auto* menuBar = new QMenuBar(content);
+        menuBar->setStyleSheet("QMenuBar { color: white; }");
+        new QMenu("Calendar", menuBar);
+        calendar->show();
+        QGraphicsView* view = calendar->graphicsView();
+        QCOMPARE(menuBar->parentWidget(), view);
+        const bool shown = menuBar->isVisible();
+        EventCounter restyles(menuBar, {QEvent::ParentChange, QEvent::StyleChange});
+        calendar->hide();
+        QVERIFY(!view->isVisible());
+        QCOMPARE(menuBar->parentWidget(), view);
+        calendar->show();
+        QCOMPARE(calendar->menuBar(), menuBar);
+        QCOMPARE(menuBar->parentWidget(), view);
+        QCOMPARE(menuBar->isVisible(), shown);
+        QCOMPARE(restyles.count, 0);
+    }
+
+    // A page that leaves the view to another page takes its bar back, and the page shown
+    // gets its own.
+    void shouldHandTheViewsBarToThePageShown()
+    {
+        auto* calendarBar = new QMenuBar(calendar->content());
+        auto* page = new GraphicsWindow<CalendarWidget>(calendar);
+        auto* pageBar = new QMenuBar(page->content());
+        calendar->show();
+        page->show();
+        QCOMPARE(pageBar->parentWidget(), calendar->graphicsView());
+        page->hide(); // back to the calendar, the view staying
+        QCOMPARE(pageBar->parentWidget(), page->contentWidget());
+        QCOMPARE(calendarBar->parentWidget(), calendar->graphicsView());
     }
 
     void shouldDeleteWindowWhenItsViewGoes()
