@@ -102,6 +102,7 @@ void GestureSimulatorTest::shouldTapWithPressAndDelayedRelease()
     Rig rig(200);
     Recorder& target = rig.target;
     GestureSimulator& simulator = rig.simulator;
+    const qint64 tappedAt = target.clock.elapsed();
     simulator.tap(30, 40);
     QVERIFY(waitForEvents(target, 2));
     QTest::qWait(150);
@@ -116,8 +117,10 @@ void GestureSimulatorTest::shouldTapWithPressAndDelayedRelease()
     QCOMPARE(release.pos, QPoint(30, 40));
     QCOMPARE(release.button, Qt::LeftButton);
     QCOMPARE(release.buttons, Qt::MouseButtons(Qt::NoButton));
-    // Coarse timers may fire up to 5 % early.
-    QVERIFY2(release.at - press.at >= 95, qPrintable(QString::number(release.at - press.at)));
+    // The release is due 100 ms after the tap; coarse timers may fire up to 5 % early. A busy
+    // machine may deliver the press late, so the gap is measured from the tap, not the press.
+    QVERIFY2(release.at - tappedAt >= 95, qPrintable(QString::number(release.at - tappedAt)));
+    QVERIFY(release.at > press.at);
 }
 
 void GestureSimulatorTest::shouldFollowTheDragSchedule_data()
