@@ -36,6 +36,10 @@ function(tavix_add_tests)
         # ends a function after five minutes by itself; a loaded machine stretches a tour
         # beyond that). A function that truly hangs is still stopped, with its stacks
         # printed, before CTest kills the program.
+        if("${folder}/${name}" IN_LIST TAVIX_MEMORY_TESTS)
+            set_property(TEST ${folder}/${name} APPEND PROPERTY LABELS memory)
+            add_dependencies(memory-tests ${target})
+        endif()
         if(name MATCHES "(program|process|kill|recovery)test$")
             set_tests_properties(${folder}/${name} PROPERTIES COST 100 TIMEOUT 900)
             set_property(TEST ${folder}/${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=870000")
