@@ -626,7 +626,9 @@ private slots:
     void shouldWaitForAnotherConnectionsLockOnce()
     {
         exec(QStringLiteral("INSERT INTO ALARM (alarm_id,todo_id,is_deleted) VALUES (1,1,0)"));
-        m_db->connector.setBusyTimeout(800);
+        // Waited twice would take twice the wait; a wait long beside a busy machine's delays.
+        const int busyTimeoutMs = 2000;
+        m_db->connector.setBusyTimeout(busyTimeoutMs);
         const QString name = QStringLiteral("locker");
         {
             QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -639,12 +641,12 @@ private slots:
             waited.start();
             QVERIFY(!m_query->loadAlarms(&alarms, false));
             const qint64 elapsed = waited.elapsed();
-            QVERIFY2(elapsed >= 700 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed >= busyTimeoutMs - 100 && elapsed < 2 * busyTimeoutMs, qPrintable(QString::number(elapsed)));
             verifyErrorReport(log, QStringLiteral("Error occured while loading alarms from the database:"),
                               QStringLiteral("database is locked"), QStringLiteral("SELECT alarm_id,todo_id"));
             QVERIFY(SqliteConnector::isLockedError(connector()->queryError()));
             QVERIFY(alarms.isEmpty());
-            QCOMPARE(m_db->cell(QStringLiteral("PRAGMA busy_timeout")).toInt(), 800);
+            QCOMPARE(m_db->cell(QStringLiteral("PRAGMA busy_timeout")).toInt(), busyTimeoutMs);
             QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
             locker.close();
         }

@@ -120,20 +120,11 @@ public:
         tap(list, row, 0);
         const QString editor = x.waitForWindow(QStringLiteral("Task Editor"), Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
-        QTest::qWait(800);
-        const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
-        bool options = false;
-        for (int attempt = 0; attempt < 3 && !options; ++attempt) {
-            tap(editor, OptionsButton, 0);
-            options = x.waitForPixel(editor, OptionsPanel, light, 8000);
-        }
-        QVERIFY2(options, "the editor's options do not show");
-        QTest::qWait(500); // they fade in
+        QVERIFY2(m_desktop.openEditorOptions(editor), "the editor's options do not show");
         tap(editor, SetAlarmButton, 0);
         const QString form = x.waitForWindow(QStringLiteral("Alarm"), Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(tavix.log()));
-        QTest::qWait(800);
-        tap(form, AlarmSwitch);
+        QVERIFY2(m_desktop.turnSwitchOn(form, AlarmSwitch), "the alarm's switch does not turn on");
         QVERIFY(m_desktop.screenshot(QStringLiteral("running/") + shot + QStringLiteral("-alarm-on.png")));
         m_desktop.tapBack();
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Alarm"), Timeout), qPrintable(tavix.log()));
@@ -180,8 +171,6 @@ private:
 
     // Where the screens' controls are, in their windows.
     static constexpr QPoint ThingsTile{445, 78};
-    static constexpr QPoint OptionsButton{760, 384};
-    static constexpr QPoint OptionsPanel{560, 109};
     static constexpr QPoint SetAlarmButton{263, 196};
     static constexpr QPoint AlarmSwitch{104, 144};
     static constexpr QPoint SaveButton{280, 384};

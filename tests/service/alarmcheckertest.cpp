@@ -103,6 +103,9 @@ private slots:
         QCOMPARE(checker.queuedTodoIds().contains(task), atSecondPass);
         QCOMPARE(shown.size(), atSecondPass ? 1 : 0);
         const bool missed = !done && offset < -30;
+        // The note due (it goes through another process), then a while for any more.
+        if (missed)
+            QVERIFY(notes.waitForCalls(1, 60000));
         QTest::qWait(200);
         QCOMPARE(notes.calls().size(), missed ? 1 : 0);
     }

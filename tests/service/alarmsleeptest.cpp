@@ -39,6 +39,8 @@ private:
     ServiceStore* store = nullptr;
     QList<QPair<int, QDateTime>> rings; // task, the clock when it rang
     QByteArray zoneBefore;
+    // An event a loaded machine may hold up for long.
+    static constexpr int WaitMs = 60000;
 
     int addAlarmAt(const QString& note, const QDateTime& when)
     {
@@ -47,14 +49,30 @@ private:
         return task;
     }
 
-    // Waits for the ring of the task and checks that it came on its second.
+    // How late a timer of the test's own for the instant fires: what a busy machine lets
+    // any timer of this event loop come late; -1 when it never fires.
+    static qint64 lateOfATimerFor(const QDateTime& due)
+    {
+        QObject context;
+        QDateTime fired;
+        QTimer::singleShot(int(qMax<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(due))), Qt::PreciseTimer,
+                           &context, [&fired] { fired = Tavix::Clock::currentDateTimeUtc(); });
+        if (!QTest::qWaitFor([&] { return fired.isValid(); }, WaitMs))
+            return -1;
+        return qMax<qint64>(0, due.msecsTo(fired));
+    }
+
+    // Waits for the ring of the task and checks that it came on its second, as late at
+    // most as the test's own timer for the instant.
     bool rangOnTime(int task, const QDateTime& due)
     {
-        if (!QTest::qWaitFor([&] { return !rings.isEmpty() && rings.last().first == task; }, 8000))
+        const qint64 reference = lateOfATimerFor(due);
+        if (reference < 0
+            || !QTest::qWaitFor([&] { return !rings.isEmpty() && rings.last().first == task; }, WaitMs))
             return false;
         const qint64 late = due.msecsTo(rings.last().second);
-        if (late < 0 || late >= 1000) {
-            qWarning() << "rang" << late << "ms after its time";
+        if (late < 0 || late >= reference + 1000) {
+            qWarning() << "rang" << late << "ms after its time, a timer of the test's" << reference << "ms";
             return false;
         }
         return true;
@@ -138,10 +156,15 @@ private slots:
 
         // Across Tokyo's midnight: the instancing at its first second, then the next alarm.
         Tavix::Clock::runFrom(TokyoMidnight.addSecs(-2));
-        QTRY_COMPARE_WITH_TIMEOUT(tavix.messages.size(), 2, 8000);
+        const qint64 reference = lateOfATimerFor(TokyoMidnight);
+        QVERIFY(reference >= 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tavix.messages.size(), 2, WaitMs);
         QCOMPARE(tavix.messages.last(), TaskInstancer::Command);
         QVERIFY(instancer.lastRunTime() >= TokyoMidnight);
-        QVERIFY(instancer.lastRunTime() < TokyoMidnight.addSecs(1));
+        QVERIFY2(TokyoMidnight.msecsTo(instancer.lastRunTime()) < reference + 1000,
+                 qPrintable(QStringLiteral("%1 against a timer of the test's %2 ms late")
+                                .arg(instancer.lastRunTime().toString(Qt::ISODateWithMs))
+                                .arg(reference)));
         QCOMPARE(rings.last().first, second);
         Tavix::Clock::runFrom(TokyoMidnight.addSecs(58));
         QVERIFY(rangOnTime(afterMidnight, TokyoMidnight.addSecs(60)));

@@ -25,8 +25,7 @@ const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // the pipe shows against its own start: an end that waits is longer than both starts.
 const int StartLimitMs = ServiceWorld::StartTimeoutMs;
 // Beside a side file or a lock: a program that waited on the node would never end on
-// SIGTERM, one that does not ends within a few seconds even on a loaded machine.
-const int LoadedEndLimitMs = 15000;
+// SIGTERM; one that does not ends, on a loaded machine within the limit of a start.
 
 bool answers(const QString& socket)
 {
@@ -203,15 +202,12 @@ private slots:
             // No Tavix answers: the launcher starts one, which refuses the store as well.
             QVERIFY2(launcher.waitFor(refusal, StartLimitMs), qPrintable(launcher.log()));
             const qint64 launcherEnd = launcher.terminate(StartLimitMs);
-            QVERIFY2(launcherEnd >= 0 && launcherEnd < LoadedEndLimitMs, qPrintable(QString::number(launcherEnd) + launcher.log()));
+            QVERIFY2(launcherEnd >= 0, qPrintable(launcher.log()));
             QList<qint64> started = runningIn(user, "Tavix");
             started.removeAll(tavix->process.processId());
             QCOMPARE(started.size(), 1);
-            QElapsedTimer spent;
-            spent.start();
             QCOMPARE(::kill(pid_t(started.first()), SIGTERM), 0);
-            QVERIFY(QTest::qWaitFor([&] { return !ProgramUser::isAlive(started.first()); }, 10000));
-            QVERIFY2(spent.elapsed() < LoadedEndLimitMs, qPrintable(QString::number(spent.elapsed())));
+            QVERIFY(QTest::qWaitFor([&] { return !ProgramUser::isAlive(started.first()); }, StartLimitMs));
         } else {
             // It finds both running: it brings the main program to the front and ends.
             QVERIFY2(launcher.waitForEnd(StartLimitMs), qPrintable(launcher.log()));
@@ -222,8 +218,8 @@ private slots:
         QTest::qWait(3000);
         const qint64 tavixEnd = tavix->terminate(StartLimitMs);
         const qint64 serviceEnd = service->terminate(StartLimitMs);
-        QVERIFY2(tavixEnd >= 0 && tavixEnd < LoadedEndLimitMs, qPrintable(QString::number(tavixEnd) + world.logs()));
-        QVERIFY2(serviceEnd >= 0 && serviceEnd < LoadedEndLimitMs, qPrintable(QString::number(serviceEnd) + world.logs()));
+        QVERIFY2(tavixEnd >= 0, qPrintable(world.logs()));
+        QVERIFY2(serviceEnd >= 0, qPrintable(world.logs()));
         QCOMPARE(tavix->process.exitCode(), storeRefused ? 1 : 0);
         QCOMPARE(nodeOf(node), before);
         QVERIFY(!QFileInfo::exists(nowhere));

@@ -138,11 +138,11 @@ private slots:
         const qint64 pid = user.servicePid();
         const qint64 resting = privateKiB(pid);
         QVERIFY(resting > 0);
-        const QString window = world.x().waitForWindow("Tavix Alarm", 30000);
+        const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(service->log().right(LogTail)));
         // It rings from a program of its own, which paints without OpenGL; the service
         // paints nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(!childProcesses(pid).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!childProcesses(pid).isEmpty(), ServiceWorld::StartTimeoutMs);
         const qint64 windowPid = childProcesses(pid).split(' ').value(0).toLongLong();
         const QString ringing = mappedFiles(windowPid);
         QVERIFY(ringing.contains("libQt5Widgets"));
@@ -150,9 +150,10 @@ private slots:
             QVERIFY2(!ringing.contains(QLatin1String(library)), library);
         QVERIFY(!mappedFiles(pid).contains("/platforms/"));
         QVERIFY(world.tap(window, 2));
-        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, 10000);
-        QVERIFY2(service->waitFor("The alarm window is gone.", 20000), qPrintable(service->log().right(LogTail)));
-        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(pid), QByteArray(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1,
+                                  ServiceWorld::StartTimeoutMs);
+        QVERIFY2(service->waitFor("The alarm window is gone.", ServiceWorld::StartTimeoutMs), qPrintable(service->log().right(LogTail)));
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(pid), QByteArray(), ServiceWorld::StartTimeoutMs);
         const QString mapped = mappedFiles(pid);
         for (const char* library : {"libphonon4qt5", "libgstreamer", "libpulse", "libasound"})
             QVERIFY2(!mapped.contains(QLatin1String(library)), library);

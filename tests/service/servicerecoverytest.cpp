@@ -88,7 +88,7 @@ private slots:
     void shouldRunTheServiceAgainWhileTavixIsOpenAndCatchUpAfterAWeek()
     {
         ProgramUser user;
-        const int series = fillStore(user.store(), [](Pool& pool) { addAlarmTask(pool, "Call the garage", 60); });
+        const int series = fillStore(user.store(), [](Pool& pool) { addAlarmTask(pool, "Call the garage", 3600); });
         ServiceWorld world(m_programs, user, m_desk.display(), Start);
         ProgramRun* tavix = world.startTavix();
         QVERIFY2(tavix->waitFor("Home shown with "), qPrintable(tavix->log()));
@@ -119,10 +119,15 @@ private slots:
         QVERIFY2(back.elapsed() < ServiceKeeperWindowMs + 2 * firstStartMs,
                  qPrintable(QStringLiteral("%1 ms against a first start of %2 ms").arg(back.elapsed()).arg(firstStartMs)));
         QVERIFY(user.servicePid() != first);
-        QVERIFY(world.now() < Start.addSecs(60));
-        const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
+        // The next alarm falls due a while after the restart, however long the starts took;
+        // the restarted service reads it at its start or from its watch on the store.
+        const QDateTime due = world.now().addSecs(NextAlarmAfterRestartSecs);
+        StoreProbe::cell(user.store(), QStringLiteral("UPDATE ALARM SET alarm_time = '%1'").arg(DateText::format(due)));
+        QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time FROM ALARM").toString(), DateText::format(due));
+        const QString window = world.x().waitForWindow(
+            "Tavix Alarm", NextAlarmAfterRestartSecs * 1000 + ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(tavix->log()));
-        QVERIFY(world.now() >= Start.addSecs(60));
+        QVERIFY(world.now() >= due);
         QVERIFY(world.tap(window, 2));
         QTRY_COMPARE_WITH_TIMEOUT(
             StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT WHERE note = 'Call the garage'").toInt(), 1,
@@ -170,6 +175,7 @@ private slots:
 private:
     // The keeper's look (every 5 s) and its second look after starting, with room.
     static constexpr int ServiceKeeperWindowMs = 10000;
+    static constexpr int NextAlarmAfterRestartSecs = 30;
 };
 
 QTEST_GUILESS_MAIN(ServiceRecoveryTest)

@@ -93,6 +93,8 @@ private slots:
         QCOMPARE(instancer.lastRunTime(), Start);
         Tavix::Clock::setFixed(Start.addSecs(secondsLater));
         check(instancer);
+        // The run due, then a while for any more.
+        QTRY_COMPARE(sink.messages.size(), runs ? 2 : 1);
         QTest::qWait(200);
         QCOMPARE(sink.messages.size(), runs ? 2 : 1);
         QCOMPARE(instancer.lastRunTime(), runs ? Start.addSecs(secondsLater) : Start);

@@ -188,6 +188,9 @@ private slots:
         QPoint corner;
         QVERIFY2(QTest::qWaitFor([&] { return findMappedWindow(display, "Tavix Alarm", &window, &corner); }, StartTimeoutMs),
                  qPrintable(daemon.log()));
+        // The programs' clock was at the alarm's time or past it when it rang.
+        QElapsedTimer sinceRing;
+        sinceRing.start();
         QTRY_VERIFY_WITH_TIMEOUT(mceMembers().contains("req_vibrator_pattern_activate PatternIncomingCall"), StartTimeoutMs);
         QVERIFY(mceMembers().contains("req_tklock_mode_change unlocked"));
         const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
@@ -202,8 +205,8 @@ private slots:
         QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
         withDisplay.insert("DISPLAY", display);
         click.setProcessEnvironment(withDisplay);
-        // The programs' clock started at Now when they did.
-        const QDateTime clicked = Now.addMSecs(sinceStart.elapsed());
+        // The click comes after the ring by the time since.
+        const QDateTime clickedAtLeast = Now.addSecs(10).addMSecs(sinceRing.elapsed());
         click.start("xdotool", {"mousemove", "--sync", QString::number(later.x()), QString::number(later.y()),
                                 "click", "1"});
         QVERIFY(click.waitForFinished(StartTimeoutMs));
@@ -215,10 +218,15 @@ private slots:
             (snoozed = DateText::parse(StoreProbe::cell(user.store(), "SELECT alarm_time" + alarm).toString()))
                 > Now.addSecs(10),
             StartTimeoutMs);
-        // The click's instant is the test's reckoning of the programs' clock, which started a
-        // little after the test's own: a few seconds either way.
-        QVERIFY2(snoozed >= clicked.addSecs(SnoozeInterval - 3) && snoozed <= clicked.addSecs(SnoozeInterval + 60),
-                 qPrintable(snoozed.toString(Qt::ISODate) + " after a click at " + clicked.toString(Qt::ISODate)));
+        // It was handled before the store showed it, and the programs' clock, which started at
+        // Now a little after the test's, is not ahead of the test's reckoning.
+        const QDateTime clickedAtMost = Now.addMSecs(sinceStart.elapsed());
+        // Whole seconds: the snooze may lose the fraction of the click's second.
+        QVERIFY2(snoozed >= clickedAtLeast.addSecs(SnoozeInterval - 1)
+                     && snoozed <= clickedAtMost.addSecs(SnoozeInterval + 1),
+                 qPrintable(snoozed.toString(Qt::ISODate) + " after a click between "
+                            + clickedAtLeast.toString(Qt::ISODateWithMs) + " and "
+                            + clickedAtMost.toString(Qt::ISODateWithMs)));
         QCOMPARE(snoozed.time().msec(), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT is_active" + alarm).toInt(), 1);
         const QString applied = QStringLiteral("Applied the command \"UPDATE_TODO_ALARM %1 %2 0 1 %3\"")

@@ -5,6 +5,9 @@
 
 namespace {
 
+// A helper's start, which a loaded machine may hold up for long.
+const int StartTimeoutMs = 60000;
+
 QString unescaped(const QString& text)
 {
     QString result;
@@ -71,9 +74,9 @@ bool FakeDBusService::start()
     m_ready = false;
     m_process.setArguments(m_arguments);
     m_process.start();
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(StartTimeoutMs))
         return false;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(StartTimeoutMs);
     while (!m_ready && !deadline.hasExpired() && m_process.state() == QProcess::Running)
         m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     return m_ready;

@@ -5,11 +5,13 @@
 namespace {
 
 const int ReplyTimeoutMs = 5000;
+// A helper's start, which a loaded machine may hold up for long.
+const int StartTimeoutMs = 60000;
 
 // Waits for one whole line of output; empty on failure.
-QByteArray readLine(QProcess& process)
+QByteArray readLine(QProcess& process, int timeoutMs = ReplyTimeoutMs)
 {
-    QDeadlineTimer deadline(ReplyTimeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
     while (!process.canReadLine() && !deadline.hasExpired() && process.state() == QProcess::Running)
         process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
@@ -37,7 +39,7 @@ FakePhone::~FakePhone()
 bool FakePhone::start()
 {
     m_process.start();
-    return m_process.waitForStarted(ReplyTimeoutMs) && readLine(m_process) == "READY";
+    return m_process.waitForStarted(StartTimeoutMs) && readLine(m_process, StartTimeoutMs) == "READY";
 }
 
 bool FakePhone::newChannels(const QList<Channel>& channels)

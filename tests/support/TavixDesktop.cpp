@@ -22,6 +22,24 @@ const QPoint NewTaskButton(150, 78);
 // The chooser's first button; the others follow at equal steps to the right.
 const QPoint FirstChooserButton(149, 213);
 const int ChooserButtonStep = 126;
+// The editor's options button in its lower right corner, and a place of the light panel
+// that it opens.
+const QPoint EditorOptionsButton(762, 386);
+const QPoint EditorOptionsPanel(560, 109);
+const int Attempts = 5;
+
+// Whether the spot shows a bright colour: a switch turned on, where off it is grey.
+bool showsColour(const QImage& spot)
+{
+    for (int y = 0; y < spot.height(); ++y) {
+        for (int x = 0; x < spot.width(); ++x) {
+            const QColor colour = spot.pixelColor(x, y);
+            if (colour.hslSaturation() > 120 && colour.lightness() > 100)
+                return true;
+        }
+    }
+    return false;
+}
 
 // Whether two grabs of the screen show the same, but for what blinks in one line of text
 // (a text cursor, the pulse of the selected field): all that differs lies in one strip no
@@ -123,6 +141,34 @@ QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
         return m_x.waitForWindow(title, Timeout);
     }
     return QString();
+}
+
+bool TavixDesktop::openEditorOptions(const QString& editor) const
+{
+    const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        m_x.click(editor, EditorOptionsButton);
+        if (m_x.waitForPixel(editor, EditorOptionsPanel, light, ChooserTimeoutMs)) {
+            QTest::qWait(500); // they fade in
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TavixDesktop::turnSwitchOn(const QString& form, const QPoint& middle) const
+{
+    const QRect spot(middle - QPoint(30, 30), QSize(60, 60));
+    const auto on = [&] {
+        const QImage shown = m_x.grab(form);
+        return !shown.isNull() && showsColour(shown.copy(spot));
+    };
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        m_x.click(form, middle);
+        if (QTest::qWaitFor(on, ChooserTimeoutMs))
+            return true;
+    }
+    return false;
 }
 
 QImage TavixDesktop::stillSpot(const QString& window, const QPoint& point, const QImage& unlike, int timeoutMs) const

@@ -51,6 +51,12 @@ public:
     // What a window shows around point once two readings of it in a row are the same and
     // differ from unlike; null when that does not come within timeoutMs.
     QImage stillSpot(const QString& window, const QPoint& point, const QImage& unlike, int timeoutMs) const;
+    // Taps the editor's options button until its options show, faded in; a tap before the
+    // editor first painted is not taken. False when they do not show.
+    bool openEditorOptions(const QString& editor) const;
+    // Taps a form's round switch (its middle given) until it shows in colour, turned on;
+    // grey, it is off. False when it does not turn on.
+    bool turnSwitchOn(const QString& form, const QPoint& middle) const;
     // Opens the home's menu from the frame's title and takes the entry below the first n
     // times (1 Settings, 2 About..., 3 Help, 4 Exit).
     bool chooseMenuEntry(int downs) const;

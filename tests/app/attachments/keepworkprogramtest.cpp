@@ -36,7 +36,6 @@ const char* const TaskListTitle = "Tasks .*";
 const QPoint StripRecurrence(700, 100); // the home strip's first rule
 const QPoint DisableRecurrenceButton(316, 228);
 const QPoint OnlyRowEditStrip(760, 45);
-const QPoint EditorOptionsButton(762, 386); // the editor's lower right corner
 const QPoint OptionsRecurrenceButton(401, 195);
 const int ExitEntry = 4; // Settings, About..., Help, Exit
 
@@ -244,9 +243,16 @@ private slots:
         const QString home = desktop.home();
         auto stored = [&](const char* column) { return StoreProbe::rows(user.store(), ruleSql).value(0).value(column); };
 
-        // The strip's rule, then Disable Recurrence in its popup.
-        x.click(home, StripRecurrence);
-        QTest::qWait(1500);
+        // The strip's rule, tapped again while no popup shows there, then Disable Recurrence
+        // in its popup.
+        const QImage before = desktop.stillSpot(home, DisableRecurrenceButton, QImage(), Timeout);
+        QVERIFY(!before.isNull());
+        bool popup = false;
+        for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
+            x.click(home, StripRecurrence);
+            popup = !desktop.stillSpot(home, DisableRecurrenceButton, before, TavixDesktop::ChooserTimeoutMs).isNull();
+        }
+        QVERIFY2(popup, qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-popup-running.png")));
         x.click(home, DisableRecurrenceButton);
         QTRY_COMPARE_WITH_TIMEOUT(stored("is_active").toInt(), 0, Timeout);
@@ -261,9 +267,7 @@ private slots:
         x.click(list, OnlyRowEditStrip);
         const QString editor = x.waitForWindow(QStringLiteral("Task Editor"), Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
-        QTest::qWait(1000);
-        x.click(editor, EditorOptionsButton);
-        QTest::qWait(1500);
+        QVERIFY2(desktop.openEditorOptions(editor), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-task-options-running.png")));
         x.click(editor, OptionsRecurrenceButton);
         const QString recurrence = x.waitForWindow(QStringLiteral("Recurrence"), Timeout);

@@ -475,13 +475,18 @@ private slots:
         QVERIFY(block.font().pointSize() >= 6);
     }
 
-    // Every paint of a showing is done once a pass of the event loop paints nothing.
-    static void settle(const PaintCounter& counter)
+    // Every paint of a showing is done once the screen shows a fresh paint and a while
+    // passes, pending updates flushed, without a paint: a busy machine may deliver the
+    // window system's events late.
+    static bool settle(QWidget* window, const PaintCounter& counter)
     {
-        for (int seen = -1; seen != counter.paints;) {
+        if (!QTest::qWaitFor([&] { return counter.paints > 0 && showsAFreshPaint(window); }))
+            return false;
+        for (int seen = -1; seen != paintsOfTheNextFrame(counter);) {
             seen = counter.paints;
-            QTest::qWait(20);
+            QTest::qWait(500);
         }
+        return true;
     }
 
     // The paints of the frame that follows a change, as the event loop paints it.
@@ -533,8 +538,7 @@ private slots:
         column->installEventFilter(&counter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(counter.paints > 0);
-        settle(counter);
+        QVERIFY(settle(&window, counter));
         const QString more = column->blocks().last()->text();
         QVERIFY(more.startsWith(QLatin1Char('+')));
 
@@ -591,8 +595,7 @@ private slots:
         band->installEventFilter(&counter);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(counter.paints > 0);
-        settle(counter);
+        QVERIFY(settle(&window, counter));
         if (change == QLatin1String("title"))
             trip->format_string = QStringLiteral("Journey %-1%");
         else if (change == QLatin1String("crowd"))

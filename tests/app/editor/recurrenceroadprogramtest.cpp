@@ -22,7 +22,6 @@ const char* const Now = "2026-03-16T09:00:00Z";
 // Where the screens' controls are, in their window's coordinates.
 const QPoint ThingsTile(445, 78);
 const QPoint FirstRowEditStrip(760, 45);
-const QPoint MenuButton(762, 386);
 const QPoint SetRecurrenceButton(401, 196);
 const QPoint SaveButton(280, 384);
 const QPoint EnableSwitch(72, 69);
@@ -83,13 +82,11 @@ private slots:
         QVERIFY2(!editor.isEmpty(), qPrintable(tavix.log()));
 
         // The editor's menu, Set Recurrence, the form's switch, back; then Save.
-        x.click(editor, MenuButton);
-        QTest::qWait(1000);
+        QVERIFY2(desktop.openEditorOptions(editor), qPrintable(tavix.log()));
         x.click(editor, SetRecurrenceButton);
         const QString form = x.waitForWindow(QStringLiteral("Recurrence"), Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(tavix.log()));
-        x.click(form, EnableSwitch);
-        QTest::qWait(500);
+        QVERIFY2(desktop.turnSwitchOn(form, EnableSwitch), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-form-running.png")));
         desktop.tapBack();
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Recurrence"), Timeout), qPrintable(tavix.log()));
@@ -139,11 +136,10 @@ private slots:
         QTest::qWait(1200);
         x.click(editor, SecondHour);
         QTest::qWait(800);
-        x.click(editor, MenuButton);
-        QTest::qWait(1500);
+        QVERIFY2(desktop.openEditorOptions(editor), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-new-options-running.png")));
         x.click(editor, SetRecurrenceButton);
-        const QString form = x.waitForWindow(QStringLiteral("Recurrence"), 10000);
+        const QString form = x.waitForWindow(QStringLiteral("Recurrence"), Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(500);
         desktop.tapBack();

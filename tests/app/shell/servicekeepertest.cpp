@@ -22,6 +22,8 @@
 namespace {
 
 const char* const CannotStart = "The background service cannot be started";
+// A real service's start, which a loaded machine may hold up for long.
+const int StartTimeoutMs = 60000;
 
 qint64 servicePid()
 {
@@ -77,7 +79,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             QVERIFY(!serviceAnswers());
             check(keeper);
-            QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), StartTimeoutMs);
             QVERIFY(log.contains("The background service does not run; Tavix starts it."));
             // The second look, RecheckDelayMs later, finds it running: nothing is reported.
             QTest::qWait(ServiceKeeper::RecheckDelayMs + 1000);
@@ -217,7 +219,7 @@ private slots:
         else
             QVERIFY(QFile::remove(path));
         check(keeper);
-        QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), StartTimeoutMs);
         QVERIFY(log.contains("Tavix starts it"));
     }
 

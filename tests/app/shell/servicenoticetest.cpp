@@ -76,6 +76,8 @@ private slots:
             type->modified();
         }
         QVERIFY(pool->synchronizeToDatabase());
+        // The notices due, then a while for any more.
+        QTRY_COMPARE(heard.size(), notices);
         QTest::qWait(300);
         QCOMPARE(heard.size(), notices);
         for (const QByteArray& line : qAsConst(heard))

@@ -65,6 +65,28 @@ bool waitForEvents(const Recorder& recorder, int count, int timeout = 3000)
     return QTest::qWaitFor([&] { return recorder.events.size() >= count; }, timeout);
 }
 
+// Cancels the simulator's gesture as its press reaches the target, wherever the event
+// loop of a busy machine is in the gesture then.
+class CancelOnPress : public QObject
+{
+public:
+    explicit CancelOnPress(GestureSimulator& simulator)
+        : simulator(simulator)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            simulator.cancel();
+        return false;
+    }
+
+private:
+    GestureSimulator& simulator;
+};
+
 // A recording target with a simulator aimed at it.
 struct Rig
 {
@@ -301,9 +323,10 @@ void GestureSimulatorTest::shouldDropPendingEventsOnCancel()
     Rig rig(100);
     Recorder& target = rig.target;
     GestureSimulator& simulator = rig.simulator;
+    CancelOnPress canceller(simulator);
+    target.installEventFilter(&canceller);
     simulator.drag(0, 0, 50, 0, 300);
     QVERIFY(waitForEvents(target, 1));
-    simulator.cancel();
     QTest::qWait(400);
     QCOMPARE(target.events.size(), 1);
     QCOMPARE(target.events.first().type, QEvent::MouseButtonPress);
