@@ -1,5 +1,6 @@
 #include "HiddenTaskList.h"
 
+#include "FingerClock.h"
 #include "PickerLook.h"
 #include "TitleMemo.h"
 #include "Todo.h"
@@ -74,7 +75,7 @@ HiddenTaskList::HiddenTaskList(const QList<Tavix::Todo*>& tasks, QWidget* parent
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                                QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
     m_scroller->setScrollerProperties(properties);
-    m_clock.start();
+    m_fingerClock = new FingerClock(this);
     connect(this, &QListView::clicked, this, [this, model](const QModelIndex& index) {
         if (m_dragging)
             return;
@@ -145,7 +146,7 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
         m_dragging = false;
         m_stoppedGlide = gliding;
         m_pressAt = mouse->pos();
-        scroller->handleInput(QScroller::InputPress, mouse->pos(), m_clock.elapsed());
+        scroller->handleInput(QScroller::InputPress, mouse->pos(), m_fingerClock->press(mouse));
         if (gliding) {
             event->accept();
             return true;
@@ -161,7 +162,7 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
             m_dragging = true;
             selectionModel()->clearSelection();
         }
-        scroller->handleInput(QScroller::InputMove, mouse->pos(), m_clock.elapsed());
+        scroller->handleInput(QScroller::InputMove, mouse->pos(), m_fingerClock->time(mouse));
         m_dragUnmoved = scroller->state() == QScroller::Dragging;
         // The rows move under the finger; nothing is selected or dragged out of the list.
         event->accept();
@@ -174,7 +175,7 @@ bool HiddenTaskList::viewportEvent(QEvent* event)
         m_pressed = false;
         // A quick finger leaves the rows gliding on.
         m_releaseAt = mouse->pos();
-        m_releaseTime = m_clock.elapsed();
+        m_releaseTime = m_fingerClock->time(mouse);
         if (m_dragUnmoved && scroller->state() == QScroller::Dragging) {
             // Held for the scroller's next frame; a drag back to where the rows stand
             // makes none, and is handed over a little later.

@@ -1,10 +1,10 @@
 #ifndef TAVIX_HIDDENTASKLIST_H
 #define TAVIX_HIDDENTASKLIST_H
 
-#include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
 
+class FingerClock;
 class QScroller;
 
 namespace Tavix {
@@ -47,7 +47,7 @@ private:
     // Moves the rows for the finger and glides them on; a child of the viewport.
     QPointer<QScroller> m_scroller;
     // The time of the finger's moves, from which the scroller reads a flick's speed.
-    QElapsedTimer m_clock;
+    FingerClock* m_fingerClock = nullptr;
     // The scroller moves the rows for the finger at its next frame, and forgets whatever a
     // release finds not moved yet: a busy program hears a quick drag's press, moves and
     // release together, and the rows would not move at all. Such a release waits for the

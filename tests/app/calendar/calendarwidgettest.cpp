@@ -37,6 +37,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QScrollBar>
+#include <QThread>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -253,8 +254,10 @@ class CalendarWidgetTest : public QObject
     // flicking finger leaves the screen one step further on, still moving. Steps of no
     // time at all come as a busy program hears them: the press, one move that stands for
     // all of them, and the release, together.
+    // The display stamps each event with its time, as the finger made it: heardLateMs keeps
+    // the program from hearing the release until that long after the finger left.
     void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15,
-              bool flick = false)
+              bool flick = false, int heardLateMs = 0)
     {
         auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
         QWidget* top = widget->window();
@@ -267,14 +270,18 @@ class CalendarWidgetTest : public QObject
             return view->viewport()->mapTo(view, inView);
         };
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(from));
-        if (holdMs > 0)
+        if (holdMs > 0) {
             QTest::qWait(holdMs);
+            QTest::lastMouseTimestamp += holdMs;
+        }
         const int steps = stepMs < 0 ? 1 : 12;
         for (int k = 1; k <= steps; ++k) {
-            if (stepMs >= 0)
-                QTest::qWait(stepMs);
-            QTest::mouseMove(handle, place(from + (to - from) * k / steps));
+            if (stepMs == 0)
+                QTest::qWait(0);
+            QTest::mouseMove(handle, place(from + (to - from) * k / steps), stepMs);
         }
+        if (heardLateMs > 0)
+            QThread::msleep(heardLateMs);
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(flick ? to + (to - from) / steps : to));
         QCoreApplication::processEvents();
     }
@@ -657,13 +664,18 @@ private slots:
     void shouldGlideTheHiddenTasksOnAfterAFlick_data()
     {
         QTest::addColumn<bool>("towardsFirst");
-        QTest::newRow("on through the rows") << false;
-        QTest::newRow("back to the first row") << true;
+        QTest::addColumn<int>("heardLateMs");
+        QTest::newRow("on through the rows") << false << 0;
+        QTest::newRow("back to the first row") << true << 0;
+        // A busy program hears the release long after the finger left.
+        QTest::newRow("on through the rows, heard late") << false << 400;
+        QTest::newRow("back to the first row, heard late") << true << 400;
     }
 
     void shouldGlideTheHiddenTasksOnAfterAFlick()
     {
         QFETCH(bool, towardsFirst);
+        QFETCH(int, heardLateMs);
         std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
         delete window;
         showCalendar();
@@ -687,7 +699,7 @@ private slots:
                 [&] { pastAnEnd = pastAnEnd || list->viewport()->geometry() != viewportAt; });
         QPointer<HiddenTaskList> alive(list);
 
-        drag(list->viewport(), towardsFirst ? high : low, towardsFirst ? low : high, 0, 10, true);
+        drag(list->viewport(), towardsFirst ? high : low, towardsFirst ? low : high, 0, 10, true, heardLateMs);
         QVERIFY2(alive && list->isVisible(), "the flick closed the list");
         QVERIFY2(!resting(list), "the rows stand still as the finger leaves them");
         QTRY_VERIFY_WITH_TIMEOUT(resting(list), 30000);
