@@ -1,6 +1,6 @@
 #include "Clock.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tavix;
 

@@ -1,6 +1,6 @@
 #include "DateText.h"
 
-#include <QtTest>
+#include <QTest>
 
 class DateTextTest : public QObject
 {

@@ -2,7 +2,7 @@
 #include "LogCapture.h"
 #include "TavixLog.h"
 
-#include <QtTest>
+#include <QTest>
 
 class DebugStringTest : public QObject
 {

@@ -10,7 +10,7 @@
 #include "Recurrence.h"
 #include "Todo.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

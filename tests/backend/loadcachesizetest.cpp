@@ -1,6 +1,6 @@
 #include "LoadCacheSize.h"
 
-#include <QtTest>
+#include <QTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>

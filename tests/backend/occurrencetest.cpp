@@ -3,7 +3,7 @@
 #include "RecordFixture.h"
 #include "RecurrenceRule.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <signal.h>
 

@@ -6,7 +6,7 @@
 
 #include <QRunnable>
 #include <QThreadPool>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <random>

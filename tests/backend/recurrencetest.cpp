@@ -4,7 +4,7 @@
 #include "Todo.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tavix;
 

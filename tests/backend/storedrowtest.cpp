@@ -3,7 +3,7 @@
 #include "StoredRow.h"
 
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <thread>

@@ -2,7 +2,7 @@
 #include "StoreFileFixture.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

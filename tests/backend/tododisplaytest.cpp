@@ -3,7 +3,7 @@
 #include "FieldType.h"
 #include "Todo.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <vector>

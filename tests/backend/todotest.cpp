@@ -8,7 +8,7 @@
 #include "Todo.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace Tavix;
 

@@ -1,6 +1,6 @@
 #include "WeekStart.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Tavix::WeekStart;
 

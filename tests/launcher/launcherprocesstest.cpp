@@ -13,7 +13,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <algorithm>

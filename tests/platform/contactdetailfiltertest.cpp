@@ -4,7 +4,7 @@
 #include "QContactDetailFilter.h"
 #include "QContactManager.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

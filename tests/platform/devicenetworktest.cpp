@@ -1,7 +1,7 @@
 #include "DeviceNetwork.h"
 
 #include <QNetworkInterface>
-#include <QtTest>
+#include <QTest>
 
 using Tavix::DeviceNetwork;
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 class InnerActiveAdModuleTest : public QObject
 {

@@ -1,7 +1,7 @@
 #include "UnixSignalWatcher.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

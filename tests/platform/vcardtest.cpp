@@ -6,8 +6,9 @@
 #include "QVersitWriter.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace QtMobility;
 

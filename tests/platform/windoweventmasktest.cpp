@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QX11Info>
-#include <QtTest>
+#include <QTest>
 
 #include <xcb/xproto.h>
 

@@ -5,7 +5,7 @@
 #include "PluginInterfaces.h"
 #include "QContact.h"
 
-#include <QtTest>
+#include <QTest>
 
 using QtMobility::QContact;
 

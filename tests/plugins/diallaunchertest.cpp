@@ -8,7 +8,8 @@
 #include "Screenshots.h"
 #include "XServer.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include "OssoAbook.h"
 #include <gtk/gtk.h>

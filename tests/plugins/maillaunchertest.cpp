@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Todo.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <memory>

@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

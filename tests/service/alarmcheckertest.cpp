@@ -4,7 +4,9 @@
 #include "LogCapture.h"
 #include "ServiceFixture.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include "ServiceFixture.h"
 #include "SmallDisk.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "ProgramUser.h"
 #include "TavixDesktop.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

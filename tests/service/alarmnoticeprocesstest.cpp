@@ -7,7 +7,7 @@
 #include "ProgramUser.h"
 #include "TavixDesktop.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Todo.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

@@ -13,7 +13,8 @@
 #include "TaskInstancer.h"
 #include "Todo.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <ctime>
 

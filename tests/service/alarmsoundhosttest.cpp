@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 #include <QUrl>
-#include <QtTest>
+#include <QTest>
 
 #include <fcntl.h>
 #include <unistd.h>

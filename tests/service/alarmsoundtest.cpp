@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtMath>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <sys/types.h>

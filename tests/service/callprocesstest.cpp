@@ -11,7 +11,7 @@
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

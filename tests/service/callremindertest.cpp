@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

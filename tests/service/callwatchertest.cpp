@@ -9,7 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using QtMobility::QContact;
 using QtMobility::QContactLocalId;

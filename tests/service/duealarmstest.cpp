@@ -6,7 +6,7 @@
 #include "ServiceFixture.h"
 
 #include <QSqlDriver>
-#include <QtTest>
+#include <QTest>
 
 #include <sqlite3.h>
 

@@ -6,7 +6,8 @@
 #include "TaskInstancer.h"
 #include "Todo.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimeZone>
 
 namespace {
 

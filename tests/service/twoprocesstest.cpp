@@ -22,7 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

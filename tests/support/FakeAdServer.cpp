@@ -10,7 +10,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 class FakeAdServer::Listener : public QTcpServer
 {

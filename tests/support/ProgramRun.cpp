@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <signal.h>

@@ -1,7 +1,7 @@
 #include "SocketCrowd.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QPluginLoader>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

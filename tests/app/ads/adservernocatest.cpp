@@ -6,7 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -14,7 +14,8 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QTimer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -12,7 +12,8 @@
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

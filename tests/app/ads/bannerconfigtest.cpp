@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QNetworkCacheMetaData>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -11,13 +11,15 @@
 #include <QImage>
 #include <QNetworkCacheMetaData>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
 #include <QWebView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -6,7 +6,8 @@
 
 #include <QNetworkReply>
 #include <QTimer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -1,6 +1,6 @@
 #include "BannerAdRecipe.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -1,6 +1,6 @@
 #include "BannerSize.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -5,7 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

@@ -12,7 +12,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using BannerAdFramework::Crypto;
 

@@ -2,7 +2,7 @@
 #include "LogCapture.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

@@ -9,7 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace BannerAdFramework;
 using Tavix::DeviceNetwork;

@@ -9,7 +9,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QWebView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace BannerAdFramework;
 

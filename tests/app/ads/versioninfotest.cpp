@@ -4,7 +4,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

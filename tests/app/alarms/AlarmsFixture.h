@@ -14,7 +14,7 @@
 #include <QSqlRecord>
 #include <QVariantMap>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 // The store on the test's own per-user database, with the default settings, after the
 // program's own start-up.

@@ -15,7 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantMap>
-#include <QtTest>
+#include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
 // The store on the test's own per-user database, the default settings after the

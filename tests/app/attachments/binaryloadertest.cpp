@@ -5,6 +5,9 @@
 #include "NewAttachment.h"
 #include "StoreLocker.h"
 
+#include <QSignalSpy>
+#include <QThreadPool>
+
 using namespace AttachmentsFixture;
 
 class BinaryLoaderTest : public QObject

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>

@@ -11,6 +11,7 @@
 #include "ToneFile.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class FliteTtsTest : public QObject
 {

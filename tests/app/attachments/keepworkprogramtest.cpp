@@ -17,7 +17,7 @@
 #include "Todo.h"
 #include "ToneFile.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tavix;
 

@@ -8,6 +8,7 @@
 #include "ToneFile.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <atomic>

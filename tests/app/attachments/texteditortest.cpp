@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFontComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextDocument>

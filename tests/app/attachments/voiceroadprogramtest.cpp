@@ -10,7 +10,7 @@
 #include "ToneFile.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

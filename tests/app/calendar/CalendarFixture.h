@@ -13,7 +13,7 @@
 #include <QFile>
 
 #include <QCursor>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

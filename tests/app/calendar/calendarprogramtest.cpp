@@ -16,7 +16,7 @@
 #include "XDriver.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -46,6 +46,7 @@
 #include <QScroller>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace CalendarFixture;
 

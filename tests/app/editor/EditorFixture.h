@@ -22,7 +22,7 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

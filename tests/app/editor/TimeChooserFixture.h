@@ -15,7 +15,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 // The time chooser as its owners hold it: at (0, 0) in a plain 800 x 253 widget without a
 // layout, on the program's background, with "now" fixed.

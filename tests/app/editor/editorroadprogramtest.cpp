@@ -10,7 +10,7 @@
 #include "TavixDesktop.h"
 #include "Todo.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace Tavix;
 

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 class FieldLabelTest : public QObject
 {

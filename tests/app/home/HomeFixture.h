@@ -16,7 +16,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebSettings>

@@ -8,6 +8,7 @@
 #include "Startup.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <memory>
 

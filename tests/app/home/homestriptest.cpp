@@ -23,8 +23,10 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace HomeFixture;
 

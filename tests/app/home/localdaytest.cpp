@@ -1,7 +1,7 @@
 // A local calendar day as UTC bounds, also where local midnight does not exist.
 #include "LocalDay.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <time.h>
 

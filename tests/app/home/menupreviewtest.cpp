@@ -4,7 +4,8 @@
 #include "Todo.h"
 
 #include <QImage>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <QRecursiveMutex>
 #include <QSignalSpy>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

@@ -13,6 +13,7 @@
 #include <QSplashScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 using namespace HomeFixture;
 

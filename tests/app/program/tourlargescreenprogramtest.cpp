@@ -4,7 +4,7 @@
 // a list and the editor each stand 800 × 424 under the 800 × 56 bar.
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

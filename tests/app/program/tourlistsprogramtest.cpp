@@ -4,7 +4,7 @@
 // as screenshots/running/NN-<screen>.png and its words checked for contrast.
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Todo.h"
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "StoreProbe.h"
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

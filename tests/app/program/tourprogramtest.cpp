@@ -5,7 +5,7 @@
 // screenshots/running/NN-<screen>.png and its words checked for contrast.
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

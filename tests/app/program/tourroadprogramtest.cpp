@@ -12,7 +12,7 @@
 #include "Todo.h"
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

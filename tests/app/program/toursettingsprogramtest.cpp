@@ -5,7 +5,7 @@
 // for contrast.
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

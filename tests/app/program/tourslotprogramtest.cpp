@@ -9,7 +9,7 @@
 #include "Todo.h"
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

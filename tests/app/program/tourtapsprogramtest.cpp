@@ -15,7 +15,7 @@
 #include "Todo.h"
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

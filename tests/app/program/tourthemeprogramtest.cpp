@@ -6,7 +6,7 @@
 // for contrast.
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

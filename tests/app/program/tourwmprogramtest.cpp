@@ -3,7 +3,7 @@
 // the screen, and its back arrow and Escape still lead back to the home.
 #include "TourRun.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

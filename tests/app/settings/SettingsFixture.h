@@ -15,7 +15,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 // The settings screens as the program shows them after its own start-up, fresh settings,
 // and the user's answers to dialogs.

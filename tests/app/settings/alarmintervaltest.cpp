@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class AlarmIntervalTest : public QObject
 {

@@ -8,7 +8,7 @@
 #include "TavixDesktop.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

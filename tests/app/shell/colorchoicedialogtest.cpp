@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 class ColorChoiceDialogTest : public QObject
 {

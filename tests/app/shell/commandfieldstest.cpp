@@ -2,7 +2,7 @@
 // have been cut away.
 #include "CommandFields.h"
 
-#include <QtTest>
+#include <QTest>
 
 class CommandFieldsTest : public QObject
 {

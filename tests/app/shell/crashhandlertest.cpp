@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QVector>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

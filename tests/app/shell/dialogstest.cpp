@@ -10,7 +10,8 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

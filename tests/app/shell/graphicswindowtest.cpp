@@ -10,7 +10,7 @@
 #include <QSequentialAnimationGroup>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // How long a call without a time-out of its own waits for a service that never answers.

@@ -22,7 +22,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

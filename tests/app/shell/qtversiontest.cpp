@@ -1,7 +1,7 @@
 #include "LogCapture.h"
 #include "QtVersion.h"
 
-#include <QtTest>
+#include <QTest>
 
 class QtVersionTest : public QObject
 {

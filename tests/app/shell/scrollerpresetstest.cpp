@@ -3,7 +3,7 @@
 #include <QEasingCurve>
 #include <QScroller>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 using SP = QScrollerProperties;
 

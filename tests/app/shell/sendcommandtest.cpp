@@ -3,7 +3,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -13,7 +13,8 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QtTest>
+#include <QTest>
 
 // Tavix tells the sleeping service of every write that may move an alarm, and of no other.
 // A stand-in listens on the service's socket and keeps what each connection sent.

@@ -1,6 +1,6 @@
 #include "SharedConstants.h"
 
-#include <QtTest>
+#include <QTest>
 
 class SharedConstantsTest : public QObject
 {

@@ -17,7 +17,7 @@
 #include <QScroller>
 #include <QScrollArea>
 #include <QSplashScreen>
-#include <QtTest>
+#include <QTest>
 
 class StartupTest : public QObject
 {

@@ -9,7 +9,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include "ThemeEngine.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

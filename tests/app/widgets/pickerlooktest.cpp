@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

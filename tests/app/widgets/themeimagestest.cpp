@@ -9,7 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TimeZoneTest : public QObject
 {
