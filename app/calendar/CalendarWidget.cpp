@@ -30,6 +30,8 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGraphicsEffect>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -52,6 +54,29 @@ const char* const MenuBarStyleSheet =
     "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; }"
     "QMenu::item { padding: 8px 28px; }"
     "QMenu::item:selected { background-color: #34506e; }";
+
+
+// What the opaque widgets within a widget paint over whole, in its coordinates: the parts
+// of them in sight through every widget that holds them.
+QRegion coveredByOpaqueWidgets(const QWidget* widget, const QPoint& offset = QPoint(), const QRect& clip = QRect())
+{
+    const QRect shown = clip.isNull() ? widget->rect() : clip;
+    QRegion covered;
+    for (const QObject* object : widget->children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden() || child->graphicsEffect() || !child->mask().isEmpty())
+            continue;
+        const QPoint at = offset + child->pos();
+        const QRect inSight = QRect(at, child->size()) & shown;
+        if (inSight.isEmpty())
+            continue;
+        if (child->testAttribute(Qt::WA_OpaquePaintEvent))
+            covered += inSight;
+        else
+            covered += coveredByOpaqueWidgets(child, at, inSight);
+    }
+    return covered;
+}
 
 } // namespace
 
@@ -529,17 +554,36 @@ void CalendarWidget::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void CalendarWidget::paintEvent(QPaintEvent*)
+void CalendarWidget::paintEvent(QPaintEvent* event)
 {
     const QPixmap source = Config::instance()->backgroundPixmap();
     if (d->background.size() != size() || d->backgroundSource != source.cacheKey()) {
         d->backgroundSource = source.cacheKey();
         d->background = source.isNull() ? QPixmap() : source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    // An opaque background covers the window whole: nothing needs filling before it. A
+    // paint that finds the background no longer opaque fills what the window's own
+    // background would have, as this paint came without it.
+    const bool opaque = !d->background.isNull() && !d->background.hasAlphaChannel();
+    QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
+        if (!opaque) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& rect : event->region())
+                painter.fillRect(rect, palette().brush(QPalette::Window));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
     if (d->background.isNull())
         return;
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, d->background);
+    // The background is copied only where no opaque widget (a day's column) paints over it.
+    // Each part is copied clipped, as a whole picture: the painter copies its rows
+    // straight, where a part taken out of the picture would be blended pixel by pixel.
+    for (const QRect& rect : event->region() - coveredByOpaqueWidgets(this)) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(0, 0, d->background);
+    }
 }
 
 void CalendarWidget::animatePosition(int to)

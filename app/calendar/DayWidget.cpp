@@ -133,9 +133,10 @@ struct DayWidgetPrivate
     QList<TodoWidget*> blocks;
     // Blocks of an earlier placing, made anew for the next one.
     QList<TodoWidget*> spare;
-    // The columns of the last placing and the spans they were worked out for: the columns
-    // follow from the times alone, and a page reloaded or swiped back to places the same
-    // times again. The spans are shared with the list placed, not copied.
+    // The columns of the last placing of any task and the spans they were worked out for:
+    // the columns follow from the times alone (only these are compared, never the tasks),
+    // and a page reloaded, swiped back to or shown again in its mode places the same times
+    // again. The spans are shared with the list placed, not copied.
     QVector<TaskSpan> placedSpans;
     QVector<TodoPlacement::Column> placedColumns;
     QList<QColor> colors;
@@ -168,6 +169,11 @@ struct DayWidgetPrivate
 
     const QVector<TodoPlacement::Column>& columnsOf(const QVector<TaskSpan>& spans)
     {
+        // A view out of sight holds no tasks: the columns of its last list stay for the
+        // list it takes when its mode comes back, most often the same times.
+        static const QVector<TodoPlacement::Column> none;
+        if (spans.isEmpty())
+            return none;
         bool same = placedSpans.size() == spans.size();
         if (same && placedSpans.constData() != spans.constData()) {
             for (int i = 0; i < spans.size() && same; ++i) {

@@ -3,6 +3,35 @@
 #include <QPainter>
 #include <QWidget>
 
+namespace {
+
+// The rows of a picture that hold a pixel not wholly transparent, as bands of rows that
+// follow one another, each as wide as the ink of its rows.
+QVector<QRect> inkedBands(const QImage& picture)
+{
+    QVector<QRect> bands;
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        int left = 0;
+        while (left < width && row[left] == 0)
+            ++left;
+        if (left == width)
+            continue;
+        int right = width - 1;
+        while (row[right] == 0)
+            --right;
+        const QRect ink(left, y, right - left + 1, 1);
+        if (!bands.isEmpty() && bands.last().bottom() == y - 1)
+            bands.last() |= ink;
+        else
+            bands.append(ink);
+    }
+    return bands;
+}
+
+} // namespace
+
 TextPicture::TextPicture(int kept)
     : m_kept(qMax(1, kept))
 {
@@ -36,7 +65,7 @@ const QImage& TextPicture::of(const QWidget* widget, const QString& key, const D
         draw(painter);
     }
     ++m_drawn;
-    m_pictures.append(Kept{key, picture});
+    m_pictures.append(Kept{key, picture, inkedBands(picture)});
     return m_pictures.constLast().picture;
 }
 
@@ -44,8 +73,13 @@ void TextPicture::paint(QPainter& painter, const QRect& area) const
 {
     if (m_pictures.isEmpty())
         return;
-    const QImage& picture = m_pictures.constLast().picture;
-    const qreal ratio = picture.devicePixelRatioF();
-    const QRectF source(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio);
-    painter.drawImage(QRectF(area), picture, source);
+    const Kept& kept = m_pictures.constLast();
+    const qreal ratio = kept.picture.devicePixelRatioF();
+    for (const QRect& band : kept.inked) {
+        const QRect shown = QRectF(QPointF(band.topLeft()) / ratio, QSizeF(band.size()) / ratio).toAlignedRect() & area;
+        if (shown.isEmpty())
+            continue;
+        const QRectF source(QPointF(shown.topLeft()) * ratio, QSizeF(shown.size()) * ratio);
+        painter.drawImage(QRectF(shown), kept.picture, source);
+    }
 }

@@ -2,6 +2,7 @@
 #define TAVIX_TEXTPICTURE_H
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -28,7 +29,8 @@ public:
     // one paint() paints.
     const QImage& of(const QWidget* widget, const QString& key, const Draw& draw);
 
-    // Paints the part of the current picture that area covers, at the same place.
+    // Paints the part of the current picture that area covers, at the same place; the
+    // transparent rows and margins of the texts are left out.
     void paint(QPainter& painter, const QRect& area) const;
 
     // How often a picture was drawn anew.
@@ -38,6 +40,9 @@ private:
     struct Kept {
         QString key;
         QImage picture;
+        // The bands of rows that hold ink, each as wide as its ink, in the picture's pixels:
+        // the rest is transparent and leaves what lies below as it is.
+        QVector<QRect> inked;
     };
     // The current picture last.
     QVector<Kept> m_pictures;

@@ -41,6 +41,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QPushButton>
 #include <QScroller>
@@ -1063,6 +1065,48 @@ private slots:
         calendar->setMode(CalendarMode(to));
         QTRY_VERIFY(painted);
         QVERIFY(pageShown);
+    }
+
+    void shouldShowTheGroundOnlyWhereTheBackgroundLetsItThrough_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("opaque") << QColor(40, 90, 140);
+        QTest::newRow("translucent after an opaque one") << QColor(200, 40, 40, 100);
+    }
+
+    // The week as the screen shows it: beside the columns (the pager's first pixel, the
+    // margin of the hours) the chosen background, over the window's own ground where it
+    // lets that through, also in the first frame after an opaque background.
+    void shouldShowTheGroundOnlyWhereTheBackgroundLetsItThrough()
+    {
+        QFETCH(QColor, background);
+        const QPixmap kept = Config::instance()->backgroundPixmap();
+        const auto restore = qScopeGuard([&kept] { Config::instance()->setBackgroundPixmap(kept); });
+        calendar->weekMode();
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QVERIFY(view);
+        const auto shown = [this, view](const QColor& color) {
+            QPixmap pixmap(calendar->size());
+            pixmap.fill(color);
+            Config::instance()->setBackgroundPixmap(pixmap);
+            calendar->update();
+            const QPoint beside = calendar->pager()->mapTo(calendar, QPoint(0, calendar->pager()->height() / 2));
+            return view->viewport()->grab().toImage().pixelColor(
+                view->mapFromScene(calendar->graphicsProxyWidget()->mapToScene(QPointF(beside))));
+        };
+        QCOMPARE(shown(QColor(10, 200, 30)), QColor(10, 200, 30));
+        QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(calendar->palette().color(QPalette::Window));
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), background);
+        }
+        const QColor seen = shown(background);
+        const QColor wanted = expected.pixelColor(0, 0);
+        QVERIFY2(qAbs(seen.red() - wanted.red()) <= 2 && qAbs(seen.green() - wanted.green()) <= 2
+                     && qAbs(seen.blue() - wanted.blue()) <= 2,
+                 qPrintable(seen.name() + QStringLiteral(" where ") + wanted.name() + QStringLiteral(" shows")));
     }
 
     // Whatever the popups of the day do, the day stays scrolled where the user left it.

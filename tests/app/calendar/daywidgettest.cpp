@@ -381,6 +381,44 @@ private slots:
         QVERIFY(more->geometry().left() > 0 && more->geometry().right() <= 696);
     }
 
+    // A column out of sight lets go of its tasks; when its mode comes back, its blocks stand
+    // side by side as the new list's times say, whether those are the times it last placed
+    // or others of as many tasks.
+    void shouldPlaceTheListTakenAfterAnEmptyOneByItsOwnTimes_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("same times") << false;
+        QTest::newRow("as many tasks at other times") << true;
+    }
+
+    void shouldPlaceTheListTakenAfterAnEmptyOneByItsOwnTimes()
+    {
+        QFETCH(bool, moved);
+        TaskList before;
+        before.add(QStringLiteral("Standup"), at(June16, 9), at(June16, 10));
+        before.add(QStringLiteral("Review"), at(June16, 9, 30), at(June16, 11));
+        const QDateTime reviewStart = moved ? at(June16, 13) : at(June16, 9, 30);
+        TaskList after;
+        after.add(QStringLiteral("Standup"), at(June16, 9), at(June16, 10));
+        after.add(QStringLiteral("Review"), reviewStart, reviewStart.addSecs(90 * 60));
+        DayWidget column(nullptr, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        column.resize(697, 1467);
+        column.setTodoList(before.list());
+        QCOMPARE(column.blocks().size(), 2);
+        QList<Tavix::Todo*> none;
+        column.setTodoList(&none);
+        QVERIFY(column.blocks().isEmpty());
+        column.setTodoList(after.list());
+        const QList<TodoWidget*> blocks = column.blocks();
+        QCOMPARE(blocks.size(), 2);
+        const int shared = moved ? 1 : 2;
+        for (const TodoWidget* block : blocks) {
+            QCOMPARE(block->columnCount(), shared);
+            QCOMPARE(block->geometry().width(), 697 / shared);
+        }
+        QCOMPARE(blocks.at(1)->geometry().top(), column.yForTime(reviewStart));
+    }
+
     // A view loads its tasks before it shows: a column shown at the size it was loaded at
     // keeps its blocks, one that the layout gave another size is placed again for it.
     void shouldPlaceTheBlocksForTheSizeTheColumnShowsAt_data()
