@@ -27,10 +27,10 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -54,7 +54,6 @@ const char* const MenuBarStyleSheet =
     "QMenu { background-color: #1f252f; color: #ebeef2; border: 1px solid #3a4352; }"
     "QMenu::item { padding: 8px 28px; }"
     "QMenu::item:selected { background-color: #34506e; }";
-
 
 // What the opaque widgets within a widget paint over whole, in its coordinates: the parts
 // of them in sight through every widget that holds them.

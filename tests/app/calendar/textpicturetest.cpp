@@ -5,8 +5,8 @@
 #include "ThemeFont.h"
 
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 class TextPictureTest : public QObject
 {
