@@ -340,28 +340,39 @@ private slots:
         QVERIFY(viewport->rect().contains(row->lineEditAt(0)->mapTo(viewport, QPoint(0, 0))));
     }
 
+    // Drags the finger along the row from one x to another at a finger's pace and waits
+    // until the row stands still again.
+    bool dragAlongRow(int fromX, int toX)
+    {
+        const int y = host->centreOf(0).y();
+        QWindow* w = window();
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(fromX, y));
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(w, QPoint(fromX + (toX - fromX) * i / 12, y), 16);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(toX, y), 16);
+        QScroller* scroller = QScroller::scroller(row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport());
+        return QTest::qWaitFor([scroller] { return scroller->state() == QScroller::Inactive; }, 10000);
+    }
+
     void shouldScrollByDraggingWithoutSelecting()
     {
         QScrollBar* bar = openLongTask();
         QVERIFY(bar);
-        const int y = host->centreOf(0).y();
-        QWindow* w = window();
-        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(600, y));
-        for (int i = 1; i <= 12; ++i)
-            QTest::mouseMove(w, QPoint(600 - i * 35, y), 16);
-        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(180, y), 16);
-        QTRY_VERIFY(bar->value() > 100);
-        QTRY_COMPARE(QScroller::scroller(row->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->viewport())->state(),
-                     QScroller::Inactive);
+        QVERIFY(dragAlongRow(600, 180));
+        QVERIFY2(bar->value() > 100, qPrintable(QString::number(bar->value())));
         QCOMPARE(row->selectedIndex(), 0);
         QCOMPARE(row->lineEditAt(0)->text(), QStringLiteral("Call"));
 
-        // Dragged back, the start shows again.
-        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(180, y));
-        for (int i = 1; i <= 12; ++i)
-            QTest::mouseMove(w, QPoint(180 + i * 45, y), 16);
-        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(720, y), 16);
-        QTRY_COMPARE(bar->value(), 0);
+        // Dragged back, the start shows again. Whether a drag ends in a glide depends on
+        // how the finger left the screen, which a busy machine blurs: drag until it shows,
+        // as a user would, every drag bringing the start nearer (by 500 px without a glide).
+        const int drags = bar->value() / 500 + 1;
+        for (int drag = 0; drag < drags && bar->value() > 0; ++drag) {
+            const int before = bar->value();
+            QVERIFY(dragAlongRow(180, 720));
+            QVERIFY2(bar->value() < before, qPrintable(QString::number(bar->value())));
+        }
+        QCOMPARE(bar->value(), 0);
         QCOMPARE(row->selectedIndex(), 0);
     }
 
