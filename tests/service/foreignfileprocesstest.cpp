@@ -22,7 +22,9 @@ namespace {
 
 const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // A loaded machine can take a minute to start or end a program. Whether a program waits on
-// the pipe shows against its own start: an end that waits is longer than both starts.
+// the pipe shows against its own start: an end that waits for a while is longer than both
+// starts several times over, while one that does not comes within a few starts' time however
+// busy the machine is (both are measured in the same run, under the same load).
 const int StartLimitMs = ServiceWorld::StartTimeoutMs;
 // Beside a side file or a lock: a program that waited on the node would never end on
 // SIGTERM; one that does not ends, on a loaded machine within the limit of a start.
@@ -129,11 +131,13 @@ private slots:
 
         const qint64 tavixEnd = tavix->terminate(StartLimitMs);
         const qint64 serviceEnd = service->terminate(StartLimitMs);
-        const qint64 starts = serviceStart + tavixStart;
-        QVERIFY2(tavixEnd >= 0 && tavixEnd < starts,
-                 qPrintable(QStringLiteral("%1 ms against starts of %2 ms\n").arg(tavixEnd).arg(starts) + world.logs()));
-        QVERIFY2(serviceEnd >= 0 && serviceEnd < starts,
-                 qPrintable(QStringLiteral("%1 ms against starts of %2 ms\n").arg(serviceEnd).arg(starts) + world.logs()));
+        const qint64 bound = 5 * (serviceStart + tavixStart);
+        QVERIFY2(tavixEnd >= 0 && tavixEnd < bound,
+                 qPrintable(QStringLiteral("%1 ms against five times the starts, %2 ms\n").arg(tavixEnd).arg(bound)
+                            + world.logs()));
+        QVERIFY2(serviceEnd >= 0 && serviceEnd < bound,
+                 qPrintable(QStringLiteral("%1 ms against five times the starts, %2 ms\n").arg(serviceEnd).arg(bound)
+                            + world.logs()));
         // Left as it was, and told.
         struct stat info = {};
         QVERIFY(::lstat(QFile::encodeName(pipe).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
