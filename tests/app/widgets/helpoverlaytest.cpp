@@ -134,6 +134,17 @@ QQuickItem* pointerOf(QQuickItem* page)
     return nullptr;
 }
 
+// The guide's caption panel: the item that queues the next caption.
+QQuickItem* captionOf(QQuickItem* page)
+{
+    const QList<QQuickItem*> items = page->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->metaObject()->indexOfProperty("queuedText") >= 0)
+            return item;
+    }
+    return nullptr;
+}
+
 void clickThroughWindow(QWidget* widget)
 {
     QWindow* window = widget->window()->windowHandle();
@@ -241,6 +252,31 @@ private slots:
         QVERIFY(kept->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(root()->property("targetWidget").value<QObject*>(), screen);
         QVERIFY(root()->property("running").toBool());
+    }
+
+    // The guide comes with the tap that asks for it: once show() returns, before any timer
+    // or animation frame, its fade is under way and its caption already slides in, so the
+    // first frames painted show it; the fade still ends at its own opacity.
+    void shouldStartTheFadeAndTheCaptionWithTheShow_data()
+    {
+        QTest::addColumn<bool>("builtAhead");
+        QTest::newRow("built ahead") << true;
+        QTest::newRow("loaded by the show") << false;
+    }
+
+    void shouldStartTheFadeAndTheCaptionWithTheShow()
+    {
+        QFETCH(bool, builtAhead);
+        if (builtAhead)
+            HelpOverlay::instance()->prepare();
+        HelpOverlay::instance()->show();
+        QVERIFY(root());
+        QVERIFY(root()->opacity() > 0);
+        QQuickItem* caption = captionOf(root());
+        QVERIFY(caption);
+        QVERIFY(caption->property("animating").toBool());
+        QTRY_VERIFY(caption->y() < root()->height());
+        QTRY_COMPARE(root()->opacity(), 0.9);
     }
 
     // A page built ahead points where the screen's widgets are when the guide shows,

@@ -37,12 +37,15 @@ WhatsThisGuide {
     onDialogOpened: dialogLayer.opacity = 1.0
     onDialogClosed: dialogLayer.opacity = 0.0
 
+    // The fade in, from 0.0 to 0.9 over a second, starts a frame (1/60 s) into its course:
+    // the guide's first frame already shows it under way.
     property NumberAnimation fadeIn: NumberAnimation {
+        readonly property real frameMs: 1000 / 60
         target: tavixGuide
         property: "opacity"
-        from: 0.0
+        from: 0.9 * frameMs / 1000
         to: 0.9
-        duration: 1000
+        duration: 1000 - frameMs
     }
 
     property SequentialAnimation fadeOut: SequentialAnimation {

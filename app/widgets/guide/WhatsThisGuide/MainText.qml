@@ -57,7 +57,8 @@ Item {
             animateHeight = true;
             slide.stop();
             y = outsideY(location);
-            teleportTimer.restart();
+            // It slides in from there at once: the first frame of a guide shows it coming.
+            enterPhase("move in");
             break;
         case "move in":
             slideTo(location === "top" ? -5 : parent.height - (height - 5));
@@ -89,7 +90,6 @@ Item {
             throw new Error("invalid string specified for MainText.location");
         previousLocation = lastLocation;
         lastLocation = location;
-        teleportTimer.stop();
         if (previousLocation !== "none")
             enterPhase("move out");
         else if (location !== "none")
@@ -112,12 +112,6 @@ Item {
         property: "y"
         duration: 450
         onFinished: panel.slideFinished()
-    }
-
-    Timer {
-        id: teleportTimer
-        interval: 0
-        onTriggered: panel.enterPhase("move in")
     }
 
     BorderImage {
