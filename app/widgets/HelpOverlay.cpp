@@ -361,6 +361,8 @@ void HelpOverlay::showOverlay()
     emit beginAnimation();
     invokeOnRoot(view, "restart");
     invokeOnRoot(view, "onShown");
+    // The guide's first frame goes out with the paint that follows this tap.
+    views->renderFrame(view);
 }
 
 void HelpOverlay::hideOverlay()

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -255,8 +256,9 @@ private slots:
     }
 
     // The guide comes with the tap that asks for it: once show() returns, before any timer
-    // or animation frame, its fade is under way and its caption already slides in, so the
-    // first frames painted show it; the fade still ends at its own opacity.
+    // or animation frame, its fade is under way, its caption is sliding in and already in
+    // sight, and the frame the screen paints next shows it; the fade still ends at its own
+    // opacity.
     void shouldStartTheFadeAndTheCaptionWithTheShow_data()
     {
         QTest::addColumn<bool>("builtAhead");
@@ -269,13 +271,20 @@ private slots:
         QFETCH(bool, builtAhead);
         if (builtAhead)
             HelpOverlay::instance()->prepare();
+        const QImage before = screen->grab().toImage();
         HelpOverlay::instance()->show();
         QVERIFY(root());
         QVERIFY(root()->opacity() > 0);
         QQuickItem* caption = captionOf(root());
         QVERIFY(caption);
         QVERIFY(caption->property("animating").toBool());
-        QTRY_VERIFY(caption->y() < root()->height());
+        QVERIFY(caption->y() < root()->height());
+        // The view paints the frame it holds: the caption's edge over the screen.
+        const QImage shown = screen->grab().toImage();
+        const QRect edge = QRectF(caption->x(), caption->y(), caption->width(), root()->height() - caption->y())
+                               .toAlignedRect() & screen->rect();
+        QVERIFY(!edge.isEmpty());
+        QVERIFY(shown.copy(edge) != before.copy(edge));
         QTRY_COMPARE(root()->opacity(), 0.9);
     }
 

@@ -12,6 +12,10 @@ Item {
     property bool running: false
     property bool paused: false
     property alias targetWidget: simulator.target
+    // How far into their course (ms) the animations that bring the guide in (the caption's
+    // first slide, a derived guide's fade) start, so that its first frame already shows
+    // them.
+    property real entryLeadMs: 0
 
     signal finished()
 
@@ -131,7 +135,7 @@ Item {
     Label { id: emptyLabel; visible: false; text: "" }
     Label { id: noneLabel; visible: false; text: "" }
 
-    MainText { id: mainText; z: 1 }
+    MainText { id: mainText; z: 1; entryLeadMs: guide.entryLeadMs }
     Label { id: label; z: 2 }
     Pointer { id: pointer; z: 3; x: -width; y: -height; opacity: 0.9 }
 }
