@@ -24,6 +24,9 @@ public:
     virtual QObject* load(QWidget* view, const QUrl& page, QString* errors) = 0;
     // The root object of the page the view shows; nullptr for none.
     virtual QObject* rootObject(QWidget* view) = 0;
+    // Renders the page's frame as it stands now, for the view's next paint, rather than
+    // when the view's own frame timer fires.
+    virtual void renderFrame(QWidget* view) = 0;
 };
 
 #define GuideViewFactory_iid "com.dravmoor.Tavix.GuideViewFactory/1.0"

@@ -41,6 +41,8 @@ struct OverlayState
     // animation were built ahead for that screen as it was laid out then.
     QPointer<QWidget> readyFor;
     QUrl readyPage;
+    // Where the screen's named widgets were when that page was built.
+    QVariantMap readyRects;
     // The screen and page of the last guide shown, built ahead again once it is hidden.
     QPointer<QWidget> lastShownFor;
     QUrl lastShownPage;
@@ -217,8 +219,9 @@ void HelpOverlay::loadAhead(QWidget* content, const QUrl& page)
         QCoreApplication::sendEvent(s.view, &resized);
         s.view->setAttribute(Qt::WA_PendingResizeEvent, false);
     }
+    s.readyRects = namedRects(content);
     if (root->metaObject()->indexOfProperty("targetRects") >= 0)
-        root->setProperty("targetRects", namedRects(content));
+        root->setProperty("targetRects", s.readyRects);
     QMetaObject::invokeMethod(root, "prepareAnimation");
     s.readyFor = content;
     s.readyPage = page;
@@ -293,6 +296,7 @@ void HelpOverlay::showOverlay()
     QString errors;
     // The page built ahead for this screen is taken as it is; any other is loaded now.
     QObject* root = !wasShowing && s.readyFor == content && s.readyPage == page ? rootOf(view) : nullptr;
+    const bool builtAhead = root;
     s.readyFor = nullptr;
     s.readyPage = QUrl();
     if (!root)
@@ -339,9 +343,11 @@ void HelpOverlay::showOverlay()
     view->setGeometry(0, 0, content->width(), content->height());
     root->setProperty("targetWidget", QVariant::fromValue<QObject*>(content));
     // Where the screen's named widgets are, so that a page points at them wherever the
-    // layout put them.
-    if (root->metaObject()->indexOfProperty("targetRects") >= 0)
-        root->setProperty("targetRects", namedRects(content));
+    // layout put them. A page built ahead for the screen as it still stands keeps its
+    // compiled demonstration, which then only starts playing.
+    const QVariantMap rects = namedRects(content);
+    if (root->metaObject()->indexOfProperty("targetRects") >= 0 && !(builtAhead && rects == s.readyRects))
+        root->setProperty("targetRects", rects);
 
     if (QAbstractScrollArea* area = targetScrollArea()) {
         s.savedHorizontal = area->horizontalScrollBar()->value();
@@ -355,6 +361,8 @@ void HelpOverlay::showOverlay()
     emit beginAnimation();
     invokeOnRoot(view, "restart");
     invokeOnRoot(view, "onShown");
+    // The guide's first frame goes out with the paint that follows this tap.
+    views->renderFrame(view);
 }
 
 void HelpOverlay::hideOverlay()

@@ -43,6 +43,13 @@ QObject* QuickGuideViews::load(QWidget* view, const QUrl& page, QString* errors)
     return root;
 }
 
+void QuickGuideViews::renderFrame(QWidget* view)
+{
+    // Grabbing renders the scene into the image that the view paints.
+    if (auto* quick = qobject_cast<QQuickWidget*>(view))
+        quick->grabFramebuffer();
+}
+
 QObject* QuickGuideViews::rootObject(QWidget* view)
 {
     auto* quick = qobject_cast<QQuickWidget*>(view);

@@ -19,6 +19,7 @@ public:
     QWidget* createView(const QString& importPath) override;
     QObject* load(QWidget* view, const QUrl& page, QString* errors) override;
     QObject* rootObject(QWidget* view) override;
+    void renderFrame(QWidget* view) override;
 };
 
 #endif

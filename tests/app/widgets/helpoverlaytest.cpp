@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -134,6 +135,17 @@ QQuickItem* pointerOf(QQuickItem* page)
     return nullptr;
 }
 
+// The guide's caption panel: the item that queues the next caption.
+QQuickItem* captionOf(QQuickItem* page)
+{
+    const QList<QQuickItem*> items = page->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->metaObject()->indexOfProperty("queuedText") >= 0)
+            return item;
+    }
+    return nullptr;
+}
+
 void clickThroughWindow(QWidget* widget)
 {
     QWindow* window = widget->window()->windowHandle();
@@ -241,6 +253,39 @@ private slots:
         QVERIFY(kept->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(root()->property("targetWidget").value<QObject*>(), screen);
         QVERIFY(root()->property("running").toBool());
+    }
+
+    // The guide comes with the tap that asks for it: once show() returns, before any timer
+    // or animation frame, its fade is under way, its caption is sliding in and already in
+    // sight, and the frame the screen paints next shows it; the fade still ends at its own
+    // opacity.
+    void shouldStartTheFadeAndTheCaptionWithTheShow_data()
+    {
+        QTest::addColumn<bool>("builtAhead");
+        QTest::newRow("built ahead") << true;
+        QTest::newRow("loaded by the show") << false;
+    }
+
+    void shouldStartTheFadeAndTheCaptionWithTheShow()
+    {
+        QFETCH(bool, builtAhead);
+        if (builtAhead)
+            HelpOverlay::instance()->prepare();
+        const QImage before = screen->grab().toImage();
+        HelpOverlay::instance()->show();
+        QVERIFY(root());
+        QVERIFY(root()->opacity() > 0);
+        QQuickItem* caption = captionOf(root());
+        QVERIFY(caption);
+        QVERIFY(caption->property("animating").toBool());
+        QVERIFY(caption->y() < root()->height());
+        // The view paints the frame it holds: the caption's edge over the screen.
+        const QImage shown = screen->grab().toImage();
+        const QRect edge = QRectF(caption->x(), caption->y(), caption->width(), root()->height() - caption->y())
+                               .toAlignedRect() & screen->rect();
+        QVERIFY(!edge.isEmpty());
+        QVERIFY(shown.copy(edge) != before.copy(edge));
+        QTRY_COMPARE(root()->opacity(), 0.9);
     }
 
     // A page built ahead points where the screen's widgets are when the guide shows,

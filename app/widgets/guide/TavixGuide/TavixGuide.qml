@@ -37,12 +37,17 @@ WhatsThisGuide {
     onDialogOpened: dialogLayer.opacity = 1.0
     onDialogClosed: dialogLayer.opacity = 0.0
 
+    // The guide comes in three frames (1/20 s) into its entry: the fade in, from 0.0 to 0.9
+    // over a second, and the caption's first slide show at once where they stand then,
+    // the first opacity that shows on the screen.
+    entryLeadMs: 50
+
     property NumberAnimation fadeIn: NumberAnimation {
         target: tavixGuide
         property: "opacity"
-        from: 0.0
+        from: 0.9 * tavixGuide.entryLeadMs / 1000
         to: 0.9
-        duration: 1000
+        duration: 1000 - tavixGuide.entryLeadMs
     }
 
     property SequentialAnimation fadeOut: SequentialAnimation {

@@ -15,6 +15,9 @@ Item {
     property string queuedText: ""
     property bool hasQueuedText: false
     property bool animateHeight: false
+    // How far into its course (ms) the slide in from "none" starts.
+    property real entryLeadMs: 0
+    readonly property int slideMs: 450
     readonly property bool animating: slide.running || heightAnimation.running
 
     function queueText(s) {
@@ -33,9 +36,13 @@ Item {
         anchors.bottomMargin = 0;
     }
 
-    function slideTo(y) {
+    // Slides to the given y, starting leadMs into the slide's course (it moves evenly).
+    function slideTo(to, leadMs) {
         slide.stop();
-        slide.to = y;
+        var lead = Math.max(0, Math.min(leadMs || 0, slideMs));
+        y += (to - y) * lead / slideMs;
+        slide.duration = slideMs - lead;
+        slide.to = to;
         slide.start();
     }
 
@@ -57,10 +64,12 @@ Item {
             animateHeight = true;
             slide.stop();
             y = outsideY(location);
-            teleportTimer.restart();
+            // It slides in from there at once: the first frame of a guide shows it coming.
+            enterPhase("move in");
             break;
         case "move in":
-            slideTo(location === "top" ? -5 : parent.height - (height - 5));
+            slideTo(location === "top" ? -5 : parent.height - (height - 5),
+                    previousLocation === "none" ? entryLeadMs : 0);
             break;
         case "anchor":
             if (location === "top") {
@@ -89,7 +98,6 @@ Item {
             throw new Error("invalid string specified for MainText.location");
         previousLocation = lastLocation;
         lastLocation = location;
-        teleportTimer.stop();
         if (previousLocation !== "none")
             enterPhase("move out");
         else if (location !== "none")
@@ -110,14 +118,8 @@ Item {
         id: slide
         target: panel
         property: "y"
-        duration: 450
+        duration: panel.slideMs
         onFinished: panel.slideFinished()
-    }
-
-    Timer {
-        id: teleportTimer
-        interval: 0
-        onTriggered: panel.enterPhase("move in")
     }
 
     BorderImage {

@@ -12,6 +12,10 @@ Item {
     property bool running: false
     property bool paused: false
     property alias targetWidget: simulator.target
+    // How far into their course (ms) the animations that bring the guide in (the caption's
+    // first slide, a derived guide's fade) start, so that its first frame already shows
+    // them.
+    property real entryLeadMs: 0
 
     signal finished()
 
@@ -24,16 +28,25 @@ Item {
     anchors.fill: parent ? parent : undefined
 
     onElementsChanged: {
+        d.changed = true;
+        for (var i = 0; i < elements.length; ++i)
+            d.follow(elements[i]);
         if (!d.loaded) {
             d.loaded = true;
             firstLoadTimer.start();
         }
     }
+    onWidthChanged: d.changed = true
+    onHeightChanged: d.changed = true
 
-    // Compiles the animation for the elements where they stand now, unless the one
-    // compiled last already takes them there; start() then only plays it.
+    // Compiles the animation for the elements where they stand now, unless nothing they
+    // are compiled from changed since, or the text compiled last already takes them
+    // there; start() then only plays it.
     function prepareAnimation() {
+        if (d.animation && !d.changed)
+            return;
         var text = d.compile();
+        d.changed = false;
         if (d.animation && text === d.compiledText)
             return;
         if (d.animation) {
@@ -68,6 +81,29 @@ Item {
         // The source text the animation was compiled from.
         property string compiledText: ""
         property bool loaded: false
+        // Whether a step or the guide's size changed since the last compilation.
+        property bool changed: true
+        // The step properties the compiled text is made of.
+        readonly property var stepProperties: ["text", "textLocation", "x", "y", "action", "actionTextLocation",
+                                               "dragToX", "dragToY", "performActionForReal", "duration", "repeat"]
+        property var followed: []
+
+        function markChanged() {
+            changed = true;
+        }
+
+        function follow(element) {
+            if (followed.indexOf(element) >= 0)
+                return;
+            var list = followed;
+            list.push(element);
+            followed = list;
+            for (var i = 0; i < stepProperties.length; ++i) {
+                var signal = element[stepProperties[i] + "Changed"];
+                if (signal)
+                    signal.connect(markChanged);
+            }
+        }
 
         function measured(item) {
             return { text: item.text, width: item.width, height: item.height };
@@ -99,7 +135,7 @@ Item {
     Label { id: emptyLabel; visible: false; text: "" }
     Label { id: noneLabel; visible: false; text: "" }
 
-    MainText { id: mainText; z: 1 }
+    MainText { id: mainText; z: 1; entryLeadMs: guide.entryLeadMs }
     Label { id: label; z: 2 }
     Pointer { id: pointer; z: 3; x: -width; y: -height; opacity: 0.9 }
 }
