@@ -24,6 +24,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 #include <optional>
 #include <utility>
@@ -175,7 +176,12 @@ struct DayWidgetPrivate
         if (spans.isEmpty())
             return none;
         bool same = placedSpans.size() == spans.size();
-        if (same && placedSpans.constData() != spans.constData()) {
+        // A list loaded again holds the same tasks at the same times, byte for byte most
+        // often: one compare of the whole, and a compare of the times where it fails (an
+        // occurrence of a series is made anew by each query).
+        if (same && placedSpans.constData() != spans.constData()
+            && std::memcmp(static_cast<const void*>(placedSpans.constData()),
+                           static_cast<const void*>(spans.constData()), sizeof(TaskSpan) * size_t(spans.size())) != 0) {
             for (int i = 0; i < spans.size() && same; ++i) {
                 const TaskSpan& span = spans.at(i);
                 const TaskSpan& placed = placedSpans.at(i);
@@ -400,10 +406,12 @@ void DayWidget::setDays(QList<QDate> days)
 
 void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
 {
-    setTodoSpans(TaskSpan::of(list));
+    qint64 onlyDay = TaskSpan::NoTime;
+    const QVector<TaskSpan> spans = TaskSpan::of(list, &onlyDay);
+    setTodoSpans(spans, onlyDay);
 }
 
-void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
+void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans, qint64 onlyDay)
 {
     // Kept for the next list where no other list shares it.
     if (d->spans.isDetached())
@@ -418,6 +426,10 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
             if (d->spans.size() == MonthCellBars)
                 break;
         }
+    } else if (onlyDay != TaskSpan::NoTime) {
+        // A list of one day's blocks, each within the day: this day's whole, or none.
+        if (d->date.isValid() && d->date.toJulianDay() == onlyDay)
+            d->spans = spans;
     } else {
         // Whole days go to the band above the hours; a task with times has a block on each
         // day it touches, cut at the day's edges. A day without a date shows none.
@@ -561,18 +573,22 @@ void DayWidget::placeBlocks()
             more->bottom = qMax(more->bottom, top + height);
             more->width = width;
             // The tasks that follow at the same times in the same chain only add to the
-            // count: a crowded hour's thousands are found by comparing times alone.
-            int run = i + 1;
-            while (run < d->spans.size() && d->spans.at(run).startMs == span.startMs
-                   && d->spans.at(run).endMs == span.endMs && columns.at(run).group == moreGroup
-                   && columns.at(run).index >= fitting)
-                ++run;
+            // count: a crowded hour's thousands are found by comparing times alone, and
+            // gathered in the same step, into room for every task left.
             const int held = more->todos.size();
-            more->todos.resize(held + run - i);
-            Tavix::Todo** out = more->todos.data() + held;
-            for (const TaskSpan* in = d->spans.constData() + i; i < run; ++i)
-                *out++ = (in++)->todo;
-            --i;
+            more->todos.resize(held + d->spans.size() - i);
+            Tavix::Todo** const first = more->todos.data() + held;
+            Tavix::Todo** out = first;
+            *out++ = span.todo;
+            const TaskSpan* in = d->spans.constData() + i + 1;
+            const TodoPlacement::Column* next = columns.constData() + i + 1;
+            const TaskSpan* const end = d->spans.constData() + d->spans.size();
+            for (; in != end && in->startMs == span.startMs && in->endMs == span.endMs && next->group == moreGroup
+                   && next->index >= fitting;
+                 ++in, ++next)
+                *out++ = in->todo;
+            more->todos.resize(held + int(out - first));
+            i += int(out - first) - 1;
             continue;
         }
         TodoWidget* block = reused();
