@@ -573,22 +573,18 @@ void DayWidget::placeBlocks()
             more->bottom = qMax(more->bottom, top + height);
             more->width = width;
             // The tasks that follow at the same times in the same chain only add to the
-            // count: a crowded hour's thousands are found by comparing times alone, and
-            // gathered in the same step, into room for every task left.
+            // count: a crowded hour's thousands are found by comparing times alone.
+            int run = i + 1;
+            while (run < d->spans.size() && d->spans.at(run).startMs == span.startMs
+                   && d->spans.at(run).endMs == span.endMs && columns.at(run).group == moreGroup
+                   && columns.at(run).index >= fitting)
+                ++run;
             const int held = more->todos.size();
-            more->todos.resize(held + d->spans.size() - i);
-            Tavix::Todo** const first = more->todos.data() + held;
-            Tavix::Todo** out = first;
-            *out++ = span.todo;
-            const TaskSpan* in = d->spans.constData() + i + 1;
-            const TodoPlacement::Column* next = columns.constData() + i + 1;
-            const TaskSpan* const end = d->spans.constData() + d->spans.size();
-            for (; in != end && in->startMs == span.startMs && in->endMs == span.endMs && next->group == moreGroup
-                   && next->index >= fitting;
-                 ++in, ++next)
-                *out++ = in->todo;
-            more->todos.resize(held + int(out - first));
-            i += int(out - first) - 1;
+            more->todos.resize(held + run - i);
+            Tavix::Todo** out = more->todos.data() + held;
+            for (const TaskSpan* in = d->spans.constData() + i; i < run; ++i)
+                *out++ = (in++)->todo;
+            --i;
             continue;
         }
         TodoWidget* block = reused();
