@@ -94,9 +94,11 @@ void CalendarDayView::previous(int n)
 
 void CalendarDayView::setTodoList(QList<Tavix::Todo*>* list)
 {
-    const QVector<TaskSpan> spans = TaskSpan::of(list);
-    d->day->setTodoSpans(spans);
-    d->band->setSpans(spans);
+    qint64 onlyDay = TaskSpan::NoTime;
+    const QVector<TaskSpan> spans = TaskSpan::of(list, &onlyDay);
+    d->day->setTodoSpans(spans, onlyDay);
+    // Blocks of one day alone have no bar in the band.
+    d->band->setSpans(onlyDay == TaskSpan::NoTime ? spans : QVector<TaskSpan>());
 }
 
 void CalendarDayView::setDays(QList<QDate> days)

@@ -131,11 +131,21 @@ void CalendarWeekView::previous(int n)
 
 void CalendarWeekView::setTodoList(QList<Tavix::Todo*>* list)
 {
-    setTodoSpans(TaskSpan::of(list));
+    qint64 onlyDay = TaskSpan::NoTime;
+    const QVector<TaskSpan> spans = TaskSpan::of(list, &onlyDay);
+    setTodoSpans(spans, onlyDay);
 }
 
-void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans)
+void CalendarWeekView::setTodoSpans(const QVector<TaskSpan>& spans, qint64 onlyDay)
 {
+    if (d->mode == WeekMode && onlyDay != TaskSpan::NoTime) {
+        // Blocks of one day alone: that day takes the list whole, the others and the band
+        // none of it.
+        for (DayWidget* day : qAsConst(d->days))
+            day->setTodoSpans(spans, onlyDay);
+        d->band->setSpans(QVector<TaskSpan>());
+        return;
+    }
     if (d->mode == WeekMode) {
         const QVector<QVector<TaskSpan>> byDay = spansByDay(spans);
         for (int k = 0; k < d->days.size(); ++k)

@@ -33,8 +33,9 @@ public:
     void previous(int n) override;
     void setDays(QList<QDate> days) override;
 
-    // The tasks of a list already worked out by the month view for all its rows.
-    void setTodoSpans(const QVector<TaskSpan>& spans);
+    // The tasks of a list already worked out by the month view for all its rows; onlyDay as
+    // TaskSpan::of() tells it, where known.
+    void setTodoSpans(const QVector<TaskSpan>& spans, qint64 onlyDay = TaskSpan::NoTime);
     void refresh();
     int containerY() const;
     CalendarMode mode() const;

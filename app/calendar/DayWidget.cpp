@@ -24,6 +24,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 #include <optional>
 #include <utility>
@@ -175,7 +176,12 @@ struct DayWidgetPrivate
         if (spans.isEmpty())
             return none;
         bool same = placedSpans.size() == spans.size();
-        if (same && placedSpans.constData() != spans.constData()) {
+        // A list loaded again holds the same tasks at the same times, byte for byte most
+        // often: one compare of the whole, and a compare of the times where it fails (an
+        // occurrence of a series is made anew by each query).
+        if (same && placedSpans.constData() != spans.constData()
+            && std::memcmp(static_cast<const void*>(placedSpans.constData()),
+                           static_cast<const void*>(spans.constData()), sizeof(TaskSpan) * size_t(spans.size())) != 0) {
             for (int i = 0; i < spans.size() && same; ++i) {
                 const TaskSpan& span = spans.at(i);
                 const TaskSpan& placed = placedSpans.at(i);
@@ -400,10 +406,12 @@ void DayWidget::setDays(QList<QDate> days)
 
 void DayWidget::setTodoList(QList<Tavix::Todo*>* list)
 {
-    setTodoSpans(TaskSpan::of(list));
+    qint64 onlyDay = TaskSpan::NoTime;
+    const QVector<TaskSpan> spans = TaskSpan::of(list, &onlyDay);
+    setTodoSpans(spans, onlyDay);
 }
 
-void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
+void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans, qint64 onlyDay)
 {
     // Kept for the next list where no other list shares it.
     if (d->spans.isDetached())
@@ -418,6 +426,10 @@ void DayWidget::setTodoSpans(const QVector<TaskSpan>& spans)
             if (d->spans.size() == MonthCellBars)
                 break;
         }
+    } else if (onlyDay != TaskSpan::NoTime) {
+        // A list of one day's blocks, each within the day: this day's whole, or none.
+        if (d->date.isValid() && d->date.toJulianDay() == onlyDay)
+            d->spans = spans;
     } else {
         // Whole days go to the band above the hours; a task with times has a block on each
         // day it touches, cut at the day's edges. A day without a date shows none.

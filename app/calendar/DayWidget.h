@@ -55,8 +55,9 @@ public:
     void previous(int n) override;
     void setDays(QList<QDate> days) override;
 
-    // The tasks of a list already worked out by the owner of several days.
-    void setTodoSpans(const QVector<TaskSpan>& spans);
+    // The tasks of a list already worked out by the owner of several days; onlyDay as
+    // TaskSpan::of() tells it, where known.
+    void setTodoSpans(const QVector<TaskSpan>& spans, qint64 onlyDay = TaskSpan::NoTime);
 
     // The ISO week a week-number cell shows for its date: that of the week's Monday.
     static int shownWeekNumber(const QDate& date, bool weekStartsOnMonday);

@@ -65,9 +65,11 @@ TaskSpan TaskSpan::partOn(const QDate& day) const
     return part;
 }
 
-QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
+QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, qint64* onlyDay)
 {
     QVector<TaskSpan> spans;
+    if (onlyDay)
+        *onlyDay = NoTime;
     if (!list)
         return spans;
     const qint64 undatedEnd = noDate().toMSecsSinceEpoch();
@@ -79,6 +81,11 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
     int offset = 0;
     bool zoneRead = false;
     const TaskSpan* previous = nullptr;
+    // Whether every span so far is a block of less than a whole day with its start before
+    // its end, and the earliest start and latest end among them.
+    bool blocks = true;
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = NoTime;
     // A large list does not fit the cache: each task's dates are fetched a little ahead.
     constexpr int ahead = 32;
     const int count = list->size();
@@ -109,9 +116,15 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list)
         out->startMs = wallTime(todo->start_date, offset);
         out->endMs = wallTime(todo->end_date, offset, &endInstant);
         out->undated = out->endMs != TaskSpan::NoTime && endInstant == undatedEnd;
+        blocks = blocks && out->startMs != NoTime && !out->undated && out->endMs >= out->startMs
+            && out->endMs - out->startMs < WholeDaySeconds * 1000;
+        first = qMin(first, out->startMs);
+        last = qMax(last, out->endMs);
         previous = out++;
     }
     spans.resize(int(out - spans.constData()));
+    if (onlyDay && blocks && !spans.isEmpty() && julianDayOf(first) == julianDayOf(last))
+        *onlyDay = julianDayOf(first);
     return spans;
 }
 

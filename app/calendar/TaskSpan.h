@@ -25,6 +25,9 @@ struct TaskSpan
     qint64 endMs = NoTime;
     // The task's end is the no-date value of a task without dates.
     bool undated = false;
+    // The bytes after the flag, held at zero: the spans of the same tasks at the same times
+    // are the same bytes, and a list of them is compared as one block.
+    char zero[sizeof(qint64) - sizeof(bool)] = {};
 
     // The days of start and end (invalid for a missing date). Worked out from the times,
     // so that a crowded day's tens of thousands of spans take less memory.
@@ -43,7 +46,11 @@ struct TaskSpan
 
     // The spans of a list, in its order. Titles are read only by what shows them (a block
     // when it is first painted, a bar of the band): most tasks of a week lie out of sight.
-    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list);
+    // Told in the same pass, where onlyDay is given: the Julian day that every span lies
+    // within as a block of its own, uncut (hasWholeBlockOn that day), else NoTime. The days
+    // and bands handed such a list (a crowded hour's) take it or leave it whole, with no
+    // pass of their own over its spans.
+    static QVector<TaskSpan> of(const QList<Tavix::Todo*>* list, qint64* onlyDay = nullptr);
 
     // The wall time of the start within its day (midnight for a missing start).
     QTime startTimeOfDay() const;

@@ -4,6 +4,7 @@
 
 #include "SlotAnimation.h"
 #include "WindowGraphicsProxy.h"
+#include "WindowGraphicsView.h"
 #include "WindowPrivate.h"
 #include "WindowStacking.h"
 
@@ -191,7 +192,7 @@ void Window::Private::initGraphics(Private* d, Window* window, Window* parent, i
         d->view = parent->graphicsView();
         d->scene = parent->graphicsScene();
     } else {
-        auto* view = new QGraphicsView;
+        auto* view = new WindowGraphicsView;
         d->view = view;
         view->setObjectName(QStringLiteral("GraphicsView for ") + content->objectName());
         view->installEventFilter(window);
@@ -206,7 +207,7 @@ void Window::Private::initGraphics(Private* d, Window* window, Window* parent, i
         auto* scene = new QGraphicsScene(view);
         d->scene = scene;
         scene->setObjectName(QStringLiteral("GraphicsScene for ") + content->objectName());
-        view->setScene(scene);
+        view->setPageScene(scene);
         scene->setSceneRect(0, 0, 800, 424);
         view->setGeometry(0, 0, 800, 424);
         view->setContentsMargins(0, 0, 0, 0);

@@ -90,6 +90,11 @@ void addCase(TaskList& tasks, const QString& name)
     } else if (name == "fifteen at one hour") {
         for (int k = 1; k <= 15; ++k)
             tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 10), at(June16, 11));
+    } else if (name == "ten at one hour, ten half an hour later") {
+        for (int k = 1; k <= 10; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 10), at(June16, 11));
+        for (int k = 1; k <= 10; ++k)
+            tasks.add(QStringLiteral("Call %1").arg(k), at(June16, 10, 30), at(June16, 11, 30));
     } else if (name == "five whole days") {
         // Three on Wednesday alone, two across Wednesday and Thursday.
         for (const QString& title : {QStringLiteral("Laundry"), QStringLiteral("Garden"), QStringLiteral("Taxes")})
@@ -238,6 +243,10 @@ private slots:
             // fit in its 697 pixels, so fifteen show nine and "+6" (a week column: one and "+14").
             QTest::newRow(qPrintable(view + "fifteen at one hour"))
                 << week << "fifteen at one hour" << (week ? 1 : 9) << 0 << (week ? 14 : 6) << QList<QPoint>{} << 0;
+            // One chain of two start times: "+N" holds the tasks of both.
+            QTest::newRow(qPrintable(view + "ten at one hour, ten half an hour later"))
+                << week << "ten at one hour, ten half an hour later" << (week ? 1 : 9) << 0 << (week ? 19 : 11)
+                << QList<QPoint>{} << 0;
             // The week's and the day's bands show three lanes, the last one counting what
             // it cannot show on each day ("+N": the week opens the day, the day lists them).
             QTest::newRow(qPrintable(view + "five whole days"))

@@ -4,6 +4,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,30 @@ public:
         setObjectName("CalendarWidget");
         new QVBoxLayout(this);
     }
+};
+
+// A page that paints itself whole, in one colour, or nothing at all.
+class RedPage : public QWidget
+{
+public:
+    explicit RedPage(QWidget* parent = nullptr) : QWidget(parent) { setObjectName("RedPage"); }
+
+    void setPainting(bool painting)
+    {
+        m_painting = painting;
+        setAttribute(Qt::WA_OpaquePaintEvent, painting);
+        setAttribute(Qt::WA_NoSystemBackground, !painting);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_painting)
+            QPainter(this).fillRect(rect(), Qt::red);
+    }
+
+private:
+    bool m_painting = true;
 };
 
 class Home : public QWidget
@@ -189,6 +216,61 @@ private slots:
         QCOMPARE(view->transform().m11(), 0.8);
         QCOMPARE(view->transform().m22(), 0.84705883);
         QCOMPARE(calendar->contentWidget()->size(), QSize(800, 424));
+    }
+
+    // The view fills its background only where no opaque page paints: what it shows is the
+    // page where the page lies and the viewport's colour elsewhere, whatever the page's
+    // place, fading or the view's scale.
+    void shouldShowTheViewsColourWhereNoPagePaints_data()
+    {
+        QTest::addColumn<bool>("opaque");
+        QTest::addColumn<QPoint>("pagePos");
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<QSize>("viewSize");
+        QTest::newRow("opaque page over the view") << true << QPoint(0, 0) << 1.0 << QSize(800, 424);
+        QTest::newRow("opaque page half slid out") << true << QPoint(400, 0) << 1.0 << QSize(800, 424);
+        QTest::newRow("opaque page fading") << true << QPoint(0, 0) << 0.5 << QSize(800, 424);
+        QTest::newRow("opaque page in a turned view") << true << QPoint(0, 0) << 1.0 << QSize(424, 800);
+        QTest::newRow("page that paints nothing") << false << QPoint(0, 0) << 1.0 << QSize(800, 424);
+    }
+
+    void shouldShowTheViewsColourWhereNoPagePaints()
+    {
+        QFETCH(bool, opaque);
+        QFETCH(QPoint, pagePos);
+        QFETCH(qreal, opacity);
+        QFETCH(QSize, viewSize);
+        auto* window = new GraphicsWindow<RedPage>(nullptr);
+        std::unique_ptr<Window> owner(window);
+        window->content()->setPainting(opaque);
+        QGraphicsView* view = window->graphicsView();
+        view->resize(viewSize);
+        window->graphicsProxy()->setPos(pagePos);
+        window->graphicsProxy()->setOpacity(opacity);
+        window->show();
+        QVERIFY(window->graphicsProxy()->isVisible());
+        const QColor background = view->viewport()->palette().color(view->viewport()->backgroundRole());
+        const QImage shown = view->grab().toImage();
+        // The page's colour where it lies (blended when it fades), the view's elsewhere.
+        const QPolygon page = view->mapFromScene(window->graphicsProxy()->sceneBoundingRect());
+        const QRect inside = page.boundingRect().adjusted(2, 2, -2, -2);
+        const QRect outside = QRect(QPoint(0, 0), viewSize).adjusted(0, 0, -2, -2);
+        const QColor red = opacity < 1.0 ? QColor::fromRgbF(opacity + (1 - opacity) * background.redF(),
+                                                             (1 - opacity) * background.greenF(),
+                                                             (1 - opacity) * background.blueF())
+                                         : QColor(Qt::red);
+        for (int y = 0; y < viewSize.height(); y += 7) {
+            for (int x = 0; x < viewSize.width(); x += 7) {
+                const QPoint point(x, y);
+                if (!outside.contains(point) || (!inside.contains(point) && page.containsPoint(point, Qt::OddEvenFill)))
+                    continue;
+                const QColor want = inside.contains(point) && opaque ? red : background;
+                const QColor got = shown.pixelColor(point);
+                QVERIFY2(qAbs(got.red() - want.red()) <= 2 && qAbs(got.green() - want.green()) <= 2
+                             && qAbs(got.blue() - want.blue()) <= 2,
+                         qPrintable(QStringLiteral("(%1,%2): %3, not %4").arg(x).arg(y).arg(got.name(), want.name())));
+            }
+        }
     }
 
     void shouldDressViewAsCurrentPage()
