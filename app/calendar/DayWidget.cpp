@@ -140,6 +140,24 @@ struct DayWidgetPrivate
     // again. The spans are shared with the list placed, not copied.
     QVector<TaskSpan> placedSpans;
     QVector<TodoPlacement::Column> placedColumns;
+    // The list handed to the last columnsOf() was the one before it byte for byte: the same
+    // tasks at the same times.
+    bool sameSpans = false;
+    // What the last placing of a list made of placedSpans at madeSize: its blocks, and the
+    // tasks and place of each "+N" block. A list placed again as it was (a reload, a page
+    // shown again, a mode back) takes these as they are: a crowded hour's tens of
+    // thousands of tasks are not walked again. A list of no tasks leaves them, as it
+    // leaves the columns.
+    struct Block {
+        Tavix::Todo* todo;
+        int index;
+        int count;
+        QRect geometry;
+    };
+    QVector<Block> madeBlocks;
+    QVector<QPair<QVector<Tavix::Todo*>, QRect>> madeChains;
+    bool made = false;
+    QSize madeSize;
     QList<QColor> colors;
     QPoint pressPoint;
     bool tapPending = false;
@@ -173,15 +191,18 @@ struct DayWidgetPrivate
         // A view out of sight holds no tasks: the columns of its last list stay for the
         // list it takes when its mode comes back, most often the same times.
         static const QVector<TodoPlacement::Column> none;
+        sameSpans = false;
         if (spans.isEmpty())
             return none;
         bool same = placedSpans.size() == spans.size();
+        sameSpans = same;
         // A list loaded again holds the same tasks at the same times, byte for byte most
         // often: one compare of the whole, and a compare of the times where it fails (an
         // occurrence of a series is made anew by each query).
         if (same && placedSpans.constData() != spans.constData()
             && std::memcmp(static_cast<const void*>(placedSpans.constData()),
                            static_cast<const void*>(spans.constData()), sizeof(TaskSpan) * size_t(spans.size())) != 0) {
+            sameSpans = false;
             for (int i = 0; i < spans.size() && same; ++i) {
                 const TaskSpan& span = spans.at(i);
                 const TaskSpan& placed = placedSpans.at(i);
@@ -525,8 +546,34 @@ void DayWidget::placeBlocks()
 {
     d->placedSize = size();
     const QVector<TodoPlacement::Column>& columns = d->columnsOf(d->spans);
-    const double perHour = pixelsPerHour();
     const int mode = int(d->kind);
+    // A block of the last placing, else a new one; made anew by the caller.
+    const auto reused = [this, mode]() {
+        return d->spare.isEmpty() ? new TodoWidget(mode, nullptr, 1, 1) : d->spare.takeLast();
+    };
+    if (d->spans.isEmpty())
+        return;
+    if (d->made && d->sameSpans && d->madeSize == size()) {
+        for (const DayWidgetPrivate::Block& made : qAsConst(d->madeBlocks)) {
+            TodoWidget* block = reused();
+            block->reset(mode, made.todo, made.index, made.count);
+            block->setImages(d->alarmImage, d->doneImage);
+            d->blocks.append(block);
+            block->setGeometry(made.geometry);
+        }
+        for (const auto& chain : qAsConst(d->madeChains)) {
+            TodoWidget* block = reused();
+            block->reset(mode, chain.first);
+            block->setGeometry(chain.second);
+            d->blocks.append(block);
+        }
+        return;
+    }
+    d->madeBlocks.clear();
+    d->madeChains.clear();
+    d->made = true;
+    d->madeSize = size();
+    const double perHour = pixelsPerHour();
     const int lowest = TodoWidget::minimumHeight(mode);
     // Side by side, blocks keep a readable width: a chain of more overlaps than the column
     // holds shows the blocks that fit and one "+N" block for the rest.
@@ -538,10 +585,6 @@ void DayWidget::placeBlocks()
         int width = 0;
     };
     QMap<int, Hidden> hidden;
-    // A block of the last placing, else a new one; made anew by the caller.
-    const auto reused = [this, mode]() {
-        return d->spare.isEmpty() ? new TodoWidget(mode, nullptr, 1, 1) : d->spare.takeLast();
-    };
     // The tasks of a crowded hour share their times: a block's rows are worked out once
     // for each start and end.
     std::optional<std::pair<qint64, qint64>> measured;
@@ -591,13 +634,17 @@ void DayWidget::placeBlocks()
         block->reset(mode, span.todo, column.index, count);
         block->setImages(d->alarmImage, d->doneImage);
         d->blocks.append(block);
-        block->setGeometry(QRect(width * (column.index - 1), top, qMax(0, width), height));
+        const QRect geometry(width * (column.index - 1), top, qMax(0, width), height);
+        block->setGeometry(geometry);
+        d->madeBlocks.append({span.todo, column.index, count, geometry});
     }
     for (const Hidden& chain : qAsConst(hidden)) {
         TodoWidget* block = reused();
         block->reset(mode, chain.todos);
-        block->setGeometry(QRect(chain.width * (fitting - 1), chain.top, chain.width, chain.bottom - chain.top));
+        const QRect geometry(chain.width * (fitting - 1), chain.top, chain.width, chain.bottom - chain.top);
+        block->setGeometry(geometry);
         d->blocks.append(block);
+        d->madeChains.append(qMakePair(chain.todos, geometry));
     }
 }
 

@@ -36,9 +36,12 @@ qint64 wallTime(const QDateTime& instant, int offsetSeconds, qint64* instantMs =
 
 // Dates held in the same bytes (one value held inline, or one shared value) are the same
 // date: telling so costs no conversion.
-bool sameDate(const QDateTime& a, const QDateTime& b)
+static_assert(sizeof(QDateTime) == sizeof(quintptr), "a date is compared as one word");
+quintptr bitsOf(const QDateTime& value)
 {
-    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
+    quintptr bits;
+    std::memcpy(&bits, static_cast<const void*>(&value), sizeof(bits));
+    return bits;
 }
 
 } // namespace
@@ -70,17 +73,26 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, qint64* onlyDay)
     QVector<TaskSpan> spans;
     if (onlyDay)
         *onlyDay = NoTime;
-    if (!list)
+    if (!list || list->isEmpty())
         return spans;
     const qint64 undatedEnd = noDate().toMSecsSinceEpoch();
     // Written in place: a crowded hour's tens of thousands of spans cost no append each.
-    spans.resize(list->size());
+    const int count = list->size();
+    spans.resize(count);
     TaskSpan* out = spans.data();
+    // A list of pointers holds them side by side: walked as an array.
+    Tavix::Todo* const* todos = &list->at(0);
     // Most tasks of a list share a zone: its offset is read again only where it changes.
     QString zone;
     int offset = 0;
     bool zoneRead = false;
+    // The span worked out last, and the bytes of the dates and the zone's text it was
+    // worked out from: the tasks of a crowded hour share their dates, and a task whose
+    // dates and zone are those bytes again takes its times unconverted.
     const TaskSpan* previous = nullptr;
+    quintptr previousStart = 0;
+    quintptr previousEnd = 0;
+    const QChar* previousZone = nullptr;
     // Whether every span so far is a block of less than a whole day with its start before
     // its end, and the earliest start and latest end among them.
     bool blocks = true;
@@ -88,11 +100,32 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, qint64* onlyDay)
     qint64 last = NoTime;
     // A large list does not fit the cache: each task's dates are fetched a little ahead.
     constexpr int ahead = 32;
-    const int count = list->size();
-    for (int i = 0; i < count; ++i) {
-        if (i + ahead < count && list->at(i + ahead))
-            __builtin_prefetch(&list->at(i + ahead)->start_date, 0, 3);
-        Tavix::Todo* todo = list->at(i);
+    const int prefetched = count - ahead;
+    int i = 0;
+    while (i < count) {
+        if (previous) {
+            // The run of tasks at the dates and zone of the span before: each is that span
+            // with its own task.
+            const TaskSpan same = *previous;
+            for (; i < count; ++i) {
+                if (i < prefetched && todos[i + ahead])
+                    __builtin_prefetch(&todos[i + ahead]->start_date, 0, 3);
+                Tavix::Todo* todo = todos[i];
+                if (!todo)
+                    continue;
+                if (todo->time_zone.constData() != previousZone || bitsOf(todo->start_date) != previousStart
+                    || bitsOf(todo->end_date) != previousEnd)
+                    break;
+                *out = same;
+                out->todo = todo;
+                ++out;
+            }
+            if (i == count)
+                break;
+        }
+        if (i < prefetched && todos[i + ahead])
+            __builtin_prefetch(&todos[i + ahead]->start_date, 0, 3);
+        Tavix::Todo* todo = todos[i++];
         if (!todo)
             continue;
         // Zones read from the store share their text: most look-ups end at the pointer.
@@ -100,16 +133,6 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, qint64* onlyDay)
             zone = todo->time_zone;
             offset = Tavix::Entity::zoneOffset(zone);
             zoneRead = true;
-            previous = nullptr;
-        }
-        // The tasks of a crowded hour share their dates: a task whose dates are those of
-        // the task before, bit for bit, in the same zone, takes its times unconverted.
-        if (previous && sameDate(todo->start_date, previous->todo->start_date)
-            && sameDate(todo->end_date, previous->todo->end_date)) {
-            *out = *previous;
-            out->todo = todo;
-            previous = out++;
-            continue;
         }
         out->todo = todo;
         qint64 endInstant = 0;
@@ -120,6 +143,9 @@ QVector<TaskSpan> TaskSpan::of(const QList<Tavix::Todo*>* list, qint64* onlyDay)
             && out->endMs - out->startMs < WholeDaySeconds * 1000;
         first = qMin(first, out->startMs);
         last = qMax(last, out->endMs);
+        previousStart = bitsOf(todo->start_date);
+        previousEnd = bitsOf(todo->end_date);
+        previousZone = todo->time_zone.constData();
         previous = out++;
     }
     spans.resize(int(out - spans.constData()));

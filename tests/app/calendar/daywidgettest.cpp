@@ -419,6 +419,51 @@ private slots:
         QCOMPARE(blocks.at(1)->geometry().top(), column.yForTime(reviewStart));
     }
 
+    // A list handed to a column again (a reload, its mode back after an empty list),
+    // whether at the size it was placed at or another, stands as a fresh column places it.
+    void shouldPlaceAListHandedAgainAsAFreshColumnPlacesIt_data()
+    {
+        QTest::addColumn<bool>("emptyBetween");
+        QTest::addColumn<int>("width");
+        QTest::newRow("reloaded") << false << 697;
+        QTest::newRow("reloaded at another size") << false << 300;
+        QTest::newRow("after an empty list") << true << 697;
+        QTest::newRow("after an empty list at another size") << true << 300;
+    }
+
+    void shouldPlaceAListHandedAgainAsAFreshColumnPlacesIt()
+    {
+        QFETCH(bool, emptyBetween);
+        QFETCH(int, width);
+        TaskList tasks;
+        for (int k = 0; k < 40; ++k)
+            tasks.add(QStringLiteral("Interview %1").arg(k), at(June16, 8), at(June16, 9, 30));
+        tasks.add(QStringLiteral("Dentist"), at(June16, 9), at(June16, 10));
+        for (int k = 0; k < 30; ++k)
+            tasks.add(QStringLiteral("Call %1").arg(k), at(June16, 14), at(June16, 15));
+        DayWidget column(nullptr, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        column.resize(697, 1467);
+        column.setTodoList(tasks.list());
+        if (emptyBetween) {
+            QList<Tavix::Todo*> none;
+            column.setTodoList(&none);
+        }
+        column.resize(width, 1467);
+        column.setTodoList(tasks.list());
+        DayWidget fresh(nullptr, {June16}, DayWidget::DayColumn, 24, 0, June16);
+        fresh.resize(width, 1467);
+        fresh.setTodoList(tasks.list());
+        const QList<TodoWidget*> blocks = column.blocks();
+        const QList<TodoWidget*> expected = fresh.blocks();
+        QCOMPARE(blocks.size(), expected.size());
+        for (int k = 0; k < blocks.size(); ++k) {
+            QCOMPARE(blocks.at(k)->todo(), expected.at(k)->todo());
+            QCOMPARE(blocks.at(k)->geometry(), expected.at(k)->geometry());
+            QCOMPARE(blocks.at(k)->text(), expected.at(k)->text());
+            QCOMPARE(blocks.at(k)->hiddenTodos(), expected.at(k)->hiddenTodos());
+        }
+    }
+
     // A view loads its tasks before it shows: a column shown at the size it was loaded at
     // keeps its blocks, one that the layout gave another size is placed again for it.
     void shouldPlaceTheBlocksForTheSizeTheColumnShowsAt_data()
