@@ -92,14 +92,19 @@ private slots:
     void shouldCloseTheChooserOverTheHome()
     {
         QFETCH(int, way);
-        const QImage before = run.x().grab(run.home());
-        run.x().click(run.home(), NewTaskTile - QPoint(0, 56));
-        QTest::qWait(800);
+        const XDriver& x = run.x();
+        const QImage before = run.stillWindow(run.home());
+        x.click(run.home(), NewTaskTile - QPoint(0, 56));
+        // The way back is taken only once the chooser shows: on a busy machine it may come
+        // late, and a Back pressed before it would go to the home.
+        QVERIFY2(QTest::qWaitFor([&] { return x.grab(run.home()) != before; }, TourRun::Timeout),
+                 "the chooser does not show over the home");
+        run.stillWindow(run.home());
         check(run.save(QStringLiteral("new-task-chooser")));
         run.press(Way(way));
-        QTest::qWait(800);
+        QVERIFY2(QTest::qWaitFor([&] { return x.grab(run.home()) == before; }, TourRun::Timeout),
+                 "the home does not show again as it was");
         check(run.save(QStringLiteral("new-task-chooser-back")));
-        QCOMPARE(run.x().grab(run.home()), before);
     }
 
     void shouldPageTheCalendarAndComeBackToTheHome_data()

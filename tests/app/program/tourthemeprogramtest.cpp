@@ -76,8 +76,7 @@ private slots:
         const QString month = run.tapForWindow(CalendarTile);
         QVERIFY2(!month.isEmpty(), qPrintable(run.log()));
         QCOMPARE(x.xdotool({"getwindowname", month}), QStringLiteral("2026 May"));
-        QTest::qWait(500);
-        const QImage before = x.grab(month);
+        const QImage before = run.stillWindow(month);
         check(run.save(QStringLiteral("theme-calendar-before")));
         check(run.leave({month}, Way::Arrow, QStringLiteral("theme-calendar")));
 
@@ -90,9 +89,10 @@ private slots:
         check(run.save(QStringLiteral("theme-home")));
 
         QCOMPARE(run.tapForWindow(CalendarTile), month);
-        QTest::qWait(500);
+        QVERIFY2(QTest::qWaitFor([&] { return x.grab(month) != before; }, TourRun::Timeout),
+                 "the calendar shows the theme it was opened with");
+        run.stillWindow(month);
         check(run.save(QStringLiteral("theme-calendar-after")));
-        QVERIFY2(x.grab(month) != before, "the calendar shows the theme it was opened with");
         check(run.leave({month}, Way::Arrow, QStringLiteral("theme-calendar")));
     }
 };
