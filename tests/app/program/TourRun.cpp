@@ -9,6 +9,7 @@
 #include "TimedTask.h"
 #include "Todo.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -114,7 +115,9 @@ bool TourRun::start(const QStringList& windowManager, const QSize& screen)
             m_error = QStringLiteral("%1 did not start").arg(windowManager.first());
             return false;
         }
-        QTest::qWait(1000); // it takes the screen over
+        // It takes the screen over: the programs start once it manages it.
+        if (!QTest::qWaitFor([this] { return windowManagerRuns(); }, Timeout))
+            qWarning("%s does not manage the screen", qPrintable(windowManager.first()));
     }
     if (!fillStore(m_user.store())) {
         m_error = QStringLiteral("the fixture store could not be written");
@@ -140,13 +143,23 @@ QString TourRun::tapForWindow(const QPoint& point)
     const QStringList before = x().shownWindows();
     for (int attempt = 0; attempt < 5; ++attempt) {
         x().clickScreen(point);
-        if (x().waitForAnotherWindow(before, 4000)) {
-            QTest::qWait(300); // a window shows with its frame a moment later
-            for (const QString& id : x().shownWindows()) {
-                if (!before.contains(id) && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle))
-                    return id;
-            }
-        }
+        // A window shows with its frame, either one first.
+        QString window;
+        const auto opened = [&] {
+            window = newWindow(before);
+            return !window.isEmpty();
+        };
+        if (QTest::qWaitFor(opened, TapTimeout))
+            return window;
+    }
+    return QString();
+}
+
+QString TourRun::newWindow(const QStringList& before) const
+{
+    for (const QString& id : x().shownWindows()) {
+        if (!before.contains(id) && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle))
+            return id;
     }
     return QString();
 }
@@ -155,7 +168,7 @@ QString TourRun::tapForTitle(const QPoint& point, const QString& title)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         x().clickScreen(point);
-        const QString window = x().waitForWindow(title, 8000);
+        const QString window = x().waitForWindow(title, TapTimeout);
         if (!window.isEmpty())
             return window;
     }
@@ -167,7 +180,7 @@ QString TourRun::openMenu()
     const QStringList before = x().shownWindows();
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_desktop.tapTitle();
-        if (x().waitForAnotherWindow(before, 3000)) {
+        if (x().waitForAnotherWindow(before, TapTimeout)) {
             for (const QString& id : x().shownWindows()) {
                 if (!before.contains(id))
                     return id;
@@ -191,17 +204,18 @@ QString TourRun::walk(const Road& road, const QString& screen, QStringList* open
             const int row = step.menuEntries > 0 ? (x().geometry(menu).height() - 2) / step.menuEntries : 55;
             const QStringList before = x().shownWindows();
             x().click(menu, QPoint(100, 1 + row * step.menuEntry + row / 2));
-            if (x().waitForAnotherWindow(before, Timeout)) {
-                QTest::qWait(300);
-                for (const QString& id : x().shownWindows()) {
-                    if (!before.contains(id) && id != menu
-                        && x().xdotool({"getwindowname", id}) != QLatin1String(FrameTitle))
-                        window = id;
-                }
-            }
+            const auto opened = [&] { return !(window = newWindow(before + QStringList{menu})).isEmpty(); };
+            if (!QTest::qWaitFor(opened, Timeout))
+                return QStringLiteral("%1: no window opened for \"%2\"\n%3").arg(screen, step.title, log());
         } else if (step.title.isEmpty()) {
+            // A popup over the window tapped: the next tap is meant for it, so it waits for
+            // the popup to show and stand still.
+            const QString under = opened->isEmpty() ? m_home : opened->last();
+            const QImage before = stillWindow(under);
             x().clickScreen(step.point);
-            QTest::qWait(800);
+            if (!QTest::qWaitFor([&] { return x().grab(under) != before; }, Timeout))
+                return QStringLiteral("%1: nothing shows after the tap at %2,%3").arg(screen).arg(step.point.x()).arg(step.point.y());
+            stillWindow(under);
             continue;
         } else {
             window = tapForWindow(step.point);
@@ -230,12 +244,12 @@ QString TourRun::leave(const QStringList& opened, Way way, const QString& screen
         const QString window = opened.at(i);
         const QString title = x().xdotool({"getwindowname", window});
         press(way);
-        if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(window); }, 10000))
+        if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(window); }, Timeout))
             return QStringLiteral("%1: \"%2\" stays after the %3").arg(screen, title, way == Way::Arrow ? "arrow" : "Escape");
-        if (i > 0 && !QTest::qWaitFor([&] { return x().isMapped(opened.at(i - 1)); }, 10000))
+        if (i > 0 && !QTest::qWaitFor([&] { return x().isMapped(opened.at(i - 1)); }, Timeout))
             return QStringLiteral("%1: the window under \"%2\" is not shown again").arg(screen, title);
     }
-    if (!QTest::qWaitFor([&] { return homeOnTop(); }, 10000))
+    if (!QTest::qWaitFor([&] { return homeOnTop(); }, Timeout))
         return QStringLiteral("%1: the home is not on top after leaving").arg(screen);
     return QString();
 }
@@ -258,7 +272,7 @@ QRect TourRun::firstDayBlock(const QString& calendar) const
 QImage TourRun::stillWindow(const QString& window) const
 {
     QImage picture = x().grab(window);
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (QDeadlineTimer deadline(Timeout); !deadline.hasExpired();) {
         QTest::qWait(400);
         const QImage next = x().grab(window);
         if (next == picture)
@@ -299,8 +313,8 @@ QString TourRun::openFirstBlockPopup(const QString& calendar) const
     const auto light = [](const QColor& colour) { return colour.lightness() > 170; };
     for (int attempt = 0; attempt < 3; ++attempt) {
         x().clickScreen(block.center());
-        if (x().waitForPixel(calendar, panel, light, 8000)) {
-            QTest::qWait(500); // it fades in
+        if (x().waitForPixel(calendar, panel, light, TapTimeout)) {
+            stillWindow(calendar); // it fades in
             return QString();
         }
     }
@@ -316,8 +330,8 @@ int TourRun::tapEmptySlot(const QString& calendar) const
     const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
     for (int attempt = 0; attempt < 3; ++attempt) {
         x().clickScreen(QPoint(DayColumn, row + ContentTop));
-        if (x().waitForPixel(calendar, QPoint(DayColumn, row), light, 8000)) {
-            QTest::qWait(500); // it fades in
+        if (x().waitForPixel(calendar, QPoint(DayColumn, row), light, TapTimeout)) {
+            stillWindow(calendar); // it fades in
             return row;
         }
     }
@@ -329,7 +343,7 @@ QString TourRun::answerBox(const QString& title, Answer answer, const QString& s
     const QString box = x().waitForWindow(title, Timeout);
     if (box.isEmpty())
         return QStringLiteral("%1: the box \"%2\" does not show").arg(screen, title);
-    QTest::qWait(600);
+    stillWindow(box);
     const QRect where = placed(box);
     QString problem = save(screen);
     if (!problem.isEmpty())
@@ -343,7 +357,7 @@ QString TourRun::answerBox(const QString& title, Answer answer, const QString& s
     const int fromRight = answer == Answer::No ? 51 : answer == Answer::Cancel ? 77 : 143;
     const QPoint button(where.right() - fromRight, where.bottom() - 38);
     x().clickScreen(button);
-    if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(box); }, 10000))
+    if (!QTest::qWaitFor([&] { return !x().shownWindows().contains(box); }, Timeout))
         return QStringLiteral("%1: the box stays after the tap at %2,%3").arg(screen).arg(button.x()).arg(button.y());
     return QString();
 }

@@ -22,6 +22,10 @@ public:
     // "Now" of the programs: Wednesday 13 May 2026, 09:20 UTC.
     static const QDateTime Now;
     static constexpr int Timeout = TavixDesktop::Timeout;
+    // How long the answer to a tap (a window, a popup) is waited for before the tap is
+    // tried again: long enough for a machine under a heavy load, as a tap tried again
+    // while the first one's answer is on its way lands on what it opened.
+    static constexpr int TapTimeout = 20000;
 
     // One tap of a road from the home to a screen, in screen coordinates. A menu entry
     // is the index of the entry in the menu that a tap on the frame's title opens.
@@ -90,6 +94,9 @@ public:
     // The window opened by tapping a point of the screen (retried while nothing shows),
     // or empty.
     QString tapForWindow(const QPoint& point);
+    // A shown window of the programs, not the frame's bar, that is not among before; empty
+    // when none.
+    QString newWindow(const QStringList& before) const;
     // Taps a point of the screen until a window shows with the title (a page of the
     // same window too); its id, or empty.
     QString tapForTitle(const QPoint& point, const QString& title);
@@ -108,7 +115,7 @@ public:
     static constexpr int DayPageTop = 75;
     static constexpr int DayPageBottom = 295;
     // A window's picture once it stands still (the day page scrolls to its hour after it
-    // shows).
+    // shows, a popup fades in); the last picture taken when it still moves after Timeout.
     QImage stillWindow(const QString& window) const;
     // A row of a day page's picture with no task block within 25 minutes of it, or -1.
     static int emptyDayRow(const QImage& page);
@@ -153,7 +160,8 @@ public:
     // Back does, the second closes nothing, and the bar stays. Empty when so, else what failed.
     QString closeFrameByWindowManager(const QString& screen);
 
-    // Taps the screen at point and gives the programs settleMs to answer.
+    // Taps the screen at point and gives the programs settleMs to answer (for a change that
+    // leaves no window to wait for).
     void tapScreen(const QPoint& point, int settleMs = 600) const;
     // The first value a statement finds in the store file, as text; empty when none.
     QString stored(const QString& sql) const;

@@ -121,7 +121,7 @@ class TourMailProgramTest : public QObject
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             run.x().clickScreen(row);
-            if (run.x().waitForPixel(list, PopupPanel - ContentArea.topLeft(), isLight, 5000)) {
+            if (run.x().waitForPixel(list, PopupPanel - ContentArea.topLeft(), isLight, TourRun::TapTimeout)) {
                 QTest::qWait(300);
                 run.x().clickScreen(ExecuteButton);
                 return true;

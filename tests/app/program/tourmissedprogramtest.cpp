@@ -92,27 +92,27 @@ private slots:
         const QString alarmTime = QStringLiteral("SELECT alarm_time FROM ALARM a JOIN TODO_PROJECT t USING (todo_id) "
                                                  "WHERE t.note = 'Pay the rent'");
         QCOMPARE(run.stored(alarmTime).left(16), QStringLiteral("2026-05-13 08:45"));
-        QTest::qWait(1000);
+        run.stillWindow(run.home());
         check(run.save(QStringLiteral("missed-home")));
 
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
             run.tapScreen(MissedRow, 0);
-            popup = x.waitForPixel(run.home(), AlarmPopupPanel - ContentArea.topLeft(), isLight, 8000);
+            popup = x.waitForPixel(run.home(), AlarmPopupPanel - ContentArea.topLeft(), isLight, TourRun::TapTimeout);
         }
         QVERIFY2(popup, "the alarm popup does not show");
-        QTest::qWait(500);
+        run.stillWindow(run.home()); // it fades in
         check(run.save(QStringLiteral("missed-popup")));
         run.tapScreen(EditAlarm, 0);
         const QString form = x.waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(run.log()));
-        QTest::qWait(800);
+        run.stillWindow(form);
         check(run.save(QStringLiteral("missed-form")));
 
         run.tapScreen(AlarmDate, 0);
         const QString chooser = x.waitForWindow(QStringLiteral("Alarm time"), TourRun::Timeout);
         QVERIFY2(!chooser.isEmpty(), qPrintable(run.log()));
-        QTest::qWait(800);
+        run.stillWindow(chooser);
         check(run.save(QStringLiteral("missed-chooser")));
         run.tapScreen(Tomorrow, 1500);
         check(run.save(QStringLiteral("missed-chooser-tomorrow")));
@@ -120,14 +120,14 @@ private slots:
         check(run.save(QStringLiteral("missed-chooser-hour")));
         run.tapScreen(Done, 0);
         QVERIFY(x.waitForNoWindow(QStringLiteral("Alarm time"), TourRun::Timeout));
-        QTest::qWait(800);
+        run.stillWindow(form);
         check(run.save(QStringLiteral("missed-form-moved")));
 
         run.press(Way::Arrow);
         QVERIFY(x.waitForNoWindow(QStringLiteral("Alarm"), TourRun::Timeout));
         QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), TourRun::Timeout);
         QTRY_COMPARE_WITH_TIMEOUT(run.stored(alarmTime).left(14), QStringLiteral("2026-05-14 14:"), TourRun::Timeout);
-        QTest::qWait(1000);
+        run.stillWindow(run.home());
         check(run.save(QStringLiteral("missed-moved-home")));
     }
 
@@ -140,18 +140,18 @@ private slots:
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
             run.tapScreen(MissedRow, 0);
-            popup = x.waitForPixel(run.home(), AlarmPopupPanel - ContentArea.topLeft(), isLight, 8000);
+            popup = x.waitForPixel(run.home(), AlarmPopupPanel - ContentArea.topLeft(), isLight, TourRun::TapTimeout);
         }
         QVERIFY2(popup, "the alarm popup does not show");
-        QTest::qWait(500);
+        run.stillWindow(run.home()); // it fades in
         run.tapScreen(EditAlarm, 0);
         const QString form = x.waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(run.log()));
-        QTest::qWait(800);
+        run.stillWindow(form);
         const QStringList before = x.shownWindows();
         run.tapScreen(RemindEvery, 0);
         QVERIFY(x.waitForAnotherWindow(before, TourRun::Timeout));
-        QTest::qWait(800);
+        run.stillWindow(QStringLiteral("root"));
         check(run.save(QStringLiteral("remind-picker")));
         run.tapScreen(OneMinute, 1000);
         check(run.save(QStringLiteral("remind-form")));
@@ -164,7 +164,7 @@ private slots:
         // A minute from when it was set: after the programs' start, on their clock.
         QVERIFY2(run.stored(alarm.arg(QStringLiteral("alarm_time"))) > QStringLiteral("2026-05-13 09:21"),
                  qPrintable(run.stored(alarm.arg(QStringLiteral("alarm_time")))));
-        QTest::qWait(1000);
+        run.stillWindow(run.home());
         check(run.save(QStringLiteral("remind-home")));
     }
 };

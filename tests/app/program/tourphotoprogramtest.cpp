@@ -51,11 +51,11 @@ private slots:
         for (int attempt = 0; attempt < 5 && editor.isEmpty(); ++attempt) {
             x.xdotool({"windowfocus", "--sync", camera});
             x.xdotool({"key", "space"});
-            editor = x.waitForWindow(QStringLiteral("Task Editor"), 8000);
+            editor = x.waitForWindow(QStringLiteral("Task Editor"), TourRun::TapTimeout);
         }
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QVERIFY2(run.x().waitForNoWindow(QStringLiteral("Camera"), TourRun::Timeout), qPrintable(run.log()));
-        QTest::qWait(800);
+        run.stillWindow(editor);
         check(run.save(QStringLiteral("photo-editor")));
 
         // The paperclip, Browse: the player shows the photo.
@@ -63,21 +63,18 @@ private slots:
         check(run.save(QStringLiteral("photo-attachment-popup")));
         const QStringList before = x.shownWindows();
         tapScreen(BrowseButton, 0);
-        QVERIFY2(x.waitForAnotherWindow(before, TourRun::Timeout), qPrintable(run.log()));
+        // The player shows with the frame, either one first; then the photo is loaded and fitted.
         QString player;
-        QTest::qWait(1500); // the photo is loaded and fitted
-        for (const QString& id : x.shownWindows()) {
-            if (!before.contains(id) && x.xdotool({"getwindowname", id}) != QLatin1String("Tavix window frame"))
-                player = id;
-        }
-        QVERIFY2(!player.isEmpty(), qPrintable(run.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return !(player = run.newWindow(before)).isEmpty(); }, TourRun::Timeout),
+                 qPrintable(run.log()));
+        run.stillWindow(player);
         check(run.save(QStringLiteral("photo-player")));
 
         // Back by the arrow: the editor again, its title field as it was, empty.
         run.press(Way::Arrow);
-        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(player); }, 10000), qPrintable(run.log()));
-        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(editor); }, 10000), qPrintable(run.log()));
-        QTest::qWait(800);
+        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(player); }, TourRun::Timeout), qPrintable(run.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(editor); }, TourRun::Timeout), qPrintable(run.log()));
+        run.stillWindow(editor);
         check(run.save(QStringLiteral("photo-editor-after-player")));
 
         x.xdotool({"windowfocus", "--sync", editor});
@@ -85,8 +82,8 @@ private slots:
         QTest::qWait(600);
         check(run.save(QStringLiteral("photo-editor-typed")));
         tapScreen(SaveButton);
-        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, TourRun::Timeout), qPrintable(run.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), TourRun::Timeout);
         check(run.save(QStringLiteral("photo-saved-home")));
 
         // The task's title is the words typed, nothing before them, and the photo is its own.

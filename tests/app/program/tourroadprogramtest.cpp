@@ -97,31 +97,26 @@ class TourRoadProgramTest : public QObject
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
             run.tapScreen(OptionsButton, 0);
-            popup = run.x().waitForPixel(editor, OptionsPanel - QPoint(0, 56), light, 8000);
+            popup = run.x().waitForPixel(editor, OptionsPanel - QPoint(0, 56), light, TourRun::TapTimeout);
         }
         QVERIFY2(popup, qPrintable(screen + QStringLiteral(": the options popup does not show")));
-        QTest::qWait(500); // it fades in
+        run.stillWindow(editor); // it fades in
         check(run.save(screen + QStringLiteral("-options")));
         // One tap on the button: a second one would land on the date field's rows.
         const QStringList before = run.x().shownWindows();
         run.tapScreen(button, 0);
+        // The window shows with the frame, either one first.
         QString window;
-        if (run.x().waitForAnotherWindow(before, 20000)) {
-            QTest::qWait(300);
-            for (const QString& id : run.x().shownWindows())
-                if (!before.contains(id) && run.x().xdotool({"getwindowname", id}) != QLatin1String("Tavix window frame"))
-                    window = id;
-        }
-        if (window.isEmpty())
+        if (!QTest::qWaitFor([&] { return !(window = run.newWindow(before)).isEmpty(); }, TourRun::Timeout))
             check(run.save(screen + QStringLiteral("-nothing-opened")));
         QVERIFY2(!window.isEmpty(), qPrintable(screen + QStringLiteral(": nothing opened\n") + run.log()));
         if (!title.isEmpty())
             QCOMPARE(run.x().xdotool({"getwindowname", window}), title);
         check(run.save(screen, words));
         run.press(way);
-        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(window); }, 10000), qPrintable(screen));
-        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(editor); }, 10000), qPrintable(screen));
-        QTest::qWait(500);
+        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(window); }, TourRun::Timeout), qPrintable(screen));
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(editor); }, TourRun::Timeout), qPrintable(screen));
+        run.stillWindow(editor);
     }
 
 private slots:
@@ -173,8 +168,8 @@ private slots:
         QVERIFY(run.x().isMapped(editor));
 
         run.tapScreen(SaveButton);
-        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, TourRun::Timeout), qPrintable(run.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), TourRun::Timeout);
         check(run.save(QStringLiteral("editor-saved-home")));
 
         // Typed text comes back as typed: one escaped word, no field made of it, and the
@@ -196,7 +191,7 @@ private slots:
         QCOMPARE(run.x().xdotool({"getwindowname", reopened}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("editor-reopened")));
         run.tapScreen(SaveButton);
-        QVERIFY(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(reopened); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(reopened); }, TourRun::Timeout));
         check(run.leave({list}, Way::Escape, QStringLiteral("reopened")));
         tasks = tasksNamed(run.user().store(), word);
         QCOMPARE(tasks.size(), 1);
@@ -230,24 +225,24 @@ private slots:
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
             run.tapScreen(block, 0);
-            popup = x.waitForPixel(calendar, PopupPanel - QPoint(0, 56), light, 8000);
+            popup = x.waitForPixel(calendar, PopupPanel - QPoint(0, 56), light, TourRun::TapTimeout);
         }
         if (!popup)
             check(run.save(QStringLiteral("calendar-no-popup-") + by));
         QVERIFY2(popup, qPrintable(QStringLiteral("the task popup does not show after taps at %1,%2").arg(block.x()).arg(block.y())));
-        QTest::qWait(500); // it fades in
+        run.stillWindow(calendar); // it fades in
         check(run.save(QStringLiteral("calendar-popup-") + by));
         const QStringList before = x.shownWindows();
         run.tapScreen(PopupEdit, 0);
         QString editor;
-        if (x.waitForAnotherWindow(before, 20000))
+        if (x.waitForAnotherWindow(before, TourRun::Timeout))
             editor = x.waitForWindow(QStringLiteral("Task Editor"), TourRun::Timeout);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QCOMPARE(x.xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("calendar-editor-") + by));
         run.tapScreen(button);
-        QVERIFY(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000));
-        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(calendar); }, 10000), "the calendar is unmapped");
+        QVERIFY(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, TourRun::Timeout));
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(calendar); }, TourRun::Timeout), "the calendar is unmapped");
         QVERIFY2(run.x().isMapped(run.home()), "the home is unmapped");
         check(run.save(QStringLiteral("calendar-after-editor-") + by));
         run.press(Way::Arrow);

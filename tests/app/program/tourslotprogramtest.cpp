@@ -90,14 +90,14 @@ private slots:
         const QString editor = run.tapForWindow(ChooserSimple);
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
         QCOMPARE(x.xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
-        QTest::qWait(600);
+        run.stillWindow(editor);
         check(run.save(QStringLiteral("slot-editor")));
         x.xdotool({"type", "--delay", "30", Words});
         QTest::qWait(600);
         check(run.save(QStringLiteral("slot-editor-typed")));
         x.clickScreen(SaveButton);
-        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
-        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(calendar); }, 10000), "the calendar is unmapped");
+        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, TourRun::Timeout), qPrintable(run.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(calendar); }, TourRun::Timeout), "the calendar is unmapped");
 
         // Stored with its words and the slot's date: today, at the time of the row tapped.
         const QList<StoredTask> tasks = tasksWith(run.user().store(), Words);

@@ -148,11 +148,22 @@ class TourTapsProgramTest : public QObject
     // The editor of a new task from the home's chooser.
     QString newTaskEditor()
     {
-        run.tapScreen(NewTaskTile, 800);
-        const QString editor = run.tapForWindow(ChooserSimple);
-        if (!editor.isEmpty())
-            QTest::qWait(600);
-        return editor;
+        QStringList opened;
+        check(run.walk({TourRun::tap(NewTaskTile), TourRun::tap(ChooserSimple, QStringLiteral("Task Editor"))},
+                       QStringLiteral("new-task-editor"), &opened));
+        if (opened.isEmpty())
+            return QString();
+        return focused(opened.last());
+    }
+
+    // The window, once it stands still with the keyboard's focus, for the keys typed next.
+    QString focused(const QString& window)
+    {
+        if (window.isEmpty())
+            return window;
+        run.stillWindow(window);
+        run.x().xdotool({"windowfocus", "--sync", window});
+        return window;
     }
 
     void type(const QString& text)
@@ -165,8 +176,9 @@ class TourTapsProgramTest : public QObject
     void saveEditor(const QString& editor)
     {
         run.tapScreen(SaveButton);
-        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return !run.x().shownWindows().contains(editor); }, TourRun::Timeout),
+                 qPrintable(run.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(run.homeOnTop(), TourRun::Timeout);
     }
 
     // The task list, its first row's popup and Execute on it; the list's id.
@@ -179,8 +191,8 @@ class TourTapsProgramTest : public QObject
         const QString list = opened.first();
         for (int attempt = 0; attempt < 5; ++attempt) {
             run.x().clickScreen(FirstRow);
-            if (run.x().waitForPixel(list, ListPopupPanel - ContentArea.topLeft(), isLight, 5000)) {
-                QTest::qWait(500);
+            if (run.x().waitForPixel(list, ListPopupPanel - ContentArea.topLeft(), isLight, TourRun::TapTimeout)) {
+                run.stillWindow(list); // it fades in
                 check(run.save(screen + QStringLiteral("-popup")));
                 run.x().clickScreen(ExecuteButton);
                 return list;
@@ -218,7 +230,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(run.stored(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(id)),
                                   QStringLiteral("1"), TourRun::Timeout);
         QVERIFY(run.x().waitForWindow(QStringLiteral("Error while executing task.*"), 100).isEmpty());
-        QTest::qWait(500);
+        run.stillWindow(list);
         check(run.save(QStringLiteral("typed-address-mailed")));
         check(run.leave({list}, Way::Arrow, QStringLiteral("typed-address-road")));
     }
@@ -238,7 +250,7 @@ private slots:
         QVERIFY2(!list.isEmpty(), "the task's popup does not show");
         const QString page = run.x().waitForWindow(QStringLiteral("Contact"), TourRun::Timeout);
         QVERIFY2(!page.isEmpty(), qPrintable(run.log()));
-        QTest::qWait(1000);
+        run.stillWindow(page);
         check(run.save(QStringLiteral("typed-number-contact-page")));
         QVERIFY2(run.log().contains(QStringLiteral("Phone number typed: \"%1\"").arg(Number)), qPrintable(run.log()));
         run.press(Way::Arrow);
@@ -308,31 +320,30 @@ private slots:
         const QString calendar = run.openToday();
         QVERIFY2(!calendar.isEmpty(), qPrintable(run.log()));
         QVERIFY2(run.tapEmptySlot(calendar) > 0, "the new-task chooser does not show on a free slot");
-        const QString editor = run.tapForWindow(ChooserSimple);
+        const QString editor = focused(run.tapForWindow(ChooserSimple));
         QVERIFY2(!editor.isEmpty(), qPrintable(run.log()));
-        QTest::qWait(600);
         type(QStringLiteral("Water plants"));
         check(run.save(QStringLiteral("alarm-road-editor")));
 
         bool popup = false;
         for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
             run.tapScreen(OptionsButton, 0);
-            popup = run.x().waitForPixel(editor, OptionsPanel - ContentArea.topLeft(), isLight, 8000);
+            popup = run.x().waitForPixel(editor, OptionsPanel - ContentArea.topLeft(), isLight, TourRun::TapTimeout);
         }
         QVERIFY2(popup, "the options popup does not show");
-        QTest::qWait(500);
+        run.stillWindow(editor); // it fades in
         const QStringList before = run.x().shownWindows();
         run.tapScreen(SetAlarm, 0);
         const QString alarm = run.x().waitForWindow(QStringLiteral("Alarm"), TourRun::Timeout);
         QVERIFY2(!alarm.isEmpty(), qPrintable(run.log()));
-        QTest::qWait(600);
+        run.stillWindow(alarm);
         check(run.save(QStringLiteral("alarm-road-form")));
         run.tapScreen(AlarmSwitch);
         check(run.save(QStringLiteral("alarm-road-form-on")));
         run.press(Way::Arrow);
         QVERIFY(run.x().waitForNoWindow(QStringLiteral("Alarm"), TourRun::Timeout));
-        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(editor); }, 10000), "the editor is gone");
-        QTest::qWait(1000);
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().isMapped(editor); }, TourRun::Timeout), "the editor is gone");
+        run.stillWindow(editor);
         check(run.save(QStringLiteral("alarm-road-back-in-editor")));
         // Nothing half-made in the store while the editor is open.
         QCOMPARE(run.stored(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE note = '%NEW TASK%' OR format_string = ''")),
@@ -341,9 +352,9 @@ private slots:
                  QStringLiteral("0"));
 
         run.tapScreen(SaveButton);
-        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, 10000), qPrintable(run.log()));
-        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(calendar); }, 10000), "the calendar is unmapped");
-        QTest::qWait(1000);
+        QVERIFY2(QTest::qWaitFor([&] { return !x.shownWindows().contains(editor); }, TourRun::Timeout), qPrintable(run.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return x.isMapped(calendar); }, TourRun::Timeout), "the calendar is unmapped");
+        run.stillWindow(calendar);
         check(run.save(QStringLiteral("alarm-road-saved")));
         const QString id =
             run.stored(QStringLiteral("SELECT todo_id FROM TODO_PROJECT WHERE format_string LIKE 'Water%_plants%'"));
@@ -397,7 +408,7 @@ private slots:
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
             x.clickScreen(dayMore + ContentArea.topLeft());
-            opened = QTest::qWaitFor(listShown, 8000);
+            opened = QTest::qWaitFor(listShown, TourRun::TapTimeout);
         }
         QVERIFY2(opened, "the list of the \"+N\" block does not show");
         const QStringList windows = x.shownWindows();
