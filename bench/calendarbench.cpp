@@ -386,47 +386,53 @@ int main(int argc, char** argv)
         // Today is the day shown: the calendar opens on its month.
         Tavix::Clock::setFixed(shown.toUTC());
         CalendarScreen screen;
-        // Beside each wait, its page's query alone and one paint of the window as it stands
-        // after the wait (paint_ms), the least any wait for a new page costs.
-        const auto report = [&](const char* name, CalendarMode mode, std::vector<double>& waits) {
+        // Beside each wait, its page's query alone and one paint of the window as the wait
+        // left it (paint_ms), the least any wait for a new page costs. Each is taken right
+        // after its wait, in turn with the waits: the machine's speed moves from one loop to
+        // the next, and a wait and its query are to be timed at the same speed.
+        struct Samples {
+            std::vector<double> waits;
             std::vector<double> queries;
             std::vector<double> paints;
-            for (int run = 0; run < runs; ++run) {
-                queries.push_back(queryAlone(mode, shown));
-                paints.push_back(screen.paintAlone());
-            }
-            const double wait = median(waits);
-            const double query = median(queries);
+        };
+        const auto sample = [&](Samples& into, CalendarMode mode, double wait) {
+            into.waits.push_back(wait);
+            into.queries.push_back(queryAlone(mode, shown));
+            into.paints.push_back(screen.paintAlone());
+        };
+        const auto report = [&](const char* name, CalendarMode mode, const Samples& samples) {
+            const double wait = median(samples.waits);
+            const double query = median(samples.queries);
             // The first open makes the whole window: its goal is a time, every other wait's
             // twice its page's query.
             const bool first = std::strcmp(name, "open-first") == 0;
             std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f %s\n",
                         name, suffix.constData(), modeName(mode), wait,
-                        *std::max_element(waits.begin(), waits.end()), query, median(paints), wait / query,
-                        first ? "goal_wait_ms=300" : "goal=2");
+                        *std::max_element(samples.waits.begin(), samples.waits.end()), query, median(samples.paints),
+                        wait / query, first ? "goal_wait_ms=300" : "goal=2");
             std::fflush(stdout);
         };
-        std::vector<double> first;
+        Samples first;
         for (int run = 0; run < runs; ++run)
-            first.push_back(screen.openFirst());
+            sample(first, MonthMode, screen.openFirst());
         report("open-first", MonthMode, first);
         screen.calendar()->weekMode();
         CalendarScreen::settle();
-        std::vector<double> again;
+        Samples again;
         for (int run = 0; run < runs; ++run)
-            again.push_back(screen.openAgain());
+            sample(again, WeekMode, screen.openAgain());
         report("open-again", WeekMode, again);
-        std::vector<double> toDay;
-        std::vector<double> toWeek;
+        Samples toDay;
+        Samples toWeek;
         for (int run = 0; run < runs; ++run) {
-            toDay.push_back(screen.changeMode(DayMode));
-            toWeek.push_back(screen.changeMode(WeekMode));
+            sample(toDay, DayMode, screen.changeMode(DayMode));
+            sample(toWeek, WeekMode, screen.changeMode(WeekMode));
         }
         report("mode-to-day", DayMode, toDay);
         report("mode-to-week", WeekMode, toWeek);
-        std::vector<double> popup;
+        Samples popup;
         for (int run = 0; run < runs; ++run)
-            popup.push_back(screen.popupReturn());
+            sample(popup, WeekMode, screen.popupReturn());
         report("popup-return", WeekMode, popup);
         screen.close();
         Tavix::Clock::setFixed(Now);
