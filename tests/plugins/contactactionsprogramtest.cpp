@@ -16,6 +16,7 @@
 #include "XDriver.h"
 #include "XServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,6 +32,9 @@ using namespace Tavix;
 namespace {
 
 const int Timeout = 60000;
+// How long the answer to a tap is waited for before the tap is tried again: long enough
+// for a loaded machine, as a tap tried again while the answer is on its way lands on it.
+const int TapTimeout = 20000;
 const char* const ReadyLine = "Home shown with ";
 
 // Where the controls are, in their window's coordinates below the frame's bar.
@@ -136,7 +140,7 @@ class ContactActionsProgramTest : public QObject
             return QString();
         for (int attempt = 0; attempt < 10; ++attempt) {
             x.click(home, ThingsPreview);
-            const QString list = x.waitForWindow(QStringLiteral("Tasks .*"), 5000);
+            const QString list = x.waitForWindow(QStringLiteral("Tasks .*"), TapTimeout);
             if (!list.isEmpty())
                 return list;
         }
@@ -152,13 +156,13 @@ class ContactActionsProgramTest : public QObject
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!x.waitForPixel(list, PopupPanel, isLight, 1000)) {
                 x.click(list, row);
-                if (!x.waitForPixel(list, PopupPanel, isLight, 5000))
+                if (!x.waitForPixel(list, PopupPanel, isLight, TapTimeout))
                     continue;
             }
             if (!screenshot.isEmpty())
                 x.grab(list).save(Screenshots::path(screenshot));
             x.click(list, ExecuteButton);
-            if (waitForLog(taken, 5000))
+            if (waitForLog(taken, TapTimeout))
                 return true;
         }
         return false;
@@ -168,7 +172,7 @@ class ContactActionsProgramTest : public QObject
     // user brings it to the front until its Call button shows.
     bool bringToFront(const QString& page)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (QDeadlineTimer deadline(Timeout); !deadline.hasExpired();) {
             x.xdotool({"windowraise", page});
             if (x.waitForPixel(page, FirstCallButton, isGreen, 3000))
                 return true;

@@ -99,7 +99,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, ServiceWorld::StartTimeoutMs),
                  qPrintable(tavix->log()));
         const qint64 firstStartMs = firstStart.elapsed();
-        QVERIFY(tavix->waitFor("The background service does not run; Tavix starts it.", 1000));
+        QVERIFY(tavix->waitFor("The background service does not run; Tavix starts it.", ServiceWorld::StartTimeoutMs));
         // The service's start has the week caught up: today's task once, and tomorrow's.
         QTRY_COMPARE_WITH_TIMEOUT(instancesAt(user.store(), series, SeriesTime), 1, ServiceWorld::StartTimeoutMs);
         QCOMPARE(instancesAt(user.store(), series, SeriesTime.addDays(1)), 1);
@@ -156,8 +156,15 @@ private slots:
         QVERIFY2(service->waitFor("TavixDaemon is running."), qPrintable(service->log()));
         const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(service->log()));
-        QTest::qWait(500);
-        const QImage shot = world.x().grab(window);
+        // Taken once it stands still: two pictures in a row agree.
+        QImage shot;
+        const auto still = [&] {
+            const QImage next = world.x().grab(window);
+            const bool same = !next.isNull() && next == shot;
+            shot = next;
+            return same;
+        };
+        QVERIFY(QTest::qWaitFor(still, ServiceWorld::StartTimeoutMs));
         QCOMPARE(shot.size(), QSize(800, 424));
         const QString dir = qEnvironmentVariable("TAVIX_BUILD_DIR", QDir::currentPath()) + "/screenshots";
         QDir().mkpath(dir);

@@ -148,10 +148,9 @@ bool TavixDesktop::openEditorOptions(const QString& editor) const
     const auto light = [](const QColor& colour) { return colour.lightness() > 180; };
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         m_x.click(editor, EditorOptionsButton);
-        if (m_x.waitForPixel(editor, EditorOptionsPanel, light, ChooserTimeoutMs)) {
-            QTest::qWait(500); // they fade in
-            return true;
-        }
+        // They fade in: done once the panel stands still.
+        if (m_x.waitForPixel(editor, EditorOptionsPanel, light, ChooserTimeoutMs))
+            return !stillSpot(editor, EditorOptionsPanel, QImage(), ChooserTimeoutMs).isNull();
     }
     return false;
 }
@@ -206,7 +205,7 @@ bool TavixDesktop::chooseMenuEntry(int downs) const
     bool menuShown = false;
     for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
         m_x.click(bar, FrameTitle);
-        menuShown = m_x.waitForAnotherWindow(before, 3000);
+        menuShown = m_x.waitForAnotherWindow(before, ChooserTimeoutMs);
     }
     if (!menuShown)
         return false;

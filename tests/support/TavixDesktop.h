@@ -66,7 +66,8 @@ public:
     bool screenshot(const QString& fileName) const;
 
     static constexpr int Timeout = 60000;
-    // How long a tap on "new task" may take to bring the chooser up.
+    // How long the answer to a tap (the new-task chooser, a menu, a panel, a window) is
+    // waited for before the tap is tried again.
     static constexpr int ChooserTimeoutMs = 15000;
     // The words of the frame's bar on the screen: the title beside the back arrow.
     static constexpr QRect FrameTitleWords{10, 8, 390, 40};

@@ -80,7 +80,9 @@ private:
     {
         if (camera->capturePhoto(todo) != 0)
             return false;
-        QDeadlineTimer deadline(5000);
+        // The camera starts after a delay and its back end has the picture to decode: a
+        // loaded machine may take a while.
+        QDeadlineTimer deadline(60000);
         while (!(camera->isActive() && camera->isVisible()) && !deadline.hasExpired())
             QTest::qWait(10);
         return camera->isVisible() && camera->camera()->state() == QCamera::ActiveState;

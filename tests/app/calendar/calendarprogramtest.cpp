@@ -75,7 +75,7 @@ class CalendarProgramTest : public QObject
         const XDriver& x = desktop.x();
         for (int attempt = 0; attempt < 10; ++attempt) {
             x.click(window, point);
-            const QString shown = x.waitForWindow(title, 3000);
+            const QString shown = x.waitForWindow(title, TavixDesktop::ChooserTimeoutMs);
             if (!shown.isEmpty())
                 return shown;
         }

@@ -102,14 +102,14 @@ private slots:
             "WHERE s.is_sample = 1 AND s.is_deleted = 0 AND r.is_deleted = 0 AND r.is_active = 1 "
             "AND s.recurrence_id = r.recurrence_id");
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), linked).toInt(), 1, Timeout);
-        QTest::qWait(1000);
+        QVERIFY2(!desktop.home().isEmpty(), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-home-running.png")));
         QVERIFY2(desktop.exitTavix(tavix), qPrintable(tavix.log()));
         QCOMPARE(StoreProbe::cell(user.store(), linked).toInt(), 1);
 
         ProgramRun again;
         QVERIFY2(desktop.startTavix(again, environment()), qPrintable(again.log()));
-        QTest::qWait(1000);
+        QVERIFY2(!desktop.home().isEmpty(), qPrintable(again.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-home-again-running.png")));
         QVERIFY2(desktop.exitTavix(again), qPrintable(again.log()));
         QCOMPARE(StoreProbe::cell(user.store(), linked).toInt(), 1);
@@ -145,7 +145,7 @@ private slots:
         desktop.tapBack();
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Recurrence"), Timeout), qPrintable(tavix.log()));
         x.click(editor, CancelButton);
-        QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), 10000), qPrintable(tavix.log()));
+        QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
         QCOMPARE(StoreProbe::cell(user.store(), tasks).toInt(), before);
         QVERIFY2(desktop.exitTavix(tavix), qPrintable(tavix.log()));
     }

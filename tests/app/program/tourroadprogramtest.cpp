@@ -12,6 +12,7 @@
 #include "Todo.h"
 #include "TourRun.h"
 
+#include <QImage>
 #include <QTest>
 
 namespace {
@@ -161,10 +162,16 @@ private slots:
                 return;
         }
 
-        run.tapScreen(AttachmentButton, 1000);
+        // The popup is saved once it has faded in, and Escape takes it away, not the editor,
+        // before the next tap, which would land on it.
+        QStringList underPopup{editor};
+        const QString shown = run.walk({TourRun::tap(AttachmentButton)}, QStringLiteral("attachment-popup"), &underPopup);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
         check(run.save(QStringLiteral("attachment-popup")));
+        const QImage popup = run.stillWindow(editor);
         run.x().xdotool({"key", "Escape"});
-        QTest::qWait(800);
+        QVERIFY2(QTest::qWaitFor([&] { return run.x().grab(editor) != popup; }, TourRun::Timeout), "the popup stays after Escape");
+        run.stillWindow(editor);
         QVERIFY(run.x().isMapped(editor));
 
         run.tapScreen(SaveButton);
