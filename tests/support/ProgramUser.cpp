@@ -3,8 +3,10 @@
 #include "InstalledPrograms.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
+#include <QThread>
 
 #include <csignal>
 
@@ -22,11 +24,40 @@ ProgramUser::ProgramUser()
 
 ProgramUser::~ProgramUser()
 {
-    // A service started detached (by the launcher or the main program) would outlive its
-    // home and run on with default settings.
-    const qint64 pid = servicePid();
-    if (pid > 0 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).contains(QLatin1String("/TavixDaemon")))
-        ::kill(pid_t(pid), SIGKILL);
+    // The programs still running in this home would outlive it and run on with default
+    // settings: a service started detached (by the launcher or the main program), and a
+    // main program that outlived its launcher, whose keeper would start the service again
+    // as soon as it is gone. Each round ends every one of them at once; one started in
+    // between (the keeper's last start) goes in the next.
+    for (int round = 0; round < 50; ++round) {
+        const QList<qint64> running = programsRunning();
+        if (running.isEmpty())
+            return;
+        for (const qint64 pid : running)
+            ::kill(pid_t(pid), SIGKILL);
+        QThread::msleep(20);
+    }
+    qWarning("programs of the user in %s still run", qPrintable(home()));
+}
+
+QList<qint64> ProgramUser::programsRunning() const
+{
+    const QByteArray homeEntry = "HOME=" + QFile::encodeName(home());
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || !isAlive(pid))
+            continue;
+        const QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+        if (!program.startsWith(QLatin1String("tavix"), Qt::CaseInsensitive))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(homeEntry))
+            found << pid;
+    }
+    return found;
 }
 
 qint64 ProgramUser::servicePid() const

@@ -1,6 +1,7 @@
 #ifndef TAVIX_TEST_PROGRAMUSER_H
 #define TAVIX_TEST_PROGRAMUSER_H
 
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@ class InstalledPrograms;
 // a settings file in which the first-start question is already answered and the
 // background service is off (the main program would otherwise start it: a test that
 // wants it sets "EnableDaemon" to true), and a private runtime folder (mode 0700) for the
-// program's socket. All of it goes with the object, a service still running in it too.
+// program's socket. All of it goes with the object, and so do the programs still running in it.
 class ProgramUser
 {
 public:
@@ -34,6 +35,9 @@ public:
     QProcessEnvironment environment(const InstalledPrograms& programs) const;
 
 private:
+    // The installed programs running as this user (its home), the pids.
+    QList<qint64> programsRunning() const;
+
     QTemporaryDir m_dir;
 };
 
