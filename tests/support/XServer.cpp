@@ -5,7 +5,9 @@
 QString XServer::start(int timeoutMs, const QSize& screen)
 {
     const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
-    m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", size, "-nolisten", "tcp"});
+    // No reset when the last client goes: a client that connects while the server resets
+    // (a window manager started right after a probe of the screen) is turned away.
+    m_process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-noreset", "-screen", "0", size, "-nolisten", "tcp"});
     QByteArray output;
     QDeadlineTimer deadline(timeoutMs);
     while (!output.contains('\n') && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {

@@ -110,14 +110,23 @@ bool TourRun::start(const QStringList& windowManager, const QSize& screen)
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_user.filePath(QStringLiteral("config")));
         m_windowManager->setProcessEnvironment(environment);
         m_windowManager->setProcessChannelMode(QProcess::ForwardedChannels);
-        m_windowManager->start(windowManager.first(), windowManager.mid(1));
-        if (!m_windowManager->waitForStarted(Timeout)) {
-            m_error = QStringLiteral("%1 did not start").arg(windowManager.first());
+        // It takes the screen over: the programs start once it manages it. One that ends
+        // without managing it (it could not open the display) is started again.
+        bool manages = false;
+        for (int attempt = 0; attempt < 3 && !manages; ++attempt) {
+            m_windowManager->start(windowManager.first(), windowManager.mid(1));
+            if (!m_windowManager->waitForStarted(Timeout)) {
+                m_error = QStringLiteral("%1 did not start").arg(windowManager.first());
+                return false;
+            }
+            const bool settled = QTest::qWaitFor(
+                [this] { return windowManagerRuns() || m_windowManager->state() == QProcess::NotRunning; }, Timeout);
+            manages = settled && m_windowManager->state() == QProcess::Running && windowManagerRuns();
+        }
+        if (!manages) {
+            m_error = QStringLiteral("%1 does not manage the screen").arg(windowManager.first());
             return false;
         }
-        // It takes the screen over: the programs start once it manages it.
-        if (!QTest::qWaitFor([this] { return windowManagerRuns(); }, Timeout))
-            qWarning("%s does not manage the screen", qPrintable(windowManager.first()));
     }
     if (!fillStore(m_user.store())) {
         m_error = QStringLiteral("the fixture store could not be written");
