@@ -12,6 +12,7 @@
 #include "Pool.h"
 #include "Screenshots.h"
 #include "StoreLocker.h"
+#include "TavixDesktop.h"
 #include "Todo.h"
 #include "XDriver.h"
 #include "XServer.h"
@@ -32,9 +33,7 @@ using namespace Tavix;
 namespace {
 
 const int Timeout = 60000;
-// How long the answer to a tap is waited for before the tap is tried again: long enough
-// for a loaded machine, as a tap tried again while the answer is on its way lands on it.
-const int TapTimeout = 20000;
+const int TapTimeout = TavixDesktop::TapTimeout;
 const char* const ReadyLine = "Home shown with ";
 
 // Where the controls are, in their window's coordinates below the frame's bar.

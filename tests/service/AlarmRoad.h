@@ -112,7 +112,7 @@ public:
         QString list;
         for (int attempt = 0; attempt < 5 && list.isEmpty(); ++attempt) {
             tap(home, ThingsTile, 0);
-            list = x.waitForWindow(QLatin1String(TaskListTitle), TavixDesktop::ChooserTimeoutMs);
+            list = x.waitForWindow(QLatin1String(TaskListTitle), TavixDesktop::TapTimeout);
         }
         QVERIFY2(!list.isEmpty(), qPrintable(tavix.log()));
         QTest::qWait(800);

@@ -135,7 +135,7 @@ QString TavixDesktop::startNewTask(NewTaskRoad road, const QString& title) const
         return QString();
     for (int attempt = 0; attempt < 10; ++attempt) {
         m_x.click(window, NewTaskButton);
-        if (stillSpot(window, button, before, ChooserTimeoutMs).isNull())
+        if (stillSpot(window, button, before, TapTimeout).isNull())
             continue;
         m_x.click(window, button);
         return m_x.waitForWindow(title, Timeout);
@@ -149,8 +149,8 @@ bool TavixDesktop::openEditorOptions(const QString& editor) const
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         m_x.click(editor, EditorOptionsButton);
         // They fade in: done once the panel stands still.
-        if (m_x.waitForPixel(editor, EditorOptionsPanel, light, ChooserTimeoutMs))
-            return !stillSpot(editor, EditorOptionsPanel, QImage(), ChooserTimeoutMs).isNull();
+        if (m_x.waitForPixel(editor, EditorOptionsPanel, light, TapTimeout))
+            return !stillSpot(editor, EditorOptionsPanel, QImage(), TapTimeout).isNull();
     }
     return false;
 }
@@ -164,7 +164,7 @@ bool TavixDesktop::turnSwitchOn(const QString& form, const QPoint& middle) const
     };
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         m_x.click(form, middle);
-        if (QTest::qWaitFor(on, ChooserTimeoutMs))
+        if (QTest::qWaitFor(on, TapTimeout))
             return true;
     }
     return false;
@@ -205,7 +205,7 @@ bool TavixDesktop::chooseMenuEntry(int downs) const
     bool menuShown = false;
     for (int attempt = 0; attempt < 20 && !menuShown; ++attempt) {
         m_x.click(bar, FrameTitle);
-        menuShown = m_x.waitForAnotherWindow(before, ChooserTimeoutMs);
+        menuShown = m_x.waitForAnotherWindow(before, TapTimeout);
     }
     if (!menuShown)
         return false;

@@ -67,8 +67,10 @@ public:
 
     static constexpr int Timeout = 60000;
     // How long the answer to a tap (the new-task chooser, a menu, a panel, a window) is
-    // waited for before the tap is tried again.
-    static constexpr int ChooserTimeoutMs = 15000;
+    // waited for before the tap is tried again: long enough for a machine under a heavy
+    // load, as a tap tried again while the first one's answer is on its way lands on what
+    // it opened.
+    static constexpr int TapTimeout = 20000;
     // The words of the frame's bar on the screen: the title beside the back arrow.
     static constexpr QRect FrameTitleWords{10, 8, 390, 40};
 

@@ -250,7 +250,7 @@ private slots:
         bool popup = false;
         for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
             x.click(home, StripRecurrence);
-            popup = !desktop.stillSpot(home, DisableRecurrenceButton, before, TavixDesktop::ChooserTimeoutMs).isNull();
+            popup = !desktop.stillSpot(home, DisableRecurrenceButton, before, TavixDesktop::TapTimeout).isNull();
         }
         QVERIFY2(popup, qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("KeepWork-popup-running.png")));

@@ -75,7 +75,7 @@ class CalendarProgramTest : public QObject
         const XDriver& x = desktop.x();
         for (int attempt = 0; attempt < 10; ++attempt) {
             x.click(window, point);
-            const QString shown = x.waitForWindow(title, TavixDesktop::ChooserTimeoutMs);
+            const QString shown = x.waitForWindow(title, TavixDesktop::TapTimeout);
             if (!shown.isEmpty())
                 return shown;
         }

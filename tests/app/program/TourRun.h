@@ -22,10 +22,7 @@ public:
     // "Now" of the programs: Wednesday 13 May 2026, 09:20 UTC.
     static const QDateTime Now;
     static constexpr int Timeout = TavixDesktop::Timeout;
-    // How long the answer to a tap (a window, a popup) is waited for before the tap is
-    // tried again: long enough for a machine under a heavy load, as a tap tried again
-    // while the first one's answer is on its way lands on what it opened.
-    static constexpr int TapTimeout = 20000;
+    static constexpr int TapTimeout = TavixDesktop::TapTimeout;
 
     // One tap of a road from the home to a screen, in screen coordinates. A menu entry
     // is the index of the entry in the menu that a tap on the frame's title opens.
