@@ -91,8 +91,9 @@ private slots:
         QVERIFY(desktop.screenshot(QStringLiteral("running/AlarmRoad-enabled-settings.png")));
         QVERIFY(desktop.chooseMenuEntry(1));
         QVERIFY(desktop.x().answerBox(QStringLiteral("Tavix background services"), Timeout));
-        QCOMPARE(QSettings(user.settingsFile(), QSettings::IniFormat).value("EnableDaemon").toString(),
-                 QStringLiteral("true"));
+        // Written once the box has gone: a busy machine may take a while.
+        QTRY_COMPARE_WITH_TIMEOUT(QSettings(user.settingsFile(), QSettings::IniFormat).value("EnableDaemon").toString(),
+                                  QStringLiteral("true"), Timeout);
         QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, Timeout), qPrintable(tavix.log()));
         desktop.tapBack();
         QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Settings"), Timeout));
