@@ -29,12 +29,23 @@ class PopupManager::Private
 {
 public:
     // The backdrop: the frozen screen, faded in and out through its "opacity" property.
+    // It is made from a snapshot of the screen, blurred and darkened before its first
+    // paint that shows anything.
     class MyLabel : public QWidget
     {
     public:
-        MyLabel(const QPixmap& pixmap, QWidget* parent) : QWidget(parent), m_pixmap(pixmap)
+        MyLabel(const QImage& snapshot, QWidget* parent) : QWidget(parent), m_snapshot(snapshot)
         {
             setProperty("opacity", 0.0);
+        }
+
+        // Blurs and darkens the snapshot, once.
+        void shade()
+        {
+            if (m_snapshot.isNull())
+                return;
+            m_pixmap = backdropPixmap(m_snapshot);
+            m_snapshot = QImage();
         }
 
     protected:
@@ -48,12 +59,21 @@ public:
         void paintEvent(QPaintEvent* event) override
         {
             QWidget::paintEvent(event);
+            const qreal opacity = property("opacity").toDouble();
+            if (opacity <= 0) {
+                // The fade has not shown anything yet: the shading is worked out after
+                // this paint, while the fade's clock runs to its first step.
+                QMetaObject::invokeMethod(this, [this] { shade(); }, Qt::QueuedConnection);
+                return;
+            }
+            shade();
             QPainter painter(this);
-            painter.setOpacity(property("opacity").toDouble());
+            painter.setOpacity(opacity);
             painter.drawPixmap(rect(), m_pixmap);
         }
 
     private:
+        QImage m_snapshot;
         QPixmap m_pixmap;
     };
 
@@ -84,13 +104,19 @@ public:
         return timer;
     }
 
-    // The screen, blurred and darkened to half its brightness.
-    static QPixmap backdropPixmap(QWidget* target)
+    // The screen as it shows now.
+    static QImage snapshot(QWidget* target)
     {
         QImage image(target->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         target->render(&image, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        image = blurred(image);
+        return image;
+    }
+
+    // The snapshot, blurred and darkened to half its brightness.
+    static QPixmap backdropPixmap(const QImage& snapshot)
+    {
+        QImage image = blurred(snapshot);
         QPainter painter(&image);
         painter.setOpacity(0.5);
         painter.fillRect(image.rect(), Qt::black);
@@ -210,7 +236,7 @@ void PopupManager::slotShow()
         return;
     }
 
-    auto* backdrop = new Private::MyLabel(Private::backdropPixmap(target), target);
+    auto* backdrop = new Private::MyLabel(Private::snapshot(target), target);
     entry.backdrop = backdrop;
     backdrop->setGeometry(0, 0, target->width(), target->height());
     backdrop->installEventFilter(this);
