@@ -10,9 +10,9 @@
 // Last, what the user waits for on those stores: the calendar's window as the home opens it
 // (made anew, the first time, or shown again), a change of mode and a popup's return, each
 // from the tap to the page in sight painted by the event loop, with every load in between,
-// beside the query of the page in sight alone and one paint of the window alone. And how a
-// page's query grows from a spread store of 50,000 tasks to one of 100,000 (goal 2.2: no
-// faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
+// beside the query of the page in sight alone and one paint of the window alone (floor_ratio:
+// the wait over the two together). And how a page's query grows from a spread store of
+// 50,000 tasks to one of 100,000 (goal 2.2: no faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
 // after the program's own start-up.
 // Usage: calendarbench [runs] [month|week|day|<page>-spread|<page>-<case>|wait|wait<store>|growth], where
 // wait<store> ("wait-10000-in-one-hour") times the waits on one store alone. Under
@@ -403,13 +403,16 @@ int main(int argc, char** argv)
         const auto report = [&](const char* name, CalendarMode mode, const Samples& samples) {
             const double wait = median(samples.waits);
             const double query = median(samples.queries);
+            const double paint = median(samples.paints);
             // The first open makes the whole window: its goal is a time, every other wait's
-            // twice its page's query.
+            // twice its page's query. floor_ratio is the wait over its floor, the query and
+            // one paint of the window, where a paint passes a short query.
             const bool first = std::strcmp(name, "open-first") == 0;
-            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f %s\n",
+            std::printf("wait=%s%s page=%s wait_ms=%.2f max_ms=%.2f query=%.2f paint_ms=%.2f ratio=%.2f "
+                        "floor_ratio=%.2f %s\n",
                         name, suffix.constData(), modeName(mode), wait,
-                        *std::max_element(samples.waits.begin(), samples.waits.end()), query, median(samples.paints),
-                        wait / query, first ? "goal_wait_ms=300" : "goal=2");
+                        *std::max_element(samples.waits.begin(), samples.waits.end()), query, paint, wait / query,
+                        wait / (query + paint), first ? "goal_wait_ms=300" : "goal=2");
             std::fflush(stdout);
         };
         Samples first;
