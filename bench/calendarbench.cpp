@@ -12,8 +12,8 @@
 // from the tap to the page in sight painted by the event loop, with every load in between,
 // beside the query of the page in sight alone and one paint of the window alone (floor_ratio:
 // the wait over the two together). And how a page's query grows from a spread store of
-// 50,000 tasks to one of 100,000 (goal 2.2: no faster than the store). TZ unset, as on a desktop; offscreen, in a scratch home folder,
-// after the program's own start-up.
+// 50,000 tasks to one of 100,000 (goal 2.2: no faster than the store). TZ unset, as on a
+// desktop; offscreen, in a scratch home folder, after the program's own start-up.
 // Usage: calendarbench [runs] [month|week|day|<page>-spread|<page>-<case>|wait|wait<store>|growth], where
 // wait<store> ("wait-10000-in-one-hour") times the waits on one store alone. Under
 // valgrind --tool=callgrind --collect-atstart=no, each wait is counted alone, from the tap

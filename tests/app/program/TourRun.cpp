@@ -111,9 +111,9 @@ bool TourRun::start(const QStringList& windowManager, const QSize& screen)
         m_windowManager->setProcessEnvironment(environment);
         m_windowManager->setProcessChannelMode(QProcess::ForwardedChannels);
         // It takes the screen over: the programs start once it manages it. One that ends
-        // without managing it (it could not open the display) is started again.
-        bool manages = false;
-        for (int attempt = 0; attempt < 3 && !manages; ++attempt) {
+        // without managing it (it could not open the display) is started again; one that
+        // runs on without managing it is not.
+        for (int attempt = 0; attempt < 3; ++attempt) {
             m_windowManager->start(windowManager.first(), windowManager.mid(1));
             if (!m_windowManager->waitForStarted(Timeout)) {
                 m_error = QStringLiteral("%1 did not start").arg(windowManager.first());
@@ -121,9 +121,10 @@ bool TourRun::start(const QStringList& windowManager, const QSize& screen)
             }
             const bool settled = QTest::qWaitFor(
                 [this] { return windowManagerRuns() || m_windowManager->state() == QProcess::NotRunning; }, Timeout);
-            manages = settled && m_windowManager->state() == QProcess::Running && windowManagerRuns();
+            if (!settled || m_windowManager->state() != QProcess::NotRunning)
+                break;
         }
-        if (!manages) {
+        if (m_windowManager->state() != QProcess::Running || !windowManagerRuns()) {
             m_error = QStringLiteral("%1 does not manage the screen").arg(windowManager.first());
             return false;
         }
