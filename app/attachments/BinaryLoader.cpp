@@ -99,7 +99,9 @@ void BinaryLoader::run()
                 QByteArray read;
                 {
                     Tavix::StoreLocker store;
-                    if (pageLoad)
+                    // An attachment not written yet (a photo just taken) holds its
+                    // bytes already; the store has none of them to read.
+                    if (pageLoad && request.binary->binary_id != Tavix::UnsetId)
                         request.binary->loadBinaryData();
                     isPicture = request.binary->type == Tavix::Picture;
                     if (isPicture && request.binary->data)

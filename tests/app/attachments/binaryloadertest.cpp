@@ -2,6 +2,7 @@
 // that never lose a request.
 #include "AttachmentsFixture.h"
 #include "BinaryLoader.h"
+#include "LogCapture.h"
 #include "NewAttachment.h"
 #include "StoreLocker.h"
 
@@ -47,6 +48,28 @@ private slots:
         QCOMPARE(finished.at(1).at(0).toInt(), 1);
         QCOMPARE(first->data->size(), large.size());
         QCOMPARE(*second->data, QByteArray("small"));
+        loader.shutdown();
+        QVERIFY(loader.wait(5000));
+    }
+
+    // A photo just taken, shown before the task is saved: its bytes are in memory and
+    // the store has no row to read them from.
+    void shouldShowAnAttachmentNotWrittenYetFromItsOwnBytes()
+    {
+        Tavix::Binary* binary = nullptr;
+        {
+            Tavix::StoreLocker locker;
+            binary = NewAttachment::create(Tavix::Text, QStringLiteral("Unsaved"), "not written yet");
+        }
+        QCOMPARE(binary->binary_id, Tavix::UnsetId);
+        LogCapture log;
+        BinaryLoader loader;
+        QSignalSpy finished(&loader, &BinaryLoader::binaryLoadFinished);
+        loader.start();
+        loader.loadBinary(binary, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(*binary->data, QByteArray("not written yet"));
+        QVERIFY2(!log.contains(QStringLiteral("Can't load binary")), qPrintable(log.plainLines().join('\n')));
         loader.shutdown();
         QVERIFY(loader.wait(5000));
     }
