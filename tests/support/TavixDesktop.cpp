@@ -157,17 +157,23 @@ bool TavixDesktop::openEditorOptions(const QString& editor) const
 
 bool TavixDesktop::turnSwitchOn(const QString& form, const QPoint& middle) const
 {
-    const QRect spot(middle - QPoint(30, 30), QSize(60, 60));
-    const auto on = [&] {
-        const QImage shown = m_x.grab(form);
-        return !shown.isNull() && showsColour(shown.copy(spot));
-    };
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         m_x.click(form, middle);
-        if (QTest::qWaitFor(on, TapTimeout))
+        if (waitForColour(form, middle, TapTimeout))
             return true;
     }
     return false;
+}
+
+bool TavixDesktop::waitForColour(const QString& window, const QPoint& middle, int timeoutMs) const
+{
+    const QRect spot(middle - QPoint(30, 30), QSize(60, 60));
+    return QTest::qWaitFor(
+        [&] {
+            const QImage shown = m_x.grab(window);
+            return !shown.isNull() && showsColour(shown.copy(spot));
+        },
+        timeoutMs);
 }
 
 QImage TavixDesktop::stillSpot(const QString& window, const QPoint& point, const QImage& unlike, int timeoutMs) const

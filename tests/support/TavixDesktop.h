@@ -57,6 +57,9 @@ public:
     // Taps a form's round switch (its middle given) until it shows in colour, turned on;
     // grey, it is off. False when it does not turn on.
     bool turnSwitchOn(const QString& form, const QPoint& middle) const;
+    // Whether a bright colour shows within 30 pixels of middle within timeoutMs: a switch
+    // turned on, a drawn form's orange arrows.
+    bool waitForColour(const QString& window, const QPoint& middle, int timeoutMs) const;
     // Opens the home's menu from the frame's title and takes the entry below the first n
     // times (1 Settings, 2 About..., 3 Help, 4 Exit).
     bool chooseMenuEntry(int downs) const;

@@ -28,7 +28,8 @@ const QPoint EnableSwitch(72, 69);
 const QPoint CancelButton(518, 384);
 const QPoint FirstAction(200, 121); // the actions table's first cell: "Call"
 const QPoint TomorrowButton(280, 121);
-const QPoint SecondHour(96, 220); // the hour row's second hour
+const QPoint SecondHour(96, 220); // the hour row's second hour, once Tomorrow scrolled it up
+const QPoint FirstDropDownArrow(494, 39); // the recurrence form's orange arrow beside "1"
 const char* const TaskListTitle = "Tasks .*";
 
 void storeTask(const QString& path)
@@ -116,7 +117,11 @@ private slots:
     }
     // The new-task road: an action, a name, tomorrow at an hour; then the editor's menu
     // opens its options, Set Recurrence its form, and after the form's back arrow Cancel
-    // closes the editor and keeps nothing.
+    // closes the editor and keeps nothing. Each tap waits until what the one before it
+    // brought stands still where it lands: the date chooser slides in after Right, and
+    // Tomorrow scrolls the hour row up to where the day row was. An hour tap on a busy
+    // machine that comes before that scroll picks a day without a time, and Set Recurrence
+    // then answers that the task has no deadline.
     void shouldOpenTheOptionsOfANewTaskAndCancelAfterTheForm()
     {
         const XDriver& x = desktop.x();
@@ -130,18 +135,22 @@ private slots:
         x.click(editor, FirstAction);
         x.xdotool({"windowfocus", "--sync", editor});
         x.xdotool({"type", "--delay", "20", "Anna"});
+        const QImage noDate = desktop.stillSpot(editor, TomorrowButton, QImage(), Timeout);
         x.xdotool({"key", "Right"});
-        QTest::qWait(800);
+        QVERIFY2(!desktop.stillSpot(editor, TomorrowButton, noDate, Timeout).isNull(), "no date chooser after Right");
+        const QImage noDay = desktop.stillSpot(editor, SecondHour, QImage(), Timeout);
         x.click(editor, TomorrowButton);
-        QTest::qWait(1200);
+        const QImage noHour = desktop.stillSpot(editor, SecondHour, noDay, Timeout);
+        QVERIFY2(!noHour.isNull(), "the hour row does not come up after Tomorrow");
         x.click(editor, SecondHour);
-        QTest::qWait(800);
+        QVERIFY2(!desktop.stillSpot(editor, SecondHour, noHour, Timeout).isNull(), "the hour is not picked");
         QVERIFY2(desktop.openEditorOptions(editor), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-new-options-running.png")));
         x.click(editor, SetRecurrenceButton);
         const QString form = x.waitForWindow(QStringLiteral("Recurrence"), Timeout);
         QVERIFY2(!form.isEmpty(), qPrintable(tavix.log()));
-        QTest::qWait(500);
+        // The program takes no tap until the form first paints: back once it shows.
+        QVERIFY2(desktop.waitForColour(form, FirstDropDownArrow, Timeout), qPrintable(tavix.log()));
         desktop.tapBack();
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Recurrence"), Timeout), qPrintable(tavix.log()));
         x.click(editor, CancelButton);
