@@ -131,13 +131,27 @@ private slots:
         QCOMPARE(run.x().xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("editor-new")));
 
+        // Each tap waits until what the one before it brought stands still where it lands:
+        // the date chooser slides in after Right, and Tomorrow scrolls the hour row up to
+        // where the day row was. An hour tap that comes before that scroll picks a day
+        // without a time, and the options then answer that the task has no deadline.
+        const auto still = [&](const QPoint& onScreen, const QImage& unlike) {
+            return run.desktop().stillSpot(editor, onScreen - QPoint(0, 56), unlike, TourRun::Timeout);
+        };
         run.tapScreen(CallAction);
         run.x().xdotool({"type", "--delay", "30", Typed});
+        const QImage noDate = still(TomorrowButton, QImage());
         run.x().xdotool({"key", "Right"});
-        QTest::qWait(600);
-        run.tapScreen(TomorrowButton);
-        run.tapScreen(TenHours);
-        run.tapScreen(ZeroMinutes);
+        QVERIFY2(!still(TomorrowButton, noDate).isNull(), "no date chooser after Right");
+        const QImage noDay = still(TenHours, QImage());
+        run.tapScreen(TomorrowButton, 0);
+        const QImage noHour = still(TenHours, noDay);
+        QVERIFY2(!noHour.isNull(), "the hour row does not come up after Tomorrow");
+        run.tapScreen(TenHours, 0);
+        QVERIFY2(!still(TenHours, noHour).isNull(), "the hour is not picked");
+        const QImage noMinute = still(ZeroMinutes, QImage());
+        run.tapScreen(ZeroMinutes, 0);
+        QVERIFY2(!still(ZeroMinutes, noMinute).isNull(), "the minute is not picked");
         check(run.save(QStringLiteral("editor-dated")));
 
         const struct
