@@ -614,7 +614,11 @@ private slots:
             // A process id that no process has (above the kernel's largest).
             file.write(kind == "dead lock" ? "4194305\nTavix\n" + QSysInfo::machineHostName().toUtf8() + "\n"
                                            : QByteArray("left by something else\n"));
+            // Written out first: the bytes a close wrote would make the file new again.
+            QVERIFY(file.flush());
             QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+            file.close();
+            QVERIFY(QFileInfo(lock).lastModified().secsTo(QDateTime::currentDateTime()) > 1800);
         } else if (kind == "pipe") {
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         } else if (kind == "folder") {
