@@ -26,6 +26,10 @@ const int ChooserButtonStep = 126;
 // that it opens.
 const QPoint EditorOptionsButton(762, 386);
 const QPoint EditorOptionsPanel(560, 109);
+// The date chooser's Tomorrow, and the hour row's second hour once Tomorrow scrolled it up
+// to where the day rows were.
+const QPoint TomorrowButton(280, 121);
+const QPoint SecondHour(96, 220);
 const int Attempts = 5;
 
 // Whether the spot shows a bright colour: a switch turned on, where off it is grey.
@@ -153,6 +157,25 @@ bool TavixDesktop::openEditorOptions(const QString& editor) const
             return !stillSpot(editor, EditorOptionsPanel, QImage(), TapTimeout).isNull();
     }
     return false;
+}
+
+QString TavixDesktop::pickTomorrowsSecondHour(const QString& editor) const
+{
+    // Each tap waits until what the one before it brought stands still where it lands: an
+    // hour tap that came before Tomorrow's scroll would pick a day without a time.
+    const QImage noDate = stillSpot(editor, TomorrowButton, QImage(), Timeout);
+    m_x.xdotool({"key", "Right"});
+    if (stillSpot(editor, TomorrowButton, noDate, Timeout).isNull())
+        return QStringLiteral("no date chooser after Right");
+    const QImage noDay = stillSpot(editor, SecondHour, QImage(), Timeout);
+    m_x.click(editor, TomorrowButton);
+    const QImage noHour = stillSpot(editor, SecondHour, noDay, Timeout);
+    if (noHour.isNull())
+        return QStringLiteral("the hour row does not come up after Tomorrow");
+    m_x.click(editor, SecondHour);
+    if (stillSpot(editor, SecondHour, noHour, Timeout).isNull())
+        return QStringLiteral("the hour is not picked");
+    return QString();
 }
 
 bool TavixDesktop::turnSwitchOn(const QString& form, const QPoint& middle) const

@@ -54,6 +54,10 @@ public:
     // Taps the editor's options button until its options show, faded in; a tap before the
     // editor first painted is not taken. False when they do not show.
     bool openEditorOptions(const QString& editor) const;
+    // From the editor's text field to its date: Right opens the date chooser, Tomorrow
+    // scrolls the hour row up, and its second hour is picked. Empty, or the step that did
+    // not come.
+    QString pickTomorrowsSecondHour(const QString& editor) const;
     // Taps a form's round switch (its middle given) until it shows in colour, turned on;
     // grey, it is off. False when it does not turn on.
     bool turnSwitchOn(const QString& form, const QPoint& middle) const;

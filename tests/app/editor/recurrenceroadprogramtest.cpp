@@ -27,8 +27,6 @@ const QPoint SaveButton(280, 384);
 const QPoint EnableSwitch(72, 69);
 const QPoint CancelButton(518, 384);
 const QPoint FirstAction(200, 121); // the actions table's first cell: "Call"
-const QPoint TomorrowButton(280, 121);
-const QPoint SecondHour(96, 220); // the hour row's second hour, once Tomorrow scrolled it up
 const QPoint FirstDropDownArrow(494, 39); // the recurrence form's orange arrow beside "1"
 const char* const TaskListTitle = "Tasks .*";
 
@@ -117,11 +115,9 @@ private slots:
     }
     // The new-task road: an action, a name, tomorrow at an hour; then the editor's menu
     // opens its options, Set Recurrence its form, and after the form's back arrow Cancel
-    // closes the editor and keeps nothing. Each tap waits until what the one before it
-    // brought stands still where it lands: the date chooser slides in after Right, and
-    // Tomorrow scrolls the hour row up to where the day row was. An hour tap on a busy
-    // machine that comes before that scroll picks a day without a time, and Set Recurrence
-    // then answers that the task has no deadline.
+    // closes the editor and keeps nothing. The date's taps each wait for what the one
+    // before brought: a task without a time would have Set Recurrence answer that it has
+    // no deadline.
     void shouldOpenTheOptionsOfANewTaskAndCancelAfterTheForm()
     {
         const XDriver& x = desktop.x();
@@ -135,15 +131,8 @@ private slots:
         x.click(editor, FirstAction);
         x.xdotool({"windowfocus", "--sync", editor});
         x.xdotool({"type", "--delay", "20", "Anna"});
-        const QImage noDate = desktop.stillSpot(editor, TomorrowButton, QImage(), Timeout);
-        x.xdotool({"key", "Right"});
-        QVERIFY2(!desktop.stillSpot(editor, TomorrowButton, noDate, Timeout).isNull(), "no date chooser after Right");
-        const QImage noDay = desktop.stillSpot(editor, SecondHour, QImage(), Timeout);
-        x.click(editor, TomorrowButton);
-        const QImage noHour = desktop.stillSpot(editor, SecondHour, noDay, Timeout);
-        QVERIFY2(!noHour.isNull(), "the hour row does not come up after Tomorrow");
-        x.click(editor, SecondHour);
-        QVERIFY2(!desktop.stillSpot(editor, SecondHour, noHour, Timeout).isNull(), "the hour is not picked");
+        const QString dated = desktop.pickTomorrowsSecondHour(editor);
+        QVERIFY2(dated.isEmpty(), qPrintable(dated));
         QVERIFY2(desktop.openEditorOptions(editor), qPrintable(tavix.log()));
         QVERIFY(desktop.screenshot(QStringLiteral("RecurrenceRoad-new-options-running.png")));
         x.click(editor, SetRecurrenceButton);

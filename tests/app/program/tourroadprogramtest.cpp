@@ -25,7 +25,6 @@ const QPoint ThingsTile(445, 134);
 const QPoint CalendarTile(100, 391);
 const QPoint ChooserSimple(149, 269);
 const QPoint CallAction(200, 177);
-const QPoint TomorrowButton(280, 177);
 const QPoint TenHours(96, 276);
 const QPoint ZeroMinutes(29, 359);
 const QPoint AttachmentButton(37, 440);
@@ -131,27 +130,18 @@ private slots:
         QCOMPARE(run.x().xdotool({"getwindowname", editor}), QStringLiteral("Task Editor"));
         check(run.save(QStringLiteral("editor-new")));
 
-        // Each tap waits until what the one before it brought stands still where it lands:
-        // the date chooser slides in after Right, and Tomorrow scrolls the hour row up to
-        // where the day row was. An hour tap that comes before that scroll picks a day
-        // without a time, and the options then answer that the task has no deadline.
-        const auto still = [&](const QPoint& onScreen, const QImage& unlike) {
-            return run.desktop().stillSpot(editor, onScreen - QPoint(0, 56), unlike, TourRun::Timeout);
-        };
+        // Tomorrow at 10h (the hour row's second hour), then 0 minutes, each tap once what
+        // the one before it brought stands still: a tap that came too soon would pick a day
+        // without a time, and the options would answer that the task has no deadline.
         run.tapScreen(CallAction);
         run.x().xdotool({"type", "--delay", "30", Typed});
-        const QImage noDate = still(TomorrowButton, QImage());
-        run.x().xdotool({"key", "Right"});
-        QVERIFY2(!still(TomorrowButton, noDate).isNull(), "no date chooser after Right");
-        const QImage noDay = still(TenHours, QImage());
-        run.tapScreen(TomorrowButton, 0);
-        const QImage noHour = still(TenHours, noDay);
-        QVERIFY2(!noHour.isNull(), "the hour row does not come up after Tomorrow");
-        run.tapScreen(TenHours, 0);
-        QVERIFY2(!still(TenHours, noHour).isNull(), "the hour is not picked");
-        const QImage noMinute = still(ZeroMinutes, QImage());
+        const QString dated = run.desktop().pickTomorrowsSecondHour(editor);
+        QVERIFY2(dated.isEmpty(), qPrintable(dated));
+        const QPoint minute = ZeroMinutes - QPoint(0, 56); // in the editor, below the frame's bar
+        const QImage noMinute = run.desktop().stillSpot(editor, minute, QImage(), TourRun::Timeout);
         run.tapScreen(ZeroMinutes, 0);
-        QVERIFY2(!still(ZeroMinutes, noMinute).isNull(), "the minute is not picked");
+        QVERIFY2(!run.desktop().stillSpot(editor, minute, noMinute, TourRun::Timeout).isNull(),
+                 "the minute is not picked");
         check(run.save(QStringLiteral("editor-dated")));
 
         const struct
