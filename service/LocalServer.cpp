@@ -16,18 +16,9 @@ LocalServer::LocalServer(QObject* parent)
     , lockFile(new Tavix::ProcessLock(Tavix::Paths::daemonLockFile()))
 {
     Tavix::Paths::makePrivateFolder(Tavix::Paths::userDataDir());
-    // Tests make notices go lost on their way: the service then drops the first
-    // TAVIX_DROP_NOTICES of them unheard, and must ring on what the store tells it.
-    int dropNotices = qMax(0, qEnvironmentVariableIntValue("TAVIX_DROP_NOTICES"));
-    connect(server, &LocalService::lineHeard, this, [this, dropNotices](const QByteArray& line) mutable {
-        if (line != AlarmsChangedLine)
-            return;
-        if (dropNotices > 0) {
-            --dropNotices;
-            tWarning() << "Dropped an alarms-changed notice unheard, as TAVIX_DROP_NOTICES asks";
-            return;
-        }
-        emit alarmsChanged();
+    connect(server, &LocalService::lineHeard, this, [this](const QByteArray& line) {
+        if (line == AlarmsChangedLine)
+            emit alarmsChanged();
     });
     // Held for the life of the service and let go by the system when it ends, however it
     // ends: a service that died never keeps the next one out.

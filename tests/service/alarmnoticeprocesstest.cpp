@@ -1,12 +1,15 @@
 // An alarm saved in Tavix's editor rings on its minute though the service never heard
 // Tavix's notice of it: the installed programs on a private X server and bus, started by
-// the launcher, the service told to drop the first notice that reaches its socket. Its
-// sleep ends on the store's change all the same.
+// the launcher; once the service listens, another program takes its socket's path, so the
+// editor's notice reaches that program instead. The service's sleep ends on the store's
+// change all the same.
 #include "AlarmRoad.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
 #include "TavixDesktop.h"
 
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTest>
 
 namespace {
@@ -20,7 +23,28 @@ const QDateTime Start(QDate(2027, 2, 11), QTime(9, 0), Qt::UTC);
 // How long the programs' clock runs before the alarm is due: the user's road to the
 // editor's Save, on a busy machine.
 const int RoadSecs = 150;
-const char* const Dropped = "Dropped an alarms-changed notice unheard";
+
+// Listens where the service's socket was, and keeps every line sent to it.
+class SocketThief : public QObject
+{
+public:
+    explicit SocketThief(const QString& path)
+    {
+        QLocalServer::removeServer(path);
+        server.listen(path);
+        connect(&server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] { heard += socket->readAll(); });
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool isListening() const { return server.isListening(); }
+    QByteArray heard;
+
+private:
+    QLocalServer server;
+};
 
 } // namespace
 
@@ -34,13 +58,12 @@ class AlarmNoticeProcessTest : public QObject
 private slots:
     void initTestCase() { QVERIFY2(road.start(), qPrintable(road.errorText())); }
 
-    void shouldRingAnAlarmWhoseNoticeTheServiceDropped()
+    void shouldRingAnAlarmWhoseNoticeNeverReachedTheService()
     {
         ProgramUser user;
         const QDateTime due = Start.addSecs(RoadSecs);
         AlarmRoad::storeTasks(user.store(), {{QStringLiteral("Call the garage"), due.addSecs(AlarmRoad::AlarmBeforeSecs)}});
         QProcessEnvironment environment = road.environment(user, Start, true);
-        environment.insert(QStringLiteral("TAVIX_DROP_NOTICES"), QStringLiteral("1"));
         QElapsedTimer clock;
         clock.start();
         ProgramRun launcher(desktop.programs().program(QStringLiteral("TavixLoader")), environment);
@@ -49,15 +72,15 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, Timeout), qPrintable(launcher.log()));
         QVERIFY2(launcher.waitFor(QStringLiteral("TavixDaemon is running."), Timeout), qPrintable(launcher.log()));
 
-        QVERIFY2(!launcher.log().contains(QLatin1String(Dropped)), qPrintable(launcher.log()));
+        SocketThief thief(user.runtime() + QStringLiteral("/TavixDaemonService"));
+        QVERIFY(thief.isListening());
         road.saveAlarmInEditor(launcher, AlarmRoad::FirstRowEditStrip, QStringLiteral("AlarmNotice"));
         if (QTest::currentTestFailed())
             return;
         QTRY_VERIFY_WITH_TIMEOUT(AlarmRoad::activeAlarmAt(user.store(), due), Timeout);
-        // The save's notice is the one dropped.
-        QVERIFY2(launcher.waitFor(QLatin1String(Dropped), Timeout), qPrintable(launcher.log()));
+        // The save's notice went to the other program, not to the service.
+        QTRY_VERIFY_WITH_TIMEOUT(thief.heard.contains("ALARMS_CHANGED"), Timeout);
         road.ringsOnItsMinute(Start, clock, due, launcher.log());
-        QCOMPARE(launcher.log().count(QLatin1String(Dropped)), 1);
         AlarmRoad::cleanLogs({launcher.log()});
     }
 };

@@ -139,8 +139,10 @@ private slots:
         const QStringList notesBefore = missedNotes();
         ProgramRun first(desktop.programs().program(QStringLiteral("TavixDaemon")), road.environment(user, start, true));
         QVERIFY2(first.waitFor(QStringLiteral("TavixDaemon is running."), Timeout), qPrintable(first.log()));
-        // Killed in its first seconds, once its alarm window is up.
-        desktop.x().waitForWindow(QStringLiteral("Tavix Alarm"), FirstSecondsMs);
+        // Killed in its first seconds, once its first ring shows: a start that rang nothing
+        // would prove nothing of the next one.
+        QVERIFY2(!desktop.x().waitForWindow(QStringLiteral("Tavix Alarm"), Timeout).isEmpty(),
+                 qPrintable("the first start rang nothing\n" + first.log()));
         QVERIFY(first.signal(SIGKILL));
         QVERIFY(first.waitForEnd(Timeout));
         QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Alarm"), Timeout));
@@ -158,10 +160,6 @@ private slots:
         QVERIFY(again.signal(SIGTERM));
         QVERIFY(again.waitForEnd(Timeout));
     }
-
-private:
-    // A service's first seconds: the alarm it finds due rings long before they are over.
-    static constexpr int FirstSecondsMs = 15000;
 };
 
 QTEST_GUILESS_MAIN(AlarmRoadProcessTest)
