@@ -66,9 +66,9 @@ bool makeNode(const QString& kind, const QString& path, const QString& other)
     return false;
 }
 
-// Frees whoever still waits to read the pipe at path once the test has waited long enough
-// for a statement to fail on it: a statement that waits there then fails the test instead
-// of hanging it.
+// Frees whoever waits to read the pipe at path once the test has waited long enough for a
+// statement to fail on it, and from then on for as long as it lives: a statement (or the
+// close of the store) that waits there fails the test instead of hanging it.
 class PipeWatchdog
 {
 public:
@@ -77,18 +77,21 @@ public:
         , m_thread([this] { watch(); })
     {
     }
-    ~PipeWatchdog() { stop(); }
 
-    // Ends the watch; true when a reader had to be freed.
-    bool stop()
+    ~PipeWatchdog()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopped = true;
         }
         m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.join();
+    }
+
+    // Whether a reader had to be freed.
+    bool fired()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_fired;
     }
 
@@ -254,6 +257,7 @@ private slots:
         const QString journal = store + "-journal";
         const QString other = dir.filePath("elsewhere");
         QVERIFY(StoreFiles::write(store, StoreFiles::soundDatabase(10)));
+        PipeWatchdog watchdog(journal);
         SqliteConnector connector(store, QStringLiteral("open"));
         QVERIFY(connector.isReady());
         QSqlQuery* query = connector.getQSqlQuery();
@@ -262,11 +266,10 @@ private slots:
         const QString before = fingerprint(journal);
         const QString otherBefore = fingerprint(other);
         LogCapture log;
-        PipeWatchdog watchdog(journal);
         const bool read = query->exec(QStringLiteral("SELECT count(*) FROM TODO_PROJECT")) && query->next();
         query->finish();
         const bool written = query->exec(QStringLiteral("UPDATE TODO_PROJECT SET note = 'changed'"));
-        QVERIFY2(!watchdog.stop(), "a statement waited on the journal's pipe");
+        QVERIFY2(!watchdog.fired(), "a statement waited on the journal's pipe");
         QVERIFY(!read);
         QVERIFY(!written);
         QVERIFY(!query->lastError().text().isEmpty());

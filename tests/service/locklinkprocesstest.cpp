@@ -93,9 +93,11 @@ private slots:
         ProgramRun* service = world.startService();
         ProgramRun* tavix = world.startTavix();
         QVERIFY2(tavix->waitFor("Home shown with ", StartLimitMs), qPrintable(world.logs()));
-        QVERIFY2(tavix->waitFor(tavixRefusal, StartLimitMs), qPrintable(world.logs()));
-        QVERIFY2(service->waitFor(serviceLock ? refusal : QStringLiteral("TavixDaemon is running."), StartLimitMs),
+        QVERIFY2(QTest::qWaitFor([&] { return service->log().contains("TavixDaemon is running.")
+                                              || service->log().contains(refusal); },
+                                 StartLimitMs),
                  qPrintable(world.logs()));
+        const bool told = tavix->waitFor(tavixRefusal, StartLimitMs);
 
         QVERIFY2(tavix->terminate(StartLimitMs) >= 0, qPrintable(world.logs()));
         QVERIFY2(service->process.state() == QProcess::NotRunning || service->terminate(StartLimitMs) >= 0,
@@ -103,6 +105,7 @@ private slots:
         QCOMPARE(bytesOf(users), usersText());
         QCOMPARE(modeOf(users), QStringLiteral("644"));
         QCOMPARE(QFileInfo(at).isSymLink(), !hard);
+        QVERIFY2(told, qPrintable(world.logs()));
         QCOMPARE(tavix->log().count(tavixRefusal), 1);
         // The service meets the store's lock only when it instances recurrences itself.
         if (serviceLock)
