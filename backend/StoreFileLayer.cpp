@@ -36,7 +36,9 @@ QHash<QByteArray, QString>& refusedPaths()
     return lines;
 }
 
-void tell(const char* path, const QString& problem)
+// Logs once while it lasts what keeps SQLite from a file (what it would do: "opened" or
+// "removed"); an empty problem lets the next one be told again.
+void tell(const char* path, const QString& problem, const char* what = "opened")
 {
     const QByteArray key(path);
     {
@@ -49,9 +51,9 @@ void tell(const char* path, const QString& problem)
             return;
         refusedPaths().insert(key, problem);
     }
-    tError().noquote() << QStringLiteral("The task store's file %1 is not opened: %2 is in its place; it is left "
-                                         "as it is.")
-                              .arg(QFile::decodeName(key), problem);
+    tError().noquote() << QStringLiteral("The task store's file %1 is not %2: %3 is in its place; it is left as "
+                                         "it is.")
+                              .arg(QFile::decodeName(key), QLatin1String(what), problem);
 }
 
 // What stands at path where SQLite opens a file of the kind flags name, empty when it may
@@ -92,7 +94,7 @@ int vfsDelete(sqlite3_vfs*, const char* path, int syncDir)
 {
     const QString problem = problemAt(path, 0);
     if (!problem.isEmpty()) {
-        tell(path, problem);
+        tell(path, problem, "removed");
         return SQLITE_IOERR_DELETE;
     }
     return base->xDelete(base, path, syncDir);
