@@ -231,8 +231,9 @@ QString Paths::settingsFile()
 
 namespace {
 
-// Takes the access of others from path when the user owns it (a link is left alone);
-// logged when it changed.
+// Takes the access of others from path when the user owns it; logged when it changed. A
+// link is left alone, and so is a file with another name: that name may lie anywhere, and
+// its mode is the user's business there.
 void tighten(const QString& path)
 {
     const QByteArray bytes = QFile::encodeName(path);
@@ -240,6 +241,8 @@ void tighten(const QString& path)
     if (::lstat(bytes.constData(), &info) != 0 || info.st_uid != ::geteuid())
         return;
     if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
+        return;
+    if (S_ISREG(info.st_mode) && info.st_nlink > 1)
         return;
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
         return;

@@ -1,10 +1,11 @@
 #include "ProcessLock.h"
 
-#include "UserFile.h"
+#include "ForeignNode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 
@@ -20,25 +21,34 @@ namespace {
 
 // How long a holder waits between two tries while another holds the lock.
 const int RetryMs = 50;
+// The longest note a holder leaves (process id, program name, host, and a line more for
+// Qt's own lock files).
+const int NoteLimit = 512;
 
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Opens the file at path as the user's own regular file, without waiting on whatever
-// stands there: a descriptor, or -1 with problem telling why (empty when nothing is there
-// and create is false).
-int openVetted(const QString& path, bool create, QString* problem)
+// Opens the file at path as the user's own regular file with this one name, without
+// waiting on whatever stands there and never through a link: a descriptor, or -1 with
+// problem telling why (empty when nothing is there and create is false). made tells
+// whether this open made the file.
+int openVetted(const QString& path, bool create, QString* problem, bool* made = nullptr)
 {
     problem->clear();
-    UserFile file(path);
-    if (!file.vet()) {
-        *problem = file.problem();
-        return -1;
-    }
+    if (made)
+        *made = false;
     const QByteArray name = QFile::encodeName(path);
-    const int flags = (create ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) == 0) {
+        const QString kind = foreignNodeKind(path, info);
+        if (!kind.isEmpty()) {
+            *problem = kind + QStringLiteral(" is in its place");
+            return -1;
+        }
+    }
+    const int flags = (create ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
     int fd = -1;
     // A file made or removed by another process between two steps is looked at again.
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
@@ -47,22 +57,41 @@ int openVetted(const QString& path, bool create, QString* problem)
             break;
         if (!create)
             return -1;
-        // Made here and now, never through a link that appeared meanwhile.
-        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+        if (fd >= 0 && made)
+            *made = true;
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
-        *problem = QStringLiteral("it cannot be opened: %1").arg(systemError());
+        *problem = errno == ELOOP ? QStringLiteral("a link is in its place")
+                                  : QStringLiteral("it cannot be opened: %1").arg(systemError());
         return -1;
     }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    if (::fstat(fd, &info) != 0 || !foreignNodeKind(path, info).isEmpty()) {
         ::close(fd);
         *problem = QStringLiteral("something else than the user's own file took its place");
         return -1;
     }
     return fd;
+}
+
+// Whether the file holds what a holder writes into it (nothing, or its note of a process
+// id, a name and a host), so that it is the lock's own to write again.
+bool holdsLockNote(int fd)
+{
+    char bytes[NoteLimit + 1];
+    ssize_t size;
+    do
+        size = ::pread(fd, bytes, sizeof bytes, 0);
+    while (size < 0 && errno == EINTR);
+    if (size < 0 || size > NoteLimit)
+        return false;
+    if (size == 0)
+        return true;
+    const QByteArray text(bytes, int(size));
+    static const QRegularExpression note(QStringLiteral("^[0-9]+\\n([^\\n]*\\n){1,3}$"));
+    return note.match(QString::fromUtf8(text)).hasMatch();
 }
 
 struct flock wholeFile(short type)
@@ -107,7 +136,8 @@ bool ProcessLock::tryOnce()
     m_state = State::Free;
     m_problem.clear();
     QString problem;
-    const int fd = openVetted(m_path, true, &problem);
+    bool made = false;
+    const int fd = openVetted(m_path, true, &problem, &made);
     if (fd < 0) {
         block(problem);
         return false;
@@ -128,6 +158,11 @@ bool ProcessLock::tryOnce()
         return false;
     }
     m_fd = fd;
+    // A file the lock did not make, holding something else than a holder's note, is the
+    // user's: locked as it is, never written.
+    m_ownFile = made || holdsLockNote(m_fd);
+    if (!m_ownFile)
+        return true;
     // For whoever looks: written in place where the disk allows, so a full disk only costs
     // the note, never the lock.
     const QByteArray note = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
@@ -148,7 +183,7 @@ void ProcessLock::unlock()
         return;
     // The file stays: removing it would let a holder of the removed file and a holder of a
     // new one run side by side.
-    if (::ftruncate(m_fd, 0) != 0) {
+    if (m_ownFile && ::ftruncate(m_fd, 0) != 0) {
         // Left as it is: the note of a holder that let go misleads nobody who asks the lock.
     }
     ::close(m_fd);

@@ -11,11 +11,13 @@ namespace Tavix {
 // written or removed to take its place. Each open of the file is a holder of its own, in
 // this process or another.
 //
-// The file is vetted as one of the user's own (UserFile): a pipe, a folder, a device, a
-// dangling link or another user's file in its place blocks the lock and is left as it is.
-// The file itself is never removed; its holder writes its process id, name and host into
-// it where the disk allows (as Qt's lock files do, for a person or a tool that looks), and
-// empties it when it lets go.
+// Only the user's own regular file with no other name is used, opened without following a
+// link: a link of either kind, a pipe, a folder, a device or another user's file in its
+// place blocks the lock and is left exactly as it is. The file itself is never removed.
+// Its holder writes its process id, name and host into it where the disk allows (as Qt's
+// lock files do, for a person or a tool that looks), and empties it when it lets go; but
+// only into a file the lock made, one that holds nothing or an earlier holder's note. Any
+// other file there is locked as it is and never written.
 class ProcessLock
 {
 public:
@@ -56,6 +58,8 @@ private:
     int m_fd = -1;
     State m_state = State::Free;
     QString m_problem;
+    // Whether the held file is the lock's own to write its note into and empty again.
+    bool m_ownFile = false;
 };
 
 } // namespace Tavix

@@ -1,6 +1,7 @@
 #include "SqliteConnector.h"
 
 #include "Paths.h"
+#include "StoreFileLayer.h"
 #include "StoreSideFiles.h"
 #include "TavixLog.h"
 #include "UserFile.h"
@@ -110,6 +111,8 @@ bool SqliteConnector::createConnection()
         failure_text = QStringLiteral("The database file %1 cannot be opened: %2").arg(quotedPath(), problem);
         return false;
     }
+    // And whatever takes such a place while the store is open fails its statement at once.
+    StoreFileLayer::install();
     *database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
     database->setDatabaseName(database_path);
     database->setConnectOptions(QString::fromLatin1(BusyTimeoutOption));

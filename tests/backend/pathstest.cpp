@@ -182,6 +182,12 @@ private slots:
         QCOMPARE(modeOf(old.fileName()), mode_t(0644));
         const QString link = data + QStringLiteral("/shared-link");
         QVERIFY(QFile::link(folders.runtime, link));
+        // A second name of a file of the user's elsewhere.
+        QFile notes(folders.home + QStringLiteral("/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        QCOMPARE(::link(QFile::encodeName(notes.fileName()).constData(),
+                        QFile::encodeName(data + QStringLiteral("/hard-link")).constData()), 0);
         QVERIFY(QDir().mkpath(folders.runtime));
         ::chmod(QFile::encodeName(folders.runtime).constData(), 01777);
         LogCapture log;
@@ -192,6 +198,7 @@ private slots:
         QCOMPARE(modeOf(data + QStringLiteral("/attachments")), mode_t(0700));
         QCOMPARE(modeOf(old.fileName()), mode_t(0600));
         QCOMPARE(modeOf(folders.runtime), mode_t(01777)); // reached through a link: not ours
+        QCOMPARE(modeOf(notes.fileName()), mode_t(0644)); // its other name is elsewhere
         QVERIFY(log.contains(QStringLiteral("Made %1 private (mode 600, was 644)").arg(old.fileName())));
         QFile fresh(data + QStringLiteral("/banner.log"));
         QVERIFY(fresh.open(QIODevice::WriteOnly));

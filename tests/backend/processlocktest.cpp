@@ -206,18 +206,71 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("nowhere")));
     }
 
-    // A link to the user's own file is the file.
-    void shouldLockThroughALinkToTheUsersFile()
+    // A link of either kind at the lock's path leads to a file of the user's: the lock is
+    // refused, and that file keeps its bytes and its mode.
+    void shouldRefuseALinkAndLeaveItsFileAsItIs_data()
+    {
+        QTest::addColumn<bool>("hard");
+        QTest::newRow("symbolic link") << false;
+        QTest::newRow("hard link") << true;
+    }
+
+    void shouldRefuseALinkAndLeaveItsFileAsItIs()
+    {
+        QFETCH(bool, hard);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("program.lock");
+        QFile users(dir.filePath("notes.txt"));
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        const QByteArray bytes(2048, 'n');
+        users.write(bytes);
+        users.close();
+        QCOMPARE(::chmod(QFile::encodeName(users.fileName()).constData(), 0644), 0);
+        if (hard)
+            QCOMPARE(::link(QFile::encodeName(users.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+        else
+            QVERIFY(QFile::link(users.fileName(), path));
+        const QString before = kindAt(path);
+
+        QString problem;
+        QCOMPARE(ProcessLock::probe(path, &problem), ProcessLock::State::Blocked);
+        QVERIFY(problem.contains("link"));
+        {
+            ProcessLock lock(path);
+            QVERIFY(!lock.tryLock(-1));
+            QCOMPARE(lock.state(), ProcessLock::State::Blocked);
+            QVERIFY2(lock.problem().contains("link"), qPrintable(lock.problem()));
+        }
+        QCOMPARE(kindAt(path), before);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), bytes);
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(users.fileName()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0644));
+    }
+
+    // A file at the path that the lock did not make and that holds no holder's note is the
+    // user's: it is locked as it is, and neither written nor emptied.
+    void shouldNotWriteAFileItDidNotMake()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("program.lock");
-        QFile target(dir.filePath("target"));
-        QVERIFY(target.open(QIODevice::WriteOnly));
-        target.close();
-        QVERIFY(QFile::link(target.fileName(), path));
-        Holder holder(path);
-        QVERIFY(holder.locked());
-        QCOMPARE(ProcessLock::probe(target.fileName()), ProcessLock::State::Held);
+        QFile users(path);
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        const QByteArray bytes("shopping list\nmilk\neggs\n");
+        users.write(bytes);
+        users.close();
+        {
+            ProcessLock lock(path);
+            QVERIFY(lock.tryLock(0));
+            QCOMPARE(ProcessLock::probe(path), ProcessLock::State::Held);
+            QVERIFY(users.open(QIODevice::ReadOnly));
+            QCOMPARE(users.readAll(), bytes);
+            users.close();
+        }
+        QCOMPARE(ProcessLock::probe(path), ProcessLock::State::Free);
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), bytes);
     }
 };
 

@@ -5,10 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Tavix;
@@ -59,6 +65,58 @@ bool makeNode(const QString& kind, const QString& path, const QString& other)
         return StoreFiles::write(other, Elsewhere) && ::link(QFile::encodeName(other).constData(), name.constData()) == 0;
     return false;
 }
+
+// Frees whoever waits to read the pipe at path once the test has waited long enough for a
+// statement to fail on it, and from then on for as long as it lives: a statement (or the
+// close of the store) that waits there fails the test instead of hanging it.
+class PipeWatchdog
+{
+public:
+    explicit PipeWatchdog(const QString& path)
+        : m_path(QFile::encodeName(path))
+        , m_thread([this] { watch(); })
+    {
+    }
+
+    ~PipeWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // Whether a reader had to be freed.
+    bool fired()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fired;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_stopped; }))
+            return;
+        m_fired = true;
+        // A writer that comes and goes lets each waiting open return (and read nothing).
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopped; })) {
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopped = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -176,6 +234,54 @@ private slots:
         QCOMPARE(StoreFiles::read(store), bytes);
         QVERIFY2(failure.contains(journal), qPrintable(failure));
         QCOMPARE(log.plainLines().filter("is not opened").size(), 1);
+    }
+
+    void shouldFailStatementsAtOnceWhenANodeTakesTheJournalsPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a device") << "device link";
+        QTest::newRow("link to the user's file") << "link to own file";
+        QTest::newRow("second name of another file") << "hard link";
+    }
+
+    // A node put at the journal's path while the store is open: each statement that would
+    // open the journal fails at once, the node and the file it leads to stay as they were,
+    // and it is told once. Gone again, the store works as before.
+    void shouldFailStatementsAtOnceWhenANodeTakesTheJournalsPlace()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString store = dir.filePath("tavix_db.sqlite");
+        const QString journal = store + "-journal";
+        const QString other = dir.filePath("elsewhere");
+        QVERIFY(StoreFiles::write(store, StoreFiles::soundDatabase(10)));
+        PipeWatchdog watchdog(journal);
+        SqliteConnector connector(store, QStringLiteral("open"));
+        QVERIFY(connector.isReady());
+        QSqlQuery* query = connector.getQSqlQuery();
+
+        QVERIFY(makeNode(kind, journal, other));
+        const QString before = fingerprint(journal);
+        const QString otherBefore = fingerprint(other);
+        LogCapture log;
+        const bool read = query->exec(QStringLiteral("SELECT count(*) FROM TODO_PROJECT")) && query->next();
+        query->finish();
+        const bool written = query->exec(QStringLiteral("UPDATE TODO_PROJECT SET note = 'changed'"));
+        QVERIFY2(!watchdog.fired(), "a statement waited on the journal's pipe");
+        QVERIFY(!read);
+        QVERIFY(!written);
+        QVERIFY(!query->lastError().text().isEmpty());
+        QCOMPARE(fingerprint(journal), before);
+        QCOMPARE(fingerprint(other), otherBefore);
+        QCOMPARE(log.plainLines().filter(journal + " is not opened").size(), 1);
+
+        QVERIFY(kind == "folder" ? QDir().rmdir(journal) : QFile::remove(journal));
+        QVERIFY2(query->exec(QStringLiteral("UPDATE TODO_PROJECT SET note = 'changed'")),
+                 qPrintable(query->lastError().text()));
+        QCOMPARE(StoreFiles::cell(store, QStringLiteral("SELECT count(*) FROM TODO_PROJECT WHERE note = 'changed'")).toInt(),
+                 10);
     }
 };
 
