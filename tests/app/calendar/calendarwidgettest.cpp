@@ -13,6 +13,8 @@
 #include "CalendarWidget.h"
 #include "ContainerDrag.h"
 #include "DayWidget.h"
+#include "Dialogs.h"
+#include "EventWatcher.h"
 #include "GraphicsWindow.h"
 #include "HiddenTaskList.h"
 #include "PickerLook.h"
@@ -262,16 +264,8 @@ class CalendarWidgetTest : public QObject
     void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15,
               bool flick = false, int heardLateMs = 0)
     {
-        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
-        QWidget* top = widget->window();
-        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
-        QWindow* handle = view && proxy ? view->windowHandle() : top->windowHandle();
-        const auto place = [&](const QPoint& local) {
-            if (!view || !proxy)
-                return widget->mapTo(top, local);
-            const QPoint inView = view->mapFromScene(proxy->mapToScene(QPointF(widget->mapTo(top, local))));
-            return view->viewport()->mapTo(view, inView);
-        };
+        QWindow* handle = screenWindow(widget);
+        const auto place = [&](const QPoint& local) { return onScreen(widget, local); };
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(from));
         if (holdMs > 0) {
             QTest::qWait(holdMs);
@@ -286,6 +280,88 @@ class CalendarWidgetTest : public QObject
         if (heardLateMs > 0)
             QThread::msleep(heardLateMs);
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(flick ? to + (to - from) / steps : to));
+        QCoreApplication::processEvents();
+    }
+
+    // The window on the screen that shows a widget of the calendar's scene (a popup of it
+    // too), and where a point of the widget lies in it.
+    QWindow* screenWindow(QWidget* widget) const
+    {
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QWidget* top = widget->window();
+        return view && top->graphicsProxyWidget() ? view->windowHandle() : top->windowHandle();
+    }
+
+    QPoint onScreen(QWidget* widget, const QPoint& local) const
+    {
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QWidget* top = widget->window();
+        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+        if (!view || !proxy)
+            return widget->mapTo(top, local);
+        const QPoint inView = view->mapFromScene(proxy->mapToScene(QPointF(widget->mapTo(top, local))));
+        return view->viewport()->mapTo(view, inView);
+    }
+
+    // A finger on a widget of the calendar's scene, through the window on the screen:
+    // pressed at the first point, moved through the others, lifted at the last, with the
+    // pointer under it all the way.
+    void touch(QWidget* widget, const QVector<QPoint>& path)
+    {
+        // The screen takes input again a moment after it changed.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QWindow* handle = screenWindow(widget);
+        const auto place = [&](const QPoint& local) {
+            const QPoint point = onScreen(widget, local);
+            QCursor::setPos(handle->mapToGlobal(point));
+            return point;
+        };
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(path.first()));
+        for (int k = 1; k < path.size(); ++k)
+            QTest::mouseMove(handle, place(path.at(k)), 15);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(path.last()));
+        QCoreApplication::processEvents();
+    }
+
+    void touch(QWidget* widget, const QPoint& local) { touch(widget, {local, local}); }
+
+    // A swipe across the day in sight to the next day or the previous one; it ends once
+    // the pages rest and have loaded.
+    void swipeDay(bool forward)
+    {
+        CalendarContentPager* pager = calendar->pager();
+        const QDate before = pager->dateTime().date();
+        const int y = pager->height() / 2;
+        const int left = pager->width() / 8;
+        const int right = pager->width() - left;
+        QVector<QPoint> path;
+        for (int k = 0; k <= 6; ++k) {
+            const int x = left + (right - left) * k / 6;
+            path.prepend(QPoint(x, y + k));
+        }
+        if (!forward)
+            std::reverse(path.begin(), path.end());
+        touch(pager, path);
+        QTRY_COMPARE(pager->dateTime().date(), before.addDays(forward ? 1 : -1));
+        QTRY_VERIFY(!pager->isLoadPending());
+        QTest::qWait(200);
+    }
+
+    // The day view of a day reached as a user goes: its cell in the month, tapped.
+    void openDayFromTheMonth(const QDate& date)
+    {
+        auto* month = qobject_cast<CalendarMonthView*>(middle()->view());
+        QVERIFY(month);
+        DayWidget* cell = nullptr;
+        for (CalendarWeekView* row : month->rows()) {
+            for (DayWidget* day : row->dayWidgets())
+                cell = day->dateTime().date() == date ? day : cell;
+        }
+        QVERIFY(cell);
+        touch(cell, cell->rect().center());
+        QTRY_COMPARE(calendar->currentMode(), DayMode);
+        QCOMPARE(calendar->pager()->dateTime().date(), date);
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
         QCoreApplication::processEvents();
     }
 
@@ -899,8 +975,8 @@ private slots:
         else
             PopupManager::instance()->closePopup();
         QCoreApplication::processEvents();
-        // A reload sets the views' date twice: once for the mode, once for the pager's date.
-        QCOMPARE(titled.count(), 2);
+        // A reload sets the views' date once: the period in sight, again.
+        QCOMPARE(titled.count(), 1);
     }
 
     void shouldLoadEachPageOncePerTap_data()
@@ -1144,6 +1220,77 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(calendar->pager()->position(), kept);
         QCOMPARE(scaleOffset(), level);
+    }
+
+    void shouldStayOnTheSwipedDayThroughItsTasksPopup_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("done") << "done";
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("closed") << "closed";
+    }
+
+    // Opened on a day from the month and swiped on to the next day but one, the day view
+    // stays on the day in sight whatever the popup of one of its tasks did.
+    void shouldStayOnTheSwipedDayThroughItsTasksPopup()
+    {
+        QFETCH(QString, answer);
+        const QDate swipedTo = Today.addDays(2);
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        QPointer<Tavix::Todo> task = addTask(pool, QStringLiteral("Book the hotel"), at(swipedTo, 12),
+                                             at(swipedTo, 12, 30));
+        Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(int(QMessageBox::Yes)); });
+        const auto restore = qScopeGuard([&task, pool] {
+            Dialogs::setAnswerer({});
+            if (task)
+                pool->deleteTodo(task);
+        });
+        Screenshots::fitUnderFrame(window->topLevelWidget());
+        openDayFromTheMonth(Today);
+        swipeDay(true);
+        swipeDay(true);
+        QCOMPARE(dayColumn()->date(), swipedTo);
+
+        const TodoWidget* block = nullptr;
+        for (const TodoWidget* shown : dayColumn()->blocks())
+            block = shown->todo() == task ? shown : block;
+        QVERIFY(block);
+        touch(dayColumn(), block->geometry().center());
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(PopupManager::currentPopup(), popup);
+        QCOMPARE(popup->todo(), task.data());
+        QTRY_VERIFY(popup->isVisible());
+        // The shaded picture of the screen behind the popup, gone once the popup has faded.
+        const QPointer<QWidget> backdrop = popup->parentWidget();
+        QVERIFY(backdrop);
+        if (answer == QLatin1String("closed")) {
+            // Beside the popup, on the screen it covers.
+            touch(backdrop, QPoint(popup->x() / 2, backdrop->height() / 2));
+        } else {
+            auto* button = popup->findChild<QAbstractButton*>(answer == QLatin1String("done") ? "doneButton"
+                                                                                               : "deleteButton");
+            QVERIFY(button && button->isVisible());
+            touch(button, button->rect().center());
+        }
+        QTRY_VERIFY(!PopupManager::currentPopup());
+        QTRY_VERIFY(!backdrop);
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(calendar->pager()->dateTime().date(), swipedTo);
+        QCOMPARE(dayColumn()->date(), swipedTo);
+        QCOMPARE(window->topLevelWidget()->windowTitle(),
+                 Tavix::Pool::localizedShortWeekDay(swipedTo.dayOfWeek()) + QStringLiteral(", ")
+                     + Tavix::Pool::localizedLongDate(swipedTo));
+        if (answer == QLatin1String("done")) {
+            QVERIFY(task && task->is_done);
+            QVERIFY(Screenshots::save(calendar, window->topLevelWidget()->grab().toImage(),
+                                      QStringLiteral("CalendarDayAfterAction.png"), QStringLiteral("CalendarWidget")));
+            VERIFY_SCREEN(calendar);
+        } else {
+            const bool kept = answer == QLatin1String("closed");
+            QVERIFY(task && task->is_deleted != kept);
+            QCOMPARE(dayColumn()->todos().contains(task), kept);
+        }
     }
 
     // The week's "+N" opens the day at the hour of its block, where the same tap lists
