@@ -253,16 +253,16 @@ void CalendarWidget::today()
 void CalendarWidget::reLoad()
 {
     // The views of the mode stay on the period in sight, and so do the hours where the
-    // user left them.
+    // user left them, whatever the reload does to the band of whole days above them.
     const bool scrolls = currentMode() != MonthMode;
-    const int position = d->pager->position();
+    const int hours = d->pager->position() - d->pager->bandHeight();
     {
         const CalendarContentPager::Batch batch(d->pager);
         applyMode();
     }
     levelScale();
     if (scrolls)
-        d->pager->changePosition(position);
+        d->pager->changePosition(hours + d->pager->bandHeight());
 }
 
 void CalendarWidget::closeCurrentMode()

@@ -365,6 +365,43 @@ class CalendarWidgetTest : public QObject
         QCoreApplication::processEvents();
     }
 
+    // The first time of day in sight in the day view: right below its band of whole days.
+    QTime firstTimeShown() const
+    {
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        const int top = view->band()->isVisible() ? view->band()->height() : 0;
+        DayWidget* day = view->dayWidget();
+        return day->dateTimeAt(day->mapFrom(view, QPoint(view->width() / 2, top))).time();
+    }
+
+    // The tasks of the day in sight whose blocks do not stand at their hour or, where
+    // that hour is in sight, cannot be seen whole: "<title> at <hour>: <what>".
+    QStringList misplacedTasks() const
+    {
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        DayWidget* day = view->dayWidget();
+        const QRect hours(QPoint(0, view->band()->isVisible() ? view->band()->height() : 0),
+                          view->rect().bottomRight());
+        QStringList wrong;
+        for (const TodoWidget* block : day->blocks()) {
+            Tavix::Todo* task = block->todo();
+            if (!task)
+                continue;
+            const QDateTime start = task->startDate(Tavix::Local);
+            const QString name = task->note + QStringLiteral(" at ") + start.time().toString(QStringLiteral("HH:mm"));
+            const QRect placed = block->geometry();
+            if (qAbs(placed.y() - day->yForTime(start)) > 1) {
+                wrong << name + QStringLiteral(": drawn at ") + day->dateTimeAt(placed.topLeft()).time().toString();
+                continue;
+            }
+            const QRect shown(day->mapTo(view, placed.topLeft()), placed.size());
+            const bool hourInSight = hours.contains(QPoint(hours.center().x(), shown.top()));
+            if (hourInSight && (!day->visibleRegion().intersects(placed) || (hours & shown) != (view->rect() & shown)))
+                wrong << name + QStringLiteral(": hidden");
+        }
+        return wrong;
+    }
+
     // Whether the rows of a list stand still: no finger on them and no glide.
     static bool resting(HiddenTaskList* list)
     {
@@ -1291,6 +1328,52 @@ private slots:
             QVERIFY(task && task->is_deleted != kept);
             QCOMPARE(dayColumn()->todos().contains(task), kept);
         }
+    }
+
+    // Swiped day by day over days with a band of whole-day tasks and days without, and
+    // back, the day view keeps its first hour in sight and each task block at its hour,
+    // with the scale level with them.
+    void shouldKeepTheHoursInSightThroughSwipes()
+    {
+        const QDate conference = Today.addDays(1);
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        QList<QPointer<Tavix::Todo>> added{
+            addTask(pool, QStringLiteral("Keynote"), at(conference, 9), at(conference, 10)),
+            addTask(pool, QStringLiteral("Booth duty"), at(conference.addDays(1), 9, 30),
+                    at(conference.addDays(1), 11)),
+        };
+        const auto restore = qScopeGuard([&added, pool] {
+            for (Tavix::Todo* task : qAsConst(added)) {
+                if (task)
+                    pool->deleteTodo(task);
+            }
+        });
+        Screenshots::fitUnderFrame(window->topLevelWidget());
+        openDayFromTheMonth(conference);
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        QVERIFY(view->band()->isVisible());
+        // Below the band, the working day from about eight, as on a day without one.
+        const QTime first = firstTimeShown();
+        QVERIFY2(qAbs(first.secsTo(QTime(8, 0))) <= 10 * 60, qPrintable(first.toString()));
+        const auto scaleOffset = [this] {
+            return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
+                - dayColumn()->mapTo(calendar, QPoint()).y();
+        };
+        const int level = scaleOffset();
+        QVERIFY(misplacedTasks().isEmpty());
+        for (const bool forward : {true, true, true, true, true, true, false, false, false, false, false, false}) {
+            swipeDay(forward);
+            const QString day = calendar->pager()->dateTime().date().toString(Qt::ISODate);
+            QVERIFY2(firstTimeShown() == first, qPrintable(day + QStringLiteral(" starts at ")
+                                                         + firstTimeShown().toString()));
+            QVERIFY2(scaleOffset() == level, qPrintable(day + QStringLiteral(": the scale is off its hours")));
+            const QStringList wrong = misplacedTasks();
+            QVERIFY2(wrong.isEmpty(), qPrintable(day + QStringLiteral(": ") + wrong.join(QStringLiteral(", "))));
+        }
+        QCOMPARE(calendar->pager()->dateTime().date(), conference);
+        QVERIFY(Screenshots::save(calendar, window->topLevelWidget()->grab().toImage(),
+                                  QStringLiteral("CalendarDayAfterSwipes.png"), QStringLiteral("CalendarWidget")));
+        VERIFY_SCREEN(calendar);
     }
 
     // The week's "+N" opens the day at the hour of its block, where the same tap lists
