@@ -22,6 +22,7 @@
 #include "PopupManager.h"
 #include "PopupWindow.h"
 #include "Pool.h"
+#include "Query.h"
 #include "Recurrence.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
@@ -1262,20 +1263,26 @@ private slots:
     void shouldStayOnTheSwipedDayThroughItsTasksPopup_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("done") << "done";
-        QTest::newRow("deleted") << "deleted";
-        QTest::newRow("closed") << "closed";
+        QTest::addColumn<bool>("wholeDay");
+        QTest::newRow("done") << "done" << false;
+        QTest::newRow("deleted") << "deleted" << false;
+        QTest::newRow("closed") << "closed" << false;
+        // Its bar leaves the band of whole days: the hours below stay where they were.
+        QTest::newRow("whole day deleted") << "deleted" << true;
     }
 
     // Opened on a day from the month and swiped on to the next day but one, the day view
-    // stays on the day in sight whatever the popup of one of its tasks did.
+    // stays on the day in sight, and on its hours, whatever the popup of one of its tasks
+    // did.
     void shouldStayOnTheSwipedDayThroughItsTasksPopup()
     {
         QFETCH(QString, answer);
+        QFETCH(bool, wholeDay);
         const QDate swipedTo = Today.addDays(2);
         Tavix::Pool* pool = Tavix::Pool::instance();
-        QPointer<Tavix::Todo> task = addTask(pool, QStringLiteral("Book the hotel"), at(swipedTo, 12),
-                                             at(swipedTo, 12, 30));
+        QPointer<Tavix::Todo> task =
+            wholeDay ? addTask(pool, QStringLiteral("Team offsite"), at(swipedTo, 0), at(swipedTo, 23, 59))
+                     : addTask(pool, QStringLiteral("Book the hotel"), at(swipedTo, 12), at(swipedTo, 12, 30));
         Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(int(QMessageBox::Yes)); });
         const auto restore = qScopeGuard([&task, pool] {
             Dialogs::setAnswerer({});
@@ -1288,11 +1295,21 @@ private slots:
         swipeDay(true);
         QCOMPARE(dayColumn()->date(), swipedTo);
 
-        const TodoWidget* block = nullptr;
-        for (const TodoWidget* shown : dayColumn()->blocks())
-            block = shown->todo() == task ? shown : block;
-        QVERIFY(block);
-        touch(dayColumn(), block->geometry().center());
+        const QTime hours = firstTimeShown();
+        if (wholeDay) {
+            AllDayBand* band = qobject_cast<CalendarDayView*>(middle()->view())->band();
+            QRect bar;
+            for (const AllDayBand::Bar& shown : band->bars())
+                bar = shown.todo == task ? band->barRect(shown) : bar;
+            QVERIFY(!bar.isEmpty());
+            touch(band, bar.center());
+        } else {
+            const TodoWidget* block = nullptr;
+            for (const TodoWidget* shown : dayColumn()->blocks())
+                block = shown->todo() == task ? shown : block;
+            QVERIFY(block);
+            touch(dayColumn(), block->geometry().center());
+        }
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QTRY_COMPARE(PopupManager::currentPopup(), popup);
         QCOMPARE(popup->todo(), task.data());
@@ -1315,6 +1332,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(calendar->pager()->dateTime().date(), swipedTo);
         QCOMPARE(dayColumn()->date(), swipedTo);
+        QCOMPARE(firstTimeShown(), hours);
         QCOMPARE(window->topLevelWidget()->windowTitle(),
                  Tavix::Pool::localizedShortWeekDay(swipedTo.dayOfWeek()) + QStringLiteral(", ")
                      + Tavix::Pool::localizedLongDate(swipedTo));
@@ -1326,7 +1344,7 @@ private slots:
         } else {
             const bool kept = answer == QLatin1String("closed");
             QVERIFY(task && task->is_deleted != kept);
-            QCOMPARE(dayColumn()->todos().contains(task), kept);
+            QCOMPARE(middle()->currentQuery()->results->contains(task), kept);
         }
     }
 
