@@ -366,6 +366,14 @@ class CalendarWidgetTest : public QObject
         QCoreApplication::processEvents();
     }
 
+    // How far the hour scale stands below the day column: the same wherever the hours
+    // are scrolled to, when the scale is level with them.
+    int scaleOffset() const
+    {
+        return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
+            - dayColumn()->mapTo(calendar, QPoint()).y();
+    }
+
     // The first time of day in sight in the day view: right below its band of whole days.
     QTime firstTimeShown() const
     {
@@ -1242,10 +1250,6 @@ private slots:
         calendar->pager()->changePosition(afternoon);
         const int kept = calendar->pager()->position();
         QVERIFY(kept != 60 - dayColumn()->yForTime(at(Today, 8)));
-        const auto scaleOffset = [this] {
-            return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
-                - dayColumn()->mapTo(calendar, QPoint()).y();
-        };
         const int level = scaleOffset();
         tap(dayColumn(), QPoint(20, dayColumn()->yForTime(QDateTime(Today, tapped)) + 1));
         QVERIFY(PopupManager::currentPopup());
@@ -1373,10 +1377,6 @@ private slots:
         // Below the band, the working day from about eight, as on a day without one.
         const QTime first = firstTimeShown();
         QVERIFY2(qAbs(first.secsTo(QTime(8, 0))) <= 10 * 60, qPrintable(first.toString()));
-        const auto scaleOffset = [this] {
-            return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
-                - dayColumn()->mapTo(calendar, QPoint()).y();
-        };
         const int level = scaleOffset();
         QVERIFY(misplacedTasks().isEmpty());
         for (const bool forward : {true, true, true, true, true, true, false, false, false, false, false, false}) {
