@@ -345,7 +345,7 @@ class CalendarWidgetTest : public QObject
         touch(pager, path);
         QTRY_COMPARE(pager->dateTime().date(), before.addDays(forward ? 1 : -1));
         QTRY_VERIFY(!pager->isLoadPending());
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
     }
 
     // The day view of a day reached as a user goes: its cell in the month, tapped.
