@@ -242,9 +242,10 @@ void CalendarContentPager::placeNeighbours()
     // of its own height, within the reach of a drag: a swipe keeps the hours in sight.
     const int hours = shown - bandHeight();
     for (CalendarContent* page : qAsConst(d->pages)) {
+        if (page == d->middle())
+            continue;
         const int band = page->bandHeight();
-        if (page != d->middle())
-            page->changePos(qBound(int(ContainerDrag::Lowest), hours + band, band));
+        page->changePos(qBound(int(ContainerDrag::Lowest), hours + band, band));
     }
 }
 
