@@ -1,5 +1,6 @@
 #include "CalendarContent.h"
 
+#include "AllDayBand.h"
 #include "CalendarDayView.h"
 #include "CalendarMonthView.h"
 #include "CalendarWeekView.h"
@@ -175,6 +176,16 @@ int CalendarContent::position() const
     if (auto* day = qobject_cast<CalendarDayView*>(d->view); day && d->mode == DayMode)
         return day->containerY();
     return -1;
+}
+
+int CalendarContent::bandHeight() const
+{
+    const AllDayBand* band = nullptr;
+    if (auto* week = qobject_cast<CalendarWeekView*>(d->view); week && d->mode == WeekMode)
+        band = week->band();
+    else if (auto* day = qobject_cast<CalendarDayView*>(d->view); day && d->mode == DayMode)
+        band = day->band();
+    return band ? band->height() : 0;
 }
 
 void CalendarContent::refresh()

@@ -32,6 +32,8 @@ public:
     QDateTime dateTime() const;
     // The scroll position of the week or day view; -1 in month mode.
     int position() const;
+    // The height of the band of whole-day tasks above the hours; 0 where there is none.
+    int bandHeight() const;
     void refresh();
     void updateDays();
     void updateTitle();

@@ -62,7 +62,12 @@ CalendarContentPager::CalendarContentPager(QWidget* parent)
             page->setDateTime(now.addMonths(-1));
         else if (k == 2)
             page->setDateTime(now.addMonths(1));
-        connect(page, &CalendarContent::positionChanged, this, &CalendarContentPager::changePosition);
+        // Only the page in sight moves the hours: a neighbour's own band (found by its load,
+        // or let go of as it goes round) moves its hours within itself alone.
+        connect(page, &CalendarContent::positionChanged, this, [this, page](int y) {
+            if (page == d->middle())
+                changePosition(y);
+        });
         page->installEventFilter(this);
     }
     d->container->show();
@@ -98,6 +103,11 @@ QDateTime CalendarContentPager::dateTime() const
 int CalendarContentPager::position() const
 {
     return d->middle()->position();
+}
+
+int CalendarContentPager::bandHeight() const
+{
+    return d->middle()->bandHeight();
 }
 
 void CalendarContentPager::refreshPages()
@@ -220,12 +230,22 @@ void CalendarContentPager::loadNeighbours()
     for (CalendarContent* page : waiting)
         page->loadTodos();
     d->loadingNeighbours = false;
+    placeNeighbours();
+}
+
+void CalendarContentPager::placeNeighbours()
+{
     const int shown = d->middle()->position();
     if (shown == -1)
         return;
-    for (CalendarContent* page : waiting) {
-        if (page != d->middle())
-            page->changePos(shown);
+    // Each neighbour shows the hours the page in sight shows, below a band of whole days
+    // of its own height, within the reach of a drag: a swipe keeps the hours in sight.
+    const int hours = shown - bandHeight();
+    for (CalendarContent* page : qAsConst(d->pages)) {
+        if (page == d->middle())
+            continue;
+        const int band = page->bandHeight();
+        page->changePos(qBound(int(ContainerDrag::Lowest), hours + band, band));
     }
 }
 
@@ -313,8 +333,7 @@ void CalendarContentPager::changePosition(int y)
     if (d->loadingNeighbours)
         return;
     if (d->mode == DayMode || d->mode == WeekMode) {
-        for (CalendarContent* page : qAsConst(d->pages))
-            page->changePos(y);
+        changePos(y);
         // The scale follows the hours of the page in sight, wherever its band of whole
         // days leaves them.
         const int shown = d->middle()->position();
@@ -326,8 +345,8 @@ void CalendarContentPager::changePosition(int y)
 
 void CalendarContentPager::changePos(int y)
 {
-    for (CalendarContent* page : qAsConst(d->pages))
-        page->changePos(y);
+    d->middle()->changePos(y);
+    placeNeighbours();
 }
 
 bool CalendarContentPager::eventFilter(QObject* watched, QEvent* event)
@@ -418,6 +437,10 @@ void CalendarContentPager::maybeLoadCalendar()
         if (!d->pending.contains(moved))
             d->pending.append(moved);
         loadPending();
+        // The scale stands level with the hours of the page now in sight, below its band.
+        const int shown = d->middle()->position();
+        if (shown != -1)
+            emit moveDay(shown);
     }
     emit dateTimeChanged(d->middle()->dateTime());
 }

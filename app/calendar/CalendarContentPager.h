@@ -46,6 +46,8 @@ public:
 
     QDateTime dateTime() const;
     int position() const;
+    // The height of the band of whole-day tasks over the hours of the page in sight.
+    int bandHeight() const;
     CalendarMode mode() const;
     void refreshPages();
     QList<CalendarContent*> pages() const;
@@ -89,6 +91,8 @@ private:
     void loadPending();
     // Loads the neighbours that still wait.
     void loadNeighbours();
+    // Scrolls the neighbours to the hours of the page in sight.
+    void placeNeighbours();
     // Lets the neighbours load once the event loop is back: the page in sight has painted.
     void postNeighbours();
     void snap();

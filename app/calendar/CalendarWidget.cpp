@@ -116,6 +116,10 @@ CalendarWidget::CalendarWidget(QWidget* parent)
     connect(d->pager, &CalendarContentPager::moveDay, d->leftSide, &CalendarLeftSide::moveDay);
     connect(d->pager, &CalendarContentPager::dateTimeChanged, d->header, &CalendarHeader::setDateTime);
     connect(d->pager, &CalendarContentPager::dateTimeChanged, d->leftSide, &CalendarLeftSide::setDateTime);
+    // The period in sight is the calendar's date, also after a swipe: a reload or a change
+    // of mode starts from it.
+    connect(d->pager, &CalendarContentPager::dateTimeChanged, this,
+            [this](const QDateTime& shown) { d->currentDateTime = shown; });
     connect(d->pager, &CalendarContentPager::dateTimeChanged, EventWatcher::instance(),
             [] { EventWatcher::unblockInputEventsLater(); });
     connect(this, &CalendarWidget::modeChanged, this, &CalendarWidget::slotModeChanged);
@@ -248,17 +252,17 @@ void CalendarWidget::today()
 
 void CalendarWidget::reLoad()
 {
-    // The views of the mode stay, and so do the hours where the user left them.
+    // The views of the mode stay on the period in sight, and so do the hours where the
+    // user left them, whatever the reload does to the band of whole days above them.
     const bool scrolls = currentMode() != MonthMode;
-    const int position = d->pager->position();
+    const int hours = d->pager->position() - d->pager->bandHeight();
     {
         const CalendarContentPager::Batch batch(d->pager);
         applyMode();
-        setDateTime(d->pager->dateTime());
     }
     levelScale();
     if (scrolls)
-        d->pager->changePosition(position);
+        d->pager->changePosition(hours + d->pager->bandHeight());
 }
 
 void CalendarWidget::closeCurrentMode()
@@ -271,7 +275,6 @@ void CalendarWidget::closeCurrentMode()
         return;
     }
     d->modeHistory.removeLast();
-    d->currentDateTime = d->pager->dateTime();
     emit modeChanged();
 }
 

@@ -13,6 +13,8 @@
 #include "CalendarWidget.h"
 #include "ContainerDrag.h"
 #include "DayWidget.h"
+#include "Dialogs.h"
+#include "EventWatcher.h"
 #include "GraphicsWindow.h"
 #include "HiddenTaskList.h"
 #include "PickerLook.h"
@@ -20,6 +22,7 @@
 #include "PopupManager.h"
 #include "PopupWindow.h"
 #include "Pool.h"
+#include "Query.h"
 #include "Recurrence.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
@@ -262,16 +265,8 @@ class CalendarWidgetTest : public QObject
     void drag(QWidget* widget, const QPoint& from, const QPoint& to, int holdMs = 0, int stepMs = 15,
               bool flick = false, int heardLateMs = 0)
     {
-        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
-        QWidget* top = widget->window();
-        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
-        QWindow* handle = view && proxy ? view->windowHandle() : top->windowHandle();
-        const auto place = [&](const QPoint& local) {
-            if (!view || !proxy)
-                return widget->mapTo(top, local);
-            const QPoint inView = view->mapFromScene(proxy->mapToScene(QPointF(widget->mapTo(top, local))));
-            return view->viewport()->mapTo(view, inView);
-        };
+        QWindow* handle = screenWindow(widget);
+        const auto place = [&](const QPoint& local) { return onScreen(widget, local); };
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(from));
         if (holdMs > 0) {
             QTest::qWait(holdMs);
@@ -287,6 +282,133 @@ class CalendarWidgetTest : public QObject
             QThread::msleep(heardLateMs);
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(flick ? to + (to - from) / steps : to));
         QCoreApplication::processEvents();
+    }
+
+    // The window on the screen that shows a widget of the calendar's scene (a popup of it
+    // too), and where a point of the widget lies in it.
+    QWindow* screenWindow(QWidget* widget) const
+    {
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QWidget* top = widget->window();
+        return view && top->graphicsProxyWidget() ? view->windowHandle() : top->windowHandle();
+    }
+
+    QPoint onScreen(QWidget* widget, const QPoint& local) const
+    {
+        auto* view = qobject_cast<QGraphicsView*>(window->topLevelWidget());
+        QWidget* top = widget->window();
+        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+        if (!view || !proxy)
+            return widget->mapTo(top, local);
+        const QPoint inView = view->mapFromScene(proxy->mapToScene(QPointF(widget->mapTo(top, local))));
+        return view->viewport()->mapTo(view, inView);
+    }
+
+    // A finger on a widget of the calendar's scene, through the window on the screen:
+    // pressed at the first point, moved through the others, lifted at the last, with the
+    // pointer under it all the way.
+    void touch(QWidget* widget, const QVector<QPoint>& path)
+    {
+        // The screen takes input again a moment after it changed.
+        QTRY_VERIFY(!EventWatcher::isBlocking());
+        QWindow* handle = screenWindow(widget);
+        const auto place = [&](const QPoint& local) {
+            const QPoint point = onScreen(widget, local);
+            QCursor::setPos(handle->mapToGlobal(point));
+            return point;
+        };
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, place(path.first()));
+        for (int k = 1; k < path.size(); ++k)
+            QTest::mouseMove(handle, place(path.at(k)), 15);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, place(path.last()));
+        QCoreApplication::processEvents();
+    }
+
+    void touch(QWidget* widget, const QPoint& local) { touch(widget, {local, local}); }
+
+    // A swipe across the day in sight to the next day or the previous one; it ends once
+    // the pages rest and have loaded.
+    void swipeDay(bool forward)
+    {
+        CalendarContentPager* pager = calendar->pager();
+        const QDate before = pager->dateTime().date();
+        const int y = pager->height() / 2;
+        const int left = pager->width() / 8;
+        const int right = pager->width() - left;
+        QVector<QPoint> path;
+        for (int k = 0; k <= 6; ++k) {
+            const int x = left + (right - left) * k / 6;
+            path.prepend(QPoint(x, y + k));
+        }
+        if (!forward)
+            std::reverse(path.begin(), path.end());
+        touch(pager, path);
+        QTRY_COMPARE(pager->dateTime().date(), before.addDays(forward ? 1 : -1));
+        QTRY_VERIFY(!pager->isLoadPending());
+        QCoreApplication::processEvents();
+    }
+
+    // The day view of a day reached as a user goes: its cell in the month, tapped.
+    void openDayFromTheMonth(const QDate& date)
+    {
+        auto* month = qobject_cast<CalendarMonthView*>(middle()->view());
+        QVERIFY(month);
+        DayWidget* cell = nullptr;
+        for (CalendarWeekView* row : month->rows()) {
+            for (DayWidget* day : row->dayWidgets())
+                cell = day->dateTime().date() == date ? day : cell;
+        }
+        QVERIFY(cell);
+        touch(cell, cell->rect().center());
+        QTRY_COMPARE(calendar->currentMode(), DayMode);
+        QCOMPARE(calendar->pager()->dateTime().date(), date);
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        QCoreApplication::processEvents();
+    }
+
+    // How far the hour scale stands below the day column: the same wherever the hours
+    // are scrolled to, when the scale is level with them.
+    int scaleOffset() const
+    {
+        return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
+            - dayColumn()->mapTo(calendar, QPoint()).y();
+    }
+
+    // The first time of day in sight in the day view: right below its band of whole days.
+    QTime firstTimeShown() const
+    {
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        const int top = view->band()->isVisible() ? view->band()->height() : 0;
+        DayWidget* day = view->dayWidget();
+        return day->dateTimeAt(day->mapFrom(view, QPoint(view->width() / 2, top))).time();
+    }
+
+    // The tasks of the day in sight whose blocks do not stand at their hour or, where
+    // that hour is in sight, cannot be seen whole: "<title> at <hour>: <what>".
+    QStringList misplacedTasks() const
+    {
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        DayWidget* day = view->dayWidget();
+        const QRect hours(QPoint(0, view->band()->isVisible() ? view->band()->height() : 0),
+                          view->rect().bottomRight());
+        QStringList wrong;
+        for (const TodoWidget* block : day->blocks()) {
+            Tavix::Todo* task = block->todo();
+            if (!task)
+                continue;
+            const QDateTime start = task->startDate(Tavix::Local);
+            const QString name = task->note + QStringLiteral(" at ") + start.time().toString(QStringLiteral("HH:mm"));
+            const QRect placed = block->geometry();
+            if (qAbs(placed.y() - day->yForTime(start)) > 1) {
+                wrong << name + QStringLiteral(": drawn at ") + day->dateTimeAt(placed.topLeft()).time().toString();
+                continue;
+            }
+            const QRect shown(day->mapTo(view, placed.topLeft()), placed.size());
+            const bool hourInSight = hours.contains(QPoint(hours.center().x(), shown.top()));
+            if (hourInSight && (!day->visibleRegion().intersects(placed) || (hours & shown) != (view->rect() & shown)))
+                wrong << name + QStringLiteral(": hidden");
+        }
+        return wrong;
     }
 
     // Whether the rows of a list stand still: no finger on them and no glide.
@@ -899,8 +1021,8 @@ private slots:
         else
             PopupManager::instance()->closePopup();
         QCoreApplication::processEvents();
-        // A reload sets the views' date twice: once for the mode, once for the pager's date.
-        QCOMPARE(titled.count(), 2);
+        // A reload sets the views' date once: the period in sight, again.
+        QCOMPARE(titled.count(), 1);
     }
 
     void shouldLoadEachPageOncePerTap_data()
@@ -1128,10 +1250,6 @@ private slots:
         calendar->pager()->changePosition(afternoon);
         const int kept = calendar->pager()->position();
         QVERIFY(kept != 60 - dayColumn()->yForTime(at(Today, 8)));
-        const auto scaleOffset = [this] {
-            return calendar->leftSide()->hourScale()->mapTo(calendar, QPoint()).y()
-                - dayColumn()->mapTo(calendar, QPoint()).y();
-        };
         const int level = scaleOffset();
         tap(dayColumn(), QPoint(20, dayColumn()->yForTime(QDateTime(Today, tapped)) + 1));
         QVERIFY(PopupManager::currentPopup());
@@ -1144,6 +1262,136 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(calendar->pager()->position(), kept);
         QCOMPARE(scaleOffset(), level);
+    }
+
+    void shouldStayOnTheSwipedDayThroughItsTasksPopup_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("wholeDay");
+        QTest::newRow("done") << "done" << false;
+        QTest::newRow("deleted") << "deleted" << false;
+        QTest::newRow("closed") << "closed" << false;
+        // Its bar leaves the band of whole days: the hours below stay where they were.
+        QTest::newRow("whole day deleted") << "deleted" << true;
+    }
+
+    // Opened on a day from the month and swiped on to the next day but one, the day view
+    // stays on the day in sight, and on its hours, whatever the popup of one of its tasks
+    // did.
+    void shouldStayOnTheSwipedDayThroughItsTasksPopup()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, wholeDay);
+        const QDate swipedTo = Today.addDays(2);
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        QPointer<Tavix::Todo> task =
+            wholeDay ? addTask(pool, QStringLiteral("Team offsite"), at(swipedTo, 0), at(swipedTo, 23, 59))
+                     : addTask(pool, QStringLiteral("Book the hotel"), at(swipedTo, 12), at(swipedTo, 12, 30));
+        Dialogs::setAnswerer([](const Dialogs::Request&) { return QVariant(int(QMessageBox::Yes)); });
+        const auto restore = qScopeGuard([&task, pool] {
+            Dialogs::setAnswerer({});
+            if (task)
+                pool->deleteTodo(task);
+        });
+        Screenshots::fitUnderFrame(window->topLevelWidget());
+        openDayFromTheMonth(Today);
+        swipeDay(true);
+        swipeDay(true);
+        QCOMPARE(dayColumn()->date(), swipedTo);
+
+        const QTime hours = firstTimeShown();
+        if (wholeDay) {
+            AllDayBand* band = qobject_cast<CalendarDayView*>(middle()->view())->band();
+            QRect bar;
+            for (const AllDayBand::Bar& shown : band->bars())
+                bar = shown.todo == task ? band->barRect(shown) : bar;
+            QVERIFY(!bar.isEmpty());
+            touch(band, bar.center());
+        } else {
+            const TodoWidget* block = nullptr;
+            for (const TodoWidget* shown : dayColumn()->blocks())
+                block = shown->todo() == task ? shown : block;
+            QVERIFY(block);
+            touch(dayColumn(), block->geometry().center());
+        }
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(PopupManager::currentPopup(), popup);
+        QCOMPARE(popup->todo(), task.data());
+        QTRY_VERIFY(popup->isVisible());
+        // The shaded picture of the screen behind the popup, gone once the popup has faded.
+        const QPointer<QWidget> backdrop = popup->parentWidget();
+        QVERIFY(backdrop);
+        if (answer == QLatin1String("closed")) {
+            // Beside the popup, on the screen it covers.
+            touch(backdrop, QPoint(popup->x() / 2, backdrop->height() / 2));
+        } else {
+            auto* button = popup->findChild<QAbstractButton*>(answer == QLatin1String("done") ? "doneButton"
+                                                                                               : "deleteButton");
+            QVERIFY(button && button->isVisible());
+            touch(button, button->rect().center());
+        }
+        QTRY_VERIFY(!PopupManager::currentPopup());
+        QTRY_VERIFY(!backdrop);
+        QTRY_VERIFY(!calendar->pager()->isLoadPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(calendar->pager()->dateTime().date(), swipedTo);
+        QCOMPARE(dayColumn()->date(), swipedTo);
+        QCOMPARE(firstTimeShown(), hours);
+        QCOMPARE(window->topLevelWidget()->windowTitle(),
+                 Tavix::Pool::localizedShortWeekDay(swipedTo.dayOfWeek()) + QStringLiteral(", ")
+                     + Tavix::Pool::localizedLongDate(swipedTo));
+        if (answer == QLatin1String("done")) {
+            QVERIFY(task && task->is_done);
+            QVERIFY(Screenshots::save(calendar, window->topLevelWidget()->grab().toImage(),
+                                      QStringLiteral("CalendarDayAfterAction.png"), QStringLiteral("CalendarWidget")));
+            VERIFY_SCREEN(calendar);
+        } else {
+            const bool kept = answer == QLatin1String("closed");
+            QVERIFY(task && task->is_deleted != kept);
+            QCOMPARE(middle()->currentQuery()->results->contains(task), kept);
+        }
+    }
+
+    // Swiped day by day over days with a band of whole-day tasks and days without, and
+    // back, the day view keeps its first hour in sight and each task block at its hour,
+    // with the scale level with them.
+    void shouldKeepTheHoursInSightThroughSwipes()
+    {
+        const QDate conference = Today.addDays(1);
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        QList<QPointer<Tavix::Todo>> added{
+            addTask(pool, QStringLiteral("Keynote"), at(conference, 9), at(conference, 10)),
+            addTask(pool, QStringLiteral("Booth duty"), at(conference.addDays(1), 9, 30),
+                    at(conference.addDays(1), 11)),
+        };
+        const auto restore = qScopeGuard([&added, pool] {
+            for (Tavix::Todo* task : qAsConst(added)) {
+                if (task)
+                    pool->deleteTodo(task);
+            }
+        });
+        Screenshots::fitUnderFrame(window->topLevelWidget());
+        openDayFromTheMonth(conference);
+        auto* view = qobject_cast<CalendarDayView*>(middle()->view());
+        QVERIFY(view->band()->isVisible());
+        // Below the band, the working day from about eight, as on a day without one.
+        const QTime first = firstTimeShown();
+        QVERIFY2(qAbs(first.secsTo(QTime(8, 0))) <= 10 * 60, qPrintable(first.toString()));
+        const int level = scaleOffset();
+        QVERIFY(misplacedTasks().isEmpty());
+        for (const bool forward : {true, true, true, true, true, true, false, false, false, false, false, false}) {
+            swipeDay(forward);
+            const QString day = calendar->pager()->dateTime().date().toString(Qt::ISODate);
+            QVERIFY2(firstTimeShown() == first, qPrintable(day + QStringLiteral(" starts at ")
+                                                         + firstTimeShown().toString()));
+            QVERIFY2(scaleOffset() == level, qPrintable(day + QStringLiteral(": the scale is off its hours")));
+            const QStringList wrong = misplacedTasks();
+            QVERIFY2(wrong.isEmpty(), qPrintable(day + QStringLiteral(": ") + wrong.join(QStringLiteral(", "))));
+        }
+        QCOMPARE(calendar->pager()->dateTime().date(), conference);
+        QVERIFY(Screenshots::save(calendar, window->topLevelWidget()->grab().toImage(),
+                                  QStringLiteral("CalendarDayAfterSwipes.png"), QStringLiteral("CalendarWidget")));
+        VERIFY_SCREEN(calendar);
     }
 
     // The week's "+N" opens the day at the hour of its block, where the same tap lists
