@@ -212,7 +212,11 @@ void FormView::keepEdit()
             Tavix::Alarm* alarm = todo->alarms->first();
             const qint64 moved = plainWallTime(d->snapshot.startWallTime())
                                      .secsTo(plainWallTime(todo->startDate(Tavix::Stored)));
-            alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
+            if (moved != 0) {
+                alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
+                // Marked, or the store and the background service keep the old time.
+                alarm->modified();
+            }
         }
         if (todo->note == NewTaskNote) {
             todo->note.clear();
