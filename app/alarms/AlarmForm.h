@@ -62,12 +62,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void retranslate();
     void fillIntervalSelectors();
     void updateLevelSlider();
     void showPendingTime();
+    void showTime(const QDateTime& time);
+    // Shows the time the selection gives now and waits for the next whole second.
+    void followClock();
     // Selects a row of "beforeSelector" as the user's pick.
     void pickBeforeRow(int row);
     // The time the selection gives before a remind interval moves a past one.

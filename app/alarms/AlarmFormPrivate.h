@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class NiceSlider;
+class QTimer;
 
 namespace Tavix {
 class Todo;
@@ -37,6 +38,10 @@ struct AlarmFormPrivate
     // follows the start and the selected row.
     QDateTime chosenTime;
     FormBackground background;
+    // While the form shows, the time it shows follows the clock: a tick at every whole
+    // second of "now", and at once when the program's clock is moved.
+    QTimer* clockTick = nullptr;
+    int clockListener = 0;
 };
 
 #endif
