@@ -129,6 +129,8 @@ private:
     void coverUnderPopup(QWidget* popup);
     void askAboutSeries();
     void keepEdit();
+    // Seconds the start moved since the first alarm's time was set against it.
+    qint64 alarmStartMoved() const;
     void revertEdit(bool discarded);
     bool shouldDiscard() const;
     bool confirmDeletion();

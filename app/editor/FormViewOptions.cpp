@@ -1,5 +1,6 @@
 // The corner buttons of the editor and what they open: the alarm and recurrence editors
 // for a task with a deadline, the zone dialog, the attachments.
+#include "Alarm.h"
 #include "AlarmForm.h"
 #include "AttachmentPopup.h"
 #include "BinaryPlayer.h"
@@ -56,10 +57,15 @@ void FormView::alarmButtonClicked()
     auto* window = new NativeWindow<AlarmForm>(d->alarmForm, Window::fromWidget(this));
     connect(window, &Window::hidden, this, &FormView::saveTodosAlarm);
     d->alarmForm->reset();
-    // The alarm shows its distance to the start as loaded while the start moved; else as
-    // it is now, which may be an answer of the service (a snooze) since.
-    const bool startMoved = d->snapshot.startWallTime() != d->todo->startDate(Tavix::Stored);
-    d->alarmForm->setTodo(d->todo, startMoved ? d->snapshot.alarmBeforeSeconds() : -1);
+    // While the start moved, the alarm (moved with it on Save) shows its distance to the
+    // start it counts from; else as it is now, which may be an answer of the service (a
+    // snooze) since.
+    int beforeSeconds = -1;
+    if (const qint64 moved = alarmStartMoved(); moved != 0 && !d->todo->alarms->isEmpty()) {
+        const QDateTime alarm = d->todo->alarms->first()->alarmTime(Tavix::Utc);
+        beforeSeconds = int(alarm.secsTo(d->todo->startDate(Tavix::Utc).addSecs(-moved)));
+    }
+    d->alarmForm->setTodo(d->todo, beforeSeconds);
     window->show();
 }
 
@@ -87,8 +93,11 @@ void FormView::saveTodosAlarm()
     refocus();
     // Into the task only: the store gets it with the task on Save, never half-made, and
     // Cancel has nothing to take back from the store.
-    if (AlarmForm::instance()->applyAlarm())
+    if (AlarmForm::instance()->applyAlarm()) {
         d->alarmEdited = true;
+        // Its time now counts from the start the alarm editor showed it against.
+        d->alarmStart = d->todo->startDate(Tavix::Stored);
+    }
 }
 
 void FormView::saveTodosRecurrence()

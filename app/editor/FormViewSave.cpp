@@ -95,6 +95,7 @@ void FormView::setTodo(Todo* todo)
     d->whenText = (hour.match(title).hasMatch() || clock.match(title).hasMatch()) ? todo->readableDate() : QString();
 
     d->snapshot.record(todo);
+    d->alarmStart = d->snapshot.startWallTime();
     if (d->snapshot.hadAlarm())
         AlarmForm::instance()->setTodo(todo, d->snapshot.alarmBeforeSeconds());
     d->saveOnHide = true;
@@ -207,11 +208,10 @@ void FormView::keepEdit()
     Pool* pool = Pool::instance();
     {
         Tavix::StoreLocker locker;
-        if (!todo->alarms->isEmpty() && d->snapshot.hadAlarm()) {
+        if (!todo->alarms->isEmpty()) {
             // The alarm keeps its distance to a start that moved.
             Tavix::Alarm* alarm = todo->alarms->first();
-            const qint64 moved = plainWallTime(d->snapshot.startWallTime())
-                                     .secsTo(plainWallTime(todo->startDate(Tavix::Stored)));
+            const qint64 moved = alarmStartMoved();
             if (moved != 0) {
                 alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
                 // Marked, or the store and the background service keep the old time.
@@ -241,6 +241,11 @@ void FormView::keepEdit()
         todo->removeAlarm(todo->alarms->first());
     if (todo->format_string.isEmpty())
         pool->deleteTodo(todo);
+}
+
+qint64 FormView::alarmStartMoved() const
+{
+    return plainWallTime(d->alarmStart).secsTo(plainWallTime(d->todo->startDate(Tavix::Stored)));
 }
 
 void FormView::hideEvent(QHideEvent* event)

@@ -230,16 +230,20 @@ private slots:
     // the store the background service rings from, not only in the editor's task.
     void shouldStoreTheAlarmWhereItFollowsItsTask_data()
     {
+        QTest::addColumn<int>("firstRow");    // picked in the alarm editor first; 0: none
         QTest::addColumn<QString>("taps");    // hour and minute buttons of the chooser
         QTest::addColumn<QString>("zone");    // picked in the zone dialog; empty: none
         QTest::addColumn<QDateTime>("alarm"); // wall time of the task's zone
-        QTest::newRow("start moved") << "14h 30m" << "" << at(1, 14, 15);
-        QTest::newRow("zone changed") << "" << "+05:30" << at(1, 11, 45);
-        QTest::newRow("start moved, then the zone") << "14h 30m" << "+05:30" << at(1, 14, 15);
+        QTest::newRow("start moved") << 0 << "14h 30m" << "" << at(1, 14, 15);
+        QTest::newRow("zone changed") << 0 << "" << "+05:30" << at(1, 11, 45);
+        QTest::newRow("start moved, then the zone") << 0 << "14h 30m" << "+05:30" << at(1, 14, 15);
+        // Half an hour before, picked while the start was still at 12:00.
+        QTest::newRow("alarm picked, then the start moved") << 5 << "14h 30m" << "" << at(1, 14, 0);
     }
 
     void shouldStoreTheAlarmWhereItFollowsItsTask()
     {
+        QFETCH(int, firstRow);
         QFETCH(QString, taps);
         QFETCH(QString, zone);
         QFETCH(QDateTime, alarm);
@@ -249,6 +253,12 @@ private slots:
         addAlarm(todo, 900);
         open(todo);
         FormView* view = editor();
+        AlarmForm* form = AlarmForm::instance();
+        if (firstRow > 0) {
+            view->alarmButtonClicked();
+            form->setAlarmBefore(firstRow);
+            Window::fromWidget(form)->hide();
+        }
         if (!taps.isEmpty()) {
             QMetaObject::invokeMethod(view, "nthLineEditClicked", Q_ARG(int, 2));
             for (const QString& name : taps.split(QLatin1Char(' ')))
@@ -271,7 +281,6 @@ private slots:
                                        .addSecs(-Tavix::Entity::zoneOffset(todo->time_zone));
         // The alarm editor opened and left with its back control, as it showed the time.
         view->alarmButtonClicked();
-        AlarmForm* form = AlarmForm::instance();
         QVERIFY(form->isVisible());
         QCOMPARE(form->findChild<QLabel*>(QStringLiteral("alarmdate"))->text(),
                  IntervalText::wallTimeText(todo, alarmUtc));
