@@ -17,7 +17,8 @@ struct AlarmFormPrivate;
 // The screen on which the user sets the first alarm of one task: on or off, how long
 // before the start it rings first, how often it reminds, or both at once by one of four
 // named levels. It edits its own selection; the task's alarm changes only in
-// saveAlarm(), which the opener runs when the screen's window is hidden.
+// saveAlarm(), which the opener runs when the screen's window is hidden. While it shows,
+// a time counted from now follows the clock, so that it stores the time it shows.
 class AlarmForm : public QWidget
 {
     Q_OBJECT
