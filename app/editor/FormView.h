@@ -129,8 +129,8 @@ private:
     void coverUnderPopup(QWidget* popup);
     void askAboutSeries();
     void keepEdit();
-    // Seconds the start moved since the first alarm's time was set against it.
-    qint64 alarmStartMoved() const;
+    // The first alarm keeps its distance to a start that moved since its time was set.
+    void moveAlarmWithStart();
     void revertEdit(bool discarded);
     bool shouldDiscard() const;
     bool confirmDeletion();

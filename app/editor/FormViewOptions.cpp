@@ -1,6 +1,5 @@
 // The corner buttons of the editor and what they open: the alarm and recurrence editors
 // for a task with a deadline, the zone dialog, the attachments.
-#include "Alarm.h"
 #include "AlarmForm.h"
 #include "AttachmentPopup.h"
 #include "BinaryPlayer.h"
@@ -14,6 +13,7 @@
 #include "NativeWindow.h"
 #include "PopupManager.h"
 #include "RecurrenceForm.h"
+#include "StoreLocker.h"
 #include "Todo.h"
 #include "TodoOptions.h"
 #include "ui_FormView.h"
@@ -57,15 +57,13 @@ void FormView::alarmButtonClicked()
     auto* window = new NativeWindow<AlarmForm>(d->alarmForm, Window::fromWidget(this));
     connect(window, &Window::hidden, this, &FormView::saveTodosAlarm);
     d->alarmForm->reset();
-    // While the start moved, the alarm (moved with it on Save) shows its distance to the
-    // start it counts from; else as it is now, which may be an answer of the service (a
-    // snooze) since.
-    int beforeSeconds = -1;
-    if (const qint64 moved = alarmStartMoved(); moved != 0 && !d->todo->alarms->isEmpty()) {
-        const QDateTime alarm = d->todo->alarms->first()->alarmTime(Tavix::Utc);
-        beforeSeconds = int(alarm.secsTo(d->todo->startDate(Tavix::Utc).addSecs(-moved)));
+    // The alarm shows where Save keeps it: moved with a start that moved, else as it is
+    // now, which may be an answer of the service (a snooze) since.
+    {
+        Tavix::StoreLocker locker;
+        moveAlarmWithStart();
     }
-    d->alarmForm->setTodo(d->todo, beforeSeconds);
+    d->alarmForm->setTodo(d->todo, -1);
     window->show();
 }
 
@@ -93,11 +91,8 @@ void FormView::saveTodosAlarm()
     refocus();
     // Into the task only: the store gets it with the task on Save, never half-made, and
     // Cancel has nothing to take back from the store.
-    if (AlarmForm::instance()->applyAlarm()) {
+    if (AlarmForm::instance()->applyAlarm())
         d->alarmEdited = true;
-        // Its time now counts from the start the alarm editor showed it against.
-        d->alarmStart = d->todo->startDate(Tavix::Stored);
-    }
 }
 
 void FormView::saveTodosRecurrence()

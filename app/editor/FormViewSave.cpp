@@ -208,16 +208,7 @@ void FormView::keepEdit()
     Pool* pool = Pool::instance();
     {
         Tavix::StoreLocker locker;
-        if (!todo->alarms->isEmpty()) {
-            // The alarm keeps its distance to a start that moved.
-            Tavix::Alarm* alarm = todo->alarms->first();
-            const qint64 moved = alarmStartMoved();
-            if (moved != 0) {
-                alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
-                // Marked, or the store and the background service keep the old time.
-                alarm->modified();
-            }
-        }
+        moveAlarmWithStart();
         if (todo->note == NewTaskNote) {
             todo->note.clear();
             todo->modified();
@@ -243,9 +234,20 @@ void FormView::keepEdit()
         pool->deleteTodo(todo);
 }
 
-qint64 FormView::alarmStartMoved() const
+void FormView::moveAlarmWithStart()
 {
-    return plainWallTime(d->alarmStart).secsTo(plainWallTime(d->todo->startDate(Tavix::Stored)));
+    Todo* todo = d->todo;
+    const QDateTime start = todo->startDate(Tavix::Stored);
+    const qint64 moved = plainWallTime(d->alarmStart).secsTo(plainWallTime(start));
+    d->alarmStart = start;
+    if (moved == 0 || todo->alarms->isEmpty())
+        return;
+    Tavix::Alarm* alarm = todo->alarms->first();
+    alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
+    // Marked, or the store and the background service keep the old time.
+    alarm->modified();
+    // Cancel puts it back.
+    d->alarmEdited = true;
 }
 
 void FormView::hideEvent(QHideEvent* event)

@@ -230,19 +230,23 @@ private slots:
     // the store the background service rings from, not only in the editor's task.
     void shouldStoreTheAlarmWhereItFollowsItsTask_data()
     {
+        QTest::addColumn<int>("before");      // the stored alarm, seconds before the start
         QTest::addColumn<int>("firstRow");    // picked in the alarm editor first; 0: none
         QTest::addColumn<QString>("taps");    // hour and minute buttons of the chooser
         QTest::addColumn<QString>("zone");    // picked in the zone dialog; empty: none
         QTest::addColumn<QDateTime>("alarm"); // wall time of the task's zone
-        QTest::newRow("start moved") << 0 << "14h 30m" << "" << at(1, 14, 15);
-        QTest::newRow("zone changed") << 0 << "" << "+05:30" << at(1, 11, 45);
-        QTest::newRow("start moved, then the zone") << 0 << "14h 30m" << "+05:30" << at(1, 14, 15);
+        QTest::newRow("start moved") << 900 << 0 << "14h 30m" << "" << at(1, 14, 15);
+        QTest::newRow("zone changed") << 900 << 0 << "" << "+05:30" << at(1, 11, 45);
+        QTest::newRow("start moved, then the zone") << 900 << 0 << "14h 30m" << "+05:30" << at(1, 14, 15);
         // Half an hour before, picked while the start was still at 12:00.
-        QTest::newRow("alarm picked, then the start moved") << 5 << "14h 30m" << "" << at(1, 14, 0);
+        QTest::newRow("alarm picked, then the start moved") << 900 << 5 << "14h 30m" << "" << at(1, 14, 0);
+        // Twenty minutes before: no row of the alarm editor.
+        QTest::newRow("custom distance, start moved") << 1200 << 0 << "14h 30m" << "" << at(1, 14, 10);
     }
 
     void shouldStoreTheAlarmWhereItFollowsItsTask()
     {
+        QFETCH(int, before);
         QFETCH(int, firstRow);
         QFETCH(QString, taps);
         QFETCH(QString, zone);
@@ -250,7 +254,7 @@ private slots:
         Task task;
         task.start = at(1, 12);
         Tavix::Todo* todo = store(task);
-        addAlarm(todo, 900);
+        addAlarm(todo, before);
         open(todo);
         FormView* view = editor();
         AlarmForm* form = AlarmForm::instance();
