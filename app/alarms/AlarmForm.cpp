@@ -357,6 +357,7 @@ void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
     d->todo = task;
     d->beforePicked = false;
     d->chosenTime = QDateTime();
+    d->applied.reset();
     if (!task)
         return;
     fillIntervalSelectors();
@@ -400,6 +401,7 @@ void AlarmForm::reset()
     d->hadAlarm = false;
     d->beforePicked = false;
     d->chosenTime = QDateTime();
+    d->applied.reset();
     ui->alarmEnabled->setChecked(false);
     d->beforeIndex = 1;
     d->remindIndex = 0;
@@ -437,7 +439,15 @@ bool AlarmForm::writeAlarm(bool whole)
     const bool remindChanged = !known || d->remindIndex != d->loadedRemindIndex;
     // Taken before a new alarm joins the task: its time is what the selection gives. The
     // form shows the very time it stores, whatever the clock did since it last looked.
-    const QDateTime time = pendingTime();
+    AlarmFormPrivate::Applied selection;
+    selection.active = active;
+    selection.beforeIndex = d->beforeIndex;
+    selection.remindIndex = d->remindIndex;
+    selection.beforePicked = d->beforePicked;
+    selection.chosenTime = d->chosenTime;
+    const QDateTime start = task->startDate(Tavix::Utc);
+    const bool again = !whole && d->applied && *d->applied == selection;
+    const QDateTime time = again ? start.addSecs(-d->applied->secondsBeforeStart) : pendingTime();
     if (active)
         showTime(time);
     const bool remindMoved = time != selectedTime();
@@ -459,6 +469,10 @@ bool AlarmForm::writeAlarm(bool whole)
     if (remindChanged)
         alarm->snooze_interval = d->intervals.value(d->remindIndex);
     alarm->modified();
+    if (!whole) {
+        selection.secondsBeforeStart = time.secsTo(start);
+        d->applied = selection;
+    }
     return true;
 }
 

@@ -36,9 +36,10 @@ public:
     // Writes the selection into the bound task's first alarm (made when missing) and
     // writes the store.
     void saveAlarm();
-    // Writes what the user changed of the selection since the task was bound into its
-    // first alarm (made when missing), without writing the store: an editor that may
-    // still be cancelled writes the store when it closes. False when nothing changed.
+    // Writes what the user changed of the selection since the task was bound, or since
+    // the last apply, into its first alarm (made when missing), without writing the
+    // store: an editor that may still be cancelled writes the store when it closes. False
+    // when nothing changed.
     bool applyAlarm();
     // Unbinds the task and returns the controls to their defaults.
     void reset();

@@ -1,6 +1,7 @@
 // What the task editor leaves in the store when it hides: the kept edit, the task put
 // back as it was, or nothing at all. The store file is read after each hide.
 #include "AlarmForm.h"
+#include "Clock.h"
 #include "FormatWords.h"
 #include "EventWatcher.h"
 #include "PopupWindow.h"
@@ -297,6 +298,37 @@ private slots:
                                  .arg(todo->todo_id))
                 .toString();
         QCOMPARE(stored.left(16), alarmUtc.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+
+    // Five minutes before a start at 18:45 said 18:40 at 18:38 in the alarm editor; the
+    // task is saved at 18:41: the store keeps what the alarm editor showed.
+    void shouldStoreTheAlarmTimeTheAlarmEditorShowedWhenSavedLater()
+    {
+        // The task's zone is UTC: its wall times are instants.
+        auto instant = [](int hour, int minute, int second = 0) {
+            return QDateTime(QDate::currentDate().addDays(1), QTime(hour, minute, second), Qt::UTC);
+        };
+        Task task;
+        task.start = at(1, 18, 45);
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 900);
+        Tavix::Clock::setFixed(instant(18, 38));
+        open(todo);
+        editor()->alarmButtonClicked();
+        AlarmForm* form = AlarmForm::instance();
+        form->setAlarmBefore(2);
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("alarmdate"))->text(),
+                 IntervalText::wallTimeText(todo, instant(18, 40)));
+        Window::fromWidget(form)->hide();
+        Tavix::Clock::setFixed(instant(18, 41, 10));
+        click("saveButton");
+        Tavix::Clock::setFixed(QDateTime());
+
+        QCOMPARE(StoreProbe::cell(Tavix::Paths::databaseFile(),
+                                  QStringLiteral("SELECT alarm_time FROM ALARM WHERE todo_id = %1").arg(todo->todo_id))
+                     .toString()
+                     .left(16),
+                 instant(18, 40).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     }
 
     void shouldRemoveTheAlarmOfATaskWithoutClockTime_data()
