@@ -439,12 +439,7 @@ bool AlarmForm::writeAlarm(bool whole)
     const bool remindChanged = !known || d->remindIndex != d->loadedRemindIndex;
     // Taken before a new alarm joins the task: its time is what the selection gives. The
     // form shows the very time it stores, whatever the clock did since it last looked.
-    AlarmFormPrivate::Applied selection;
-    selection.active = active;
-    selection.beforeIndex = d->beforeIndex;
-    selection.remindIndex = d->remindIndex;
-    selection.beforePicked = d->beforePicked;
-    selection.chosenTime = d->chosenTime;
+    AlarmFormPrivate::Applied selection = d->selection(active);
     const QDateTime start = task->startDate(Tavix::Utc);
     const bool again = !whole && d->applied && *d->applied == selection;
     const QDateTime time = again ? start.addSecs(-d->applied->secondsBeforeStart) : pendingTime();

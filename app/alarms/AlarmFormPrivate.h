@@ -58,6 +58,10 @@ struct AlarmFormPrivate
         }
     };
     std::optional<Applied> applied;
+    Applied selection(bool active) const
+    {
+        return Applied{active, beforeIndex, remindIndex, beforePicked, chosenTime, 0};
+    }
     FormBackground background;
     // While the form shows, the time it shows follows the clock: a tick at every whole
     // second of "now", and at once when the program's clock is moved.
