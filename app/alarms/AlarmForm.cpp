@@ -107,9 +107,20 @@ AlarmForm::AlarmForm(QWidget* parent)
     connect(ui->alarmEnabled, &TextureButton::clicked, this, &AlarmForm::setAlarmEnabledButton);
     // A tap on the alarm's date opens the time chooser.
     ui->alarmdate->installEventFilter(this);
+
+    d->clockTick = new QTimer(this);
+    d->clockTick->setSingleShot(true);
+    d->clockTick->setTimerType(Qt::PreciseTimer);
+    connect(d->clockTick, &QTimer::timeout, this, &AlarmForm::followClock);
+    // Heard on the mover's thread.
+    d->clockListener = Tavix::Clock::addMoveListener(
+        [this] { QMetaObject::invokeMethod(this, &AlarmForm::followClock, Qt::QueuedConnection); });
 }
 
-AlarmForm::~AlarmForm() = default;
+AlarmForm::~AlarmForm()
+{
+    Tavix::Clock::removeMoveListener(d->clockListener);
+}
 
 void AlarmForm::retranslate()
 {
@@ -210,8 +221,28 @@ QDateTime AlarmForm::pendingTime() const
 
 void AlarmForm::showPendingTime()
 {
-    if (d->todo)
-        ui->alarmdate->setText(IntervalText::wallTimeText(d->todo, pendingTime()));
+    showTime(pendingTime());
+}
+
+void AlarmForm::showTime(const QDateTime& time)
+{
+    if (!d->todo)
+        return;
+    const QString text = IntervalText::wallTimeText(d->todo, time);
+    if (ui->alarmdate->text() != text)
+        ui->alarmdate->setText(text);
+}
+
+// A time the selection counts from now (a row closer than the start, a remind interval
+// of a missed alarm) moves on while the form is open: it shows what saving would store.
+void AlarmForm::followClock()
+{
+    if (!isVisible())
+        return;
+    if (d->todo && ui->alarmEnabled->isChecked())
+        showPendingTime();
+    const int msec = Tavix::Clock::currentDateTimeUtc().time().msec();
+    d->clockTick->start(1000 - msec + 1);
 }
 
 void AlarmForm::pickBeforeRow(int row)
@@ -326,6 +357,7 @@ void AlarmForm::setTodo(Tavix::Todo* task, int beforeSeconds)
     d->todo = task;
     d->beforePicked = false;
     d->chosenTime = QDateTime();
+    d->applied.reset();
     if (!task)
         return;
     fillIntervalSelectors();
@@ -369,6 +401,7 @@ void AlarmForm::reset()
     d->hadAlarm = false;
     d->beforePicked = false;
     d->chosenTime = QDateTime();
+    d->applied.reset();
     ui->alarmEnabled->setChecked(false);
     d->beforeIndex = 1;
     d->remindIndex = 0;
@@ -404,8 +437,14 @@ bool AlarmForm::writeAlarm(bool whole)
     const bool known = !whole && alarm && d->hadAlarm;
     const bool activeChanged = !known || active != d->loadedActive;
     const bool remindChanged = !known || d->remindIndex != d->loadedRemindIndex;
-    // Taken before a new alarm joins the task: its time is what the selection gives.
-    const QDateTime time = pendingTime();
+    // Taken before a new alarm joins the task: its time is what the selection gives. The
+    // form shows the very time it stores, whatever the clock did since it last looked.
+    AlarmFormPrivate::Applied selection = d->selection(active);
+    const QDateTime start = task->startDate(Tavix::Utc);
+    const bool again = !whole && d->applied && *d->applied == selection;
+    const QDateTime time = again ? start.addSecs(-d->applied->secondsBeforeStart) : pendingTime();
+    if (active)
+        showTime(time);
     const bool remindMoved = time != selectedTime();
     const bool timeChanged = !known || d->beforeIndex != d->loadedBeforeIndex || d->beforePicked
                              || d->chosenTime.isValid() || remindMoved;
@@ -425,6 +464,10 @@ bool AlarmForm::writeAlarm(bool whole)
     if (remindChanged)
         alarm->snooze_interval = d->intervals.value(d->remindIndex);
     alarm->modified();
+    if (!whole) {
+        selection.secondsBeforeStart = time.secsTo(start);
+        d->applied = selection;
+    }
     return true;
 }
 
@@ -453,6 +496,18 @@ void AlarmForm::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     d->background.paint(this);
+}
+
+void AlarmForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followClock();
+}
+
+void AlarmForm::hideEvent(QHideEvent* event)
+{
+    d->clockTick->stop();
+    QWidget::hideEvent(event);
 }
 
 void AlarmForm::changeEvent(QEvent* event)

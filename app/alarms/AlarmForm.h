@@ -17,7 +17,8 @@ struct AlarmFormPrivate;
 // The screen on which the user sets the first alarm of one task: on or off, how long
 // before the start it rings first, how often it reminds, or both at once by one of four
 // named levels. It edits its own selection; the task's alarm changes only in
-// saveAlarm(), which the opener runs when the screen's window is hidden.
+// saveAlarm(), which the opener runs when the screen's window is hidden. While it shows,
+// a time counted from now follows the clock, so that it stores the time it shows.
 class AlarmForm : public QWidget
 {
     Q_OBJECT
@@ -35,9 +36,10 @@ public:
     // Writes the selection into the bound task's first alarm (made when missing) and
     // writes the store.
     void saveAlarm();
-    // Writes what the user changed of the selection since the task was bound into its
-    // first alarm (made when missing), without writing the store: an editor that may
-    // still be cancelled writes the store when it closes. False when nothing changed.
+    // Writes what the user changed of the selection since the task was bound, or since
+    // the last apply, into its first alarm (made when missing), without writing the
+    // store: an editor that may still be cancelled writes the store when it closes. False
+    // when nothing changed.
     bool applyAlarm();
     // Unbinds the task and returns the controls to their defaults.
     void reset();
@@ -62,12 +64,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void retranslate();
     void fillIntervalSelectors();
     void updateLevelSlider();
     void showPendingTime();
+    void showTime(const QDateTime& time);
+    // Shows the time the selection gives now and waits for the next whole second.
+    void followClock();
     // Selects a row of "beforeSelector" as the user's pick.
     void pickBeforeRow(int row);
     // The time the selection gives before a remind interval moves a past one.

@@ -7,7 +7,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class NiceSlider;
+class QTimer;
 
 namespace Tavix {
 class Todo;
@@ -36,7 +39,34 @@ struct AlarmFormPrivate
     // The time the user chose in the time chooser (UTC); invalid while the alarm's time
     // follows the start and the selected row.
     QDateTime chosenTime;
+    // What the last apply wrote, while the task stays bound: the selection and how many
+    // seconds before the start the written time lay. Applied again unchanged (the task
+    // editor's Save), the selection writes that time again, never one counted from a
+    // later "now" that the form did not show.
+    struct Applied
+    {
+        bool active = false;
+        int beforeIndex = -1;
+        int remindIndex = -1;
+        bool beforePicked = false;
+        QDateTime chosenTime;
+        qint64 secondsBeforeStart = 0;
+        bool operator==(const Applied& other) const
+        {
+            return active == other.active && beforeIndex == other.beforeIndex && remindIndex == other.remindIndex
+                && beforePicked == other.beforePicked && chosenTime == other.chosenTime;
+        }
+    };
+    std::optional<Applied> applied;
+    Applied selection(bool active) const
+    {
+        return Applied{active, beforeIndex, remindIndex, beforePicked, chosenTime, 0};
+    }
     FormBackground background;
+    // While the form shows, the time it shows follows the clock: a tick at every whole
+    // second of "now", and at once when the program's clock is moved.
+    QTimer* clockTick = nullptr;
+    int clockListener = 0;
 };
 
 #endif

@@ -129,6 +129,8 @@ private:
     void coverUnderPopup(QWidget* popup);
     void askAboutSeries();
     void keepEdit();
+    // The first alarm keeps its distance to a start that moved since its time was set.
+    void moveAlarmWithStart();
     void revertEdit(bool discarded);
     bool shouldDiscard() const;
     bool confirmDeletion();

@@ -13,6 +13,7 @@
 #include "NativeWindow.h"
 #include "PopupManager.h"
 #include "RecurrenceForm.h"
+#include "StoreLocker.h"
 #include "Todo.h"
 #include "TodoOptions.h"
 #include "ui_FormView.h"
@@ -56,10 +57,13 @@ void FormView::alarmButtonClicked()
     auto* window = new NativeWindow<AlarmForm>(d->alarmForm, Window::fromWidget(this));
     connect(window, &Window::hidden, this, &FormView::saveTodosAlarm);
     d->alarmForm->reset();
-    // The alarm shows its distance to the start as loaded while the start moved; else as
-    // it is now, which may be an answer of the service (a snooze) since.
-    const bool startMoved = d->snapshot.startWallTime() != d->todo->startDate(Tavix::Stored);
-    d->alarmForm->setTodo(d->todo, startMoved ? d->snapshot.alarmBeforeSeconds() : -1);
+    // The alarm shows where Save keeps it: moved with a start that moved, else as it is
+    // now, which may be an answer of the service (a snooze) since.
+    {
+        Tavix::StoreLocker locker;
+        moveAlarmWithStart();
+    }
+    d->alarmForm->setTodo(d->todo, -1);
     window->show();
 }
 

@@ -38,6 +38,10 @@ public:
     bool isNewTask = false;
     // The user changed the alarm in the alarm editor during this editing.
     bool alarmEdited = false;
+    // The start (wall time of the task's zone) that the first alarm's time counts from:
+    // the start at load, or when the alarm editor last opened. A start moved since takes
+    // the alarm with it when the alarm editor opens and on Save.
+    QDateTime alarmStart;
     // The new task kept out of the store until the editor closes.
     Tavix::Todo* heldTask = nullptr;
     // The answer to "Recurring task", asked before the editor hides; No until asked.

@@ -95,6 +95,7 @@ void FormView::setTodo(Todo* todo)
     d->whenText = (hour.match(title).hasMatch() || clock.match(title).hasMatch()) ? todo->readableDate() : QString();
 
     d->snapshot.record(todo);
+    d->alarmStart = d->snapshot.startWallTime();
     if (d->snapshot.hadAlarm())
         AlarmForm::instance()->setTodo(todo, d->snapshot.alarmBeforeSeconds());
     d->saveOnHide = true;
@@ -207,13 +208,7 @@ void FormView::keepEdit()
     Pool* pool = Pool::instance();
     {
         Tavix::StoreLocker locker;
-        if (!todo->alarms->isEmpty() && d->snapshot.hadAlarm()) {
-            // The alarm keeps its distance to a start that moved.
-            Tavix::Alarm* alarm = todo->alarms->first();
-            const qint64 moved = plainWallTime(d->snapshot.startWallTime())
-                                     .secsTo(plainWallTime(todo->startDate(Tavix::Stored)));
-            alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
-        }
+        moveAlarmWithStart();
         if (todo->note == NewTaskNote) {
             todo->note.clear();
             todo->modified();
@@ -237,6 +232,22 @@ void FormView::keepEdit()
         todo->removeAlarm(todo->alarms->first());
     if (todo->format_string.isEmpty())
         pool->deleteTodo(todo);
+}
+
+void FormView::moveAlarmWithStart()
+{
+    Todo* todo = d->todo;
+    const QDateTime start = todo->startDate(Tavix::Stored);
+    const qint64 moved = plainWallTime(d->alarmStart).secsTo(plainWallTime(start));
+    d->alarmStart = start;
+    if (moved == 0 || todo->alarms->isEmpty())
+        return;
+    Tavix::Alarm* alarm = todo->alarms->first();
+    alarm->setAlarmTime(alarm->alarmTime(Tavix::Utc).addSecs(moved));
+    // Marked, or the store and the background service keep the old time.
+    alarm->modified();
+    // Cancel puts it back.
+    d->alarmEdited = true;
 }
 
 void FormView::hideEvent(QHideEvent* event)

@@ -85,6 +85,32 @@ void chooseTime(AlarmForm& form, const QDateTime& wall)
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
+// A task starting that many seconds after missedNow, which becomes "now", with a stored
+// alarm that many seconds before its start (-1: none).
+Tavix::Todo* storeTodoAroundNow(int startFromNow, int storedBefore)
+{
+    Tavix::Clock::setFixed(missedNow);
+    Tavix::Todo* todo = storeTodo(missedNow.addSecs(startFromNow));
+    if (storedBefore >= 0)
+        storeAlarm(todo, storedBefore, 0);
+    return todo;
+}
+
+// What the user picks: "row N" of the first alarm's selector, "remind N" of the remind
+// selector, "level N" on the slider, or "switch on".
+void pickIn(AlarmForm& form, const QString& pick)
+{
+    const int number = pick.section(QLatin1Char(' '), 1).toInt();
+    if (pick.startsWith(QLatin1String("row")))
+        form.setAlarmBefore(number);
+    else if (pick.startsWith(QLatin1String("remind")))
+        form.setSnoozeTime(number);
+    else if (pick.startsWith(QLatin1String("level")))
+        form.alarmSliderChanged(number);
+    else
+        button(form, "alarmEnabled")->click();
+}
+
 } // namespace
 
 class AlarmFormTest : public QObject
@@ -428,19 +454,10 @@ private slots:
         QFETCH(int, storedBefore);
         QFETCH(QString, pick);
         QFETCH(QString, stored);
-        Tavix::Clock::setFixed(missedNow);
-        Tavix::Todo* todo = storeTodo(missedNow.addSecs(startFromNow));
-        if (storedBefore >= 0)
-            storeAlarm(todo, storedBefore, 0);
+        Tavix::Todo* todo = storeTodoAroundNow(startFromNow, storedBefore);
         AlarmForm form;
         open(form, todo);
-        const int number = pick.section(QLatin1Char(' '), 1).toInt();
-        if (pick.startsWith(QLatin1String("row")))
-            form.setAlarmBefore(number);
-        else if (pick.startsWith(QLatin1String("level")))
-            form.alarmSliderChanged(number);
-        else
-            button(form, "alarmEnabled")->click();
+        pickIn(form, pick);
         QCOMPARE(dateText(form), IntervalText::wallTimeText(todo, utcOf(stored)));
         form.saveAlarm();
         QCOMPARE(storedTimeOf(todo), stored);
@@ -473,6 +490,51 @@ private slots:
         form.saveAlarm();
         QCOMPARE(storedTimeOf(todo), stored);
         QCOMPARE(storedAlarm(todo).value("is_active").toInt(), 1);
+    }
+
+    // A form left open while the clock runs: a time counted from now moves on with it, the
+    // form shows where it went, and saving stores what the form shows at that moment, also
+    // when the clock moved just before and nothing has looked at it since.
+    void shouldShowAndStoreTheTimeAsTheClockRuns_data()
+    {
+        QTest::addColumn<int>("startFromNow"); // seconds
+        QTest::addColumn<int>("storedBefore"); // seconds before the start
+        QTest::addColumn<QString>("pick");     // "row N" or "remind N"
+        QTest::addColumn<QString>("first");    // the time shown at once
+        QTest::addColumn<int>("later");        // seconds the clock runs on
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("lookFirst"); // the form has looked at the clock before Save
+        // The start at 10:37; five minutes before is 10:32, until 10:32 has passed.
+        QTest::newRow("row, shown before saving") << 420 << 3600 << "row 2" << "2026-12-16 10:32:00" << 190
+                                                  << "2026-12-16 10:34:00" << true;
+        QTest::newRow("row, saved as the clock moved") << 420 << 3600 << "row 2" << "2026-12-16 10:32:00" << 190
+                                                       << "2026-12-16 10:34:00" << false;
+        // A missed alarm reminds ten minutes from now.
+        QTest::newRow("remind interval") << -660 << 900 << "remind 3" << "2026-12-16 10:40:00" << 180
+                                         << "2026-12-16 10:43:00" << true;
+    }
+
+    void shouldShowAndStoreTheTimeAsTheClockRuns()
+    {
+        QFETCH(int, startFromNow);
+        QFETCH(int, storedBefore);
+        QFETCH(QString, pick);
+        QFETCH(QString, first);
+        QFETCH(int, later);
+        QFETCH(QString, stored);
+        QFETCH(bool, lookFirst);
+        Tavix::Todo* todo = storeTodoAroundNow(startFromNow, storedBefore);
+        AlarmForm form;
+        open(form, todo);
+        pickIn(form, pick);
+        QCOMPARE(dateText(form), IntervalText::wallTimeText(todo, utcOf(first)));
+
+        Tavix::Clock::setFixed(missedNow.addSecs(later));
+        if (lookFirst)
+            QTRY_COMPARE(dateText(form), IntervalText::wallTimeText(todo, utcOf(stored)));
+        form.saveAlarm();
+        QCOMPARE(storedTimeOf(todo), stored);
+        QCOMPARE(dateText(form), IntervalText::wallTimeText(todo, utcOf(stored)));
     }
 
     void shouldForgetTheTaskOnReset()

@@ -1,14 +1,21 @@
 // What the task editor leaves in the store when it hides: the kept edit, the task put
 // back as it was, or nothing at all. The store file is read after each hide.
 #include "AlarmForm.h"
+#include "Clock.h"
 #include "FormatWords.h"
 #include "EventWatcher.h"
 #include "PopupWindow.h"
 #include "FormViewFixture.h"
+#include "IntervalText.h"
 #include "LogCapture.h"
 #include "Paths.h"
 #include "RecurrenceForm.h"
 #include "StoreProbe.h"
+#include "TextureButton.h"
+#include "TimeZoneDialog.h"
+#include "TimeZoneMenu.h"
+
+#include <QLabel>
 
 using namespace FormViewFixture;
 
@@ -220,17 +227,108 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE WHERE recurrence_id = %1").arg(rule->recurrence_id)), 1);
     }
 
-    void shouldMoveTheAlarmWithTheStart()
+    // The alarm keeps its distance to the start and its wall time in the task's zone, in
+    // the store the background service rings from, not only in the editor's task.
+    void shouldStoreTheAlarmWhereItFollowsItsTask_data()
     {
+        QTest::addColumn<int>("before");      // the stored alarm, seconds before the start
+        QTest::addColumn<int>("firstRow");    // picked in the alarm editor first; 0: none
+        QTest::addColumn<QString>("taps");    // hour and minute buttons of the chooser
+        QTest::addColumn<QString>("zone");    // picked in the zone dialog; empty: none
+        QTest::addColumn<QDateTime>("alarm"); // wall time of the task's zone
+        QTest::newRow("start moved") << 900 << 0 << "14h 30m" << "" << at(1, 14, 15);
+        QTest::newRow("zone changed") << 900 << 0 << "" << "+05:30" << at(1, 11, 45);
+        QTest::newRow("start moved, then the zone") << 900 << 0 << "14h 30m" << "+05:30" << at(1, 14, 15);
+        // Half an hour before, picked while the start was still at 12:00.
+        QTest::newRow("alarm picked, then the start moved") << 900 << 5 << "14h 30m" << "" << at(1, 14, 0);
+        // Twenty minutes before: no row of the alarm editor.
+        QTest::newRow("custom distance, start moved") << 1200 << 0 << "14h 30m" << "" << at(1, 14, 10);
+    }
+
+    void shouldStoreTheAlarmWhereItFollowsItsTask()
+    {
+        QFETCH(int, before);
+        QFETCH(int, firstRow);
+        QFETCH(QString, taps);
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, alarm);
         Task task;
-        task.start = at(1, 10);
+        task.start = at(1, 12);
         Tavix::Todo* todo = store(task);
-        addAlarm(todo, 3600);
+        addAlarm(todo, before);
         open(todo);
-        todo->setStartDate(at(1, 12));
-        todo->setEndDate(at(1, 12));
+        FormView* view = editor();
+        AlarmForm* form = AlarmForm::instance();
+        if (firstRow > 0) {
+            view->alarmButtonClicked();
+            form->setAlarmBefore(firstRow);
+            Window::fromWidget(form)->hide();
+        }
+        if (!taps.isEmpty()) {
+            QMetaObject::invokeMethod(view, "nthLineEditClicked", Q_ARG(int, 2));
+            for (const QString& name : taps.split(QLatin1Char(' ')))
+                view->timeChooser()->findChild<QAbstractButton*>(name)->click();
+            QCOMPARE(todo->startDate(Tavix::Stored), at(1, 14, 30));
+        }
+        if (!zone.isEmpty()) {
+            QMetaObject::invokeMethod(view, "timeZoneButtonClicked");
+            auto* dialog = view->findChild<TimeZoneDialog*>();
+            QVERIFY(dialog && dialog->isVisible());
+            auto* menu = dialog->findChild<TimeZoneMenu*>();
+            const int row = menu->items().indexOf(QRegularExpression(".*" + QRegularExpression::escape(zone) + ".*"));
+            QVERIFY2(row >= 0, qPrintable(zone));
+            menu->setCurrentIndex(row);
+            emit static_cast<TextureButton*>(menu)->currentIndexChanged(row);
+            dialog->done(QDialog::Rejected);
+            QCOMPARE(todo->time_zone, zone);
+        }
+        const QDateTime alarmUtc = QDateTime(alarm.date(), alarm.time(), Qt::UTC)
+                                       .addSecs(-Tavix::Entity::zoneOffset(todo->time_zone));
+        // The alarm editor opened and left with its back control, as it showed the time.
+        view->alarmButtonClicked();
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("alarmdate"))->text(),
+                 IntervalText::wallTimeText(todo, alarmUtc));
+        Window::fromWidget(form)->hide();
         click("saveButton");
-        QCOMPARE(todo->alarms->first()->alarmTime(Tavix::Stored), at(1, 11));
+
+        const QString stored =
+            StoreProbe::cell(Tavix::Paths::databaseFile(),
+                             QStringLiteral("SELECT alarm_time FROM ALARM WHERE todo_id = %1 AND is_deleted = 0")
+                                 .arg(todo->todo_id))
+                .toString();
+        QCOMPARE(stored.left(16), alarmUtc.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+
+    // Five minutes before a start at 18:45 said 18:40 at 18:38 in the alarm editor; the
+    // task is saved at 18:41: the store keeps what the alarm editor showed.
+    void shouldStoreTheAlarmTimeTheAlarmEditorShowedWhenSavedLater()
+    {
+        // The task's zone is UTC: its wall times are instants.
+        auto instant = [](int hour, int minute, int second = 0) {
+            return QDateTime(QDate::currentDate().addDays(1), QTime(hour, minute, second), Qt::UTC);
+        };
+        Task task;
+        task.start = at(1, 18, 45);
+        Tavix::Todo* todo = store(task);
+        addAlarm(todo, 900);
+        Tavix::Clock::setFixed(instant(18, 38));
+        open(todo);
+        editor()->alarmButtonClicked();
+        AlarmForm* form = AlarmForm::instance();
+        form->setAlarmBefore(2);
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("alarmdate"))->text(),
+                 IntervalText::wallTimeText(todo, instant(18, 40)));
+        Window::fromWidget(form)->hide();
+        Tavix::Clock::setFixed(instant(18, 41, 10));
+        click("saveButton");
+        Tavix::Clock::setFixed(QDateTime());
+
+        QCOMPARE(StoreProbe::cell(Tavix::Paths::databaseFile(),
+                                  QStringLiteral("SELECT alarm_time FROM ALARM WHERE todo_id = %1").arg(todo->todo_id))
+                     .toString()
+                     .left(16),
+                 instant(18, 40).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     }
 
     void shouldRemoveTheAlarmOfATaskWithoutClockTime_data()
