@@ -150,8 +150,7 @@ private slots:
         QVERIFY2(again.waitFor(QStringLiteral("TavixDaemon is running."), Timeout), qPrintable(again.log()));
         const QString window = desktop.x().waitForWindow(QStringLiteral("Tavix Alarm"), Timeout);
         QVERIFY2(!window.isEmpty(), qPrintable(first.log() + again.log()));
-        desktop.x().xdotool({"windowraise", window, "mousemove", "--window", window, "655", "250", "click", "1"});
-        QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Alarm"), Timeout));
+        QVERIFY(desktop.x().tapUntilGone(QStringLiteral("Tavix Alarm"), AlarmRoad::DoneButton, Timeout));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, Timeout);
         QTest::qWait(1000);
         QCOMPARE(missedNotes(), notesBefore);
