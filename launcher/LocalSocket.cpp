@@ -66,7 +66,10 @@ void LocalSocket::dealWithGui()
         probe.waitForConnected(GuiConnectTimeoutMs);
     }
     if (probe.state() == QLocalSocket::ConnectedState) {
-        qDebug() << "Tavix is already running. Opening it...";
+        // The Tavix this launcher started answers at the second pass: it is shown again,
+        // without a word that it ran already.
+        if (!guiProcess)
+            qDebug() << "Tavix is already running. Opening it...";
         probe.write(ShowCommand);
         probe.flush();
         while (probe.bytesToWrite() > 0 && probe.waitForBytesWritten(GuiConnectTimeoutMs)) {

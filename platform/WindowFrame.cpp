@@ -24,6 +24,9 @@ namespace Platform {
 namespace {
 
 const char HomeProperty[] = "_tavix_frameHome";
+// How often a box was put back since it showed, and how often it may be.
+const char BoxMovesProperty[] = "_tavix_boxMoves";
+const int MostBoxMoves = 3;
 const QSize PhoneScreen(800, 480);
 const int MenuMinimumWidth = 360;
 // The menu's edge, and the least height of an entry a finger must hit.
@@ -217,14 +220,20 @@ bool WindowFrame::isBox(const QWidget* widget) const
 
 void WindowFrame::keepOnPhone(QWidget* box) const
 {
+    // Centred on the window it belongs to (on the content area when it has none) and wholly
+    // on the phone's screen, wherever the desktop would put it.
     const QRect phone = phoneArea(box->screen());
-    if (phone.contains(box->frameGeometry()))
-        return;
-    const QRect area = contentArea(box->screen());
-    const QSize size = box->size().boundedTo(area.size());
+    const QSize size = box->size().boundedTo(phone.size());
     if (size != box->size())
         box->resize(size);
-    box->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    const QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : contentArea(box->screen());
+    QRect place(QPoint(), size);
+    place.moveCenter(over.center());
+    place.moveLeft(qBound(phone.left(), place.left(), phone.left() + phone.width() - size.width()));
+    place.moveTop(qBound(phone.top(), place.top(), phone.top() + phone.height() - size.height()));
+    if (box->pos() != place.topLeft())
+        box->move(place.topLeft());
 }
 
 void WindowFrame::place(QWidget* window) const
@@ -356,6 +365,7 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Show:
         if (isBox(widget)) {
+            widget->setProperty(BoxMovesProperty, 0);
             keepOnPhone(widget);
         } else if (isFramed(widget)) {
             windowShown(widget);
@@ -369,15 +379,24 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
             windowHidden(widget);
         break;
     case QEvent::Move:
-        // A question box, wherever the desktop put it, stays on the phone's screen.
-        if (widget->isVisible() && isBox(widget))
-            keepOnPhone(widget);
+        // A question box, wherever the desktop put it, goes back to its place: a few times
+        // for each show, so that a desktop that insists is not fought for ever.
+        if (widget->isVisible() && isBox(widget)) {
+            const int moves = widget->property(BoxMovesProperty).toInt();
+            if (moves < MostBoxMoves) {
+                widget->setProperty(BoxMovesProperty, moves + 1);
+                keepOnPhone(widget);
+            }
+        }
         break;
     case QEvent::Resize:
         // A dialog that fits itself to its content as it shows (a picker sized to its
         // rows) is placed again for its new size: it stays on the screen.
         if (widget->isVisible() && widget->windowType() == Qt::Dialog && m_windows.contains(widget))
             place(widget);
+        // A box fits itself to its words as it shows: centred again for its size.
+        else if (widget->isVisible() && isBox(widget))
+            keepOnPhone(widget);
         break;
     case QEvent::WindowTitleChange:
         if (widget == topWindow())

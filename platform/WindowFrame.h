@@ -64,7 +64,7 @@ private:
     bool isFramed(const QWidget* widget) const;
     // A question box: a top-level dialog the frame leaves unframed over its window.
     bool isBox(const QWidget* widget) const;
-    // Moves a box that stands outside the phone's screen to the middle of the content area.
+    // Places a box centred on its window, wholly on the phone's screen.
     void keepOnPhone(QWidget* box) const;
     void windowShown(QWidget* window);
     void windowHidden(QWidget* window);

@@ -250,6 +250,7 @@ void AlarmChecker::scanTasks()
         }
     }
 
+    withdrawAnsweredMissed();
     QList<DueAlarms::Entry> due;
     const bool unbounded = firstPass || !ringAgain.isEmpty() || !ringHeld.isEmpty();
     if (!dueAlarms->select(unbounded ? QDateTime() : windowStart, now, &due))
@@ -270,6 +271,7 @@ void AlarmChecker::scanTasks()
         } else if (firstPass && (!handledBefore.isValid() || entry.alarmTime > handledBefore)) {
             if (++missedCount == 1)
                 firstMissed = entry.todoId;
+            missedAlarms.append({entry.todoId, entry.alarmTime});
         }
     }
     lastPassTime = now;
@@ -322,7 +324,25 @@ void AlarmChecker::reportMissed(int count, int firstMissedTodoId)
     }
     if (!ledger.isStorable())
         missedNote += QStringLiteral("\nThe service cannot keep its state, so this list may repeat at the next start.");
-    showSystemNote(missedNote);
+    missedNoteId = showSystemNote(missedNote);
+}
+
+void AlarmChecker::withdrawAnsweredMissed()
+{
+    if (!missedNoteId)
+        return;
+    // An answer moves the alarm, turns it off or ends its task: it is no longer due at the
+    // time it was missed.
+    QList<DueAlarms::Entry> due;
+    if (!dueAlarms->select(QDateTime(), firstPassTime.addSecs(-DueWindowSecs), &due))
+        return;
+    for (const DueAlarms::Entry& entry : qAsConst(due)) {
+        if (missedAlarms.contains({entry.todoId, entry.alarmTime}))
+            return;
+    }
+    withdrawNote(missedNoteId);
+    missedNoteId = 0;
+    missedAlarms.clear();
 }
 
 // The readable title of a task with its field values in place.

@@ -6,7 +6,9 @@
 #include "Todo.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QThread>
 #include <QVector>
@@ -32,7 +34,8 @@ class SqliteConnector;
 // and queues the tasks whose alarm time has come, from DueWindowSecs before the first pass
 // on: an alarm that a busy pass or a snooze left in the past still rings. At the first
 // pass the older ones were missed while the service was off; they are told in one system
-// note.
+// note, which is withdrawn at the pass that finds every one of them answered (in the home,
+// the editor or anywhere else that wrote the store).
 //
 // Between passes the checker sleeps: one single-shot timer is set to the next alarm time
 // in the store after the last pass, at most MaxSleepMs ahead (a pass then only sets it
@@ -119,6 +122,8 @@ private:
     void saveLedger();
     void tellWaiting();
     void reportMissed(int count, int firstMissedTodoId);
+    // Withdraws the note of the missed alarms once none of them is due any more.
+    void withdrawAnsweredMissed();
     QString titleOf(int todoId);
     void dropHead(const char* reason);
     void releaseShown();
@@ -156,6 +161,9 @@ private:
     QDateTime firstPassTime;
     int missedCount = 0;
     QString missedNote;
+    // The note's id while it is shown, and the alarms it tells of as they were then.
+    quint32 missedNoteId = 0;
+    QList<QPair<int, QDateTime>> missedAlarms;
     bool connectionReported = false;
     AlarmLedger ledger;
     bool ledgerFound = false;

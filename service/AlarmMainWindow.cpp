@@ -1,12 +1,14 @@
 #include "AlarmMainWindow.h"
 
 #include "AlarmWidget.h"
+#include "EarlyTapGuard.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 
 AlarmMainWindow::AlarmMainWindow(QWidget* parent)
     : QMainWindow(parent)
+    , tapGuard(new EarlyTapGuard(this))
 {
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setWindowTitle(tr("Tavix Alarm"));
@@ -28,6 +30,8 @@ void AlarmMainWindow::alarmSignalReceived(Tavix::Todo* todo, Tavix::Alarm* alarm
         return;
     }
     widget->doAlarm(todo, alarm, last);
+    // Also when the window stays up: a new alarm under the finger.
+    tapGuard->restart();
     show();
     raise();
     activateWindow();
@@ -49,4 +53,10 @@ void AlarmMainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     hide();
     widget->snoozeAlarm();
+}
+
+void AlarmMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    tapGuard->watch(windowHandle());
 }

@@ -7,10 +7,12 @@
 #include <QMainWindow>
 
 class AlarmWidget;
+class EarlyTapGuard;
 
 // The service's alarm window, above every other window, titled "Tavix Alarm". Hidden
 // until an alarm arrives; when the dialog is done with an alarm it hides and asks for the
-// next one. Closing it snoozes the alarm on show.
+// next one. Closing it snoozes the alarm on show. A tap that began before an alarm showed,
+// or in its first moment, does nothing in it (EarlyTapGuard).
 class AlarmMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -33,9 +35,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     AlarmWidget* widget;
+    EarlyTapGuard* tapGuard;
 };
 
 #endif

@@ -2,9 +2,9 @@
 
 #include "SystemNote.h"
 
-void showSystemNote(const QString& text)
+quint32 showSystemNote(const QString& text)
 {
-    Tavix::sendSystemReminder(Tavix::Reminder::MissedAlarm, text, 0, SystemNoteTimeoutMs);
+    return Tavix::sendSystemReminder(Tavix::Reminder::MissedAlarm, text, 0, SystemNoteTimeoutMs);
 }
 
 quint32 showCallNote(const QString& text, quint32 noteId)

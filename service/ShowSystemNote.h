@@ -8,8 +8,9 @@
 // The service's main thread waits at most SystemNoteTimeoutMs for the note service; a
 // missing or silent service is ignored.
 
-// Shows the text as the reminder of alarms missed while the service was off.
-void showSystemNote(const QString& text);
+// Shows the text as the reminder of alarms missed while the service was off. Returns the
+// id of the note shown, for withdrawNote() (0 when the note service gave none).
+quint32 showSystemNote(const QString& text);
 
 // Shows the reminder of a call, or updates the one shown in place when noteId is the id an
 // earlier call gave back. Returns the id of the note now shown (0 when the note service gave

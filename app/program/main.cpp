@@ -42,24 +42,27 @@ const int StoreOwnerRetryMs = 500;
 // (by the launcher, say), Tavix still ends on its own.
 const int StoreHeldNoticeMs = 30000;
 
-// How long a running Tavix has to read the command that brings it to the front.
+// How long a running Tavix has to read the command that brings it to the front; at the
+// first try only a short while, so that one that is slow is waited for with a word on screen.
 const int ShowCommandTimeoutMs = 2000;
+const int FirstShowCommandTimeoutMs = 500;
 
 // A Tavix that runs already is brought to the front instead: two programs on one store
 // would each write their own copy and lose the other's edits. Only a Tavix that read the
 // command counts; a stopped one is connected by the system all the same, and never shows.
-bool handedToRunningTavix()
+bool handedToRunningTavix(int timeoutMs)
 {
     if (!LocalService::deliverCommand(QString::fromLatin1(SummaryMainWindow::LocalServiceName),
-                                      QByteArrayLiteral("SHOW_MAIN_WINDOW"), ShowCommandTimeoutMs))
+                                      QByteArrayLiteral("SHOW_MAIN_WINDOW"), timeoutMs))
         return false;
     tInfo() << "Tavix runs already; its window was brought to the front.";
     return true;
 }
 
 // The store's lock decides who opens the store: while a live process holds it, this Tavix
-// never does. It keeps trying to take the lock and to hand over to a Tavix that holds it;
-// Held (logged, and the user told) when neither works within StoreOwnerWaitMs.
+// never does. It keeps trying to take the lock and to hand over to a Tavix that holds it,
+// with a note on screen that it waits; Held (logged, and the user told) when neither works
+// within StoreOwnerWaitMs.
 enum class StoreOwner { Taken, HandedOver, Held };
 
 StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
@@ -67,7 +70,11 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
     QElapsedTimer waited;
     waited.start();
     bool reported = false;
-    while (!storeOwner.tryLock(StoreOwnerRetryMs)) {
+    std::unique_ptr<QMessageBox> waitingNote;
+    // The first look at once: the note shows as soon as the lock is found held.
+    int tryMs = 0;
+    while (!storeOwner.tryLock(tryMs)) {
+        tryMs = StoreOwnerRetryMs;
         if (!storeOwner.heldByAnother()) {
             // Nobody holds it: the lock file itself cannot be had (logged by the lock).
             tWarning() << "The task store's lock file cannot be taken; Tavix starts without it.";
@@ -76,10 +83,12 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
         if (!reported) {
             tInfo() << "Another program holds the task store; Tavix waits for it.";
             reported = true;
+            waitingNote = StoreHeldNotice::showWaiting();
         }
-        if (handedToRunningTavix())
+        if (handedToRunningTavix(ShowCommandTimeoutMs))
             return StoreOwner::HandedOver;
         if (waited.elapsed() >= StoreOwnerWaitMs) {
+            waitingNote.reset();
             tError() << "Another program holds the task store and does not answer; Tavix does not open the store.";
             StoreHeldNotice::show(StoreHeldNoticeMs);
             return StoreOwner::Held;
@@ -141,7 +150,7 @@ int main(int argc, char** argv)
     QCoreApplication::addLibraryPath(Tavix::Paths::pluginDir());
     Startup::startEventLogging(QCoreApplication::arguments());
 
-    if (handedToRunningTavix())
+    if (handedToRunningTavix(FirstShowCommandTimeoutMs))
         return 0;
     // Held from before the store loads until its last write: the background service instances
     // recurrences through a pool of its own only while nobody holds it, and Tavix waits here

@@ -144,11 +144,10 @@ void TavixSettings::daemonSettings()
              "effect only when Tavix is restarted.");
     const QMessageBox::StandardButton answer = Dialogs::question(
         this, tr("Tavix background services"), text, QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
+    // Only the setting changes: it is written when the hub hides, and the service and the
+    // launcher read it from the file themselves. Nothing is started or stopped from here.
+    if (answer == QMessageBox::Yes)
         config->enableDaemon = !config->enableDaemon;
-        // Written at once: the service, and the keeper that starts it, read the file.
-        config->save();
-    }
     updateServiceActionText();
 }
 

@@ -24,6 +24,7 @@ const int NoteTimeoutMs = 1000;
 ServiceKeeper::ServiceKeeper(QObject* parent)
     : QObject(parent)
     , timer(new QTimer(this))
+    , wanted(Config::instance()->enableDaemon)
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &ServiceKeeper::check);
@@ -45,7 +46,7 @@ void ServiceKeeper::stop()
 
 void ServiceKeeper::check()
 {
-    if (!Config::instance()->enableDaemon) {
+    if (!wanted) {
         startedService = false;
         timer->start(CheckIntervalMs);
         return;

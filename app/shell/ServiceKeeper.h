@@ -5,7 +5,8 @@
 
 class QTimer;
 
-// While Tavix runs and "EnableDaemon" is on, makes sure the background service runs:
+// While Tavix runs and "EnableDaemon" was on when it started, makes sure the background
+// service runs (a switch in the settings takes effect at Tavix's next start):
 // FirstCheckDelayMs after start() and then every CheckIntervalMs it looks whether a live
 // service holds its lock file (ServiceProbe::holdsItsLock); when none does it starts the
 // service detached and looks again RecheckDelayMs later. A service that still does not
@@ -59,6 +60,8 @@ private:
     bool offReported = false;
     bool failureReported = false;
     bool blockTold = false;
+    // "EnableDaemon" as Tavix started with it (when the keeper was made).
+    bool wanted;
     int retryDelayMs = CheckIntervalMs;
 };
 

@@ -3,6 +3,7 @@
 #include "ThemeFont.h"
 #include "ThemePalette.h"
 
+#include <QApplication>
 #include <QObject>
 
 Dialogs::Request StoreHeldNotice::request(int closeAfterMs)
@@ -25,6 +26,26 @@ void StoreHeldNotice::show(int closeAfterMs)
 {
     prepareLook();
     Dialogs::messageBox(nullptr, request(closeAfterMs));
+}
+
+const char* const StoreHeldNotice::WaitingTitle = "Waiting for Tavix";
+
+std::unique_ptr<QMessageBox> StoreHeldNotice::showWaiting()
+{
+    prepareLook();
+    Dialogs::Request note;
+    note.title = QString::fromLatin1(WaitingTitle);
+    note.text = QObject::tr("Tavix is already running. Waiting for it to answer...");
+    note.buttons = QMessageBox::NoButton;
+    std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(nullptr, note);
+    // Nothing to answer: it goes by itself (a box with no buttons would get an OK).
+    box->setStandardButtons(QMessageBox::NoButton);
+    box->show();
+    // Mapped and painted now: the X server keeps showing it while the wait blocks.
+    QApplication::processEvents();
+    QApplication::sync();
+    QApplication::processEvents();
+    return box;
 }
 
 void StoreHeldNotice::prepareLook()

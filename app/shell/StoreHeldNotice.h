@@ -7,7 +7,8 @@
 
 #include <memory>
 
-// The box that tells the user that another Tavix holds the task store and does not answer.
+// The box that tells the user that another Tavix holds the task store and does not answer,
+// and the note that says Tavix waits for it meanwhile.
 // It shows before any screen of the program is made: it puts the theme's font and colours
 // in place itself, so that its words are as large as every other box's.
 class StoreHeldNotice
@@ -19,6 +20,12 @@ public:
     static std::unique_ptr<QMessageBox> newBox(int closeAfterMs);
     // Shows it until the user closes it or closeAfterMs have passed.
     static void show(int closeAfterMs);
+
+    // The note shown while Tavix waits for the one that holds the store, titled
+    // WaitingTitle, without buttons; it goes with the object returned. It is painted before
+    // this returns: the wait gives the event loop no turn.
+    static const char* const WaitingTitle;
+    static std::unique_ptr<QMessageBox> showWaiting();
 
 private:
     static void prepareLook();

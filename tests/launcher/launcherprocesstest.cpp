@@ -129,7 +129,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return launcher.log().count("Connecting to Tavix Daemon...") == 2; },
                                  StartTimeoutMs),
                  qPrintable(launcher.log()));
-        QVERIFY2(launcher.log().count("Tavix is already running. Opening it...") <= 1, qPrintable(launcher.log()));
+        // The Tavix it started is never called one that ran already.
+        QVERIFY2(!launcher.log().contains("Tavix is already running. Opening it..."), qPrintable(launcher.log()));
         QCOMPARE(launcher.log().count("Starting Tavix"), 1);
         QCOMPARE(launcher.log().count("Firing it up..."), 1);
         QCOMPARE(launcher.process.state(), QProcess::Running);

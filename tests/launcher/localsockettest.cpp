@@ -179,6 +179,24 @@ private slots:
         QCOMPARE(runsOf("TavixDaemon"), 1);
     }
 
+    // On a first start the Tavix the launcher started itself answers at the second pass:
+    // it is shown again, and not called one that ran already.
+    void shouldNotCallTheTavixItStartedOneThatRanAlready()
+    {
+        writeProgram("Tavix", 0);
+        writeProgram("TavixDaemon", 0);
+        LogCapture log;
+        LocalSocket launcher;
+        launcher.sendMagicPacket();
+        QVERIFY(log.contains("Starting Tavix"));
+        QVERIFY(log.contains("Sending magic packet..."));
+        // The started Tavix listens by the second pass.
+        StandInServer gui("TavixLocalService");
+        QTRY_COMPARE_WITH_TIMEOUT(gui.received(), QList<QByteArray>{ShowCommand.toLatin1()}, 10000);
+        QVERIFY2(!log.contains("Tavix is already running. Opening it..."), qPrintable(log.plainLines().join('\n')));
+        QCOMPARE(runsOf("Tavix"), 1);
+    }
+
     void shouldEndThePassQuietlyWhenTheServiceCannotStart()
     {
         StandInServer gui("TavixLocalService");

@@ -149,8 +149,7 @@ public:
         QVERIFY2(rang >= due.addSecs(-5) && rang < due.addSecs(60),
                  qPrintable(QStringLiteral("due %1, rang %2").arg(due.toString(Qt::ISODate), rang.toString(Qt::ISODate))));
         // Done, the right one of the alarm window's three buttons.
-        m_desktop.x().xdotool({"windowraise", window, "mousemove", "--window", window, "655", "250", "click", "1"});
-        QVERIFY(m_desktop.x().waitForNoWindow(QStringLiteral("Tavix Alarm"), Timeout));
+        QVERIFY(m_desktop.x().tapUntilGone(QStringLiteral("Tavix Alarm"), DoneButton, Timeout));
     }
 
     // No program heard a connection that carried nothing.
@@ -161,6 +160,8 @@ public:
     }
 
     static constexpr int Timeout = TavixDesktop::Timeout;
+    // The middle of Done, the right one of the alarm window's three buttons.
+    static constexpr QPoint DoneButton{655, 250};
 
 private:
     void tap(const QString& window, const QPoint& point, int settleMs = 600) const

@@ -114,17 +114,28 @@ public:
     // The alarm window when it shows, else empty.
     QString alarmWindow() const { return m_x.waitForWindow("Tavix Alarm", 0); }
 
-    // Brings the alarm window up and taps one of its buttons (the middle of Later, Disable
-    // or Done, from left to right); true when a window was there.
-    bool tap(const QString& window, int button) const
+    // The middle of one of the alarm window's buttons: Later, Disable or Done, from left to
+    // right.
+    static QPoint buttonMiddle(int button)
     {
         static const QPoint Middles[] = {{145, 250}, {400, 250}, {655, 250}};
+        return Middles[button];
+    }
+
+    // Brings the alarm window up and taps one of its buttons once; true when a window was
+    // there.
+    bool tap(const QString& window, int button) const
+    {
+        const QPoint middle = buttonMiddle(button);
         return !window.isEmpty()
-               && !m_x.xdotool({"windowraise", window, "mousemove", "--window", window,
-                                QString::number(Middles[button].x()), QString::number(Middles[button].y()),
-                                "click", "1"})
+               && !m_x.xdotool({"windowraise", window, "mousemove", "--window", window, QString::number(middle.x()),
+                                QString::number(middle.y()), "click", "1"})
                        .contains("failed");
     }
+
+    // Answers the alarm that rings with one of its buttons: taps it until the window goes
+    // (its first moment lets taps pass); true when it went.
+    bool answer(int button) const { return m_x.tapUntilGone("Tavix Alarm", buttonMiddle(button), StartTimeoutMs); }
 
 private:
     static bool ready(ProgramRun* run, const char* line)

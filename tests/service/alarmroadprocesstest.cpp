@@ -1,7 +1,8 @@
 // An alarm saved in Tavix's editor reaches the background service whoever started it: the
 // installed programs on a private X server and bus, in a home of their own, the clock set
-// at start. When the launcher started the service, and when Tavix did once the user turned
-// the background services on in Settings after a save while none ran, the alarm rings on
+// at start. When the launcher started the service, and when Tavix did at its next start
+// once the user turned the background services on in Settings after a save while none ran
+// (not before: the box says so), the alarm rings on
 // its minute, and neither program logs a connection that carried nothing.
 #include "Alarm.h"
 #include "AlarmRoad.h"
@@ -33,6 +34,8 @@ const int AlarmBeforeSecs = AlarmRoad::AlarmBeforeSecs;
 // How long the programs' clock runs before the alarm saved first is due: the time a user
 // takes to reach the editor and save, on a busy machine.
 const int RoadSecs = 150;
+// How often a running Tavix looks whether the service runs.
+const int KeeperLookMs = 5000;
 
 } // namespace
 
@@ -67,7 +70,8 @@ private slots:
     }
 
     // The road of a new user: no service; an alarm saved; Settings → menu → "Enable
-    // background services" → Yes with Settings open; then an alarm a minute ahead.
+    // background services" → Yes with Settings open, back home, Tavix started again; then
+    // an alarm a minute ahead.
     void shouldRingAnAlarmSavedAfterTheServiceWasTurnedOnInSettings()
     {
         ProgramUser user;
@@ -91,12 +95,18 @@ private slots:
         QVERIFY(desktop.screenshot(QStringLiteral("running/AlarmRoad-enabled-settings.png")));
         QVERIFY(desktop.chooseMenuEntry(1));
         QVERIFY(desktop.x().answerBox(QStringLiteral("Tavix background services"), Timeout));
-        // Written once the box has gone: a busy machine may take a while.
-        QTRY_COMPARE_WITH_TIMEOUT(QSettings(user.settingsFile(), QSettings::IniFormat).value("EnableDaemon").toString(),
-                                  QStringLiteral("true"), Timeout);
-        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, Timeout), qPrintable(tavix.log()));
         desktop.tapBack();
         QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Settings"), Timeout));
+        // Stored once the hub has gone; as its words say, the change takes effect when Tavix
+        // starts again: no service starts meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(QSettings(user.settingsFile(), QSettings::IniFormat).value("EnableDaemon").toString(),
+                                  QStringLiteral("true"), Timeout);
+        QTest::qWait(2 * KeeperLookMs);
+        QCOMPARE(user.servicePid(), qint64(0));
+        QVERIFY(desktop.exitTavix(tavix));
+        QVERIFY2(desktop.startTavix(tavix, road.environment(user, start.addMSecs(clock.elapsed()), true)),
+                 qPrintable(tavix.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, Timeout), qPrintable(tavix.log()));
 
         road.saveAlarmInEditor(tavix, AlarmRoad::FirstRowEditStrip, QStringLiteral("AlarmRoad-enabled"));
         QTRY_VERIFY_WITH_TIMEOUT(AlarmRoad::activeAlarmAt(user.store(), due), Timeout);
@@ -152,8 +162,7 @@ private slots:
         QVERIFY2(again.waitFor(QStringLiteral("TavixDaemon is running."), Timeout), qPrintable(again.log()));
         const QString window = desktop.x().waitForWindow(QStringLiteral("Tavix Alarm"), Timeout);
         QVERIFY2(!window.isEmpty(), qPrintable(first.log() + again.log()));
-        desktop.x().xdotool({"windowraise", window, "mousemove", "--window", window, "655", "250", "click", "1"});
-        QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Alarm"), Timeout));
+        QVERIFY(desktop.x().tapUntilGone(QStringLiteral("Tavix Alarm"), AlarmRoad::DoneButton, Timeout));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1, Timeout);
         QTest::qWait(1000);
         QCOMPARE(missedNotes(), notesBefore);

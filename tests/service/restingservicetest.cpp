@@ -149,7 +149,7 @@ private slots:
         for (const char* library : GlLibraries)
             QVERIFY2(!ringing.contains(QLatin1String(library)), library);
         QVERIFY(!mappedFiles(pid).contains("/platforms/"));
-        QVERIFY(world.tap(window, 2));
+        QVERIFY(world.answer(2));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1,
                                   ServiceWorld::StartTimeoutMs);
         QVERIFY2(service->waitFor("The alarm window is gone.", ServiceWorld::StartTimeoutMs), qPrintable(service->log().right(LogTail)));

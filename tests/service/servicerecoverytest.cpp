@@ -128,7 +128,7 @@ private slots:
             "Tavix Alarm", NextAlarmAfterRestartSecs * 1000 + ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(tavix->log()));
         QVERIFY(world.now() >= due);
-        QVERIFY(world.tap(window, 2));
+        QVERIFY(world.answer(2));
         QTRY_COMPARE_WITH_TIMEOUT(
             StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT WHERE note = 'Call the garage'").toInt(), 1,
             ServiceWorld::StartTimeoutMs);
@@ -170,7 +170,7 @@ private slots:
         QDir().mkpath(dir);
         QVERIFY(shot.save(dir + "/alarm-dialog-missed.png"));
 
-        QVERIFY(world.tap(window, 2));
+        QVERIFY(world.answer(2));
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), "SELECT is_done FROM TODO_PROJECT").toInt(), 1,
                                   ServiceWorld::StartTimeoutMs);
         // Rung, so not told as missed.

@@ -205,11 +205,16 @@ private slots:
         QProcessEnvironment withDisplay = QProcessEnvironment::systemEnvironment();
         withDisplay.insert("DISPLAY", display);
         click.setProcessEnvironment(withDisplay);
-        // The click comes after the ring by the time since.
-        const QDateTime clickedAtLeast = Now.addSecs(10).addMSecs(sinceRing.elapsed());
-        click.start("xdotool", {"mousemove", "--sync", QString::number(later.x()), QString::number(later.y()),
-                                "click", "1"});
-        QVERIFY(click.waitForFinished(StartTimeoutMs));
+        // The click comes after the ring by the time since. A window just shown lets its first
+        // clicks pass: the one that counts is the last, once the window goes.
+        QDateTime clickedAtLeast;
+        for (int clicks = 0; clicks < 20 && findMappedWindow(display, "Tavix Alarm", &window, &corner); ++clicks) {
+            clickedAtLeast = Now.addSecs(10).addMSecs(sinceRing.elapsed());
+            click.start("xdotool", {"mousemove", "--sync", QString::number(later.x()), QString::number(later.y()),
+                                    "click", "1"});
+            QVERIFY(click.waitForFinished(StartTimeoutMs));
+            QTest::qWait(400);
+        }
 
         // The snooze counts from the click: a whole interval after it, in whole seconds.
         const QString alarm = QStringLiteral(" FROM ALARM WHERE alarm_id=%1").arg(content.alarm);

@@ -8,6 +8,8 @@
 namespace {
 
 const int ToolTimeoutMs = 60000;
+// How long a tap may take to close its window before it is tapped again.
+const int TapSettleMs = 400;
 
 } // namespace
 
@@ -154,4 +156,39 @@ bool XDriver::closeWindow(const QString& id) const
     closer.start(QStringLiteral(TAVIX_CLOSE_WINDOW), {id});
     return closer.waitForFinished(ToolTimeoutMs) && closer.exitStatus() == QProcess::NormalExit
         && closer.exitCode() == 0;
+}
+
+bool XDriver::tapUntilGone(const QString& title, const QPoint& point, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QString window = waitForWindow(title, 0);
+        if (window.isEmpty())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        xdotool({"windowraise", window, "mousemove", "--window", window, QString::number(point.x()),
+                 QString::number(point.y()), "click", "1"});
+        if (waitForNoWindow(title, TapSettleMs))
+            return true;
+    }
+}
+
+std::unique_ptr<QProcess> XDriver::tapWhenShown(const QString& title, const QPoint& point) const
+{
+    auto tapper = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    tapper->setProcessEnvironment(environment);
+    tapper->start(QStringLiteral(TAVIX_TAP_WHEN_SHOWN), {title, QString::number(point.x()), QString::number(point.y())});
+    if (!tapper->waitForStarted(ToolTimeoutMs))
+        return nullptr;
+    QDeadlineTimer deadline(ToolTimeoutMs);
+    while (!tapper->canReadLine()) {
+        if (deadline.hasExpired() || !tapper->waitForReadyRead(int(deadline.remainingTime())))
+            return nullptr;
+    }
+    if (!tapper->readLine().startsWith("watching"))
+        return nullptr;
+    return tapper;
 }

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QProcess;
 
 // A user's hands on the windows of a private X server: clicks and keys through xdotool,
 // windows found by their exact title, and a window asked to close the way a window
@@ -39,6 +42,14 @@ public:
     // Waits until a window shows that was not among the given ones (a menu, a dialog).
     bool waitForAnotherWindow(const QStringList& before, int timeoutMs) const;
     bool closeWindow(const QString& id) const;
+    // Raises the shown window with this exact title and taps a point of it, again while it
+    // stays (a window that has just shown lets its first taps pass), until it has gone; true
+    // when it went within the time.
+    bool tapUntilGone(const QString& title, const QPoint& point, int timeoutMs) const;
+    // Taps a point of the window with this exact title the moment it is mapped, as a finger
+    // already on its way does; the tap's process, watching once this returns (null when it
+    // could not start). For a desktop without a window manager.
+    std::unique_ptr<QProcess> tapWhenShown(const QString& title, const QPoint& point) const;
     // Answers the message box with this title with its default button once it shows, and
     // waits until it has gone.
     bool answerBox(const QString& title, int timeoutMs) const;

@@ -136,7 +136,16 @@ bool TourRun::start(const QStringList& windowManager, const QSize& screen)
     QProcessEnvironment environment = m_desktop.environment(m_user);
     environment.insert(QStringLiteral("TAVIX_CLOCK_START"), Now.toString(Qt::ISODate));
     m_launcher.start(m_desktop.programs().program(QStringLiteral("TavixLoader")), environment);
-    if (!m_launcher.waitFor(QLatin1String(ReadyLine), Timeout) || !x().answerBox(QStringLiteral("Offline mode"), Timeout)) {
+    if (!m_launcher.waitFor(QLatin1String(ReadyLine), Timeout)) {
+        m_error = m_launcher.log();
+        return false;
+    }
+    if (m_beforeOfflineBox) {
+        m_error = m_beforeOfflineBox();
+        if (!m_error.isEmpty())
+            return false;
+    }
+    if (!x().answerBox(QStringLiteral("Offline mode"), Timeout)) {
         m_error = m_launcher.log();
         return false;
     }

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
+
 // One run of the installed programs for a tour by taps: the launcher started on a
 // private X server of 800 × 480 over a small store of tasks on a fixed day, and the
 // steps every tour shares: tap to open a window, leave it by the frame's back arrow or
@@ -65,6 +67,9 @@ public:
     // display is of the phone's size unless a larger desktop is asked for.
     bool start(const QStringList& windowManager = QStringList(), const QSize& screen = QSize(800, 480));
     QString errorText() const { return m_error; }
+    // A box that a start shows before the "Offline mode" one (the first start's question),
+    // met by the step given here once the program is up: empty, or what went wrong.
+    void setBeforeOfflineBox(const std::function<QString()>& step) { m_beforeOfflineBox = step; }
 
     const XDriver& x() const { return m_desktop.x(); }
     const TavixDesktop& desktop() const { return m_desktop; }
@@ -169,6 +174,7 @@ private:
     ProgramRun m_launcher;
     QProcess* m_windowManager = nullptr;
     QString m_home;
+    std::function<QString()> m_beforeOfflineBox;
     QString m_error;
     int m_step;
 };

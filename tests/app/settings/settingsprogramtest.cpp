@@ -1,6 +1,6 @@
 // The installed program under a private X server, driven by clicks and keys of xdotool:
-// from the home window into the settings, the background services switched off, and
-// back home, with the settings file and the system notes checked afterwards; an installed
+// from the home window into the settings, the background services switched off (which
+// takes effect once the hub has saved it), and back home, with the settings file and the system notes checked afterwards; an installed
 // background chosen; the about page opened and closed.
 #include "FakeDBusService.h"
 #include "ProgramRun.h"
@@ -13,6 +13,8 @@
 namespace {
 
 const int Timeout = TavixDesktop::Timeout;
+// Longer than a running service takes to see a change of its settings file.
+const int ServiceCheckMs = 5000;
 
 } // namespace
 
@@ -62,6 +64,9 @@ private slots:
 
         ProgramRun tavix;
         QVERIFY2(startProgram(tavix), qPrintable(tavix.log()));
+        // Tavix keeps the service running.
+        QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, Timeout), qPrintable(tavix.log()));
+        const qint64 service = user.servicePid();
         const QString hub = openSettings();
         QVERIFY(!hub.isEmpty());
 
@@ -80,6 +85,13 @@ private slots:
         QVERIFY(desktop.x().waitForAnotherWindow(shown, Timeout));
         xdotool({"key", "Down", "Return"});
         QVERIFY(answerBox(QStringLiteral("Tavix background services")));
+        // Nothing is stored or stopped from the box: with the hub still open, the file holds
+        // the services on and the service runs on, a while after the answer.
+        QCOMPARE(QSettings(configFile(), QSettings::IniFormat).value(QStringLiteral("EnableDaemon")).toString(),
+                 QStringLiteral("true"));
+        QTest::qWait(ServiceCheckMs);
+        QCOMPARE(user.servicePid(), service);
+        QVERIFY(ProgramUser::isAlive(service));
 
         // Back home.
         QVERIFY(closeWindow(hub));
@@ -92,6 +104,8 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("EnableDaemon")).toString(), QStringLiteral("false"));
         QCOMPARE(stored.value(QStringLiteral("AlarmSoundVolume")).toInt(), 3);
         QCOMPARE(tavix.process.state(), QProcess::Running);
+        // The service reads the stored choice itself, and ends.
+        QVERIFY2(QTest::qWaitFor([&] { return !ProgramUser::isAlive(service); }, Timeout), qPrintable(tavix.log()));
 
         tavix.process.terminate();
         QVERIFY(tavix.waitForEnd(Timeout));

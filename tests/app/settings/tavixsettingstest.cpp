@@ -205,8 +205,9 @@ private slots:
         QVERIFY(question.text.contains(QStringLiteral("a background service program")));
         QCOMPARE(config->enableDaemon, after);
         QCOMPARE(serviceAction()->text(), menu);
-        // Written at once, with the hub still open: the service reads what was chosen.
-        QCOMPARE(stored("EnableDaemon").toBool(), after);
+        // Nothing is written while the hub is open: the service and the launcher go by the
+        // file, and the change takes effect once the hub has saved it.
+        QCOMPARE(stored("EnableDaemon").toBool(), enabled);
         leaveHub();
         QCOMPARE(stored("EnableDaemon").toBool(), after);
     }
