@@ -1,16 +1,18 @@
 // A task kept in the task editor one day and rung by the service's alarm window the next:
-// the window tells the task's date as it reads when it rings, as the lists do.
+// the window is told the task's date as it reads when it rings, as the lists do, and the
+// window's program answers it.
 #include "AlarmChecker.h"
-#include "AlarmMainWindow.h"
-#include "AlarmWidget.h"
+#include "AlarmTitle.h"
+#include "AlarmWindowProcess.h"
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "FormViewFixture.h"
 #include "Paths.h"
+#include "XDriver.h"
+#include "XServer.h"
 
+#include <QScopeGuard>
 #include <QTableView>
-
-#include <QLabel>
 
 using namespace FormViewFixture;
 
@@ -18,6 +20,8 @@ namespace {
 
 // Written on Dec 17 at 10:00 in Berlin, for 12:30 on Dec 18.
 const QDateTime Written(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC);
+// The longest wait for the window's program to show or go, on a loaded machine.
+const int ProgramMs = 60000;
 
 } // namespace
 
@@ -95,16 +99,32 @@ private slots:
         QCOMPARE(todo->note.trimmed(), QStringLiteral("Have lunch with Bob Stone Tomorrow 12:30"));
         const QDateTime due = addAlarm(todo, secondsBefore)->alarmTime(Tavix::Utc);
 
-        // The service's pass at the alarm's minute.
+        // The service's pass at the alarm's minute, rung by the window's program on a
+        // private X server, as the service runs it; Done tapped there.
         QFile::remove(Tavix::Paths::daemonStateFile());
         Tavix::Clock::setFixed(due);
+        XServer xvfb;
+        const QString display = xvfb.start();
+        QVERIFY(!display.isEmpty());
+        const XDriver x(display);
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const auto offscreen = qScopeGuard([] { qputenv("QT_QPA_PLATFORM", "offscreen"); });
         AlarmChecker checker;
-        AlarmMainWindow window;
-        QObject::connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmMainWindow::alarmSignalReceived);
+        AlarmWindowProcess window;
+        QString title;
+        QObject::connect(&checker, &AlarmChecker::openAlarm, &window,
+                         [&title](Tavix::Todo* rung) { title = AlarmTitle::of(rung); });
+        QObject::connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmWindowProcess::alarmSignalReceived);
+        QObject::connect(&window, &AlarmWindowProcess::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
+        QObject::connect(&window, &AlarmWindowProcess::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
         QMetaObject::invokeMethod(&checker, "connected_cb");
-        QTRY_VERIFY(window.isVisible());
-        QCOMPARE(window.findChild<QLabel*>("label")->text().trimmed(), shown);
-        window.alarmWidget()->doneClicked();
+        QCOMPARE(title.trimmed(), shown);
+        const QString shownWindow = x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs);
+        QVERIFY(!shownWindow.isEmpty());
+        x.xdotool({"windowraise", shownWindow, "mousemove", "--window", shownWindow, "655", "250", "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
+        QVERIFY(reload(todoId)->is_done);
     }
 };
 

@@ -2,7 +2,9 @@
 #include "AlarmMainWindow.h"
 #include "AlarmSound.h"
 #include "AlarmWidget.h"
+#include "AlarmWindowProcess.h"
 #include "Clock.h"
+#include "DateText.h"
 #include "FakeDBusService.h"
 #include "LogCapture.h"
 #include "Paths.h"
@@ -11,10 +13,13 @@
 #include "TavixResources.h"
 #include "ThemeFont.h"
 #include "ThemePalette.h"
+#include "XDriver.h"
+#include "XServer.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +77,20 @@ QStringList mappedFilesEndingWith(const QStringList& suffixes)
 
 // The longest wait for the sound's player program to play.
 const int PlayerStartMs = 60000;
+// The longest wait for the window's program to show or go, on a loaded machine.
+const int ProgramStartMs = 60000;
+
+// The window's round buttons, from left to right: Later, Turn off, Done.
+enum Button { LaterButton, DisableButton, DoneButton };
+
+// Brings the alarm window up and taps the middle of one of its buttons.
+bool tap(const XDriver& x, const QString& window, Button button)
+{
+    static const QPoint Middles[] = {{145, 250}, {400, 250}, {655, 250}};
+    return !x.xdotool({"windowraise", window, "mousemove", "--window", window, QString::number(Middles[button].x()),
+                       QString::number(Middles[button].y()), "click", "1"})
+                .contains("failed");
+}
 
 } // namespace
 
@@ -341,32 +360,48 @@ private slots:
         QFile::remove(Tavix::Paths::daemonStateFile());
         const int task = store.addTask("Take the cake out of the oven");
         const int alarm = store.addAlarm(task, AlarmTime, true, interval);
-        // Wired as in the service.
+        // Wired as in the service: the window is the program the service runs, here on a
+        // private X server where the user's tap reaches it.
+        XServer xvfb;
+        const QString display = xvfb.start();
+        QVERIFY(!display.isEmpty());
+        const XDriver x(display);
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const auto offscreen = qScopeGuard([] { qputenv("QT_QPA_PLATFORM", "offscreen"); });
         AlarmChecker checker;
-        AlarmMainWindow window;
-        connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmMainWindow::alarmSignalReceived);
-        connect(&window, &AlarmMainWindow::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
-        connect(&window, &AlarmMainWindow::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
-        Tavix::Clock::setFixed(AlarmTime);
-        QMetaObject::invokeMethod(&checker, "connected_cb");
-        QVERIFY(window.isVisible());
+        AlarmWindowProcess window;
+        connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmWindowProcess::alarmSignalReceived);
+        connect(&window, &AlarmWindowProcess::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
+        connect(&window, &AlarmWindowProcess::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
+        const auto pass = [&checker](int secs) {
+            Tavix::Clock::setFixed(AlarmTime.addSecs(secs));
+            QMetaObject::invokeMethod(&checker, "connected_cb");
+        };
+        pass(0);
+        QString shown = x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs);
+        QVERIFY(!shown.isEmpty());
 
+        // Later, tapped on the window.
         Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter));
-        QTest::mouseClick(window.findChild<QPushButton*>("laterButton"), Qt::LeftButton);
+        QVERIFY(tap(x, shown, LaterButton));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramStartMs);
         QCOMPARE(Tavix::DateText::parse(store.alarmColumn(alarm, "alarm_time").toString()),
                  AlarmTime.addSecs(answeredAfter + interval));
         QCOMPARE(store.alarmColumn(alarm, "is_active").toInt(), 1);
-        QVERIFY(!window.isVisible());
+        QVERIFY(x.waitForNoWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs));
         // The passes until just before the interval is over leave it silent.
         for (int later : {1, interval - 1}) {
-            Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter + later));
-            QMetaObject::invokeMethod(&checker, "connected_cb");
-            QVERIFY2(!window.isVisible(), qPrintable(QString::number(later)));
+            pass(answeredAfter + later);
+            QVERIFY2(!window.isShowing(), qPrintable(QString::number(later)));
         }
-        Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter + interval));
-        QMetaObject::invokeMethod(&checker, "connected_cb");
-        QVERIFY(window.isVisible());
-        window.alarmWidget()->doneClicked();
+        pass(answeredAfter + interval);
+        QVERIFY(window.isShowing());
+        shown = x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(tap(x, shown, DoneButton));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramStartMs);
+        QCOMPARE(store.cell(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(task)).toInt(), 1);
     }
 
     void shouldTellHowManyAlarmsWaitBehind_data()
