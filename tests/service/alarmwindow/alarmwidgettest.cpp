@@ -80,17 +80,9 @@ const int PlayerStartMs = 60000;
 // The longest wait for the window's program to show or go, on a loaded machine.
 const int ProgramStartMs = 60000;
 
-// The window's round buttons, from left to right: Later, Turn off, Done.
-enum Button { LaterButton, DisableButton, DoneButton };
-
-// Brings the alarm window up and taps the middle of one of its buttons.
-bool tap(const XDriver& x, const QString& window, Button button)
-{
-    static const QPoint Middles[] = {{145, 250}, {400, 250}, {655, 250}};
-    return !x.xdotool({"windowraise", window, "mousemove", "--window", window, QString::number(Middles[button].x()),
-                       QString::number(Middles[button].y()), "click", "1"})
-                .contains("failed");
-}
+// The middles of the window's round buttons, from left to right: Later, Turn off, Done.
+const QPoint LaterButton(145, 250);
+const QPoint DoneButton(655, 250);
 
 } // namespace
 
@@ -379,17 +371,15 @@ private slots:
             QMetaObject::invokeMethod(&checker, "connected_cb");
         };
         pass(0);
-        QString shown = x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs);
-        QVERIFY(!shown.isEmpty());
+        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs).isEmpty());
 
         // Later, tapped on the window.
         Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter));
-        QVERIFY(tap(x, shown, LaterButton));
+        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), LaterButton, ProgramStartMs));
         QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramStartMs);
         QCOMPARE(Tavix::DateText::parse(store.alarmColumn(alarm, "alarm_time").toString()),
                  AlarmTime.addSecs(answeredAfter + interval));
         QCOMPARE(store.alarmColumn(alarm, "is_active").toInt(), 1);
-        QVERIFY(x.waitForNoWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs));
         // The passes until just before the interval is over leave it silent.
         for (int later : {1, interval - 1}) {
             pass(answeredAfter + later);
@@ -397,9 +387,8 @@ private slots:
         }
         pass(answeredAfter + interval);
         QVERIFY(window.isShowing());
-        shown = x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs);
-        QVERIFY(!shown.isEmpty());
-        QVERIFY(tap(x, shown, DoneButton));
+        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs).isEmpty());
+        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), DoneButton, ProgramStartMs));
         QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramStartMs);
         QCOMPARE(store.cell(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(task)).toInt(), 1);
     }

@@ -120,9 +120,9 @@ private slots:
         QObject::connect(&window, &AlarmWindowProcess::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
         QMetaObject::invokeMethod(&checker, "connected_cb");
         QCOMPARE(title.trimmed(), shown);
-        const QString shownWindow = x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs);
-        QVERIFY(!shownWindow.isEmpty());
-        x.xdotool({"windowraise", shownWindow, "mousemove", "--window", shownWindow, "655", "250", "click", "1"});
+        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs).isEmpty());
+        // Done, in the middle of the window's right button.
+        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), QPoint(655, 250), ProgramMs));
         QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
         QVERIFY(reload(todoId)->is_done);
     }
