@@ -3,12 +3,15 @@
 // as a snooze.
 #include "AlarmChecker.h"
 #include "AlarmForm.h"
-#include "AlarmMainWindow.h"
-#include "AlarmWidget.h"
+#include "AlarmWindowProcess.h"
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "FormViewFixture.h"
 #include "Paths.h"
+#include "XDriver.h"
+#include "XServer.h"
+
+#include <QScopeGuard>
 
 using namespace FormViewFixture;
 
@@ -18,12 +21,18 @@ namespace {
 const QDateTime Now(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC);
 const QDateTime Start(QDate(2026, 12, 16), QTime(10, 19), Qt::UTC);
 
-// A pass of the service at the instant; whether the alarm window shows then.
-bool ringsAt(AlarmChecker& checker, AlarmMainWindow& window, const QDateTime& instant)
+// The longest wait for the window's program to show or go, on a loaded machine.
+const int ProgramMs = 60000;
+// The middles of the window's Later and Done buttons.
+const QPoint LaterButton(145, 250);
+const QPoint DoneButton(655, 250);
+
+// A pass of the service at the instant; whether it shows the alarm then.
+bool ringsAt(AlarmChecker& checker, AlarmWindowProcess& window, const QDateTime& instant)
 {
     Tavix::Clock::setFixed(instant);
     QMetaObject::invokeMethod(&checker, "connected_cb");
-    return QTest::qWaitFor([&] { return window.isVisible(); }, 2000);
+    return window.isShowing();
 }
 
 } // namespace
@@ -69,12 +78,20 @@ private slots:
 
         // The service starts after the alarm's time: the first pass finds it missed.
         QFile::remove(Tavix::Paths::daemonStateFile());
+        // Wired as the service wires them: the window is the program the service runs,
+        // here on a private X server where the user's taps reach it.
+        XServer xvfb;
+        const QString display = xvfb.start();
+        QVERIFY(!display.isEmpty());
+        const XDriver x(display);
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const auto offscreen = qScopeGuard([] { qputenv("QT_QPA_PLATFORM", "offscreen"); });
         AlarmChecker checker;
-        AlarmMainWindow window;
-        // Wired as the service wires them.
-        QObject::connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmMainWindow::alarmSignalReceived);
-        QObject::connect(&window, &AlarmMainWindow::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
-        QObject::connect(&window, &AlarmMainWindow::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
+        AlarmWindowProcess window;
+        QObject::connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmWindowProcess::alarmSignalReceived);
+        QObject::connect(&window, &AlarmWindowProcess::updateRequired, &checker, &AlarmChecker::updateTodoAlarm);
+        QObject::connect(&window, &AlarmWindowProcess::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
         QVERIFY(!ringsAt(checker, window, Now));
 
         // Edit Alarm on it, "Remind every" picked, and back.
@@ -89,11 +106,14 @@ private slots:
         QVERIFY(!ringsAt(checker, window, first.addSecs(-AlarmChecker::DueWindowSecs - 5)));
         QVERIFY(ringsAt(checker, window, first));
         // Left unanswered, or put off with Later, it rings again the same interval on.
-        window.alarmWidget()->laterClicked();
-        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs).isEmpty());
+        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), LaterButton, ProgramMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
         QVERIFY(!ringsAt(checker, window, first.addSecs(seconds - AlarmChecker::DueWindowSecs - 5)));
         QVERIFY(ringsAt(checker, window, first.addSecs(seconds)));
-        window.alarmWidget()->doneClicked();
+        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs).isEmpty());
+        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), DoneButton, ProgramMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
     }
 };
 
