@@ -49,6 +49,20 @@ int passIntervalMs()
     return fromEnvironment;
 }
 
+// An alarm left missed that the user moved, turned off or removed meanwhile rings again as
+// any other once it is due: it is let go when the pass found it no longer at its time.
+void forgetMoved(QMap<int, QDateTime>* leftMissed, const QList<DueAlarms::Entry>& due)
+{
+    for (auto it = leftMissed->begin(); it != leftMissed->end();) {
+        const int todoId = it.key();
+        const QDateTime time = it.value();
+        const bool still = std::any_of(due.cbegin(), due.cend(), [todoId, time](const DueAlarms::Entry& entry) {
+            return entry.todoId == todoId && entry.alarmTime == time;
+        });
+        it = still ? std::next(it) : leftMissed->erase(it);
+    }
+}
+
 } // namespace
 
 AlarmChecker::AlarmChecker()
@@ -261,9 +275,10 @@ void AlarmChecker::scanTasks()
             queue.append(todoId);
     }
     dueAgain.clear();
+    forgetMoved(&leftMissed, due);
     int firstMissed = 0;
     for (const DueAlarms::Entry& entry : qAsConst(due)) {
-        if (queue.contains(entry.todoId) || held.contains(entry.todoId))
+        if (queue.contains(entry.todoId) || held.contains(entry.todoId) || leftMissed.contains(entry.todoId))
             continue;
         if (entry.alarmTime >= windowStart) {
             queue.append(entry.todoId);
@@ -282,6 +297,14 @@ void AlarmChecker::scanTasks()
     if (!queue.isEmpty() && !alarmShowing)
         nextActiveAlarm(false);
     tellWaiting();
+}
+
+void AlarmChecker::keepUnanswered()
+{
+    if (!alarmShowing || queue.isEmpty() || queue.first() != shown.todoId)
+        return;
+    tInfo() << "The alarm" << shown.alarmId << "of task" << shown.todoId << "rang unanswered; it is left missed.";
+    leftMissed.insert(shown.todoId, Tavix::DateText::parse(shown.storedTime));
 }
 
 QVector<int> AlarmChecker::pendingTodoIds() const

@@ -53,6 +53,10 @@ class SqliteConnector;
 // An answer that the store refuses (a full disk) is kept in memory and offered again at
 // each pass until it is stored; meanwhile its snooze rings at its time.
 //
+// An alarm that rang without an answer because its window could not be shown stays in the
+// store as it is, missed (the main program lists it so), and is not queued again while its
+// row holds the time it rang at.
+//
 // The object, its timer and its connection live on the main thread; the thread itself only
 // runs an empty event loop.
 class AlarmChecker : public QThread
@@ -85,6 +89,8 @@ public slots:
     void nextActiveAlarm(bool dropHead);
     void shutdown();
     void updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm);
+    // The alarm shown rang and nobody could answer it: it is left missed.
+    void keepUnanswered();
     // Something that decides when alarms ring changed: a pass now.
     void wake();
 
@@ -171,6 +177,8 @@ private:
     };
     QMap<int, Held> held;
     int waitingTold = -1;
+    // Alarms left missed, by task, with the time they rang at.
+    QMap<int, QDateTime> leftMissed;
 
     // The copies handed to the window and what their rows held when they were read.
     Tavix::Todo* shownTodo = nullptr;

@@ -101,6 +101,7 @@ int main(int argc, char** argv)
         if (!alarmWindow) {
             alarmWindow = new AlarmWindowProcess();
             QObject::connect(alarmWindow, &AlarmWindowProcess::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
+            QObject::connect(alarmWindow, &AlarmWindowProcess::unanswered, checker, &AlarmChecker::keepUnanswered);
             QObject::connect(alarmWindow, &AlarmWindowProcess::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
             QObject::connect(alarmWindow, &AlarmWindowProcess::nextAlarm, &release, QOverload<>::of(&QTimer::start));
             alarmWindow->waitingChanged(waiting);
