@@ -5,11 +5,13 @@
 #include "DatabaseQuery.h"
 #include "DateText.h"
 #include "DueAlarms.h"
+#include "FailureNotice.h"
 #include "Field.h"
 #include "LocalService.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
 #include "ShowSystemNote.h"
+#include "StoreFullNotice.h"
 #include "StoreSideFiles.h"
 #include "SqliteConnector.h"
 #include "StoreWatch.h"
@@ -33,6 +35,8 @@ const QString AlarmChecker::LocalServiceName = QStringLiteral("TavixLocalService
 namespace {
 
 const int SendTimeoutMs = 2000;
+// The failure of a store that the checker cannot open.
+const QString StoreClosedCause = QStringLiteral("store closed");
 const int ShortestPassIntervalMs = 100;
 // A sleep at least this long starts with the database cache given back: alarms close
 // together keep it, since each of their passes would read it all again.
@@ -108,22 +112,24 @@ bool AlarmChecker::openConnection()
     connector->setVacuumOnClose(false);
     databaseQuery = new Tavix::DatabaseQuery(connector);
     if (!connector->isReady()) {
-        if (!connectionReported) {
-            tError() << "The alarm checker cannot use the database; alarms wait until it can:"
-                     << qPrintable(connector->failureText());
-            // Nobody reads the service's log: what the user must remove is told on screen.
-            const QString sideFile = connector->sideFileRefused()
-                                         ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
-                                         : QString();
-            if (!sideFile.isEmpty())
-                showSystemNote(QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
-                                              "Remove it, and the alarms ring again.")
-                                   .arg(sideFile));
-        }
-        connectionReported = true;
+        // Nobody reads the service's log: what keeps the store closed is told on screen, once
+        // while it lasts.
+        const QString sideFile = connector->sideFileRefused()
+                                     ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
+                                     : QString();
+        Tavix::FailureNotice::failed(
+            StoreClosedCause,
+            sideFile.isEmpty()
+                ? QStringLiteral("Tavix's alarms cannot ring: the task store cannot be opened (%1).")
+                      .arg(connector->failureText())
+                : QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
+                                 "Remove it, and the alarms ring again.")
+                      .arg(sideFile),
+            QStringLiteral("The alarm checker cannot use the database; alarms wait until it can: %1")
+                .arg(connector->failureText()));
         return false;
     }
-    connectionReported = false;
+    Tavix::FailureNotice::ended(StoreClosedCause, QStringLiteral("Tavix's alarms ring again: the task store is open."));
     query = connector->getQSqlQuery();
     dueAlarms = std::make_unique<DueAlarms>(*connector->getQSqlDatabase());
     return true;
@@ -469,23 +475,27 @@ AlarmChecker::Stored AlarmChecker::storeAnswer(const Shown& row, const Answer& a
     connector->startTransaction();
     bool matched = true;
     bool stored = storeAlarmState(row, answer, &matched);
-    if (!stored)
+    if (!stored && !Tavix::StoreFullNotice::isFull())
         tWarning() << "Error occured while updating the alarm!";
     if (!matched) {
         connector->rollbackTransaction();
         return Stored::Changed;
     }
     if (stored && !storeTodoState(row, answer)) {
-        tWarning() << "Error occured while updating the todo!";
+        if (!Tavix::StoreFullNotice::isFull())
+            tWarning() << "Error occured while updating the todo!";
         stored = false;
     }
     if (stored && !connector->endTransaction()) {
-        tError() << "The answer to an alarm could not be committed:"
-                 << connector->getQSqlDatabase()->lastError().text();
+        const QSqlError error = connector->getQSqlDatabase()->lastError();
+        if (!Tavix::StoreFullNotice::refused(error))
+            tError() << "The answer to an alarm could not be committed:" << error.text();
         stored = false;
     }
     if (!stored)
         connector->rollbackTransaction();
+    else
+        Tavix::StoreFullNotice::written();
     return stored ? Stored::Written : Stored::Failed;
 }
 
@@ -568,6 +578,9 @@ bool AlarmChecker::reportQueryError()
     const QSqlError error = query->lastError();
     if (error.type() == QSqlError::NoError)
         return true;
+    // A full disk is one failure, told once, however many answers it refuses.
+    if (Tavix::StoreFullNotice::refused(error))
+        return false;
     tError() << "Error occured while modifying the database: ";
     tError() << "\"" + error.text() + "\"";
     tError() << "\"" + query->lastQuery() + "\"";

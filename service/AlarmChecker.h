@@ -162,7 +162,6 @@ private:
     QDateTime firstPassTime;
     int missedCount = 0;
     QString missedNote;
-    bool connectionReported = false;
     AlarmLedger ledger;
     bool ledgerFound = false;
     QDateTime lastPassTime;

@@ -7,9 +7,11 @@
 #include "CallReminder.h"
 #include "CallWatcher.h"
 #include "EndingPrograms.h"
+#include "FailureNotice.h"
 #include "LocalServer.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
+#include "ShowSystemNote.h"
 #include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
 #include "TavixLog.h"
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("TavixDaemon"));
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
+    // Nobody reads the service's log: a failure the user must act on is a desktop note.
+    Tavix::FailureNotice::setTeller(&showFailureNote);
     Tavix::Paths::keepUserFilesPrivate();
 
     {

@@ -5,7 +5,8 @@
 // SIGTERM at once; another user's file at the end of a link at the state path is left
 // exactly as it was. A pipe, a folder or a dangling link at the store's journal keeps the
 // store closed (Tavix says so in a box, the service in a note) and at the settings' lock
-// keeps the settings from being saved; either is told once, and nothing waits on it.
+// keeps the settings from being saved (Tavix says so in a note); either is told once, and
+// nothing waits on it.
 #include "ServiceDesktop.h"
 #include "ServiceWorld.h"
 #include "StoredAlarm.h"
@@ -230,6 +231,8 @@ private slots:
         QCOMPARE(tavix->log().count(refusal), 1);
         QCOMPARE(service->log().count(refusal), storeRefused ? 1 : 0);
         QCOMPARE(desk.notes().filter(alarmsOff).size(), storeRefused ? 1 : 0);
+        // Settings that cannot be saved are told on screen too, once.
+        QCOMPARE(desk.notes().filter("Tavix cannot save its settings").size(), storeRefused ? 0 : 1);
     }
 
     void shouldLeaveAnotherUsersFileAtTheEndOfALinkAsItIs()
