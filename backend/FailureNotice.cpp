@@ -15,6 +15,7 @@ namespace {
 struct Cause {
     qint64 loggedMs = 0;
     int heldBack = 0;
+    bool shown = false; // whether its start was told on screen
 };
 
 struct State {
@@ -54,7 +55,7 @@ void FailureNotice::failed(const QString& cause, const QString& told, const QStr
     QMutexLocker locker(&state().mutex);
     const auto found = state().failing.find(cause);
     if (found == state().failing.end()) {
-        state().failing.insert(cause, Cause{now, 0});
+        state().failing.insert(cause, Cause{now, 0, !told.isEmpty()});
         const Teller teller = state().teller;
         locker.unlock();
         tError().noquote() << logged;
@@ -67,7 +68,8 @@ void FailureNotice::failed(const QString& cause, const QString& told, const QStr
         return;
     }
     const int heldBack = found->heldBack;
-    *found = Cause{now, 0};
+    found->loggedMs = now;
+    found->heldBack = 0;
     locker.unlock();
     tError().noquote() << QStringLiteral("%1 (still; %2 more times since it was last logged)").arg(logged).arg(heldBack);
 }
@@ -75,12 +77,17 @@ void FailureNotice::failed(const QString& cause, const QString& told, const QStr
 void FailureNotice::ended(const QString& cause, const QString& told)
 {
     QMutexLocker locker(&state().mutex);
-    if (!state().failing.remove(cause))
+    const auto found = state().failing.find(cause);
+    if (found == state().failing.end())
         return;
+    const bool shown = found->shown;
+    state().failing.erase(found);
     const Teller teller = state().teller;
     locker.unlock();
-    tInfo().noquote() << told;
-    tell(teller, told);
+    if (!told.isEmpty())
+        tInfo().noquote() << told;
+    if (shown)
+        tell(teller, told);
 }
 
 bool FailureNotice::isFailing(const QString& cause)

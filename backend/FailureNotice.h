@@ -24,9 +24,10 @@ public:
     static void setTeller(const Teller& teller);
 
     // The failure of cause happens, for the first time or again: told is what the user is
-    // shown when it starts, logged the log line.
+    // shown when it starts (nothing when empty), logged the log line.
     static void failed(const QString& cause, const QString& told, const QString& logged);
-    // It works again: when cause was failing, told is shown and logged once.
+    // It works again: when cause was failing, told is logged once, and shown when the start
+    // was.
     static void ended(const QString& cause, const QString& told);
     static bool isFailing(const QString& cause);
 };

@@ -27,6 +27,8 @@ const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // starts several times over, while one that does not comes within a few starts' time however
 // busy the machine is (both are measured in the same run, under the same load).
 const int StartLimitMs = ServiceWorld::StartTimeoutMs;
+// How often the service tries again to instance the recurrences.
+const int InstancingRetryMs = 10000;
 // Beside a side file or a lock: a program that waited on the node would never end on
 // SIGTERM; one that does not ends, on a loaded machine within the limit of a start.
 
@@ -219,8 +221,12 @@ private slots:
             QCOMPARE(launcher.process.exitCode(), 0);
         }
 
-        // A few passes of the service go by: the refusal stays told once.
-        QTest::qWait(3000);
+        // A few passes of the service go by, and a retry of its instancing: the refusal stays
+        // told once, and the service's log stays as it was.
+        const int serviceLines = service->log().count('\n');
+        QTest::qWait(storeRefused ? InstancingRetryMs + 2000 : 3000);
+        if (storeRefused)
+            QVERIFY2(service->log().count('\n') == serviceLines, qPrintable(service->log().right(1500)));
         const qint64 tavixEnd = tavix->terminate(StartLimitMs);
         const qint64 serviceEnd = service->terminate(StartLimitMs);
         QVERIFY2(tavixEnd >= 0, qPrintable(world.logs()));
