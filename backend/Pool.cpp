@@ -687,7 +687,8 @@ bool Pool::writePending()
         connector->setLastWriteBusy(SqliteConnector::isLockedError(error));
         connector->rollbackTransaction();
         restorePending(backup, pending);
-        if (!StoreFullNotice::refused(error))
+        // A statement that met a full disk has rolled the transaction back already.
+        if (!StoreFullNotice::refused(error) && !StoreFullNotice::isFull())
             tError() << "Committing the changes failed:" << error.text().toUtf8().constData();
     }
     const bool touchesAlarms = std::any_of(pending.cbegin(), pending.cend(), [](Entity* entity) {
