@@ -1,4 +1,5 @@
 #include "DatabaseConnector.h"
+#include "StoreFullNotice.h"
 
 #include "Entity.h"
 #include "TavixLog.h"
@@ -81,7 +82,8 @@ bool DatabaseConnector::persist(Entity& entity)
     if (entity.write_failure == Entity::DatabaseBusy)
         return false;
     if (!result) {
-        tError() << "Database modification failed.";
+        if (!StoreFullNotice::isFull())
+            tError() << "Database modification failed.";
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "Entity.h"
+#include "StoreFullNotice.h"
 
 #include "Clock.h"
 #include "DatabaseConnector.h"
@@ -238,6 +239,9 @@ bool Entity::checkDbCommand()
         write_failure = DatabaseBusy;
         return false;
     }
+    // A full disk is one failure for every record, told and logged as one.
+    if (StoreFullNotice::refused(error))
+        return false;
     // SQLITE_TOOBIG: a value beyond the store's length limit fails the same way every time.
     if (error.nativeErrorCode() == QLatin1String("18"))
         write_failure = Unwritable;

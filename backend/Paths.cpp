@@ -2,10 +2,12 @@
 
 #include "TavixLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -22,12 +24,37 @@ static QString& shareOverride()
     return dir;
 }
 
+// The share folder of the install the running program belongs to: <prefix>/share for a
+// program in <prefix>/bin, and for a helper program in <share>/tavix/lib. Empty when the
+// program lies elsewhere (a test, an uninstalled build) or no application runs yet.
+static QString installedShareDir()
+{
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    static QString found;
+    static bool looked = false;
+    if (looked || !QCoreApplication::instance())
+        return found;
+    looked = true;
+    const QDir program(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {program.filePath(QStringLiteral("../share")), program.filePath(QStringLiteral("../.."))}) {
+        if (QFileInfo(candidate + QStringLiteral("/tavix/lib")).isDir()) {
+            found = QDir::cleanPath(candidate);
+            break;
+        }
+    }
+    return found;
+}
+
 QString Paths::shareDir()
 {
     if (!shareOverride().isEmpty())
         return shareOverride();
     const QString fromEnvironment = qEnvironmentVariable("TAVIX_SHARE_DIR");
-    return fromEnvironment.isEmpty() ? QStringLiteral("/usr/share") : fromEnvironment;
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString installed = installedShareDir();
+    return installed.isEmpty() ? QStringLiteral("/usr/share") : installed;
 }
 
 void Paths::setShareDirOverride(const QString& dir)

@@ -8,7 +8,9 @@ namespace Tavix {
 // The one place that knows where installed and per-user files live.
 //
 // Installed data lies under the share folder, "/usr/share" unless the environment
-// variable TAVIX_SHARE_DIR names another (the tests and an uninstalled build do).
+// variable TAVIX_SHARE_DIR names another (the tests and an uninstalled build do). A copy
+// installed under another prefix finds its own: a program in <prefix>/bin, or a helper
+// program in <prefix>/share/tavix/lib, uses <prefix>/share when it holds tavix/lib.
 // Per-user data lies in ".tavix" under the home directory, which follows HOME.
 class Paths
 {

@@ -1,4 +1,5 @@
 #include "Pool.h"
+#include "StoreFullNotice.h"
 
 #include "Alarm.h"
 #include "Binary.h"
@@ -682,11 +683,13 @@ bool Pool::writePending()
     if (!connector->endTransaction()) {
         // Nothing of this call reached the file: put every record back as it was, so that
         // the next call writes all of them again.
-        const QString reason = connector->databaseError().text();
-        connector->setLastWriteBusy(SqliteConnector::isLockedError(connector->databaseError()));
+        const QSqlError error = connector->databaseError();
+        connector->setLastWriteBusy(SqliteConnector::isLockedError(error));
         connector->rollbackTransaction();
         restorePending(backup, pending);
-        tError() << "Committing the changes failed:" << reason.toUtf8().constData();
+        // A statement that met a full disk has rolled the transaction back already.
+        if (!StoreFullNotice::refused(error) && !StoreFullNotice::isFull())
+            tError() << "Committing the changes failed:" << error.text().toUtf8().constData();
     }
     const bool touchesAlarms = std::any_of(pending.cbegin(), pending.cend(), [](Entity* entity) {
         return qobject_cast<Alarm*>(entity) || qobject_cast<Todo*>(entity);
@@ -694,9 +697,12 @@ bool Pool::writePending()
     if (touchesAlarms && unsynchronized->size() < pending.size())
         emit alarmsWritten();
     if (const auto left = writable()) {
-        tError().nospace() << "Synchronization failed! " << left << " entities remained unsynchronized.";
+        // A full disk is told and logged as one failure, not at each attempt.
+        if (!StoreFullNotice::isFull())
+            tError().nospace() << "Synchronization failed! " << left << " entities remained unsynchronized.";
         return false;
     }
+    StoreFullNotice::written();
     return lost.isEmpty();
 }
 

@@ -1,12 +1,11 @@
 #include "SettingsLock.h"
 
+#include "FailureNotice.h"
 #include "ForeignNode.h"
-#include "TavixLog.h"
 
 #include <QFile>
 #include <QLockFile>
-#include <QHash>
-#include <QMutex>
+#include <QObject>
 
 #include <cerrno>
 #include <cstring>
@@ -18,17 +17,10 @@ namespace {
 // A lock file holds a process id, a program name and a host name.
 const qint64 LockFileLimit = 4096;
 
-QMutex& reportMutex()
+// The failure's cause, one per lock path.
+QString causeOf(const QString& lockPath)
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-// The refusal last logged per lock path, until a write goes ahead there again.
-QHash<QString, QString>& reported()
-{
-    static QHash<QString, QString> lines;
-    return lines;
+    return QStringLiteral("settings lock ") + lockPath;
 }
 
 // What stands at the lock's path where only a small lock file of the user's belongs.
@@ -81,8 +73,7 @@ bool SettingsLock::mayWrite()
         // A lock that cannot be made at all (its folder is not there yet, no access) fails
         // QSettings at once too, with nothing to wait on: the write itself tells.
         if (taken || probe.error() != QLockFile::LockFailedError) {
-            QMutexLocker locker(&reportMutex());
-            reported().remove(m_path);
+            Tavix::FailureNotice::ended(causeOf(m_path), QObject::tr("Tavix saves its settings again."));
             return true;
         }
         found = QStringLiteral("another program holds it for more than %1 ms").arg(WaitLimitMs);
@@ -90,12 +81,10 @@ bool SettingsLock::mayWrite()
     const QString line = QStringLiteral("The settings are not saved: %1 is the settings' lock file, and %2; it is "
                                         "left as it is.")
                              .arg(m_path, found);
-    {
-        QMutexLocker locker(&reportMutex());
-        if (reported().value(m_path) == line)
-            return false;
-        reported().insert(m_path, line);
-    }
-    tError().noquote() << line;
+    Tavix::FailureNotice::failed(causeOf(m_path),
+                                 QObject::tr("Tavix cannot save its settings: something that is no lock of "
+                                             "Tavix stands at %1. Remove it, and the settings are saved again.")
+                                     .arg(m_path),
+                                 line);
     return false;
 }

@@ -13,8 +13,9 @@
 // file that holds no lock and was not written within that time, is stale and cleared, as
 // QSettings itself would clear it later. Anything else (a pipe, a folder, a device, a
 // socket, a link of any kind, another user's file, a second name of another file, a large
-// file) is left as it is, the write is refused, and the refusal is logged once while it
-// lasts. Reading the settings takes no lock.
+// file) is left as it is and the write is refused: the user is told once while it lasts,
+// and once when the settings are saved again (Tavix::FailureNotice). Reading the settings
+// takes no lock.
 class SettingsLock
 {
 public:

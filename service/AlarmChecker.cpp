@@ -5,11 +5,13 @@
 #include "DatabaseQuery.h"
 #include "DateText.h"
 #include "DueAlarms.h"
+#include "FailureNotice.h"
 #include "Field.h"
 #include "LocalService.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
 #include "ShowSystemNote.h"
+#include "StoreFullNotice.h"
 #include "StoreSideFiles.h"
 #include "SqliteConnector.h"
 #include "StoreWatch.h"
@@ -33,6 +35,8 @@ const QString AlarmChecker::LocalServiceName = QStringLiteral("TavixLocalService
 namespace {
 
 const int SendTimeoutMs = 2000;
+// The failure of a store that the checker cannot open.
+const QString StoreClosedCause = QStringLiteral("store closed");
 const int ShortestPassIntervalMs = 100;
 // A sleep at least this long starts with the database cache given back: alarms close
 // together keep it, since each of their passes would read it all again.
@@ -47,6 +51,20 @@ int passIntervalMs()
     if (!ok || fromEnvironment < ShortestPassIntervalMs || fromEnvironment > AlarmChecker::PassIntervalMs)
         return AlarmChecker::PassIntervalMs;
     return fromEnvironment;
+}
+
+// An alarm left missed that the user moved, turned off or removed meanwhile rings again as
+// any other once it is due: it is let go when the pass found it no longer at its time.
+void forgetMoved(QMap<int, QDateTime>* leftMissed, const QList<DueAlarms::Entry>& due)
+{
+    for (auto it = leftMissed->begin(); it != leftMissed->end();) {
+        const int todoId = it.key();
+        const QDateTime time = it.value();
+        const bool still = std::any_of(due.cbegin(), due.cend(), [todoId, time](const DueAlarms::Entry& entry) {
+            return entry.todoId == todoId && entry.alarmTime == time;
+        });
+        it = still ? std::next(it) : leftMissed->erase(it);
+    }
 }
 
 } // namespace
@@ -94,22 +112,24 @@ bool AlarmChecker::openConnection()
     connector->setVacuumOnClose(false);
     databaseQuery = new Tavix::DatabaseQuery(connector);
     if (!connector->isReady()) {
-        if (!connectionReported) {
-            tError() << "The alarm checker cannot use the database; alarms wait until it can:"
-                     << qPrintable(connector->failureText());
-            // Nobody reads the service's log: what the user must remove is told on screen.
-            const QString sideFile = connector->sideFileRefused()
-                                         ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
-                                         : QString();
-            if (!sideFile.isEmpty())
-                showSystemNote(QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
-                                              "Remove it, and the alarms ring again.")
-                                   .arg(sideFile));
-        }
-        connectionReported = true;
+        // Nobody reads the service's log: what keeps the store closed is told on screen, once
+        // while it lasts.
+        const QString sideFile = connector->sideFileRefused()
+                                     ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
+                                     : QString();
+        Tavix::FailureNotice::failed(
+            StoreClosedCause,
+            sideFile.isEmpty()
+                ? QStringLiteral("Tavix's alarms cannot ring: the task store cannot be opened (%1).")
+                      .arg(connector->failureText())
+                : QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
+                                 "Remove it, and the alarms ring again.")
+                      .arg(sideFile),
+            QStringLiteral("The alarm checker cannot use the database; alarms wait until it can: %1")
+                .arg(connector->failureText()));
         return false;
     }
-    connectionReported = false;
+    Tavix::FailureNotice::ended(StoreClosedCause, QStringLiteral("Tavix's alarms ring again: the task store is open."));
     query = connector->getQSqlQuery();
     dueAlarms = std::make_unique<DueAlarms>(*connector->getQSqlDatabase());
     return true;
@@ -262,9 +282,10 @@ void AlarmChecker::scanTasks()
             queue.append(todoId);
     }
     dueAgain.clear();
+    forgetMoved(&leftMissed, due);
     int firstMissed = 0;
     for (const DueAlarms::Entry& entry : qAsConst(due)) {
-        if (queue.contains(entry.todoId) || held.contains(entry.todoId))
+        if (queue.contains(entry.todoId) || held.contains(entry.todoId) || leftMissed.contains(entry.todoId))
             continue;
         if (entry.alarmTime >= windowStart) {
             queue.append(entry.todoId);
@@ -284,6 +305,14 @@ void AlarmChecker::scanTasks()
     if (!queue.isEmpty() && !alarmShowing)
         nextActiveAlarm(false);
     tellWaiting();
+}
+
+void AlarmChecker::keepUnanswered()
+{
+    if (!alarmShowing || queue.isEmpty() || queue.first() != shown.todoId)
+        return;
+    tInfo() << "The alarm" << shown.alarmId << "of task" << shown.todoId << "rang unanswered; it is left missed.";
+    leftMissed.insert(shown.todoId, Tavix::DateText::parse(shown.storedTime));
 }
 
 QVector<int> AlarmChecker::pendingTodoIds() const
@@ -466,23 +495,27 @@ AlarmChecker::Stored AlarmChecker::storeAnswer(const Shown& row, const Answer& a
     connector->startTransaction();
     bool matched = true;
     bool stored = storeAlarmState(row, answer, &matched);
-    if (!stored)
+    if (!stored && !Tavix::StoreFullNotice::isFull())
         tWarning() << "Error occured while updating the alarm!";
     if (!matched) {
         connector->rollbackTransaction();
         return Stored::Changed;
     }
     if (stored && !storeTodoState(row, answer)) {
-        tWarning() << "Error occured while updating the todo!";
+        if (!Tavix::StoreFullNotice::isFull())
+            tWarning() << "Error occured while updating the todo!";
         stored = false;
     }
     if (stored && !connector->endTransaction()) {
-        tError() << "The answer to an alarm could not be committed:"
-                 << connector->getQSqlDatabase()->lastError().text();
+        const QSqlError error = connector->getQSqlDatabase()->lastError();
+        if (!Tavix::StoreFullNotice::refused(error))
+            tError() << "The answer to an alarm could not be committed:" << error.text();
         stored = false;
     }
     if (!stored)
         connector->rollbackTransaction();
+    else
+        Tavix::StoreFullNotice::written();
     return stored ? Stored::Written : Stored::Failed;
 }
 
@@ -565,6 +598,9 @@ bool AlarmChecker::reportQueryError()
     const QSqlError error = query->lastError();
     if (error.type() == QSqlError::NoError)
         return true;
+    // A full disk is one failure, told once, however many answers it refuses.
+    if (Tavix::StoreFullNotice::refused(error))
+        return false;
     tError() << "Error occured while modifying the database: ";
     tError() << "\"" + error.text() + "\"";
     tError() << "\"" + query->lastQuery() + "\"";

@@ -56,6 +56,10 @@ class SqliteConnector;
 // An answer that the store refuses (a full disk) is kept in memory and offered again at
 // each pass until it is stored; meanwhile its snooze rings at its time.
 //
+// An alarm that rang without an answer because its window could not be shown stays in the
+// store as it is, missed (the main program lists it so), and is not queued again while its
+// row holds the time it rang at.
+//
 // The object, its timer and its connection live on the main thread; the thread itself only
 // runs an empty event loop.
 class AlarmChecker : public QThread
@@ -88,6 +92,8 @@ public slots:
     void nextActiveAlarm(bool dropHead);
     void shutdown();
     void updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm);
+    // The alarm shown rang and nobody could answer it: it is left missed.
+    void keepUnanswered();
     // Something that decides when alarms ring changed: a pass now.
     void wake();
 
@@ -164,7 +170,6 @@ private:
     // The note's id while it is shown, and the alarms it tells of as they were then.
     quint32 missedNoteId = 0;
     QList<QPair<int, QDateTime>> missedAlarms;
-    bool connectionReported = false;
     AlarmLedger ledger;
     bool ledgerFound = false;
     QDateTime lastPassTime;
@@ -179,6 +184,8 @@ private:
     };
     QMap<int, Held> held;
     int waitingTold = -1;
+    // Alarms left missed, by task, with the time they rang at.
+    QMap<int, QDateTime> leftMissed;
 
     // The copies handed to the window and what their rows held when they were read.
     Tavix::Todo* shownTodo = nullptr;

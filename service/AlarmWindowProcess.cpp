@@ -8,6 +8,7 @@
 #include "ServiceSettings.h"
 #include "SilentProgram.h"
 #include "TavixLog.h"
+#include "UnshownAlarm.h"
 
 #include <QDir>
 #include <QProcess>
@@ -27,9 +28,16 @@ QString AlarmWindowProcess::program()
 AlarmWindowProcess::AlarmWindowProcess(QObject* parent)
     : QObject(parent)
     , watch(new QTimer(this))
+    , unshown(new UnshownAlarm(this))
 {
     watch->setInterval(PingIntervalMs);
     connect(watch, &QTimer::timeout, this, &AlarmWindowProcess::checkAnswer);
+    // Nobody answered: nothing is written, and the alarm stays where it was, missed.
+    connect(unshown, &UnshownAlarm::ended, this, [this] {
+        showing = false;
+        emit unanswered();
+        emit nextAlarm(true);
+    });
 }
 
 AlarmWindowProcess::~AlarmWindowProcess()
@@ -60,6 +68,7 @@ void AlarmWindowProcess::alarmSignalReceived(Tavix::Todo* newTodo, Tavix::Alarm*
     // The loaded alarm already holds its instant: linking must not move it.
     alarm->setTodo(todo, Tavix::KeepInstant);
     ++shown;
+    unshown->stop();
     showing = true;
     restarts = 0;
     heard.start();
@@ -174,11 +183,11 @@ void AlarmWindowProcess::ended(const QString& why, bool canStart)
     if (!showing || stopping)
         return;
     if (!canStart) {
-        snoozeUnanswered(why);
+        ringUnshown(why);
         return;
     }
     if (restarts >= MostRestarts) {
-        snoozeUnanswered(QStringLiteral("%1, %2 times").arg(why).arg(restarts + 1));
+        ringUnshown(QStringLiteral("%1, %2 times").arg(why).arg(restarts + 1));
         return;
     }
     ++restarts;
@@ -187,15 +196,17 @@ void AlarmWindowProcess::ended(const QString& why, bool canStart)
     showAlarm();
 }
 
-void AlarmWindowProcess::snoozeUnanswered(const QString& why)
+void AlarmWindowProcess::ringUnshown(const QString& why)
 {
-    tError().noquote() << QStringLiteral("The alarm window cannot be shown (%1); the alarm snoozes unanswered").arg(why);
+    tError().noquote() << QStringLiteral("The alarm window cannot be shown (%1); the alarm rings without it and "
+                                         "is told as missed")
+                              .arg(why);
     watch->stop();
-    // Later, outside the process's own call: the next alarm may come at once.
+    // Later, outside the process's own call.
     const int number = shown;
     QTimer::singleShot(0, this, [this, number] {
-        if (showing && shown == number)
-            answer(AlarmAnswer::Later);
+        if (showing && shown == number && !stopping)
+            unshown->ring(AlarmTitle::of(todo), alarm->alarmTime(Tavix::Utc));
     });
 }
 
@@ -231,6 +242,7 @@ void AlarmWindowProcess::stopRinging(int waitMs)
         return;
     stopping = true;
     watch->stop();
+    unshown->stop();
     if (!process || process->state() != QProcess::Running)
         return;
     send(AlarmWindowProtocol::line({AlarmWindowProtocol::Stop, QByteArray::number(waitMs)}));

@@ -10,6 +10,7 @@
 
 class QProcess;
 class QTimer;
+class UnshownAlarm;
 
 // The service's alarm window, shown by the program tavix-alarmwindow of the program's
 // library folder (<share>/tavix/lib) over AlarmWindowProtocol, so that the service never
@@ -21,9 +22,10 @@ class QTimer;
 // While an alarm shows, the program is asked every PingIntervalMs to answer. One that
 // ends, or does not answer within AnswerWithinMs (StartWithinMs while it starts), is
 // logged, ended and started anew on the same alarm, up to MostRestarts times; after that,
-// or when it cannot be started at all, the error is logged and the alarm snoozes as one
-// nobody answered. Deleting the proxy closes the program's input: it ends by itself
-// (EndingPrograms), and with it its sound.
+// or when it cannot be started at all, the error is logged and the alarm rings without its
+// window (UnshownAlarm): heard and told in a note, then left unanswered (unanswered(), then
+// nextAlarm(true)), so that it counts as missed. Deleting the proxy closes the program's
+// input: it ends by itself (EndingPrograms), and with it its sound.
 class AlarmWindowProcess : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
 signals:
     void updateRequired(Tavix::Todo* todo, Tavix::Alarm* alarm);
     void nextAlarm(bool dropHead);
+    // The alarm shown could not be shown: it rang without its window and stays unanswered.
+    void unanswered();
 
 public slots:
     void alarmSignalReceived(Tavix::Todo* todo, Tavix::Alarm* alarm, bool last);
@@ -67,10 +71,11 @@ private:
     void ended(const QString& why, bool canStart);
     void checkAnswer();
     void answer(int kind);
-    void snoozeUnanswered(const QString& why);
+    void ringUnshown(const QString& why);
 
     QProcess* process = nullptr;
     QTimer* watch;
+    UnshownAlarm* unshown;
     QElapsedTimer heard; // since the program's last line, or its start
     LineBuffer events;
     bool ready = false;

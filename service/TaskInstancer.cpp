@@ -2,10 +2,13 @@
 
 #include "AlarmChecker.h"
 #include "Clock.h"
+#include "FailureNotice.h"
 #include "LocalService.h"
+#include "Paths.h"
 #include "Pool.h"
 #include "PoolOwnerLock.h"
 #include "SqliteConnector.h"
+#include "StoreSideFiles.h"
 #include "TavixLog.h"
 
 #include <QTimer>
@@ -17,6 +20,8 @@ const QByteArray TaskInstancer::Command = QByteArrayLiteral("START_TASK_INSTANCI
 namespace {
 
 const int SendTimeoutMs = 2000;
+// The failure of instancing, whatever keeps the store from it.
+const QString RecurrencesCause = QStringLiteral("recurrences");
 
 } // namespace
 
@@ -88,15 +93,26 @@ bool TaskInstancer::instanceInOwnPool()
     // The main program may have started just before the lock was taken.
     if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs))
         return true;
-    Tavix::Pool* pool = Tavix::Pool::instance();
-    pool->connector->setVacuumOnClose(false);
-    bool done = pool->start();
+    // A file that keeps the store closed is told by the alarm checker, once: the pool would
+    // say it again at each try.
+    QString blocked;
+    const bool openable = Tavix::StoreSideFiles::vet(Tavix::Paths::databaseFile(), &blocked);
+    Tavix::Pool* pool = openable ? Tavix::Pool::instance() : nullptr;
+    bool done = pool != nullptr;
+    if (pool) {
+        pool->connector->setVacuumOnClose(false);
+        done = pool->start();
+    }
     if (done) {
         pool->instanceNextTodo(nullptr);
         done = pool->synchronizeToDatabase();
     }
-    if (!done)
-        tWarning() << "The recurrences could not be instanced; the service tries again later.";
+    if (done)
+        Tavix::FailureNotice::ended(RecurrencesCause, QStringLiteral("The recurrences are instanced again."));
+    else
+        Tavix::FailureNotice::failed(RecurrencesCause, QString(),
+                                     QStringLiteral("The recurrences could not be instanced; the service tries "
+                                                    "again later."));
     // Freed before the lock is given up, so that its last write is in the file by then.
     delete pool;
     // The pool's heap is free now; the idle service gives it back to the system.

@@ -7,9 +7,11 @@
 #include "CallReminder.h"
 #include "CallWatcher.h"
 #include "EndingPrograms.h"
+#include "FailureNotice.h"
 #include "LocalServer.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
+#include "ShowSystemNote.h"
 #include "SystemTimeWatcher.h"
 #include "TaskInstancer.h"
 #include "TavixLog.h"
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("TavixDaemon"));
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
+    // Nobody reads the service's log: a failure the user must act on is a desktop note.
+    Tavix::FailureNotice::setTeller(&showFailureNote);
     Tavix::Paths::keepUserFilesPrivate();
 
     {
@@ -101,6 +105,7 @@ int main(int argc, char** argv)
         if (!alarmWindow) {
             alarmWindow = new AlarmWindowProcess();
             QObject::connect(alarmWindow, &AlarmWindowProcess::updateRequired, checker, &AlarmChecker::updateTodoAlarm);
+            QObject::connect(alarmWindow, &AlarmWindowProcess::unanswered, checker, &AlarmChecker::keepUnanswered);
             QObject::connect(alarmWindow, &AlarmWindowProcess::nextAlarm, checker, &AlarmChecker::nextActiveAlarm);
             QObject::connect(alarmWindow, &AlarmWindowProcess::nextAlarm, &release, QOverload<>::of(&QTimer::start));
             alarmWindow->waitingChanged(waiting);

@@ -2,6 +2,7 @@
 // command server and the task store), the event loop, and a clean end.
 #include "CrashHandler.h"
 #include "Dialogs.h"
+#include "FailureNotice.h"
 #include "LocalService.h"
 #include "NativeWindow.h"
 #include "Paths.h"
@@ -19,6 +20,7 @@
 #include "TavixLog.h"
 #include "ThemeFont.h"
 #include "ThemePalette.h"
+#include "UiUtilities.h"
 #include "UnixSignalWatcher.h"
 
 #include <QApplication>
@@ -146,6 +148,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavix"));
+    // A failure the user must act on (settings or tasks that cannot be saved) shows once as
+    // a note over the window.
+    Tavix::FailureNotice::setTeller(&showInfoprint);
     Tavix::Paths::keepUserFilesPrivate();
     QCoreApplication::addLibraryPath(Tavix::Paths::pluginDir());
     Startup::startEventLogging(QCoreApplication::arguments());

@@ -32,11 +32,6 @@ QPixmap picture(const QString& path, const char* format = "png")
     return QPixmap::fromImage(reader.read());
 }
 
-const char* const SettingKeys[] = {"AlarmSoundVolume", "AlarmSoundFileName", "AlarmSoundType"};
-const QString VolumeKey = QLatin1String(SettingKeys[0]);
-const QString FileNameKey = QLatin1String(SettingKeys[1]);
-const QString TypeKey = QLatin1String(SettingKeys[2]);
-
 // The note's font on the banner, in pixels, and the room kept free around it.
 const int LargestLabelPixels = 28;
 const int SmallestLabelPixels = 11;
@@ -159,10 +154,8 @@ void AlarmWidget::doAlarm(Tavix::Todo* newTodo, Tavix::Alarm* newAlarm, bool)
         alarm->setTodo(todo, Tavix::KeepInstant);
     settings->sync();
     setLabel();
-    alarmSound->setVolumeLevel(settings->number(VolumeKey, 1));
     playBySettings();
-    const int type = settings->number(TypeKey, 0);
-    repeatSound = type == AlarmSound::Ringtone || type == AlarmSound::File;
+    repeatSound = AlarmSound::repeatsBySettings(*settings);
     ringing = true;
     setTouchscreenLock(false);
     setAlarmVibration(true);
@@ -171,7 +164,7 @@ void AlarmWidget::doAlarm(Tavix::Todo* newTodo, Tavix::Alarm* newAlarm, bool)
 
 void AlarmWidget::playBySettings()
 {
-    alarmSound->play(settings->number(TypeKey, 0), settings->text(FileNameKey, QString()));
+    alarmSound->playBySettings(*settings);
 }
 
 bool AlarmWidget::canAnswer() const

@@ -188,12 +188,13 @@ private slots:
 
     // The alarm is never lost to the window's program: one that ends or stops answering is
     // started anew on the same alarm, a bounded number of times; after that, or when it
-    // cannot start at all, the alarm snoozes as one nobody answered, said in the log. Lines
-    // it does not understand are logged and ignored.
+    // cannot start at all, the alarm rings without its window and is left as it was, missed
+    // (nothing of it is written), said in the log. Lines it does not understand are logged
+    // and ignored.
     void shouldKeepTheAlarmWhenTheWindowFails_data()
     {
         QTest::addColumn<QByteArray>("program");
-        QTest::addColumn<bool>("answered"); // else snoozed
+        QTest::addColumn<bool>("answered"); // else left missed
         QTest::addColumn<int>("starts");
         QTest::addColumn<QString>("logged");
         QTest::newRow("missing") << QByteArray() << false << 0 << "cannot be started";
@@ -222,16 +223,22 @@ private slots:
         AlarmWindowProcess window;
         Heard heard(&window);
         window.alarmSignalReceived(ringing.todo.get(), ringing.alarm, true);
+        int unanswered = 0;
+        connect(&window, &AlarmWindowProcess::unanswered, &window, [&unanswered, &heard] {
+            QCOMPARE(heard.nexts, 0); // before the next alarm comes
+            ++unanswered;
+        });
         QTRY_COMPARE_WITH_TIMEOUT(heard.nexts, 1, AlarmWindowProcess::AnswerWithinMs + 2 * ProgramMs);
-        QCOMPARE(heard.updates, 1);
+        QCOMPARE(heard.updates, answered ? 1 : 0);
+        QCOMPARE(unanswered, answered ? 0 : 1);
         QVERIFY2(log.contains(logged), qPrintable(log.plainLines().join('\n')));
         if (answered) {
             QVERIFY(ringing.todo->is_done);
             QVERIFY(!ringing.alarm->is_active);
         } else {
-            QVERIFY(log.contains("the alarm snoozes unanswered"));
+            QVERIFY(log.contains("the alarm rings without it and is told as missed"));
             QVERIFY(ringing.alarm->is_active);
-            QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), Due.addSecs(600));
+            QCOMPARE(ringing.alarm->alarmTime(Tavix::Utc), Due);
         }
         QCOMPARE(countStarts(), starts);
         // Each start was shown the alarm.

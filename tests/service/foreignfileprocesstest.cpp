@@ -5,7 +5,8 @@
 // SIGTERM at once; another user's file at the end of a link at the state path is left
 // exactly as it was. A pipe, a folder or a dangling link at the store's journal keeps the
 // store closed (Tavix says so in a box, the service in a note) and at the settings' lock
-// keeps the settings from being saved; either is told once, and nothing waits on it.
+// keeps the settings from being saved (Tavix says so in a note); either is told once, and
+// nothing waits on it.
 #include "ServiceDesktop.h"
 #include "ServiceWorld.h"
 #include "StoredAlarm.h"
@@ -26,6 +27,8 @@ const QDateTime Start(QDate(2027, 1, 5), QTime(9, 0), Qt::UTC);
 // starts several times over, while one that does not comes within a few starts' time however
 // busy the machine is (both are measured in the same run, under the same load).
 const int StartLimitMs = ServiceWorld::StartTimeoutMs;
+// How often the service tries again to instance the recurrences.
+const int InstancingRetryMs = 10000;
 // Beside a side file or a lock: a program that waited on the node would never end on
 // SIGTERM; one that does not ends, on a loaded machine within the limit of a start.
 
@@ -218,8 +221,12 @@ private slots:
             QCOMPARE(launcher.process.exitCode(), 0);
         }
 
-        // A few passes of the service go by: the refusal stays told once.
-        QTest::qWait(3000);
+        // A few passes of the service go by, and a retry of its instancing: the refusal stays
+        // told once, and the service's log stays as it was.
+        const int serviceLines = service->log().count('\n');
+        QTest::qWait(storeRefused ? InstancingRetryMs + 2000 : 3000);
+        if (storeRefused)
+            QVERIFY2(service->log().count('\n') == serviceLines, qPrintable(service->log().right(1500)));
         const qint64 tavixEnd = tavix->terminate(StartLimitMs);
         const qint64 serviceEnd = service->terminate(StartLimitMs);
         QVERIFY2(tavixEnd >= 0, qPrintable(world.logs()));
@@ -230,6 +237,8 @@ private slots:
         QCOMPARE(tavix->log().count(refusal), 1);
         QCOMPARE(service->log().count(refusal), storeRefused ? 1 : 0);
         QCOMPARE(desk.notes().filter(alarmsOff).size(), storeRefused ? 1 : 0);
+        // Settings that cannot be saved are told on screen too, once.
+        QCOMPARE(desk.notes().filter("Tavix cannot save its settings").size(), storeRefused ? 0 : 1);
     }
 
     void shouldLeaveAnotherUsersFileAtTheEndOfALinkAsItIs()

@@ -1,7 +1,7 @@
 // Snooze on a full disk: the installed service on a private X server and bus, the user's
 // data folder a small file system of its own filled to the last byte once the alarm rings.
 // The store refuses every snooze, and the service keeps it: each rings once, a whole
-// interval after its answer (given late), and not before.
+// interval after its answer (given late), and not before. The full disk is told once.
 #include "DateText.h"
 #include "ServiceDesktop.h"
 #include "ServiceWorld.h"
@@ -22,6 +22,8 @@ const int AnswerLateMs = 10000;
 // clock reads whole seconds: a ring that keeps the interval is never this much earlier.
 const int SlackMs = 1000;
 const char* const Kept = "is kept by the service until the store takes it";
+const char* const Full = "Tavix cannot save its tasks: the disk is full.";
+const char* const FullLogged = "the disk is full";
 
 } // namespace
 
@@ -66,6 +68,10 @@ private slots:
         // Nothing of it reached the store.
         QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time FROM ALARM").toString(),
                  DateText::format(Start.addSecs(2)));
+        // The full disk is told once, in a note, and logged once, whatever the number of
+        // answers and passes that met it.
+        QCOMPARE(desk.notes().filter(Full).size(), 1);
+        QVERIFY2(service->log().count(FullLogged) == 1, qPrintable(service->log().right(3000)));
         world.tap(window, 2);
         world.killService();
     }

@@ -1,6 +1,7 @@
 #include "Config.h"
 #include "LogCapture.h"
 #include "Paths.h"
+#include "SettingsLock.h"
 #include "ThemeTableSource.h"
 
 #include <QAction>
@@ -606,6 +607,8 @@ private slots:
         QFETCH(bool, saved);
         writeSettingsFile("[General]\nListBatchSize=25\n");
         const QString lock = settingsPath() + ".lock";
+        // The refusal is told once while it lasts: the case before ended with its node gone.
+        QVERIFY(SettingsLock(settingsPath()).mayWrite());
         const QString other = QFileInfo(settingsPath()).absolutePath() + "/other";
         const QByteArray name = QFile::encodeName(lock);
         if (kind == "dead lock" || kind == "stale file") {

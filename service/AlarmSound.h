@@ -8,6 +8,7 @@
 
 class AlarmPlayer;
 class QTimer;
+class ServiceSettings;
 
 // The alarm dialog's sound: the built-in ringtone (":/Sounds/DefaultRingtone") or a file
 // of the user's, played through Phonon by the program tavix-alarmsound in the program's
@@ -36,6 +37,11 @@ public:
 
     // Plays by type: the ringtone, the named file, anything else nothing.
     void play(int type, const QString& fileName);
+    // Plays what the alarm settings name (AlarmSoundType, AlarmSoundFileName) at their
+    // volume (AlarmSoundVolume).
+    void playBySettings(const ServiceSettings& settings);
+    // Whether what the settings name plays again when it ends (the ringtone or a file).
+    static bool repeatsBySettings(const ServiceSettings& settings);
     void stop();
 
     // What plays now: ":/Sounds/DefaultRingtone", a file's path, or empty.

@@ -2,6 +2,7 @@
 
 #include "AlarmSoundProcess.h"
 #include "BeepAlarmPlayer.h"
+#include "ServiceSettings.h"
 #include "TavixLog.h"
 
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 namespace {
 
 const QString RingtoneResource = QStringLiteral(":/Sounds/DefaultRingtone");
+const QString VolumeKey = QStringLiteral("AlarmSoundVolume");
+const QString FileNameKey = QStringLiteral("AlarmSoundFileName");
+const QString TypeKey = QStringLiteral("AlarmSoundType");
 
 // A missing player program is told once while it stays missing, not at every alarm.
 bool& missingTold()
@@ -139,6 +143,18 @@ void AlarmSound::play(int type, const QString& fileName)
         playRingtone();
     else if (type == File)
         playFile(fileName);
+}
+
+void AlarmSound::playBySettings(const ServiceSettings& settings)
+{
+    setVolumeLevel(settings.number(VolumeKey, 1));
+    play(settings.number(TypeKey, 0), settings.text(FileNameKey, QString()));
+}
+
+bool AlarmSound::repeatsBySettings(const ServiceSettings& settings)
+{
+    const int type = settings.number(TypeKey, 0);
+    return type == Ringtone || type == File;
 }
 
 void AlarmSound::stop()

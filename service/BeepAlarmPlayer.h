@@ -7,7 +7,8 @@ class QObject;
 class QTimer;
 
 // The alarm sound when no sound player can run: the desktop's bell (QApplication::beep()),
-// once at once and then every BeepIntervalMs until stopped, whatever was to be played.
+// once at once and then every BeepIntervalMs until stopped, whatever was to be played. A
+// process without a display (the service) has no bell: it counts the rings all the same.
 class BeepAlarmPlayer : public AlarmPlayer
 {
 public:

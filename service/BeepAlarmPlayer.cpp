@@ -69,6 +69,9 @@ void BeepAlarmPlayer::start()
 
 void BeepAlarmPlayer::beep()
 {
-    QApplication::beep();
+    // The service rings without a window and has no display of its own: the bell is a
+    // display's.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
     ++rung;
 }
