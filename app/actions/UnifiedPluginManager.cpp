@@ -62,11 +62,11 @@ bool argumentOf(const Field* field, int type, const QString& action, QString* ar
 }
 
 // Whether a blank-separated part of typed words may belong to a phone number written
-// with blanks ("+1 555 123 4567").
+// with blanks ("+1 555 123 4567"); a date beside a number is no part of it.
 bool isNumberPart(const QString& part)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A[-+0-9*#()./]+\\z"));
-    return pattern.match(part).hasMatch();
+    static const QRegularExpression pattern(QStringLiteral("\\A[-+0-9()/]+\\z"));
+    return pattern.match(part).hasMatch() && !TypedAddress::isDate(part);
 }
 
 // The addresses the action can use among the task's own words: the text of a contact
@@ -83,10 +83,14 @@ QStringList typedAddressesIn(const Todo* task, const QString& action)
             int end = i;
             while (end < parts.size() && isNumberPart(parts.at(end)))
                 ++end;
-            if (end > i) {
+            // The longest number written with blanks that starts here, else the part alone.
+            for (; end > i + 1; --end) {
                 const QString number = parts.mid(i, end - i).join(QLatin1Char(' '));
                 if (TypedAddress::reaches(number, action))
-                    found << number;
+                    break;
+            }
+            if (end > i + 1) {
+                found << parts.mid(i, end - i).join(QLatin1Char(' '));
                 i = end - 1;
             } else if (TypedAddress::reaches(parts.at(i), action)) {
                 found << parts.at(i);

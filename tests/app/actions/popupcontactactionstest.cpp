@@ -157,6 +157,57 @@ private slots:
         QCOMPARE(stored(task, "is_done").toInt(), 0);
     }
 
+    // What the task's words or its contact field hold decides what is dialled: only a
+    // number a person dials, never a year, a date, a time, an amount or a version.
+    void shouldDialOnlyWhatReadsAsANumber_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("dialled");
+        const QStringList call{"0=Call"};
+        QTest::newRow("a year") << "%0% about invoice 2024" << call << "";
+        QTest::newRow("a dotted date") << "%0% on 12.05.2027" << call << "";
+        QTest::newRow("a dashed date") << "%0% on 2027-05-12" << call << "";
+        QTest::newRow("a slashed date") << "%0% before 12/05/2027" << call << "";
+        QTest::newRow("a span of years") << "%0% about 2024-2025" << call << "";
+        QTest::newRow("a time") << "%0% at 10:30" << call << "";
+        QTest::newRow("an amount") << "%0% about 1250.00 owed" << call << "";
+        QTest::newRow("a version") << "%0% about release 10.2.1" << call << "";
+        QTest::newRow("a service code") << "%0% *100#" << call << "";
+        QTest::newRow("a date in the contact field") << "%0% %1%" << QStringList{"0=Call", "1=12.05.2027"} << "";
+        QTest::newRow("a year in the contact field") << "%0% %1%" << QStringList{"0=Call", "1=2024"} << "";
+        QTest::newRow("an international number") << "%0% back on +49 30 1234567" << call << "+49 30 1234567";
+        QTest::newRow("an area code in brackets") << "%0% (030) 123-4567 today" << call << "(030) 123-4567";
+        QTest::newRow("a number before a date") << "%0% 0301234567 on 12/05/2027" << call << "0301234567";
+        QTest::newRow("a number with slashes") << "%0% 030/1234567" << call << "030/1234567";
+        QTest::newRow("a number in the contact field")
+            << "%0% %1%" << QStringList{"0=Call", "1=0171 555 0100"} << "0171 555 0100";
+    }
+
+    void shouldDialOnlyWhatReadsAsANumber()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, dialled);
+        Tavix::Todo* task = storeTask(format, fields);
+        Answers answers;
+        Stage stage;
+        QVERIFY(stage.open(task, false));
+        LogCapture log;
+
+        stage.tap("executeButton");
+
+        QVERIFY(stage.closed());
+        const QString lines = log.plainLines().join('\n');
+        if (dialled.isEmpty()) {
+            QVERIFY2(!lines.contains("Phone number typed:"), qPrintable(lines));
+            QCOMPARE(answers.asked(), QStringList{"Error while executing task \n|This task has no phone number to call."});
+        } else {
+            QVERIFY2(log.contains(QStringLiteral("Phone number typed: \"%1\"").arg(dialled)), qPrintable(lines));
+        }
+        QCOMPARE(stored(task, "is_done").toInt(), 0);
+    }
+
     // The road of a user whose addressee is no contact: a new task, the action tapped,
     // the address or number typed where the contact goes, Save; then Execute.
     void shouldReachAnAddressTypedInTheEditor_data()
