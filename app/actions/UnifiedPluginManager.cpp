@@ -6,6 +6,7 @@
 #include "FieldType.h"
 #include "FormatWords.h"
 #include "Paths.h"
+#include "PendingExecution.h"
 #include "PluginDialogHost.h"
 #include "Pool.h"
 #include "TavixLog.h"
@@ -505,6 +506,27 @@ bool UnifiedPluginManager::failureShown() const
 
 int UnifiedPluginManager::execute(Todo* task)
 {
+    return startAction(task, nullptr, nullptr);
+}
+
+void UnifiedPluginManager::execute(Todo* task, QWidget* screen, std::function<void(const Outcome&)> report)
+{
+    auto* later = new PendingExecution(screen, [report](int result, const QString& title, const QString& text) {
+        report({result, false, title, text});
+    });
+    const int result = startAction(task, screen, later);
+    if (result == Executable && dialogHost->outcomeLater())
+        return;
+    // A starter that reported to the receiver and then returned false has had its say.
+    const bool reported = later->reported();
+    delete later;
+    if (!reported)
+        report({result, result == StarterFailed && dialogHost->userWasTold(), QString(), QString()});
+}
+
+int UnifiedPluginManager::startAction(Todo* task, QWidget* screen, QObject* later)
+{
+    dialogHost->beginExecution(screen, later);
     int result = Executable;
     StarterPluginInterface* starter = starterFor(task, &result);
     if (!starter) {
@@ -514,7 +536,6 @@ int UnifiedPluginManager::execute(Todo* task)
             tWarning() << why;
         return result;
     }
-    dialogHost->beginExecution();
     if (!starter->execute(QVariant(argumentsFor(task, starter)))) {
         tWarning() << "Cannot execute the task";
         return StarterFailed;

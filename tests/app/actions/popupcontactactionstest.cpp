@@ -13,8 +13,12 @@
 #include "PopupWindow.h"
 #include "QContactDetail.h"
 
+#include "Screenshots.h"
+
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 
 using namespace PopupFixture;
 
@@ -129,6 +133,86 @@ private slots:
         QCOMPARE(answers.asked(), asked);
         QCOMPARE(task->is_done, done);
         QCOMPARE(stored(task, "is_done").toInt(), done ? 1 : 0);
+    }
+
+    // A slow opener of the mail program: the popup stays up and alive, Execute off and the
+    // pointer busy, until the opener answers; its failure is told on the popup of the task,
+    // and a popup closed or a task deleted meanwhile is left as it is.
+    void shouldWaitForASlowOpenerWithoutBlocking_data()
+    {
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("done");
+        const QString failure = "Unable to execute|No mail program could start the message to landlord@example.org.";
+        QTest::newRow("fails while the popup shows") << int(FakeOpener::FailsLate) << "" << failure << false;
+        QTest::newRow("fails after the popup was closed") << int(FakeOpener::FailsLate) << "close" << failure << false;
+        QTest::newRow("starts while the popup shows") << int(FakeOpener::SucceedsLate) << "" << "" << true;
+        QTest::newRow("starts after the task was deleted") << int(FakeOpener::SucceedsLate) << "delete" << "" << false;
+    }
+
+    void shouldWaitForASlowOpenerWithoutBlocking()
+    {
+        QFETCH(int, opener);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        QFETCH(bool, done);
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=Mail to", "1=landlord@example.org"});
+        const int taskId = task->todo_id;
+        FakeOpener desktop{FakeOpener::Behaviour(opener)};
+        Stage stage;
+        QVERIFY(stage.open(task, false));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        auto* execute = popup->findChild<QWidget*>(QStringLiteral("executeButton"));
+        LogCapture log;
+        // Delete asks first: Yes.
+        Answers answers({QMessageBox::Yes});
+
+        stage.tap("executeButton");
+
+        // The tap is over while the opener still works: the popup shows that it waits.
+        QVERIFY(!log.contains("The mail opener has ended"));
+        QVERIFY(popup->isVisible());
+        QVERIFY(!execute->isEnabled());
+        QCOMPARE(popup->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(answers.asked().isEmpty());
+        // The screen lives meanwhile: timers fire and the popup paints.
+        int ticks = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+        clock.start(50);
+        QTRY_VERIFY(ticks >= 3);
+        QCOMPARE(desktop.opened(), QStringList{"mailto:landlord@example.org"});
+        if (meanwhile.isEmpty() && opener == FakeOpener::FailsLate) {
+            QWidget* backdrop = popup->parentWidget();
+            QTRY_COMPARE(backdrop->property("opacity").toDouble(), 1.0);
+            QVERIFY(Screenshots::save(stage.screen, QStringLiteral("MailPopupBusy.png")));
+        }
+        if (meanwhile == "close")
+            PopupManager::instance()->closePopup();
+        else if (meanwhile == "delete")
+            stage.tap("deleteButton");
+
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("The mail opener has ended"), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(stage.closed());
+        QStringList failures;
+        QList<QWidget*> parents;
+        for (const Dialogs::Request& box : Dialogs::requests()) {
+            if (box.title != "Task delete confirmation") {
+                failures << box.title + QLatin1Char('|') + box.text;
+                parents << box.parent.data();
+            }
+        }
+        QCOMPARE(failures, told.isEmpty() ? QStringList() : QStringList{told});
+        // On the task's popup while it shows; else on the window on top.
+        if (!told.isEmpty())
+            QCOMPARE(parents.first(), meanwhile.isEmpty() ? static_cast<QWidget*>(popup) : stage.screen->window());
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE todo_id = %1").arg(taskId)).value(0).toInt(),
+                 meanwhile == "delete" ? 0 : 1);
+        if (meanwhile != "delete")
+            QCOMPARE(stored(task, "is_done").toInt(), done ? 1 : 0);
+        QCOMPARE(popup->cursor().shape(), Qt::ArrowCursor);
     }
 
     void shouldHandATypedNumberToTheCall_data()
