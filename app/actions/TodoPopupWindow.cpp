@@ -243,7 +243,8 @@ void TodoPopupWindow::execute()
 
 void TodoPopupWindow::showExecuting()
 {
-    const bool busy = d->todo && d->executing.contains(d->todo->todo_id);
+    // A hidden popup may hold a task deleted meanwhile; it is laid out anew when shown.
+    const bool busy = isVisible() && d->todo && d->executing.contains(d->todo->todo_id);
     ui->executeButton->setEnabled(!busy);
     if (busy)
         setCursor(Qt::BusyCursor);
@@ -264,12 +265,8 @@ void TodoPopupWindow::finishExecution(int taskId, const Tavix::UnifiedPluginMana
     const bool shown = task && isVisible() && d->todo == task;
     showExecuting();
     if (outcome.result == Tavix::UnifiedPluginManager::Executable) {
-        if (task) {
-            Tavix::StoreLocker locker;
-            task->is_done = true;
-            task->modified();
-            storeChanges();
-        }
+        if (task)
+            markDone(task, true);
         if (shown)
             hide();
         return;
@@ -301,17 +298,15 @@ void TodoPopupWindow::storeChanges()
 void TodoPopupWindow::setDone(bool done)
 {
     markDone(d->todo, done);
+    hide();
 }
 
 void TodoPopupWindow::markDone(Tavix::Todo* task, bool done)
 {
-    {
-        Tavix::StoreLocker locker;
-        task->is_done = done;
-        task->modified();
-        storeChanges();
-    }
-    hide();
+    Tavix::StoreLocker locker;
+    task->is_done = done;
+    task->modified();
+    storeChanges();
 }
 
 void TodoPopupWindow::deleteTodo()

@@ -215,34 +215,9 @@ private slots:
         QCOMPARE(popup->cursor().shape(), Qt::ArrowCursor);
     }
 
-    void shouldHandATypedNumberToTheCall_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("number") << "+49 30 1234567" << "Phone number typed: \"+49 30 1234567\"";
-        QTest::newRow("name") << "Landlord" << "\"This task has no phone number to call.\"";
-    }
-
-    void shouldHandATypedNumberToTheCall()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, logged);
-        // Without a display the page cannot show: what matters is what the plug-in was handed.
-        Tavix::Todo* task = storeTask("%0% %1%", {"0=Call", "1=" + typed});
-        Answers answers;
-        Stage stage;
-        QVERIFY(stage.open(task, false));
-        LogCapture log;
-
-        stage.tap("executeButton");
-
-        QVERIFY(stage.closed());
-        QVERIFY2(log.contains(logged), qPrintable(log.plainLines().join('\n')));
-        QCOMPARE(stored(task, "is_done").toInt(), 0);
-    }
-
     // What the task's words or its contact field hold decides what is dialled: only a
-    // number a person dials, never a year, a date, a time, an amount or a version.
+    // number a person dials, never a name, a year, a date, a time, an amount or a version.
+    // Without a display the page cannot show: what matters is what the plug-in was handed.
     void shouldDialOnlyWhatReadsAsANumber_data()
     {
         QTest::addColumn<QString>("format");
@@ -264,8 +239,9 @@ private slots:
         QTest::newRow("an area code in brackets") << "%0% (030) 123-4567 today" << call << "(030) 123-4567";
         QTest::newRow("a number before a date") << "%0% 0301234567 on 12/05/2027" << call << "0301234567";
         QTest::newRow("a number with slashes") << "%0% 030/1234567" << call << "030/1234567";
+        QTest::newRow("a name in the contact field") << "%0% %1%" << QStringList{"0=Call", "1=Landlord"} << "";
         QTest::newRow("a number in the contact field")
-            << "%0% %1%" << QStringList{"0=Call", "1=0171 555 0100"} << "0171 555 0100";
+            << "%0% %1%" << QStringList{"0=Call", "1=+49 30 1234567"} << "+49 30 1234567";
     }
 
     void shouldDialOnlyWhatReadsAsANumber()
