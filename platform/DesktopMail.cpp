@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
+
 namespace DesktopMail {
 
 namespace {
@@ -48,53 +50,70 @@ bool sendToService(const QString& url, int timeoutMs, QString* errorName, QStrin
     return kit->sendMailTo(url, timeoutMs, errorName, errorMessage);
 }
 
-bool openMailUrl(const QString& url, int timeoutMs, QString* reason)
+void openMailUrl(const QString& url, int timeoutMs, QObject* context,
+                 std::function<void(bool opened, const QString& reason)> done)
 {
+    // Told once, from the event loop, and only while the context lives.
+    auto tell = [context, done](bool opened, const QString& reason) {
+        QMetaObject::invokeMethod(context, [done, opened, reason] { done(opened, reason); }, Qt::QueuedConnection);
+    };
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        *reason = QStringLiteral("xdg-open is not installed");
-        return false;
+        tell(false, QStringLiteral("xdg-open is not installed"));
+        return;
     }
     // Its words go to the program's log. Left running, it is let go: it ends with the mail
-    // program, and nothing of it ends with this program. The wait runs the event loop, so
-    // the screen keeps painting and the clock keeps ringing while the opener answers.
+    // program, and nothing of it ends with this program.
     auto* process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                     &QEventLoop::quit);
-    QObject::connect(process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
+    auto* deadline = new QTimer(process);
+    deadline->setSingleShot(true);
+    // The first of the three answers counts; the process goes when it has ended.
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [answered, tell](bool opened, const QString& reason) {
+        if (*answered)
+            return;
+        *answered = true;
+        tell(opened, reason);
+    };
+    QObject::connect(deadline, &QTimer::timeout, process, [answer] {
+        qDebug() << "The mail opener still runs: the mail program it started is taken as open";
+        answer(true, QString());
+    });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, deadline, opener, answer](int code, QProcess::ExitStatus status) {
+                         deadline->stop();
+                         if (status != QProcess::NormalExit)
+                             answer(false, QStringLiteral("%1 crashed").arg(opener));
+                         else if (code != 0)
+                             answer(false, QStringLiteral("%1 ended with status %2").arg(opener).arg(code));
+                         else
+                             answer(true, QString());
+                         qDebug() << "The mail opener has ended";
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        answer(false, process->errorString());
+        process->deleteLater();
     });
     process->start(opener, {url});
-    if (process->state() != QProcess::NotRunning) {
-        deadline.start(timeoutMs);
-        loop.exec();
-    }
-    QObject::disconnect(process, nullptr, &loop, nullptr);
-    if (process->error() == QProcess::FailedToStart) {
-        *reason = process->errorString();
-        delete process;
-        return false;
-    }
-    if (process->state() != QProcess::NotRunning) {
-        qDebug() << "The mail opener still runs: the mail program it started is taken as open";
-        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-                         &QObject::deleteLater);
-        return true;
-    }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    if (!opened) {
-        *reason = process->exitStatus() == QProcess::NormalExit
-            ? QStringLiteral("%1 ended with status %2").arg(opener).arg(process->exitCode())
-            : QStringLiteral("%1 crashed").arg(opener);
-    }
-    delete process;
+    if (process->state() != QProcess::NotRunning)
+        deadline->start(timeoutMs);
+}
+
+bool openMailUrl(const QString& url, int timeoutMs, QString* reason)
+{
+    QEventLoop loop;
+    bool opened = false;
+    openMailUrl(url, timeoutMs, &loop, [&](bool answer, const QString& why) {
+        opened = answer;
+        *reason = why;
+        loop.quit();
+    });
+    loop.exec();
     return opened;
 }
 

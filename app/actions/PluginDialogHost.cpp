@@ -13,7 +13,7 @@ QMessageBox::StandardButton PluginDialogHost::information(QWidget* parent, const
                                                           const QString& text, QMessageBox::StandardButtons buttons)
 {
     m_told = true;
-    return Dialogs::information(parent, title, text, buttons);
+    return Dialogs::information(parent ? parent : m_screen.data(), title, text, buttons);
 }
 
 void PluginDialogHost::reasonShown()
@@ -21,9 +21,18 @@ void PluginDialogHost::reasonShown()
     m_told = true;
 }
 
-void PluginDialogHost::beginExecution()
+QObject* PluginDialogHost::laterOutcome()
+{
+    m_laterTaken = !m_later.isNull();
+    return m_later;
+}
+
+void PluginDialogHost::beginExecution(QWidget* screen, QObject* later)
 {
     m_told = false;
+    m_screen = screen;
+    m_later = later;
+    m_laterTaken = false;
 }
 
 } // namespace Tavix

@@ -27,13 +27,37 @@ public:
     // box of its own, or the page it opened): the host adds no box of its own. A box shown
     // through information() during an execution counts as well.
     virtual void reasonShown() = 0;
+    // For a starter whose outcome comes only after its execute() has returned (a program
+    // it started answers later): called within execute(), the receiver of that outcome, a
+    // QObject implementing StarterOutcomeInterface; the starter then returns true and
+    // reports to it once, when it knows. Null when the caller waits for no later outcome:
+    // the starter then decides within execute(). The receiver goes when its caller does,
+    // so the starter keeps it in a QPointer.
+    virtual QObject* laterOutcome() = 0;
 
 protected:
     ~PluginHostInterface() = default;
 };
 
-#define PluginHostInterface_iid "com.dravmoor.Tavix.PluginHostInterface/1.1"
+#define PluginHostInterface_iid "com.dravmoor.Tavix.PluginHostInterface/1.2"
 Q_DECLARE_INTERFACE(PluginHostInterface, PluginHostInterface_iid)
+
+// The receiver of a starter's later outcome (PluginHostInterface::laterOutcome()).
+class StarterOutcomeInterface
+{
+public:
+    // The action started.
+    virtual void started() = 0;
+    // It did not start: the user is told so, with the title and text given, on the screen
+    // of the task it was for.
+    virtual void failed(const QString& title, const QString& text) = 0;
+
+protected:
+    ~StarterOutcomeInterface() = default;
+};
+
+#define StarterOutcomeInterface_iid "com.dravmoor.Tavix.StarterOutcomeInterface/1.0"
+Q_DECLARE_INTERFACE(StarterOutcomeInterface, StarterOutcomeInterface_iid)
 
 // The property of a plug-in object that carries its host (a QPointer<QObject>).
 constexpr char PluginHostProperty[] = "tavixPluginHost";

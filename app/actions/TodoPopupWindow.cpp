@@ -1,6 +1,7 @@
 #include "TodoPopupWindow.h"
 
 #include "TaskEditorEntry.h"
+#include "ThemeEngine.h"
 
 #include "ui_TodoPopupWindow.h"
 
@@ -17,6 +18,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -29,7 +32,8 @@ const int SeparatorWidth = 6;
 struct TodoPopupWindowPrivate {
     Tavix::Todo* todo = nullptr;
     bool editButtonVisible = false;
-    bool executing = false; // a starter's page is up; the popup waits for its outcome
+    // The ids of the tasks whose action was handed over and whose outcome is awaited.
+    QSet<int> executing;
     QFont labelFont;
 };
 
@@ -84,6 +88,17 @@ TodoPopupWindow::TodoPopupWindow(QWidget* parent)
         PopupLook::styleSeparator(separator);
 
     PopupLook::connectColumns(columns(), this, &TodoPopupWindow::buttonClicked);
+
+    // Execute switched off while the task's action starts: its picture faded.
+    const QPixmap execute = ThemeEngine::instance()->pixmap(QStringLiteral("ExecuteButton"));
+    QPixmap faded(execute.size());
+    faded.fill(Qt::transparent);
+    {
+        QPainter painter(&faded);
+        painter.setOpacity(0.35);
+        painter.drawPixmap(0, 0, execute);
+    }
+    ui->executeButton->setDisabledPixmap(faded);
 
     setObjectName(QStringLiteral("TodoPopupWindow"));
 }
@@ -143,6 +158,7 @@ void TodoPopupWindow::layOut()
 
     ui->executeButton->setVisible(executable);
     ui->executeLabel->setVisible(executable);
+    showExecuting();
     ui->executeSpacer->setVisible(executable);
     ui->doneButton->setVisible(!done);
     ui->doneLabel->setVisible(!done);
@@ -214,24 +230,62 @@ void TodoPopupWindow::buttonClicked()
 
 void TodoPopupWindow::execute()
 {
-    if (d->executing)
+    // Kept by its id: the task may be deleted before the outcome comes.
+    const int taskId = d->todo->todo_id;
+    if (d->executing.contains(taskId))
         return;
-    d->executing = true;
-    // The starter may wait for the user (a call placed from the contact page): the task
-    // is the one handed over, whatever the popup shows by then.
-    Tavix::Todo* task = d->todo;
-    const int result = Tavix::UnifiedPluginManager::instance()->execute(task);
-    d->executing = false;
-    if (result == Tavix::UnifiedPluginManager::Executable) {
-        markDone(task, true);
+    d->executing.insert(taskId);
+    showExecuting();
+    Tavix::UnifiedPluginManager::instance()->execute(
+        d->todo, this,
+        [this, taskId](const Tavix::UnifiedPluginManager::Outcome& outcome) { finishExecution(taskId, outcome); });
+}
+
+void TodoPopupWindow::showExecuting()
+{
+    // A hidden popup may hold a task deleted meanwhile; it is laid out anew when shown.
+    const bool busy = isVisible() && d->todo && d->executing.contains(d->todo->todo_id);
+    ui->executeButton->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void TodoPopupWindow::finishExecution(int taskId, const Tavix::UnifiedPluginManager::Outcome& outcome)
+{
+    d->executing.remove(taskId);
+    Tavix::Todo* task = nullptr;
+    {
+        Tavix::StoreLocker locker;
+        task = Tavix::Pool::instance()->todoById(taskId);
+    }
+    // The popup answers for the task while it shows it; closed meanwhile, or showing
+    // another task, it is left as it is.
+    const bool shown = task && isVisible() && d->todo == task;
+    showExecuting();
+    if (outcome.result == Tavix::UnifiedPluginManager::Executable) {
+        if (task)
+            markDone(task, true);
+        if (shown)
+            hide();
         return;
     }
-    const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, task);
+    QWidget* screen = this;
+    if (!shown) {
+        Window* current = Window::currentWindow();
+        screen = current ? current->topLevelWidget() : nullptr;
+    }
+    Tavix::UnifiedPluginManager* host = Tavix::UnifiedPluginManager::instance();
+    const QString text = host->resultText(outcome.result, task);
     // One message: a plug-in that told the user why gets no second box after its own.
-    if (result != Tavix::UnifiedPluginManager::StarterFailed || !Tavix::UnifiedPluginManager::instance()->failureShown())
-        Dialogs::warning(this, tr("Error while executing task \n"), text);
+    if (!outcome.title.isEmpty())
+        Dialogs::information(screen, outcome.title, outcome.text);
+    else if (outcome.result != Tavix::UnifiedPluginManager::StarterFailed || !outcome.told)
+        Dialogs::warning(screen, tr("Error while executing task \n"), text);
     tWarning() << text;
-    hide();
+    if (shown)
+        hide();
 }
 
 // Writes the task's changes at once: the background service reads the database and
@@ -244,17 +298,15 @@ void TodoPopupWindow::storeChanges()
 void TodoPopupWindow::setDone(bool done)
 {
     markDone(d->todo, done);
+    hide();
 }
 
 void TodoPopupWindow::markDone(Tavix::Todo* task, bool done)
 {
-    {
-        Tavix::StoreLocker locker;
-        task->is_done = done;
-        task->modified();
-        storeChanges();
-    }
-    hide();
+    Tavix::StoreLocker locker;
+    task->is_done = done;
+    task->modified();
+    storeChanges();
 }
 
 void TodoPopupWindow::deleteTodo()

@@ -4,6 +4,7 @@
 #include "LogicalWindow.h"
 #include "PopupLook.h"
 #include "PopupManager.h"
+#include "UnifiedPluginManager.h"
 
 #include <QColor>
 #include <QWidget>
@@ -80,6 +81,9 @@ private:
     QList<PopupLook::Column> columns() const;
     void layOut();
     void execute();
+    // Execute off and a busy pointer while the shown task's action starts.
+    void showExecuting();
+    void finishExecution(int taskId, const Tavix::UnifiedPluginManager::Outcome& outcome);
     void setDone(bool done);
     void markDone(Tavix::Todo* task, bool done);
     void deleteTodo();

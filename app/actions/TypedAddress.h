@@ -21,13 +21,51 @@ inline bool isEmailAddress(const QString& value)
     return pattern.match(value).hasMatch();
 }
 
-// Digits with an optional leading "+", the blanks, dashes, dots, slashes and brackets that
-// people write between them, and the "*" and "#" of service codes; three digits at least.
+// A date written with digits ("2027-05-12", "12/05/2027", "12-05-27") or a span of years
+// ("2024-2025"), which a number of the same signs must not be taken for.
+inline bool isDate(const QString& value)
+{
+    static const QRegularExpression date(
+        QStringLiteral("\\A(?<a>[0-9]{1,4})(?<sep>[-/])(?<b>[0-9]{1,2})\\k<sep>(?<c>[0-9]{2}|[0-9]{4})\\z"));
+    static const QRegularExpression years(QStringLiteral("\\A(19|20)[0-9]{2} ?[-/] ?(19|20)[0-9]{2}\\z"));
+    if (years.match(value).hasMatch())
+        return true;
+    const QRegularExpressionMatch parts = date.match(value);
+    if (!parts.hasMatch())
+        return false;
+    const QString first = parts.captured(QStringLiteral("a"));
+    const int a = first.toInt();
+    const int b = parts.captured(QStringLiteral("b")).toInt();
+    const int c = parts.captured(QStringLiteral("c")).toInt();
+    const bool yearFirst = first.size() == 4 && b >= 1 && b <= 12 && c >= 1 && c <= 31;
+    const bool yearLast = first.size() <= 2 && a >= 1 && a <= 31 && b >= 1 && b <= 31;
+    return yearFirst || yearLast;
+}
+
+// A number a person dials: digits with an optional leading "+" and the blanks, dashes,
+// slashes and brackets people write between them, five digits at least (seventeen at
+// most: "00" and the longest international number), brackets in pairs, and no date. A
+// year, a time, an amount or a version fails on its digits or signs already ("2024",
+// "10:30", "12.50", "1.2.3").
 inline bool isPhoneNumber(const QString& value)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A\\+?[0-9*#(][0-9*#()./ -]*\\z"));
+    static const QRegularExpression shape(QStringLiteral("\\A\\+?[0-9(][0-9()/ -]*[0-9]\\z"));
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    return pattern.match(value).hasMatch() && value.count(digit) >= 3;
+    if (!shape.match(value).hasMatch())
+        return false;
+    const int digits = value.count(digit);
+    if (digits < 5 || digits > 17)
+        return false;
+    int depth = 0;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (depth < 0 || depth > 1)
+            return false;
+    }
+    return depth == 0 && !isDate(value);
 }
 
 // Whether the typed value is an address the action can use: a phone number for "call",

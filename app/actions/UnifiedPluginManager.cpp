@@ -6,6 +6,7 @@
 #include "FieldType.h"
 #include "FormatWords.h"
 #include "Paths.h"
+#include "PendingExecution.h"
 #include "PluginDialogHost.h"
 #include "Pool.h"
 #include "TavixLog.h"
@@ -62,11 +63,11 @@ bool argumentOf(const Field* field, int type, const QString& action, QString* ar
 }
 
 // Whether a blank-separated part of typed words may belong to a phone number written
-// with blanks ("+1 555 123 4567").
+// with blanks ("+1 555 123 4567"); a date beside a number is no part of it.
 bool isNumberPart(const QString& part)
 {
-    static const QRegularExpression pattern(QStringLiteral("\\A[-+0-9*#()./]+\\z"));
-    return pattern.match(part).hasMatch();
+    static const QRegularExpression pattern(QStringLiteral("\\A[-+0-9()/]+\\z"));
+    return pattern.match(part).hasMatch() && !TypedAddress::isDate(part);
 }
 
 // The addresses the action can use among the task's own words: the text of a contact
@@ -83,10 +84,14 @@ QStringList typedAddressesIn(const Todo* task, const QString& action)
             int end = i;
             while (end < parts.size() && isNumberPart(parts.at(end)))
                 ++end;
-            if (end > i) {
+            // The longest number written with blanks that starts here, else the part alone.
+            for (; end > i + 1; --end) {
                 const QString number = parts.mid(i, end - i).join(QLatin1Char(' '));
                 if (TypedAddress::reaches(number, action))
-                    found << number;
+                    break;
+            }
+            if (end > i + 1) {
+                found << parts.mid(i, end - i).join(QLatin1Char(' '));
                 i = end - 1;
             } else if (TypedAddress::reaches(parts.at(i), action)) {
                 found << parts.at(i);
@@ -501,6 +506,27 @@ bool UnifiedPluginManager::failureShown() const
 
 int UnifiedPluginManager::execute(Todo* task)
 {
+    return startAction(task, nullptr, nullptr);
+}
+
+void UnifiedPluginManager::execute(Todo* task, QWidget* screen, std::function<void(const Outcome&)> report)
+{
+    auto* later = new PendingExecution(screen, [report](int result, const QString& title, const QString& text) {
+        report({result, false, title, text});
+    });
+    const int result = startAction(task, screen, later);
+    if (result == Executable && dialogHost->outcomeLater())
+        return;
+    // A starter that reported to the receiver and then returned false has had its say.
+    const bool reported = later->reported();
+    delete later;
+    if (!reported)
+        report({result, result == StarterFailed && dialogHost->userWasTold(), QString(), QString()});
+}
+
+int UnifiedPluginManager::startAction(Todo* task, QWidget* screen, QObject* later)
+{
+    dialogHost->beginExecution(screen, later);
     int result = Executable;
     StarterPluginInterface* starter = starterFor(task, &result);
     if (!starter) {
@@ -510,7 +536,6 @@ int UnifiedPluginManager::execute(Todo* task)
             tWarning() << why;
         return result;
     }
-    dialogHost->beginExecution();
     if (!starter->execute(QVariant(argumentsFor(task, starter)))) {
         tWarning() << "Cannot execute the task";
         return StarterFailed;

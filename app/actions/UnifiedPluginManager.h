@@ -13,6 +13,7 @@
 #include <functional>
 
 class QPluginLoader;
+class QWidget;
 
 namespace Tavix {
 
@@ -89,8 +90,24 @@ public:
     QList<QVariant> values(int typeId, const QString& prefix);
     // Whether the task's action can be executed now (0), else why not (1..6).
     int validate(Todo* task);
-    // Hands the task's action to its starter: 0 when done, else 1..7.
+    // Hands the task's action to its starter: 0 when done, else 1..7. A starter that would
+    // tell its outcome later decides within this call.
     int execute(Todo* task);
+
+    // How an execution ended: its result code; after a failure, whether the user has been
+    // told why, and else what the starter asks the user to be told (title and text).
+    struct Outcome
+    {
+        int result = Executable;
+        bool told = false;
+        QString title;
+        QString text;
+    };
+    // Hands the task's action to its starter and reports how it ended: within this call,
+    // or for a starter whose outcome comes later (a program it started answers later)
+    // from the event loop once it comes, nothing blocking meanwhile. The starter's boxes
+    // go on the screen given; nothing is reported once the screen has gone.
+    void execute(Todo* task, QWidget* screen, std::function<void(const Outcome&)> report);
     // After a failed execute(): the starter has shown the user why, so the caller shows
     // nothing more.
     bool failureShown() const;
@@ -103,6 +120,9 @@ private:
     // plug-ins as loaded.
     void loadPendingFor() const;
     StarterPluginInterface* starterFor(Todo* task, int* result);
+    // Hands the task's action to its starter, with the screen of its boxes and the
+    // receiver of a later outcome (none: the starter decides at once); 0 or 1..7.
+    int startAction(Todo* task, QWidget* screen, QObject* later);
     ProviderIterator noProviderIterator(int id) const;
 
     QMap<int, ProviderPluginInterface*> providers;

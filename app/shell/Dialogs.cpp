@@ -192,7 +192,9 @@ QString withoutAccessKey(const QString& text)
 QMessageBox::StandardButton Dialogs::messageBox(QWidget* parent, const Request& request)
 {
     QVariant reply;
-    if (askAnswerer(request, &reply)) {
+    Request asked = request;
+    asked.parent = parent;
+    if (askAnswerer(asked, &reply)) {
         bool ok = false;
         const int button = reply.toInt(&ok);
         if (ok && request.buttons.testFlag(QMessageBox::StandardButton(button)))

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,7 @@ public:
         bool editable = false; // item input: the user may type an item of their own
         int closeAfterMs = 0;  // message boxes: the box closes itself after this long, as if
                                // the fallback button (below) was pressed; 0: it waits
+        QPointer<QWidget> parent; // message boxes: the widget the box was asked for, if any
     };
 
     using Answerer = std::function<QVariant(const Request&)>;

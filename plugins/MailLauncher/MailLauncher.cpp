@@ -4,6 +4,7 @@
 #include "TypedAddress.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 using namespace QtMobility;
@@ -86,20 +87,42 @@ bool MailLauncher::addressesOf(const QVariant& arguments, QStringList* addresses
 
 bool MailLauncher::startMessage(const QString& url, const QStringList& addresses)
 {
+    const QString title = QStringLiteral("Unable to execute");
+    const QString failure = QStringLiteral("No mail program could start the message to %1.")
+                                .arg(addresses.join(QStringLiteral(", ")));
     QString reason;
     if (DesktopMail::serviceAvailable()) {
         QString errorName;
         if (DesktopMail::sendToService(url, mailServiceTimeoutMs, &errorName, &reason))
             return true;
         qWarning() << "The mail service did not start the message:" << errorName << reason;
-    } else {
-        qDebug() << "No mail service on the system bus; handing" << url << "to the desktop";
-        if (DesktopMail::openMailUrl(url, mailServiceTimeoutMs, &reason))
-            return true;
-        qWarning() << "The desktop did not start the message:" << reason;
+        tellUser(title, failure);
+        return false;
     }
-    tellUser(QStringLiteral("Unable to execute"),
-             QStringLiteral("No mail program could start the message to %1.").arg(addresses.join(QStringLiteral(", "))));
+    qDebug() << "No mail service on the system bus; handing" << url << "to the desktop";
+    PluginHostInterface* host = pluginHost(this);
+    if (QObject* receiver = host ? host->laterOutcome() : nullptr) {
+        // The program goes on while the opener answers; its answer goes to the receiver,
+        // while the receiver is there.
+        const QPointer<QObject> outcome(receiver);
+        DesktopMail::openMailUrl(url, mailServiceTimeoutMs, receiver,
+                                 [outcome, title, failure](bool opened, const QString& why) {
+                                     auto* told = qobject_cast<StarterOutcomeInterface*>(outcome.data());
+                                     if (!told)
+                                         return;
+                                     if (opened) {
+                                         told->started();
+                                         return;
+                                     }
+                                     qWarning() << "The desktop did not start the message:" << why;
+                                     told->failed(title, failure);
+                                 });
+        return true;
+    }
+    if (DesktopMail::openMailUrl(url, mailServiceTimeoutMs, &reason))
+        return true;
+    qWarning() << "The desktop did not start the message:" << reason;
+    tellUser(title, failure);
     return false;
 }
 

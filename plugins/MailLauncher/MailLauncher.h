@@ -31,7 +31,8 @@ private:
     // (the user was told) or is neither a contact reference nor an e-mail address.
     bool addressesOf(const QVariant& arguments, QStringList* addresses);
     // Hands the URL to the mail application; false, the user told, when it did not start
-    // the message.
+    // the message. The desktop's opener answers later: where the program waits for a
+    // later outcome it gets the answer then, and this returns true at once.
     bool startMessage(const QString& url, const QStringList& addresses);
     // An information box with one OK button, the program's own when it loaded the plug-in.
     void tellUser(const QString& title, const QString& text);

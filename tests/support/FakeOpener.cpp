@@ -12,6 +12,10 @@ FakeOpener::FakeOpener(Behaviour behaviour)
             body += "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
         else if (behaviour == StaysRunning)
             body += "exec sleep 8\n";
+        else if (behaviour == FailsLate)
+            body += "sleep 4.5\nexit 3\n";
+        else if (behaviour == SucceedsLate)
+            body += "sleep 1.5\n";
         if (script.open(QIODevice::WriteOnly))
             script.write(body);
         script.close();

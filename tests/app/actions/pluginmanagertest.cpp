@@ -6,6 +6,8 @@
 #include "PluginFixture.h"
 #include "UnifiedPluginManager.h"
 
+#include <QWidget>
+
 using Tavix::UnifiedPluginManager;
 using Fields = QList<QPair<int, QString>>;
 
@@ -348,6 +350,50 @@ private slots:
 
         for (const QString& name : names)
             QCOMPARE(folder->root(name)->property("calls").toInt(), name == names.last() ? 1 : 0);
+    }
+
+    // A starter that tells its outcome later: nothing is reported within the call, then
+    // exactly once from the event loop, and nothing once the screen has gone.
+    void shouldReportALaterOutcomeOnceWhenItComes_data()
+    {
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<bool>("screenGoes");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("started") << "started" << false << QStringList{"0||"};
+        QTest::newRow("failed") << "failed" << false << QStringList{"7|Unable to execute|No mail program answered."};
+        QTest::newRow("screen gone first") << "started" << true << QStringList();
+    }
+
+    void shouldReportALaterOutcomeOnceWhenItComes()
+    {
+        QFETCH(QString, later);
+        QFETCH(bool, screenGoes);
+        QFETCH(QStringList, reported);
+        QVERIFY(folder->install("StarterFixture", "libCall.so"));
+        makeHost();
+        host->loadPlugins();
+        QObject* starter = folder->root("libCall.so");
+        starter->setProperty("later", later);
+        starter->setProperty("reason", "No mail program answered.");
+        auto task = taskWith({{0, "Call"}, {1, "@QCONTACTLOCALID:42"}});
+        auto* screen = new QWidget;
+        QStringList reports;
+
+        host->execute(task.get(), screen, [&reports](const UnifiedPluginManager::Outcome& outcome) {
+            reports << QStringLiteral("%1|%2|%3").arg(outcome.result).arg(outcome.title, outcome.text);
+        });
+
+        QVERIFY(reports.isEmpty());
+        if (screenGoes)
+            delete screen;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QTRY_COMPARE(reports, reported);
+        // Where nobody waits for a later outcome, the starter decides within the call.
+        QCOMPARE(host->execute(task.get()), 0);
+        QCOMPARE(reports, reported);
+        if (!screenGoes)
+            delete screen;
     }
 
     void shouldGiveEachResultItsText_data()

@@ -13,8 +13,12 @@
 #include "PopupWindow.h"
 #include "QContactDetail.h"
 
+#include "Screenshots.h"
+
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 
 using namespace PopupFixture;
 
@@ -131,20 +135,121 @@ private slots:
         QCOMPARE(stored(task, "is_done").toInt(), done ? 1 : 0);
     }
 
-    void shouldHandATypedNumberToTheCall_data()
+    // A slow opener of the mail program: the popup stays up and alive, Execute off and the
+    // pointer busy, until the opener answers; its failure is told on the popup of the task,
+    // and a popup closed or a task deleted meanwhile is left as it is.
+    void shouldWaitForASlowOpenerWithoutBlocking_data()
     {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("number") << "+49 30 1234567" << "Phone number typed: \"+49 30 1234567\"";
-        QTest::newRow("name") << "Landlord" << "\"This task has no phone number to call.\"";
+        QTest::addColumn<int>("opener");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("done");
+        const QString failure = "Unable to execute|No mail program could start the message to landlord@example.org.";
+        QTest::newRow("fails while the popup shows") << int(FakeOpener::FailsLate) << "" << failure << false;
+        QTest::newRow("fails after the popup was closed") << int(FakeOpener::FailsLate) << "close" << failure << false;
+        QTest::newRow("starts while the popup shows") << int(FakeOpener::SucceedsLate) << "" << "" << true;
+        QTest::newRow("starts after the task was deleted") << int(FakeOpener::SucceedsLate) << "delete" << "" << false;
     }
 
-    void shouldHandATypedNumberToTheCall()
+    void shouldWaitForASlowOpenerWithoutBlocking()
     {
-        QFETCH(QString, typed);
-        QFETCH(QString, logged);
-        // Without a display the page cannot show: what matters is what the plug-in was handed.
-        Tavix::Todo* task = storeTask("%0% %1%", {"0=Call", "1=" + typed});
+        QFETCH(int, opener);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        QFETCH(bool, done);
+        Tavix::Todo* task = storeTask("%0% %1%", {"0=Mail to", "1=landlord@example.org"});
+        const int taskId = task->todo_id;
+        FakeOpener desktop{FakeOpener::Behaviour(opener)};
+        Stage stage;
+        QVERIFY(stage.open(task, false));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        auto* execute = popup->findChild<QWidget*>(QStringLiteral("executeButton"));
+        LogCapture log;
+        // Delete asks first: Yes.
+        Answers answers({QMessageBox::Yes});
+
+        stage.tap("executeButton");
+
+        // The tap is over while the opener still works: the popup shows that it waits.
+        QVERIFY(!log.contains("The mail opener has ended"));
+        QVERIFY(popup->isVisible());
+        QVERIFY(!execute->isEnabled());
+        QCOMPARE(popup->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(answers.asked().isEmpty());
+        // The screen lives meanwhile: timers fire and the popup paints.
+        int ticks = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+        clock.start(50);
+        QTRY_VERIFY(ticks >= 3);
+        QCOMPARE(desktop.opened(), QStringList{"mailto:landlord@example.org"});
+        if (meanwhile.isEmpty() && opener == FakeOpener::FailsLate) {
+            QWidget* backdrop = popup->parentWidget();
+            QTRY_COMPARE(backdrop->property("opacity").toDouble(), 1.0);
+            QVERIFY(Screenshots::save(stage.screen, QStringLiteral("MailPopupBusy.png")));
+        }
+        if (meanwhile == "close")
+            PopupManager::instance()->closePopup();
+        else if (meanwhile == "delete")
+            stage.tap("deleteButton");
+
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("The mail opener has ended"), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(stage.closed());
+        QStringList failures;
+        QList<QWidget*> parents;
+        for (const Dialogs::Request& box : Dialogs::requests()) {
+            if (box.title != "Task delete confirmation") {
+                failures << box.title + QLatin1Char('|') + box.text;
+                parents << box.parent.data();
+            }
+        }
+        QCOMPARE(failures, told.isEmpty() ? QStringList() : QStringList{told});
+        // On the task's popup while it shows; else on the window on top.
+        if (!told.isEmpty())
+            QCOMPARE(parents.first(), meanwhile.isEmpty() ? static_cast<QWidget*>(popup) : stage.screen->window());
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE todo_id = %1").arg(taskId)).value(0).toInt(),
+                 meanwhile == "delete" ? 0 : 1);
+        if (meanwhile != "delete")
+            QCOMPARE(stored(task, "is_done").toInt(), done ? 1 : 0);
+        QCOMPARE(popup->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // What the task's words or its contact field hold decides what is dialled: only a
+    // number a person dials, never a name, a year, a date, a time, an amount or a version.
+    // Without a display the page cannot show: what matters is what the plug-in was handed.
+    void shouldDialOnlyWhatReadsAsANumber_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("dialled");
+        const QStringList call{"0=Call"};
+        QTest::newRow("a year") << "%0% about invoice 2024" << call << "";
+        QTest::newRow("a dotted date") << "%0% on 12.05.2027" << call << "";
+        QTest::newRow("a dashed date") << "%0% on 2027-05-12" << call << "";
+        QTest::newRow("a slashed date") << "%0% before 12/05/2027" << call << "";
+        QTest::newRow("a span of years") << "%0% about 2024-2025" << call << "";
+        QTest::newRow("a time") << "%0% at 10:30" << call << "";
+        QTest::newRow("an amount") << "%0% about 1250.00 owed" << call << "";
+        QTest::newRow("a version") << "%0% about release 10.2.1" << call << "";
+        QTest::newRow("a service code") << "%0% *100#" << call << "";
+        QTest::newRow("a date in the contact field") << "%0% %1%" << QStringList{"0=Call", "1=12.05.2027"} << "";
+        QTest::newRow("a year in the contact field") << "%0% %1%" << QStringList{"0=Call", "1=2024"} << "";
+        QTest::newRow("an international number") << "%0% back on +49 30 1234567" << call << "+49 30 1234567";
+        QTest::newRow("an area code in brackets") << "%0% (030) 123-4567 today" << call << "(030) 123-4567";
+        QTest::newRow("a number before a date") << "%0% 0301234567 on 12/05/2027" << call << "0301234567";
+        QTest::newRow("a number with slashes") << "%0% 030/1234567" << call << "030/1234567";
+        QTest::newRow("a name in the contact field") << "%0% %1%" << QStringList{"0=Call", "1=Landlord"} << "";
+        QTest::newRow("a number in the contact field")
+            << "%0% %1%" << QStringList{"0=Call", "1=+49 30 1234567"} << "+49 30 1234567";
+    }
+
+    void shouldDialOnlyWhatReadsAsANumber()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, dialled);
+        Tavix::Todo* task = storeTask(format, fields);
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(task, false));
@@ -153,7 +258,13 @@ private slots:
         stage.tap("executeButton");
 
         QVERIFY(stage.closed());
-        QVERIFY2(log.contains(logged), qPrintable(log.plainLines().join('\n')));
+        const QString lines = log.plainLines().join('\n');
+        if (dialled.isEmpty()) {
+            QVERIFY2(!lines.contains("Phone number typed:"), qPrintable(lines));
+            QCOMPARE(answers.asked(), QStringList{"Error while executing task \n|This task has no phone number to call."});
+        } else {
+            QVERIFY2(log.contains(QStringLiteral("Phone number typed: \"%1\"").arg(dialled)), qPrintable(lines));
+        }
         QCOMPARE(stored(task, "is_done").toInt(), 0);
     }
 
