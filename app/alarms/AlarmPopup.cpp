@@ -211,21 +211,57 @@ void AlarmPopup::setDone()
 
 void AlarmPopup::execute()
 {
-    const int result = Tavix::UnifiedPluginManager::instance()->execute(d->todo);
-    if (result == Tavix::UnifiedPluginManager::Executable) {
-        {
+    // The popup stays busy (Execute off) while the action's program starts; the task is
+    // kept by its id, as it may be deleted before the outcome comes.
+    const int taskId = d->todo->todo_id;
+    ui->executeButton->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    Tavix::UnifiedPluginManager::instance()->execute(
+        d->todo, this,
+        [this, taskId](const Tavix::UnifiedPluginManager::Outcome& outcome) { finishExecution(taskId, outcome); });
+}
+
+void AlarmPopup::finishExecution(int taskId, const Tavix::UnifiedPluginManager::Outcome& outcome)
+{
+    ui->executeButton->setEnabled(true);
+    unsetCursor();
+    Tavix::Todo* task = nullptr;
+    {
+        Tavix::StoreLocker locker;
+        task = Tavix::Pool::instance()->todoById(taskId);
+    }
+    // The popup answers for the task while it shows it; closed meanwhile, or showing
+    // another task, it is left as it is.
+    const bool shown = task && isVisible() && d->todo == task;
+    if (outcome.result == Tavix::UnifiedPluginManager::Executable) {
+        if (task) {
             Tavix::StoreLocker locker;
-            d->todo->is_done = true;
-            d->todo->modified();
+            task->is_done = true;
+            task->modified();
         }
-        finish();
+        if (shown) {
+            finish();
+        } else {
+            Tavix::StoreLocker locker;
+            Tavix::Pool::instance()->synchronizeToDatabase();
+        }
         return;
     }
-    const QString text = Tavix::UnifiedPluginManager::instance()->resultText(result, d->todo);
-    if (result != Tavix::UnifiedPluginManager::StarterFailed || !Tavix::UnifiedPluginManager::instance()->failureShown())
-        Dialogs::warning(this, tr("Error while executing task \n"), tr("Error: %1").arg(text));
+    Tavix::UnifiedPluginManager* host = Tavix::UnifiedPluginManager::instance();
+    const QString text = host->resultText(outcome.result, task);
+    QWidget* screen = this;
+    if (!shown) {
+        Window* current = Window::currentWindow();
+        screen = current ? current->topLevelWidget() : nullptr;
+    }
+    // One message: a plug-in that told the user why gets no second box after its own.
+    if (!outcome.title.isEmpty())
+        Dialogs::information(screen, outcome.title, outcome.text);
+    else if (outcome.result != Tavix::UnifiedPluginManager::StarterFailed || !outcome.told)
+        Dialogs::warning(screen, tr("Error while executing task \n"), tr("Error: %1").arg(text));
     tWarning() << text;
-    d->busy = false;
+    if (shown)
+        d->busy = false;
 }
 
 void AlarmPopup::disableAlarm()

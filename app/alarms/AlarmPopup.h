@@ -2,6 +2,7 @@
 #define TAVIX_ALARMPOPUP_H
 
 #include "PopupLook.h"
+#include "UnifiedPluginManager.h"
 
 #include <QWidget>
 
@@ -55,6 +56,8 @@ private:
     void editTask();
     void setDone();
     void execute();
+    // Ends an execution of the task with this id, once its outcome has come.
+    void finishExecution(int taskId, const Tavix::UnifiedPluginManager::Outcome& outcome);
     void disableAlarm();
     // Switches the task's first alarm off; false, logged, when the task has none.
     void disableFirstAlarm();
