@@ -144,15 +144,20 @@ private slots:
     // In WAL mode a commit writes only the log beside the store: it ends the sleep.
     void shouldRingAnAlarmWrittenIntoTheLogBesideTheStore()
     {
-        fillFormerStore();
         ServiceStore writer;
         QCOMPARE(writer.cell(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QString("wal"));
+        // Written once before the service starts: the log is there, and each commit from
+        // now on only writes into it.
+        writer.addAlarm(writer.addTask(QStringLiteral("Far ahead")), FirstPass.addSecs(7200));
         AlarmChecker checker;
         QList<Shown> shown;
         record(checker, &shown);
         pass(checker, 0);
         QVERIFY(shown.isEmpty());
         QVERIFY(checker.sleepMs() > 50 * 60 * 1000);
+        // The service's own state file, written beside the store by the pass, is told of
+        // before the write below.
+        QTest::qWait(500);
 
         const int task = writer.addTask(QStringLiteral("Written by another program"));
         writer.addAlarm(task, FirstPass);
