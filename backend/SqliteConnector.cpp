@@ -128,6 +128,15 @@ bool SqliteConnector::createConnection()
     return true;
 }
 
+bool SqliteConnector::reopen()
+{
+    const bool vacuum = vacuum_on_close;
+    vacuum_on_close = false;
+    closeConnection();
+    vacuum_on_close = vacuum;
+    return createConnection() && initializeDatabase();
+}
+
 bool SqliteConnector::isFileReplaced() const
 {
     if (!database || !database->isOpen() || !opened_node.isValid())

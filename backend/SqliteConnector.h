@@ -46,6 +46,9 @@ public:
     // put in its place by rename): the connection still reads and writes the former one.
     // False while nothing is there, and for a connection that is not open.
     bool isFileReplaced() const;
+    // Closes the connection, without compacting the file it leaves, and opens the file
+    // that stands at the path now; whether it is ready.
+    bool reopen();
     // The file the connection opened; invalid while none is open.
     const FileNode& openedNode() const { return opened_node; }
 
