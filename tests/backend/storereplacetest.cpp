@@ -93,7 +93,8 @@ private slots:
         QVERIFY(!pool.synchronizeToDatabase(Pool::Wait::Full));
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused.first().at(0).toInt(), 1);
-        QVERIFY2(refused.first().at(1).toString().contains("no room for it"), qPrintable(refused.first().at(1).toString()));
+        const QString reason = refused.first().at(1).toString();
+        QVERIFY2(reason.contains("no room for it"), qPrintable(reason));
 
         // Taken at last: the next refusal is told again.
         QVERIFY(sql.exec(QStringLiteral("DROP TRIGGER refuse")));

@@ -3,8 +3,7 @@
 // the log beside the store, and a program that holds the whole file while the user answers
 // an alarm. The clock stands still in each case, so whatever rings was not rung by a timer
 // of the sleep.
-#include "AlarmChecker.h"
-#include "Clock.h"
+#include "CheckerPasses.h"
 #include "FakeDBusService.h"
 #include "ServiceFixture.h"
 
@@ -47,21 +46,9 @@ class StoreFollowTest : public QObject
     Q_OBJECT
 
 private:
-    struct Shown {
-        Tavix::Todo* todo = nullptr;
-        Tavix::Alarm* alarm = nullptr;
-    };
-
     static void pass(AlarmChecker& checker, int secondsAfterFirst)
     {
-        Tavix::Clock::setFixed(FirstPass.addSecs(secondsAfterFirst));
-        QMetaObject::invokeMethod(&checker, "connected_cb");
-    }
-
-    void record(AlarmChecker& checker, QList<Shown>* shown)
-    {
-        connect(&checker, &AlarmChecker::openAlarm, this,
-                [shown](Tavix::Todo* todo, Tavix::Alarm* alarm, bool) { shown->append({todo, alarm}); });
+        passAt(checker, FirstPass.addSecs(secondsAfterFirst));
     }
 
     // An alarm two hours ahead, so that the service sleeps its longest.
@@ -93,8 +80,8 @@ private slots:
         CommandSink sink;
         fillFormerStore();
         AlarmChecker checker;
-        QList<Shown> shown;
-        record(checker, &shown);
+        QList<ShownAlarm> shown;
+        recordShown(checker, this, &shown);
         pass(checker, 0);
         pass(checker, 120);
         QVERIFY(shown.isEmpty());
@@ -132,8 +119,8 @@ private slots:
         // Due before the instant the former run had handled everything up to.
         QVERIFY(replaceStore(QStringLiteral("Restored from the backup"), FirstPass.addSecs(300)) > 0);
         AlarmChecker checker;
-        QList<Shown> shown;
-        record(checker, &shown);
+        QList<ShownAlarm> shown;
+        recordShown(checker, this, &shown);
         pass(checker, 900);
         QVERIFY(notes.waitForCalls(1, 60000));
         QVERIFY2(notes.calls().first().arguments.value(0).startsWith(
@@ -150,8 +137,8 @@ private slots:
         // now on only writes into it.
         writer.addAlarm(writer.addTask(QStringLiteral("Far ahead")), FirstPass.addSecs(7200));
         AlarmChecker checker;
-        QList<Shown> shown;
-        record(checker, &shown);
+        QList<ShownAlarm> shown;
+        recordShown(checker, this, &shown);
         pass(checker, 0);
         QVERIFY(shown.isEmpty());
         QVERIFY(checker.sleepMs() > 50 * 60 * 1000);
@@ -175,8 +162,8 @@ private slots:
         const int task = store.addTask(QStringLiteral("Water the plants"));
         const int alarm = store.addAlarm(task, FirstPass, true, 60);
         AlarmChecker checker;
-        QList<Shown> shown;
-        record(checker, &shown);
+        QList<ShownAlarm> shown;
+        recordShown(checker, this, &shown);
         pass(checker, 0);
         QCOMPARE(shown.size(), 1);
 
