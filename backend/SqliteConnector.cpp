@@ -134,6 +134,7 @@ bool SqliteConnector::reopen()
     vacuum_on_close = false;
     closeConnection();
     vacuum_on_close = vacuum;
+    forgetRecordStatement();
     return createConnection() && initializeDatabase();
 }
 
