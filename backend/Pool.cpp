@@ -735,7 +735,9 @@ void Pool::forgetLostRow(Entity* entity)
 bool Pool::followReplacedStore()
 {
     StoreLocker locker;
-    if (!acceptsWrites() || !connector->isFileReplaced())
+    // The connection is made again on the thread that owns the pool, which every later
+    // write on that thread needs; a write from a worker goes on as before until then.
+    if (QThread::currentThread() != thread() || !acceptsWrites() || !connector->isFileReplaced())
         return false;
     const QString path = QDir::toNativeSeparators(connector->databasePath());
     tWarning().noquote() << QStringLiteral("The task store %1 was replaced by another file; the changes are written "
