@@ -583,7 +583,12 @@ bool Pool::synchronizeToDatabase(Wait wait)
     const bool brief = wait == Wait::Brief && QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread() && thread() == QThread::currentThread();
     const SqliteConnector::BusyWait busyWait(connector, brief ? GuiBusyWaitMs : SqliteConnector::BusyTimeoutMs);
+    followReplacedStore();
     const bool written = writePending();
+    if (!written && !unsynchronized->isEmpty() && !(acceptsWrites() && connector->lastWriteWasBusy()))
+        tellRefusal();
+    else if (written)
+        refusal_told = false;
     if (brief && !written && !unsynchronized->isEmpty() && acceptsWrites() && connector->lastWriteWasBusy())
         scheduleBusyRetry();
     else if (written)
@@ -731,6 +736,38 @@ void Pool::forgetLostRow(Entity* entity)
     entity->marked_for_removal = true;
     entity->synchronized = true;
     unsynchronized->removeAll(entity);
+}
+
+bool Pool::followReplacedStore()
+{
+    StoreLocker locker;
+    // The connection is made again on the thread that owns the pool, which every later
+    // write on that thread needs; a write from a worker goes on as before until then.
+    if (QThread::currentThread() != thread() || !acceptsWrites() || !connector->isFileReplaced())
+        return false;
+    const QString path = QDir::toNativeSeparators(connector->databasePath());
+    tWarning().noquote() << QStringLiteral("The task store %1 was replaced by another file; the changes are written "
+                                           "into the new one.")
+                                .arg(path);
+    if (!connector->reopen())
+        tError().noquote() << connector->failureText();
+    emit storeReplaced(path);
+    return true;
+}
+
+void Pool::tellRefusal()
+{
+    if (refusal_told)
+        return;
+    refusal_told = true;
+    QString reason = acceptsWrites() ? QString() : connector->failureText();
+    for (const Entity* entity : qAsConst(*unsynchronized)) {
+        if (reason.isEmpty() && !entity->error_text.isEmpty())
+            reason = entity->error_text;
+    }
+    if (reason.isEmpty())
+        reason = connector->databaseError().text();
+    emit writeRefused(unsynchronized->size(), reason);
 }
 
 void Pool::reloadDB()

@@ -111,6 +111,11 @@ public:
     bool isHeldBack(const Entity* entity) const;
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();
+    // When another file stands at the store's path than the one open (a sync tool or a
+    // restored backup put it there by rename), opens that file, so that what is pending
+    // and every later write goes into it, and emits storeReplaced(); true then. Each
+    // write looks first.
+    bool followReplacedStore();
     SqliteConnector* getDatabaseConnector() const;
 
     Todo* newTodo();
@@ -178,6 +183,12 @@ signals:
     // A write reached the file with a task or an alarm among its records: when alarms ring
     // may have changed. Emitted on the writing thread.
     void alarmsWritten();
+    // The store was replaced by another file, which the pool writes into from now on; what
+    // it shows was loaded from the former one.
+    void storeReplaced(const QString& path);
+    // Pending changes could not be written, for another reason than a busy store: told once
+    // until a write succeeds again. Emitted on the writing thread.
+    void writeRefused(int changes, const QString& reason);
 
 private:
     // The tasks in order of their dates, for the queries bounded by dates.
@@ -199,6 +210,9 @@ private:
     QSet<const Todo*> held_back;
     QTimer* busy_retry = nullptr;
     int busy_retries = 0;
+    // A refused write was told; the next one is told after a write succeeds.
+    bool refusal_told = false;
+    void tellRefusal();
     void scheduleBusyRetry();
     // One attempt to write what is pending (synchronizeToDatabase without the waiting rules).
     bool writePending();

@@ -127,7 +127,26 @@ bool SqliteConnector::createConnection()
         return false;
     }
     sql_query = new QSqlQuery(*database);
+    opened_node = FileNode::at(database_path);
     return true;
+}
+
+bool SqliteConnector::reopen()
+{
+    const bool vacuum = vacuum_on_close;
+    vacuum_on_close = false;
+    closeConnection();
+    vacuum_on_close = vacuum;
+    forgetRecordStatement();
+    return createConnection() && initializeDatabase();
+}
+
+bool SqliteConnector::isFileReplaced() const
+{
+    if (!database || !database->isOpen() || !opened_node.isValid())
+        return false;
+    const FileNode now = FileNode::at(database_path);
+    return now.isValid() && now != opened_node;
 }
 
 void SqliteConnector::setBusyTimeout(int milliseconds)
@@ -168,6 +187,7 @@ bool SqliteConnector::closeConnection()
     if (schema_ready && vacuum_on_close)
         sql_query->exec(QStringLiteral("VACUUM"));
     schema_ready = false;
+    opened_node = FileNode();
     delete sql_query;
     sql_query = nullptr;
     database->close();

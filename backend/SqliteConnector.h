@@ -2,6 +2,7 @@
 #define TAVIX_SQLITECONNECTOR_H
 
 #include "DatabaseConnector.h"
+#include "FileNode.h"
 
 #include <functional>
 
@@ -40,6 +41,16 @@ public:
     // Whether the last open was refused for what stands at a side file's path (the journal,
     // the write-ahead log or its index; see StoreSideFiles).
     bool sideFileRefused() const { return side_file_refused; }
+
+    // Whether another file stands at the connection's path than the one it opened (a store
+    // put in its place by rename): the connection still reads and writes the former one.
+    // False while nothing is there, and for a connection that is not open.
+    bool isFileReplaced() const;
+    // Closes the connection, without compacting the file it leaves, and opens the file
+    // that stands at the path now; whether it is ready.
+    bool reopen();
+    // The file the connection opened; invalid while none is open.
+    const FileNode& openedNode() const { return opened_node; }
 
     // Whether closing an open, ready connection compacts the file (VACUUM). On by default;
     // a store that must leave its file as it found it turns it off.
@@ -99,6 +110,7 @@ private:
     bool vacuum_on_close = true;
     bool last_write_busy = false;
     bool side_file_refused = false;
+    FileNode opened_node;
     int busy_timeout = BusyTimeoutMs;
 };
 

@@ -97,15 +97,21 @@ AlarmChecker::~AlarmChecker()
     }
 }
 
+void AlarmChecker::closeConnection()
+{
+    dueAlarms.reset();
+    delete databaseQuery;
+    databaseQuery = nullptr;
+    query = nullptr;
+    delete connector;
+    connector = nullptr;
+}
+
 bool AlarmChecker::openConnection()
 {
     if (connector && connector->isReady())
         return true;
-    dueAlarms.reset();
-    delete databaseQuery;
-    delete connector;
-    databaseQuery = nullptr;
-    query = nullptr;
+    closeConnection();
     QDir().mkpath(Tavix::Paths::userDataDir());
     connector = new Tavix::SqliteConnector(Tavix::Paths::databaseFile(), QStringLiteral("AlarmChecker"));
     // The main program owns the file's upkeep: the service never compacts it.
@@ -135,6 +141,19 @@ bool AlarmChecker::openConnection()
     return true;
 }
 
+bool AlarmChecker::followReplacedStore()
+{
+    if (!connector || !connector->isFileReplaced())
+        return false;
+    // A sync tool or a restored backup put another file in the store's place: the open
+    // connection would go on reading and writing the former one, which nobody sees.
+    tInfo() << "The task store was replaced by another file; the alarm checker follows the new one.";
+    closeConnection();
+    openConnection();
+    storeWatch->watch();
+    return true;
+}
+
 void AlarmChecker::run()
 {
     exec();
@@ -150,6 +169,7 @@ void AlarmChecker::connected_cb()
         settingsChanged();
         return;
     }
+    followReplacedStore();
     if (openConnection())
         scanTasks();
     arm();
@@ -172,7 +192,13 @@ void AlarmChecker::wake()
 
 void AlarmChecker::storeTouched()
 {
-    if (!firstPassDone || stopped || !dueAlarms)
+    if (!firstPassDone || stopped)
+        return;
+    if (followReplacedStore()) {
+        wake();
+        return;
+    }
+    if (!dueAlarms)
         return;
     // The service's own files beside the store, and its own answers already seen, change
     // nothing of what the timer was set for.
@@ -206,10 +232,12 @@ void AlarmChecker::arm()
         else if (next.isValid())
             wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(next), longest);
     }
-    // A kept snooze rings at its time; what the disk refused is offered again soon.
+    // A kept snooze rings at its time; what the store refused is offered again soon (and a
+    // snooze whose time has come, which a pass could not ring yet, with it).
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
     for (const Held& answer : qAsConst(held)) {
-        if (answer.answer.active)
-            wait = qBound<qint64>(0, Tavix::Clock::currentDateTimeUtc().msecsTo(answer.answer.time), wait);
+        if (answer.answer.active && answer.answer.time > now)
+            wait = qMin(wait, now.msecsTo(answer.answer.time));
     }
     if (!held.isEmpty() || (ledger.isUnsaved() && ledger.isStorable()))
         wait = qMin<qint64>(wait, qMin(longest, PassIntervalMs));
@@ -255,21 +283,26 @@ void AlarmChecker::scanTasks()
     const QDateTime windowStart = firstPassTime.addSecs(-DueWindowSecs);
     // What the last run had queued or shown, and what an answer left due, rings whatever
     // its time; so does everything from the window on.
-    const QVector<int> ringAgain = firstPass && ledgerFound ? ledger.pendingTodoIds() + dueAgain : dueAgain;
-    const QDateTime handledBefore = firstPass && ledgerFound ? ledger.handledUntil() : QDateTime();
+    // What the ledger says was handled holds for the file it was kept on only: a store put
+    // in its place while the service was off (or before it saw the change) holds alarms
+    // that no pass looked at.
+    const QString ledgerStore = ledger.storeNode();
+    const bool ledgerFits = ledgerFound && (ledgerStore.isEmpty() || ledgerStore == storeNodeText());
+    const QVector<int> ringAgain = firstPass && ledgerFits ? ledger.pendingTodoIds() + dueAgain : dueAgain;
+    const QDateTime handledBefore = firstPass && ledgerFits ? ledger.handledUntil() : QDateTime();
 
     storeHeldAnswers();
-    // A kept snooze rings at its own time; the row, which still holds the time shown, waits.
+    // A kept snooze rings at its own time; the row, which still holds the time shown, waits,
+    // and the answer stays kept until the store takes it.
     QVector<int> ringHeld;
-    for (auto it = held.begin(); it != held.end();) {
-        if (it->answer.active && it->answer.time <= now) {
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it->answer.active && it->answer.time <= now)
             ringHeld.append(it.key());
-            it = held.erase(it);
-        } else {
-            ++it;
-        }
     }
 
+    // A write above may have found the store replaced, and the new file unusable.
+    if (!dueAlarms)
+        return;
     withdrawAnsweredMissed();
     QList<DueAlarms::Entry> due;
     const bool unbounded = firstPass || !ringAgain.isEmpty() || !ringHeld.isEmpty();
@@ -315,6 +348,11 @@ void AlarmChecker::keepUnanswered()
     leftMissed.insert(shown.todoId, Tavix::DateText::parse(shown.storedTime));
 }
 
+QString AlarmChecker::storeNodeText() const
+{
+    return connector ? connector->openedNode().toText() : QString();
+}
+
 QVector<int> AlarmChecker::pendingTodoIds() const
 {
     QVector<int> pending = queue;
@@ -328,7 +366,7 @@ QVector<int> AlarmChecker::pendingTodoIds() const
 void AlarmChecker::saveLedger()
 {
     if (lastPassTime.isValid())
-        ledger.save(lastPassTime, pendingTodoIds());
+        ledger.save(lastPassTime, pendingTodoIds(), storeNodeText());
 }
 
 void AlarmChecker::tellWaiting()
@@ -487,6 +525,9 @@ void AlarmChecker::updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm)
 
 AlarmChecker::Stored AlarmChecker::storeAnswer(const Shown& row, const Answer& answer)
 {
+    // Into the file that stands at the store's path now.
+    if (followReplacedStore())
+        QTimer::singleShot(0, this, &AlarmChecker::wake);
     if (!query) {
         tError() << "QSqlQuery not initialized!";
         tWarning() << "Error occured while updating the alarm!";
@@ -529,9 +570,14 @@ void AlarmChecker::storeHeldAnswers()
             ++it;
             continue;
         }
-        if (result == Stored::Written)
+        if (result == Stored::Written) {
             tInfo() << "The kept answer to the alarm" << it->answer.alarmId << "of task" << it->answer.todoId
                     << "is stored.";
+            // Its snooze may be showing: the row now holds what the next answer to it must find.
+            if (alarmShowing && shown.todoId == it->answer.todoId && shown.alarmId == it->answer.alarmId)
+                shown = Shown{shown.todoId, shown.alarmId, Tavix::DateText::format(it->answer.time),
+                              it->answer.active, it->answer.done};
+        }
         else
             tWarning() << "The kept answer to the alarm" << it->answer.alarmId << "of task" << it->answer.todoId
                        << "is dropped: the alarm was changed meanwhile.";
@@ -632,10 +678,5 @@ void AlarmChecker::stop()
     stopped = true;
     disconnect(timer, &QTimer::timeout, this, &AlarmChecker::connected_cb);
     timer->stop();
-    dueAlarms.reset();
-    delete databaseQuery;
-    databaseQuery = nullptr;
-    query = nullptr;
-    delete connector;
-    connector = nullptr;
+    closeConnection();
 }

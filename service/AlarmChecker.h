@@ -44,7 +44,9 @@ class SqliteConnector;
 // clock or the zone changed: wake() makes a pass at once. A write of the store that no
 // notice told of (a notice lost on its way) ends the sleep all the same: the store file is
 // watched (StoreWatch), and a change that the connection sees as a new version of the file
-// makes a pass. Without a watch the sleep lasts at most UnwatchedSleepMs. The settings file is watched; the
+// makes a pass. A store replaced by another file (a sync tool, a restored backup) is
+// followed: at each wake, each change seen by the watch and each write, a file at the
+// store's path that is no longer the one open is opened instead and looked at at once. Without a watch the sleep lasts at most UnwatchedSleepMs. The settings file is watched; the
 // checker stops when the service is turned off there.
 //
 // Across runs the checker keeps its ledger (AlarmLedger): after each pass and each answer
@@ -53,8 +55,9 @@ class SqliteConnector;
 // missed, so none is told twice, and an alarm that was showing or waiting when the service
 // died rings again. Without a readable ledger every alarm older than the window counts.
 //
-// An answer that the store refuses (a full disk) is kept in memory and offered again at
-// each pass until it is stored; meanwhile its snooze rings at its time.
+// An answer that the store refuses (a full disk, another program holding the file) is kept
+// in memory and offered again at each pass until it is stored; meanwhile its snooze rings
+// at its time.
 //
 // An alarm that rang without an answer because its window could not be shown stays in the
 // store as it is, missed (the main program lists it so), and is not queued again while its
@@ -68,8 +71,8 @@ class AlarmChecker : public QThread
 
 public:
     static constexpr int PassIntervalMs = 20000;
-    // The longest sleep between passes, far below the timer's limit.
-    static constexpr int MaxSleepMs = 3 * 3600 * 1000;
+    // The longest sleep between passes: the service looks at the store at least once an hour.
+    static constexpr int MaxSleepMs = 3600 * 1000;
     // The longest sleep while the system gives no watch of the store.
     static constexpr int UnwatchedSleepMs = 60 * 1000;
     static constexpr int DueWindowSecs = 30;
@@ -115,6 +118,12 @@ private:
     };
 
     bool openConnection();
+    void closeConnection();
+    // When another file stands at the store's path than the one open (a store replaced by
+    // rename), closes the connection and opens the new file; true then.
+    bool followReplacedStore();
+    // The store file open now, as the ledger keeps it; empty without a connection.
+    QString storeNodeText() const;
     // Sets the timer to the next pass.
     void arm();
     void releaseCache();

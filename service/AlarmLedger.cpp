@@ -21,6 +21,7 @@ const qint64 LargestLeadSecs = 5 * 60;
 const QString VersionKey = QStringLiteral("version");
 const QString HandledUntilKey = QStringLiteral("handledUntil");
 const QString PendingKey = QStringLiteral("pending");
+const QString StoreKey = QStringLiteral("store");
 
 } // namespace
 
@@ -33,6 +34,7 @@ bool AlarmLedger::load()
 {
     m_handledUntil = QDateTime();
     m_pending.clear();
+    m_storeNode.clear();
     const auto damaged = [this](const QString& why) {
         tWarning().noquote() << QStringLiteral("The alarm state file %1 is damaged (%2); the alarms missed before "
                                                "this start are counted afresh.")
@@ -90,17 +92,21 @@ bool AlarmLedger::load()
             m_pending.append(id.toInt());
     }
     m_handledUntil = until;
+    m_storeNode = record.value(StoreKey).toString();
     return true;
 }
 
-bool AlarmLedger::save(const QDateTime& handledUntil, const QVector<int>& pendingTodoIds)
+bool AlarmLedger::save(const QDateTime& handledUntil, const QVector<int>& pendingTodoIds, const QString& storeNode)
 {
     QJsonArray pending;
     for (int id : pendingTodoIds)
         pending.append(id);
-    const QJsonObject record{{VersionKey, FormatVersion},
-                             {HandledUntilKey, Tavix::DateText::format(handledUntil.toUTC())},
-                             {PendingKey, pending}};
+    QJsonObject record{{VersionKey, FormatVersion},
+                       {HandledUntilKey, Tavix::DateText::format(handledUntil.toUTC())},
+                       {PendingKey, pending}};
+    if (!storeNode.isEmpty())
+        record.insert(StoreKey, storeNode);
+    m_storeNode = storeNode;
     const QByteArray text = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
     m_handledUntil = handledUntil.toUTC();
     m_pending = pendingTodoIds;

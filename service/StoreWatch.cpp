@@ -15,6 +15,7 @@ const int SettleMs = 50;
 StoreWatch::StoreWatch(const QString& storeFile, QObject* parent)
     : QObject(parent)
     , file(storeFile)
+    , log(storeFile + QStringLiteral("-wal"))
     , folder(QFileInfo(storeFile).absolutePath())
     , watcher(new FileWatch(this))
     , settle(new QTimer(this))
@@ -40,6 +41,17 @@ void StoreWatch::watch()
     // A store made or put back after the start is a new node: its watch is made again.
     if (!watcher->watches(file) && QFileInfo(file).isFile())
         watcher->addPath(file);
+    // The log comes and goes with the connections in WAL mode: its making is seen in the
+    // folder, its writes only by a watch of its own. Nothing but the user's plain file there
+    // is followed (the store stays closed while anything else stands at that path).
+    if (!watcher->watches(log) && isPlainFile(log))
+        watcher->addPath(log);
+}
+
+bool StoreWatch::isPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
 }
 
 void StoreWatch::touched()
@@ -48,6 +60,8 @@ void StoreWatch::touched()
     // (the same node keeps its one watch).
     if (QFileInfo(file).isFile())
         watcher->addPath(file);
+    if (isPlainFile(log))
+        watcher->addPath(log);
     watch();
     if (!settle->isActive())
         settle->start();

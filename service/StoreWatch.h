@@ -8,9 +8,10 @@ class FileWatch;
 class QTimer;
 
 // Sees the store file change on disk without looking at it in between: the kernel tells of
-// every write of the file and of every file made, removed or renamed beside it (a store
-// put in its place; each write of the store makes and removes its journal there), but not
-// of writes into the other files of its folder. Changes that come together are told once
+// every write of the file and of its write-ahead log (in WAL mode a commit writes the log
+// only) and of every file made, removed or renamed beside it (a store put in its place;
+// each write of the store makes and removes its journal there), but not of writes into
+// the other files of its folder. Changes that come together are told once
 // by changed(). A sleeping process is not woken while the store is not written.
 //
 // When the system gives no watch (no folder yet, too many watches), isWatching() is false
@@ -32,8 +33,10 @@ signals:
 
 private:
     void touched();
+    static bool isPlainFile(const QString& path);
 
     QString file;
+    QString log;
     QString folder;
     FileWatch* watcher;
     QTimer* settle;

@@ -210,6 +210,16 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     d->pool = Tavix::Pool::instance();
     connect(d->pool, &Tavix::Pool::poolStarted, this, &SummaryMainWindow::poolCreated);
     connect(d->pool, &Tavix::Pool::poolDied, this, &SummaryMainWindow::poolDied);
+    connect(d->pool, &Tavix::Pool::storeReplaced, this, [this](const QString& path) {
+        storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
+                        "file; its tasks show when Tavix is started again.")
+                         .arg(path));
+    });
+    connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
+        storeWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
+                        "change; what is not written when Tavix closes is lost.")
+                         .arg(reason));
+    });
     d->storeStarted = d->pool->start();
 
     Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
@@ -333,8 +343,12 @@ void SummaryMainWindow::loadPlugins()
 
 bool SummaryMainWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         EventWatcher::unblockInputEvents();
+        // A store replaced while the user was away is seen when they come back.
+        if (d->pool && d->pool->started && !d->closing)
+            d->pool->followReplacedStore();
+    }
     return QMainWindow::event(event);
 }
 
@@ -396,6 +410,15 @@ void SummaryMainWindow::poolCreated()
 {
     startPreviewQuery(Tavix::SortType::CreationDateDesc);
     startAlarmQuery();
+}
+
+void SummaryMainWindow::storeWarning(const QString& text)
+{
+    if (d->warnings.contains(text))
+        return;
+    d->warnings.append(text);
+    // Within a moment, from the event loop: the write that refused may run inside a box.
+    QTimer::singleShot(0, this, &SummaryMainWindow::launchWarnings);
 }
 
 void SummaryMainWindow::poolDied()

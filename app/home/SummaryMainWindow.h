@@ -91,6 +91,8 @@ public slots:
 
     void poolCreated();
     void poolDied();
+    // What the store did not take, or a store replaced behind the program: told on screen.
+    void storeWarning(const QString& text);
     void mainWindowLoaded();
     void offlineMode();
     void bannerAdWarning(const QString& text);

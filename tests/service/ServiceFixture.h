@@ -12,14 +12,15 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-// The user's store (~/.tavix/tavix_db.sqlite of the test's HOME) with the real schema,
-// filled and read with plain SQL the way the main program leaves its rows.
+// The user's store (~/.tavix/tavix_db.sqlite of the test's HOME), or another file given with
+// a connection name of its own, with the real schema, filled and read with plain SQL the
+// way the main program leaves its rows.
 class ServiceStore
 {
 public:
-    ServiceStore()
-        : connector((QDir().mkpath(Tavix::Paths::userDataDir()), Tavix::Paths::databaseFile()),
-                    QStringLiteral("fixture"))
+    ServiceStore(const QString& path = QString(), const QString& connectionName = QStringLiteral("fixture"))
+        : connector((QDir().mkpath(Tavix::Paths::userDataDir()), path.isEmpty() ? Tavix::Paths::databaseFile() : path),
+                    connectionName)
     {
         connector.setVacuumOnClose(false);
     }

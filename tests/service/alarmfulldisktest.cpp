@@ -2,8 +2,7 @@
 // filled to the last byte while an alarm rings. The snooze that the store refuses still
 // rings at its time, the state file keeps its previous content, and both are stored once
 // there is room again.
-#include "AlarmChecker.h"
-#include "Clock.h"
+#include "CheckerPasses.h"
 #include "LogCapture.h"
 #include "ServiceFixture.h"
 #include "SmallDisk.h"
@@ -32,19 +31,13 @@ private:
     QString m_folder;
     std::unique_ptr<SmallDisk> m_disk;
 
-    struct Shown {
-        Tavix::Todo* todo = nullptr;
-        Tavix::Alarm* alarm = nullptr;
-    };
-
     static void pass(AlarmChecker& checker, int secondsAfterFirst)
     {
-        Tavix::Clock::setFixed(FirstPass.addSecs(secondsAfterFirst));
-        QMetaObject::invokeMethod(&checker, "connected_cb");
+        passAt(checker, FirstPass.addSecs(secondsAfterFirst));
     }
 
     // Answers the alarm shown with Later, to the given instant.
-    static void snooze(AlarmChecker& checker, const Shown& shown, int secondsAfterFirst)
+    static void snooze(AlarmChecker& checker, const ShownAlarm& shown, int secondsAfterFirst)
     {
         shown.alarm->setTodo(shown.todo, Tavix::KeepInstant);
         shown.alarm->setAlarmTime(FirstPass.addSecs(secondsAfterFirst));
@@ -74,9 +67,8 @@ private slots:
         const QString filler = m_folder + QStringLiteral("/filler");
 
         AlarmChecker checker;
-        QList<Shown> shown;
-        connect(&checker, &AlarmChecker::openAlarm, this,
-                [&shown](Tavix::Todo* todo, Tavix::Alarm* alarm, bool) { shown.append({todo, alarm}); });
+        QList<ShownAlarm> shown;
+        recordShown(checker, this, &shown);
         pass(checker, 0);
         QCOMPARE(shown.size(), 1);
         const QByteArray previousState = fileBytes(state);

@@ -1,0 +1,109 @@
+// The home and a store that the pool cannot write as it did: a file put in the store's
+// place by rename, which takes Tavix's changes from then on, and a store that refuses a
+// change. Each is told on screen once, however many writes meet it.
+#include "HomeFixture.h"
+#include "NativeWindow.h"
+#include "SqliteConnector.h"
+#include "Startup.h"
+
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <memory>
+
+using namespace HomeFixture;
+
+namespace {
+
+// The texts of the boxes asked so far that start so.
+QStringList noticesStarting(const QString& start)
+{
+    QStringList notices;
+    for (const Dialogs::Request& request : Dialogs::requests()) {
+        if (request.text.startsWith(start))
+            notices << request.text;
+    }
+    return notices;
+}
+
+} // namespace
+
+class HomeStoreNoticeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<NativeWindow<SummaryMainWindow>> window;
+    SummaryMainWindow* home = nullptr;
+
+    // A new task, written as the editor writes it; whether the store took it.
+    static bool writeTask(const QString& note)
+    {
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        addTask(pool, note);
+        return pool->synchronizeToDatabase();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+        resetUserData();
+        answerDialogs();
+        fillStore([](Tavix::Pool* pool) { addTask(pool, QStringLiteral("In the former file")); });
+        home = new SummaryMainWindow;
+        window = std::make_unique<NativeWindow<SummaryMainWindow>>(home, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        QVERIFY(waitForCounts(home));
+    }
+
+    void cleanupTestCase()
+    {
+        window.reset();
+        Dialogs::setAnswerer({});
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldWriteIntoAReplacedStoreAndTellItOnce()
+    {
+        const QString restored = Tavix::Paths::userDataDir() + QStringLiteral("/restored.sqlite");
+        {
+            Tavix::Pool other(restored, QStringLiteral("restored"));
+            QVERIFY(other.start());
+            addTask(&other, QStringLiteral("From the backup"));
+            QVERIFY(other.synchronizeToDatabase());
+        }
+        QCOMPARE(std::rename(qPrintable(restored), qPrintable(Tavix::Paths::databaseFile())), 0);
+
+        QVERIFY(writeTask(QStringLiteral("Made after the swap")));
+        QVERIFY(writeTask(QStringLiteral("Made later still")));
+        QTRY_COMPARE(noticesStarting("The task store").size(), 1);
+        QVERIFY2(noticesStarting("The task store").first().contains("was replaced by another file"),
+                 qPrintable(noticesStarting("The task store").first()));
+        Tavix::SqliteConnector reader(Tavix::Paths::databaseFile(), QStringLiteral("reader"));
+        reader.setVacuumOnClose(false);
+        QSqlQuery rows(*reader.getQSqlDatabase());
+        QVERIFY(rows.exec(QStringLiteral("SELECT group_concat(note, '|') FROM (SELECT note FROM TODO_PROJECT "
+                                         "ORDER BY todo_id)")));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QString("From the backup|Made after the swap|Made later still"));
+    }
+
+    void shouldTellAChangeTheStoreRefusesOnce()
+    {
+        QSqlQuery sql(*Tavix::Pool::instance()->connector->getQSqlDatabase());
+        QVERIFY(sql.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TODO_PROJECT BEGIN "
+                                        "SELECT RAISE(ABORT, 'no room for it'); END")));
+        QVERIFY(!writeTask(QStringLiteral("Refused")));
+        QVERIFY(!writeTask(QStringLiteral("Refused too")));
+        QTRY_COMPARE(noticesStarting("Tavix cannot write your changes").size(), 1);
+        QVERIFY(noticesStarting("Tavix cannot write your changes").first().contains("no room for it"));
+        QVERIFY(sql.exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(Tavix::Pool::instance()->synchronizeToDatabase());
+    }
+};
+
+QTEST_MAIN(HomeStoreNoticeTest)
+#include "homestorenoticetest.moc"
