@@ -3,6 +3,7 @@
 #include "Alarm.h"
 #include "Binary.h"
 #include "DatabaseQuery.h"
+#include "DeletedRows.h"
 #include "Field.h"
 #include "FieldType.h"
 #include "LoadArena.h"
@@ -621,6 +622,7 @@ bool Pool::writePending()
     QSet<Entity*> lost;
     // The record whose statement found the database busy: the attempt ends there.
     Entity* busy = nullptr;
+    removeDeletedRows(busy);
     bool removedSome = true;
     while (!busy && removedSome && !unsynchronized->isEmpty()) {
         removedSome = false;
@@ -698,6 +700,21 @@ bool Pool::writePending()
         return false;
     }
     return lost.isEmpty();
+}
+
+void Pool::removeDeletedRows(Entity*& busy)
+{
+    QList<Entity*> going;
+    for (Entity* entity : qAsConst(*unsynchronized)) {
+        if (DeletedRows::takes(entity) && !isHeldBack(entity))
+            going.append(entity);
+    }
+    if (going.isEmpty())
+        return;
+    const QSet<Entity*> removed = DeletedRows::remove(*connector->getQSqlDatabase(), going, busy);
+    unsynchronized->erase(std::remove_if(unsynchronized->begin(), unsynchronized->end(),
+                                         [&removed](Entity* entity) { return removed.contains(entity); }),
+                          unsynchronized->end());
 }
 
 void Pool::restorePending(const WriteBackup& backup, const QList<Entity*>& pending)
@@ -791,6 +808,56 @@ void Pool::deleteField(Field* field) { markDeleted(field); }
 void Pool::deleteBinary(Binary* binary) { markDeleted(binary); }
 void Pool::deleteAlarm(Alarm* alarm) { markDeleted(alarm); }
 
+void Pool::deleteTodos(const QList<Todo*>& tasks)
+{
+    StoreLocker locker;
+    // A field leaves its type's list by a search of that list; with the lists set aside the
+    // searches find them empty, and each list is put back without the fields that left.
+    QVector<QList<Field*>> typeFields;
+    typeFields.reserve(field_types->size());
+    for (FieldType* type : qAsConst(*field_types))
+        typeFields.append(std::move(*type->fields));
+    defer_list_removal = true;
+    for (Todo* task : tasks) {
+        if (task && !task->is_deleted)
+            task->setIsDeleted(true);
+    }
+    defer_list_removal = false;
+    for (int at = 0; at < typeFields.size(); ++at) {
+        FieldType* type = field_types->at(at);
+        QList<Field*>& kept = typeFields[at];
+        // Fields linked to the type meanwhile came after those set aside.
+        const QSet<Field*> linked(type->fields->cbegin(), type->fields->cend());
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [type, &linked](Field* field) {
+                                      return field->field_type != type || linked.contains(field);
+                                  }),
+                   kept.end());
+        kept.append(*type->fields);
+        *type->fields = std::move(kept);
+    }
+    removeLeaving();
+}
+
+void Pool::removeLeaving()
+{
+    if (leaving.isEmpty())
+        return;
+    const auto removeFrom = [this](auto* list) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [this](Entity* entity) { return entity->is_deleted && leaving.contains(entity); }),
+                    list->end());
+    };
+    removeFrom(todos);
+    removeFrom(samples);
+    removeFrom(alarms);
+    removeFrom(binaries);
+    removeFrom(fields);
+    removeFrom(field_types);
+    removeFrom(recurrences);
+    leaving.clear();
+}
+
 FieldType* Pool::fieldTypeById(int id) const { return firstWithId(field_types, id, &FieldType::field_type_id); }
 Field* Pool::fieldById(int id) const { return firstWithId(fields, id, &Field::field_id); }
 Alarm* Pool::alarmById(int id) const { return firstWithId(alarms, id, &Alarm::alarm_id); }
@@ -825,6 +892,10 @@ void Pool::setDeleted(Entity* entity)
     retired.insert(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
+    if (defer_list_removal) {
+        leaving.insert(entity);
+        return;
+    }
     if (auto* task = qobject_cast<Todo*>(entity))
         (task->is_sample ? samples : todos)->removeAll(task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))
@@ -855,6 +926,9 @@ void Pool::setUndeleted(Entity* entity)
     retired.remove(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
+    // Deleted and brought back within one deleteTodos(): it never left its list.
+    if (leaving.remove(entity))
+        return;
     if (auto* task = qobject_cast<Todo*>(entity))
         appendOnce(task->is_sample ? samples : todos, task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))

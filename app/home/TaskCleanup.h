@@ -1,0 +1,35 @@
+#ifndef TAVIX_TASKCLEANUP_H
+#define TAVIX_TASKCLEANUP_H
+
+#include <QList>
+#include <QPointer>
+
+class QWidget;
+
+#include "Pool.h"
+
+namespace Tavix {
+class Todo;
+}
+
+// Deletes the tasks of a clean-up from the pool and writes them out in batches of bounded
+// size, each in a transaction of its own: another program waits for the store file no
+// longer than one batch takes. The window shows the busy sign meanwhile and keeps painting
+// it between batches.
+class TaskCleanup
+{
+public:
+    // Tasks deleted and written in one transaction.
+    static constexpr int BatchSize = 5000;
+
+    // Deletes the tasks that are not deleted yet, with their alarms, attachments and
+    // fields, and writes what the pool holds pending. Returns how many tasks it deleted.
+    static int run(const QList<Tavix::Todo*>& tasks, QWidget* window);
+
+private:
+    // Writes what is pending; while the store is busy it tries again, painting, for up to
+    // the store's busy time-out. False when the changes stay pending.
+    static bool write(const QPointer<Tavix::Pool>& pool);
+};
+
+#endif
