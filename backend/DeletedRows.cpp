@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVector>
 
 namespace Tavix {
 
@@ -26,7 +25,7 @@ bool DeletedRows::takes(const Entity* entity)
         || qobject_cast<const Binary*>(entity);
 }
 
-QSet<Entity*> DeletedRows::remove(QSqlDatabase& database, const QList<Entity*>& records, Entity*& busy)
+QVector<Entity*> DeletedRows::remove(QSqlDatabase& database, const QList<Entity*>& records, Entity*& busy)
 {
     // The children's rows first, so that no moment of the transaction holds a child
     // without its task.
@@ -47,7 +46,7 @@ QSet<Entity*> DeletedRows::remove(QSqlDatabase& database, const QList<Entity*>& 
         found->append(entity);
     }
 
-    QSet<Entity*> removed;
+    QVector<Entity*> removed;
     removed.reserve(records.size());
     QSqlQuery query(database);
     for (const StoredColumns* columns : qAsConst(tables)) {
@@ -82,7 +81,7 @@ QSet<Entity*> DeletedRows::remove(QSqlDatabase& database, const QList<Entity*>& 
                 entity->error_text.clear();
                 emit entity->persist(*entity);
                 entity->synchronized = true;
-                removed.insert(entity);
+                removed.append(entity);
             }
         }
     }

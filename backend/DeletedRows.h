@@ -2,7 +2,7 @@
 #define TAVIX_DELETEDROWS_H
 
 #include <QList>
-#include <QSet>
+#include <QVector>
 
 class QSqlDatabase;
 
@@ -23,7 +23,7 @@ public:
     // whose rows went, each marked written; the others stay for the writer's record-by-
     // record path. A statement that finds the database busy ends the call and sets busy
     // to a record of it, its failure and error text set as a record's own statement would.
-    static QSet<Entity*> remove(QSqlDatabase& database, const QList<Entity*>& records, Entity*& busy);
+    static QVector<Entity*> remove(QSqlDatabase& database, const QList<Entity*>& records, Entity*& busy);
 
     // Ids in one statement: well below SQLite's limit on the length of a statement.
     static constexpr int GroupSize = 500;

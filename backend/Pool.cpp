@@ -616,13 +616,23 @@ bool Pool::writePending()
         return false;
     }
     const QList<Entity*> pending = *unsynchronized;
-    const WriteBackup backup(pending);
+    // The rows that go are removed by set; of those records only the written mark changes.
+    QList<Entity*> going;
+    QList<Entity*> others;
+    for (Entity* entity : pending)
+        (DeletedRows::takes(entity) && !isHeldBack(entity) ? going : others).append(entity);
+    const WriteBackup backup(others);
+    const auto restoreAll = [&] {
+        for (Entity* entity : qAsConst(going))
+            entity->synchronized = false;
+        restorePending(backup, pending);
+    };
 
     QList<Todo*> recurring;
     QSet<Entity*> lost;
     // The record whose statement found the database busy: the attempt ends there.
     Entity* busy = nullptr;
-    removeDeletedRows(busy);
+    removeDeletedRows(going, busy);
     bool removedSome = true;
     while (!busy && removedSome && !unsynchronized->isEmpty()) {
         removedSome = false;
@@ -675,7 +685,7 @@ bool Pool::writePending()
         const QString reason = busy->error_text;
         connector->setLastWriteBusy(true);
         connector->rollbackTransaction();
-        restorePending(backup, pending);
+        restoreAll();
         tError().nospace() << "Synchronization failed! " << unsynchronized->size()
                            << " entities remained unsynchronized: the database is busy ("
                            << reason.toUtf8().constData() << "); a later synchronization writes them.";
@@ -687,7 +697,7 @@ bool Pool::writePending()
         const QString reason = connector->databaseError().text();
         connector->setLastWriteBusy(SqliteConnector::isLockedError(connector->databaseError()));
         connector->rollbackTransaction();
-        restorePending(backup, pending);
+        restoreAll();
         tError() << "Committing the changes failed:" << reason.toUtf8().constData();
     }
     const bool touchesAlarms = std::any_of(pending.cbegin(), pending.cend(), [](Entity* entity) {
@@ -702,18 +712,20 @@ bool Pool::writePending()
     return lost.isEmpty();
 }
 
-void Pool::removeDeletedRows(Entity*& busy)
+void Pool::removeDeletedRows(const QList<Entity*>& going, Entity*& busy)
 {
-    QList<Entity*> going;
-    for (Entity* entity : qAsConst(*unsynchronized)) {
-        if (DeletedRows::takes(entity) && !isHeldBack(entity))
-            going.append(entity);
-    }
     if (going.isEmpty())
         return;
-    const QSet<Entity*> removed = DeletedRows::remove(*connector->getQSqlDatabase(), going, busy);
-    unsynchronized->erase(std::remove_if(unsynchronized->begin(), unsynchronized->end(),
-                                         [&removed](Entity* entity) { return removed.contains(entity); }),
+    const QVector<Entity*> removed = DeletedRows::remove(*connector->getQSqlDatabase(), going, busy);
+    if (removed.isEmpty())
+        return;
+    // Usually every one of them went, and the test that picked them picks them again.
+    const QSet<Entity*> some = removed.size() < going.size() ? QSet<Entity*>(removed.cbegin(), removed.cend())
+                                                             : QSet<Entity*>();
+    const auto wasRemoved = [this, &some](Entity* entity) {
+        return some.isEmpty() ? DeletedRows::takes(entity) && !isHeldBack(entity) : some.contains(entity);
+    };
+    unsynchronized->erase(std::remove_if(unsynchronized->begin(), unsynchronized->end(), wasRemoved),
                           unsynchronized->end());
 }
 
@@ -811,6 +823,9 @@ void Pool::deleteAlarm(Alarm* alarm) { markDeleted(alarm); }
 void Pool::deleteTodos(const QList<Todo*>& tasks)
 {
     StoreLocker locker;
+    // Up to a task and its alarms, attachments and fields each, with room to spare.
+    leaving.reserve(tasks.size() * 6);
+    retired.reserve(retired.size() + tasks.size() * 6);
     // A field leaves its type's list by a search of that list; with the lists set aside the
     // searches find them empty, and each list is put back without the fields that left.
     QVector<QList<Field*>> typeFields;

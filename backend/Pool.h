@@ -224,9 +224,9 @@ private:
     // Frees every record at once, without the unlinking of their destructors, when the
     // records reach nothing outside themselves; false (nothing freed) otherwise.
     bool releaseEntities();
-    // Removes the rows of the deleted records that DeletedRows takes, by set, within the
-    // open transaction, and takes them off the write list; busy as the writer's own.
-    void removeDeletedRows(Entity*& busy);
+    // Removes the rows of the deleted records that DeletedRows takes (going), by set,
+    // within the open transaction, and takes them off the write list; busy as the writer's.
+    void removeDeletedRows(const QList<Entity*>& going, Entity*& busy);
     // After a failed attempt: every record as before it, all of them queued again.
     void restorePending(const WriteBackup& backup, const QList<Entity*>& pending);
     // Drops a record whose row another program deleted, and deletes it in this pool.
