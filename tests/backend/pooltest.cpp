@@ -426,6 +426,84 @@ private slots:
         QCOMPARE(db.count("FIELD_TYPE"), types);
     }
 
+    // Many tasks deleted together leave the pool's lists (and their type's list of fields)
+    // as one by one would, the others in their order. A busy store keeps every removal
+    // pending; the next write removes the rows, and only theirs.
+    void shouldDeleteManyTasksTogetherAndRemoveTheirRowsOnceTheStoreIsFree()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        FieldType* type = pool->newFieldType();
+        QList<Todo*> tasks;
+        for (int i = 0; i < 6; ++i) {
+            Todo* task = pool->newTodo();
+            task->note = QString::number(i);
+            Field* field = pool->newField();
+            field->setFieldType(type);
+            field->setTodo(task);
+            pool->newAlarm()->setTodo(task);
+            Binary* binary = pool->newBinary();
+            binary->setTodo(task);
+            task->addBinary(binary);
+            tasks << task;
+        }
+        QVERIFY(pool->synchronizeToDatabase());
+        Todo* unwritten = pool->newTodo();
+        pool->newAlarm()->setTodo(unwritten);
+        const QList<Todo*> kept = {tasks[0], tasks[2], tasks[5]};
+
+        pool->deleteTodos({tasks[1], tasks[3], unwritten, tasks[4], tasks[3]});
+
+        QCOMPARE(*pool->todos, kept);
+        QList<Field*> keptFields;
+        QList<Alarm*> keptAlarms;
+        QList<Binary*> keptBinaries;
+        for (Todo* task : kept) {
+            keptFields << *task->fields;
+            keptAlarms << *task->alarms;
+            keptBinaries << *task->binaries;
+        }
+        QCOMPARE(*pool->fields, keptFields);
+        QCOMPARE(*type->fields, keptFields);
+        QCOMPARE(*pool->alarms, keptAlarms);
+        QCOMPARE(*pool->binaries, keptBinaries);
+        QVERIFY(tasks[1]->is_deleted && tasks[1]->fields->isEmpty() && tasks[1]->removed_fields->size() == 1);
+
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            reader.setDatabaseName(db.connector.databasePath());
+            QVERIFY(reader.open());
+            QSqlQuery read(reader);
+            QVERIFY(read.exec(QStringLiteral("BEGIN")));
+            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && read.next());
+            read.finish();
+            LogCapture log;
+            QVERIFY(!pool->synchronizeToDatabase());
+            QVERIFY(read.exec(QStringLiteral("COMMIT")));
+            read = QSqlQuery();
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QCOMPARE(db.count("TODO_PROJECT"), 6);
+        QVERIFY(pool->unsynchronized->contains(tasks[3]) && pool->unsynchronized->contains(tasks[3]->removed_fields->first()));
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QCOMPARE(db.cell(QStringLiteral("SELECT group_concat(note) FROM (SELECT note FROM TODO_PROJECT ORDER BY note)")).toString(),
+                 QStringLiteral("0,2,5"));
+        for (const char* table : {"FIELD", "ALARM", "BINARY"}) {
+            QCOMPARE(db.count(table), 3);
+            QCOMPARE(db.cell(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE todo_id NOT IN (SELECT todo_id FROM TODO_PROJECT)")
+                                 .arg(QLatin1String(table))).toInt(), 0);
+        }
+
+        // One brought back rejoins every list once.
+        tasks[3]->setIsDeleted(false);
+        QCOMPARE(pool->todos->count(tasks[3]), 1);
+        QCOMPARE(type->fields->count(tasks[3]->fields->first()), 1);
+    }
+
     void shouldKeepDeletedRecordsUntilThePoolGoes_data()
     {
         QTest::addColumn<bool>("writtenFirst");
