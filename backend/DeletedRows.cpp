@@ -1,8 +1,5 @@
 #include "DeletedRows.h"
 
-#include "Alarm.h"
-#include "Binary.h"
-#include "Field.h"
 #include "SqliteConnector.h"
 #include "StoredColumns.h"
 #include "TavixLog.h"
@@ -16,19 +13,12 @@ namespace Tavix {
 
 bool DeletedRows::takes(const Entity* entity)
 {
-    if (!entity || !entity->marked_for_removal || entity->is_new)
-        return false;
-    // A task of a series is written again after its rule (the writer's second pass).
-    if (const auto* task = qobject_cast<const Todo*>(entity))
-        return !task->recurrence;
-    return qobject_cast<const Alarm*>(entity) || qobject_cast<const Field*>(entity)
-        || qobject_cast<const Binary*>(entity);
+    return entity && entity->marked_for_removal && !entity->is_new;
 }
 
 QVector<Entity*> DeletedRows::remove(QSqlDatabase& database, const QList<Entity*>& records, Entity*& busy)
 {
-    // The children's rows first, so that no moment of the transaction holds a child
-    // without its task.
+    // The children's rows before the tasks', as a task's delete cascades.
     QHash<const StoredColumns*, QVector<Entity*>> byTable;
     QVector<const StoredColumns*> tables;
     for (Entity* entity : records) {

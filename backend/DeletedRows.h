@@ -15,8 +15,7 @@ class Entity;
 class DeletedRows
 {
 public:
-    // Whether the record's row is removed here: a task outside any series, an alarm, a
-    // field or an attachment, marked for removal and with a row in the file.
+    // Whether the record's row is removed here: it is marked for removal and has a row.
     static bool takes(const Entity* entity);
 
     // Removes the rows of the records within the open transaction. Returns the records
