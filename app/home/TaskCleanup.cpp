@@ -1,5 +1,7 @@
 #include "TaskCleanup.h"
 
+#include "BusyVeil.h"
+
 #include "Pool.h"
 #include "ProgressIndicator.h"
 #include "SqliteConnector.h"
@@ -37,7 +39,9 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& tasks, QWidget* window)
         return 0;
     QPointer<Tavix::Pool> pool(Tavix::Pool::instance());
     QPointer<QWidget> busyWindow(window);
+    QPointer<BusyVeil> veil;
     if (busyWindow) {
+        veil = new BusyVeil(busyWindow);
         Tavix::Platform::setProgressIndicator(busyWindow, true);
         busyWindow->repaint();
     }
@@ -70,6 +74,7 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& tasks, QWidget* window)
             paintBetweenBatches();
         }
     } while (first < tasks.size());
+    delete veil;
     if (busyWindow)
         Tavix::Platform::setProgressIndicator(busyWindow, false);
     return deleted;

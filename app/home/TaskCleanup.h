@@ -14,8 +14,8 @@ class Todo;
 
 // Deletes the tasks of a clean-up from the pool and writes them out in batches of bounded
 // size, each in a transaction of its own: another program waits for the store file no
-// longer than one batch takes. The window shows the busy sign meanwhile and keeps painting
-// it between batches.
+// longer than one batch takes. The window, darkened, shows the busy sign meanwhile and keeps
+// painting it between batches.
 class TaskCleanup
 {
 public:
