@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <memory>
+
 #include <sqlite3.h>
 #include <sys/mman.h>
 
@@ -80,6 +82,36 @@ QDateTime utc(const QString& text)
     value.setTimeSpec(Qt::UTC);
     return value;
 }
+
+// Another connection in the middle of a read: it holds its shared lock, so that a commit
+// of ours cannot take the file while it lives.
+class ReaderInTheMiddle
+{
+public:
+    explicit ReaderInTheMiddle(const QString& path)
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(Name));
+        reader.setDatabaseName(path);
+        m_holds = reader.open();
+        m_query = std::make_unique<QSqlQuery>(reader);
+        m_holds = m_holds && m_query->exec(QStringLiteral("BEGIN"))
+            && m_query->exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && m_query->next();
+        m_query->finish();
+    }
+    ~ReaderInTheMiddle()
+    {
+        m_query->exec(QStringLiteral("COMMIT"));
+        m_query.reset();
+        QSqlDatabase::database(QLatin1String(Name), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(Name));
+    }
+    bool holds() const { return m_holds; }
+
+private:
+    static constexpr const char* Name = "reader";
+    std::unique_ptr<QSqlQuery> m_query;
+    bool m_holds = false;
+};
 
 } // namespace
 
@@ -308,28 +340,15 @@ private slots:
         loaded->modified();
 
         {
-            // Another connection reading holds its shared lock: our commit cannot take the
-            // file while it lasts.
-            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            reader.setDatabaseName(db.connector.databasePath());
-            QVERIFY(reader.open());
-            QSqlQuery read(reader);
-            QVERIFY(read.exec(QStringLiteral("BEGIN")));
-            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && read.next());
-            read.finish();
-
+            const ReaderInTheMiddle reader(db.connector.databasePath());
+            QVERIFY(reader.holds());
             LogCapture log;
             QVERIFY(!pool->synchronizeToDatabase());
             QVERIFY(log.contains(QStringLiteral("Synchronization failed! 4 entities remained unsynchronized.")));
             QCOMPARE(pool->unsynchronized->size(), 4);
             QVERIFY(task->is_new && field->is_new && type->is_new);
             QCOMPARE(task->todo_id, UnsetId);
-
-            QVERIFY(read.exec(QStringLiteral("COMMIT")));
-            read = QSqlQuery();
-            reader.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 
         QVERIFY(pool->synchronizeToDatabase());
         QCOMPARE(db.count("TODO_PROJECT"), 2);
@@ -471,20 +490,11 @@ private slots:
         QVERIFY(tasks[1]->is_deleted && tasks[1]->fields->isEmpty() && tasks[1]->removed_fields->size() == 1);
 
         {
-            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            reader.setDatabaseName(db.connector.databasePath());
-            QVERIFY(reader.open());
-            QSqlQuery read(reader);
-            QVERIFY(read.exec(QStringLiteral("BEGIN")));
-            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && read.next());
-            read.finish();
+            const ReaderInTheMiddle reader(db.connector.databasePath());
+            QVERIFY(reader.holds());
             LogCapture log;
             QVERIFY(!pool->synchronizeToDatabase());
-            QVERIFY(read.exec(QStringLiteral("COMMIT")));
-            read = QSqlQuery();
-            reader.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QCOMPARE(db.count("TODO_PROJECT"), 6);
         QVERIFY(pool->unsynchronized->contains(tasks[3]) && pool->unsynchronized->contains(tasks[3]->removed_fields->first()));
 
