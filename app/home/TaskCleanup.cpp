@@ -1,7 +1,6 @@
 #include "TaskCleanup.h"
 
 #include "BusyVeil.h"
-
 #include "Pool.h"
 #include "ProgressIndicator.h"
 #include "SqliteConnector.h"
@@ -47,11 +46,12 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& tasks, QWidget* window)
     }
     int deleted = 0;
     int first = 0;
+    int batchSize = FirstBatchSize;
     bool writing = true;
     do {
         if (!pool)
             break;
-        const int end = writing ? qMin(first + BatchSize, tasks.size()) : tasks.size();
+        const int end = writing ? qMin(first + batchSize, tasks.size()) : tasks.size();
         {
             Tavix::StoreLocker locker;
             QList<Tavix::Todo*> batch;
@@ -63,11 +63,16 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& tasks, QWidget* window)
             pool->deleteTodos(batch);
             deleted += batch.size();
         }
+        const int size = end - first;
         first = end;
         // A batch that the store did not take stays pending for the pool's own retry; the
         // tasks left are deleted all the same and go with it.
-        if (writing)
+        if (writing) {
+            QElapsedTimer written;
+            written.start();
             writing = write(pool);
+            batchSize = nextBatchSize(size, written.elapsed());
+        }
         if (first < tasks.size() && writing) {
             // Between batches the store is free, and whatever runs meanwhile may end the
             // pool (and its records with it).
@@ -93,4 +98,11 @@ bool TaskCleanup::write(const QPointer<Tavix::Pool>& pool)
             return false;
     }
     return true;
+}
+
+int TaskCleanup::nextBatchSize(int size, qint64 writeMs)
+{
+    const qint64 scaled = qint64(size) * TargetWriteMs / qMax<qint64>(writeMs, 1);
+    // Grows at most fourfold at a time: a write that was quick by chance says little.
+    return int(qBound<qint64>(MinBatchSize, qMin(scaled, qint64(size) * 4), MaxBatchSize));
 }

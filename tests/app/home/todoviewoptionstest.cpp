@@ -403,7 +403,7 @@ private slots:
     {
         QTest::addColumn<int>("tasks");
         QTest::newRow("one batch") << 3;
-        QTest::newRow("several batches") << TaskCleanup::BatchSize + 2;
+        QTest::newRow("several batches") << TaskCleanup::FirstBatchSize + 2;
     }
 
     // Each write of the clean-up happens under the busy sign, and a large clean-up lets
@@ -434,7 +434,7 @@ private slots:
         QVERIFY(!signShown.contains(false));
         QVERIFY(!Tavix::Platform::isProgressIndicatorShown(view->window()));
         QCOMPARE(doneLeft.last(), 0);
-        if (tasks > TaskCleanup::BatchSize)
+        if (tasks > TaskCleanup::FirstBatchSize)
             QVERIFY2(doneLeft.first() > 0, "the store was held until the whole clean-up was written");
         QCOMPARE(storedTaskNotes(), QStringList{"open"});
     }
