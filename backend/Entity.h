@@ -172,6 +172,7 @@ private:
     friend class Pool;
     friend class Query;
     friend class WriteBackup;
+    friend class DeletedRows;
 
     // Hands the record to its persist() connector, where the connector still exists.
     void persistThroughConnector();

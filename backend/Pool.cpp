@@ -4,6 +4,7 @@
 #include "Alarm.h"
 #include "Binary.h"
 #include "DatabaseQuery.h"
+#include "DeletedRows.h"
 #include "Field.h"
 #include "FieldType.h"
 #include "LoadArena.h"
@@ -621,12 +622,23 @@ bool Pool::writePending()
         return false;
     }
     const QList<Entity*> pending = *unsynchronized;
-    const WriteBackup backup(pending);
+    // The rows that go are removed by set; of those records only the written mark changes.
+    QList<Entity*> going;
+    QList<Entity*> others;
+    for (Entity* entity : pending)
+        (DeletedRows::takes(entity) && !isHeldBack(entity) ? going : others).append(entity);
+    const WriteBackup backup(others);
+    const auto restoreAll = [&] {
+        for (Entity* entity : qAsConst(going))
+            entity->synchronized = false;
+        restorePending(backup, pending);
+    };
 
     QList<Todo*> recurring;
     QSet<Entity*> lost;
     // The record whose statement found the database busy: the attempt ends there.
     Entity* busy = nullptr;
+    removeDeletedRows(going, busy);
     bool removedSome = true;
     while (!busy && removedSome && !unsynchronized->isEmpty()) {
         removedSome = false;
@@ -679,7 +691,7 @@ bool Pool::writePending()
         const QString reason = busy->error_text;
         connector->setLastWriteBusy(true);
         connector->rollbackTransaction();
-        restorePending(backup, pending);
+        restoreAll();
         tError().nospace() << "Synchronization failed! " << unsynchronized->size()
                            << " entities remained unsynchronized: the database is busy ("
                            << reason.toUtf8().constData() << "); a later synchronization writes them.";
@@ -691,7 +703,7 @@ bool Pool::writePending()
         const QSqlError error = connector->databaseError();
         connector->setLastWriteBusy(SqliteConnector::isLockedError(error));
         connector->rollbackTransaction();
-        restorePending(backup, pending);
+        restoreAll();
         // A statement that met a full disk has rolled the transaction back already.
         if (!StoreFullNotice::refused(error) && !StoreFullNotice::isFull())
             tError() << "Committing the changes failed:" << error.text().toUtf8().constData();
@@ -709,6 +721,23 @@ bool Pool::writePending()
     }
     StoreFullNotice::written();
     return lost.isEmpty();
+}
+
+void Pool::removeDeletedRows(const QList<Entity*>& going, Entity*& busy)
+{
+    if (going.isEmpty())
+        return;
+    const QVector<Entity*> removed = DeletedRows::remove(*connector->getQSqlDatabase(), going, busy);
+    if (removed.isEmpty())
+        return;
+    // Usually every one of them went, and the test that picked them picks them again.
+    const QSet<Entity*> some = removed.size() < going.size() ? QSet<Entity*>(removed.cbegin(), removed.cend())
+                                                             : QSet<Entity*>();
+    const auto wasRemoved = [this, &some](Entity* entity) {
+        return some.isEmpty() ? DeletedRows::takes(entity) && !isHeldBack(entity) : some.contains(entity);
+    };
+    unsynchronized->erase(std::remove_if(unsynchronized->begin(), unsynchronized->end(), wasRemoved),
+                          unsynchronized->end());
 }
 
 void Pool::restorePending(const WriteBackup& backup, const QList<Entity*>& pending)
@@ -834,6 +863,59 @@ void Pool::deleteField(Field* field) { markDeleted(field); }
 void Pool::deleteBinary(Binary* binary) { markDeleted(binary); }
 void Pool::deleteAlarm(Alarm* alarm) { markDeleted(alarm); }
 
+void Pool::deleteTodos(const QList<Todo*>& tasks)
+{
+    StoreLocker locker;
+    // Up to a task and its alarms, attachments and fields each, with room to spare.
+    leaving.reserve(tasks.size() * 6);
+    retired.reserve(retired.size() + tasks.size() * 6);
+    // A field leaves its type's list by a search of that list; with the lists set aside the
+    // searches find them empty, and each list is put back without the fields that left.
+    QVector<QList<Field*>> typeFields;
+    typeFields.reserve(field_types->size());
+    for (FieldType* type : qAsConst(*field_types))
+        typeFields.append(std::move(*type->fields));
+    defer_list_removal = true;
+    for (Todo* task : tasks) {
+        if (task && !task->is_deleted)
+            task->setIsDeleted(true);
+    }
+    defer_list_removal = false;
+    for (int at = 0; at < typeFields.size(); ++at) {
+        FieldType* type = field_types->at(at);
+        QList<Field*>& kept = typeFields[at];
+        // Fields linked to the type meanwhile came after those set aside.
+        const QSet<Field*> linked(type->fields->cbegin(), type->fields->cend());
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [type, &linked](Field* field) {
+                                      return field->field_type != type || linked.contains(field);
+                                  }),
+                   kept.end());
+        kept.append(*type->fields);
+        *type->fields = std::move(kept);
+    }
+    removeLeaving();
+}
+
+void Pool::removeLeaving()
+{
+    if (leaving.isEmpty())
+        return;
+    const auto removeFrom = [this](auto* list) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [this](Entity* entity) { return entity->is_deleted && leaving.contains(entity); }),
+                    list->end());
+    };
+    removeFrom(todos);
+    removeFrom(samples);
+    removeFrom(alarms);
+    removeFrom(binaries);
+    removeFrom(fields);
+    removeFrom(field_types);
+    removeFrom(recurrences);
+    leaving.clear();
+}
+
 FieldType* Pool::fieldTypeById(int id) const { return firstWithId(field_types, id, &FieldType::field_type_id); }
 Field* Pool::fieldById(int id) const { return firstWithId(fields, id, &Field::field_id); }
 Alarm* Pool::alarmById(int id) const { return firstWithId(alarms, id, &Alarm::alarm_id); }
@@ -868,6 +950,10 @@ void Pool::setDeleted(Entity* entity)
     retired.insert(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
+    if (defer_list_removal) {
+        leaving.insert(entity);
+        return;
+    }
     if (auto* task = qobject_cast<Todo*>(entity))
         (task->is_sample ? samples : todos)->removeAll(task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))
@@ -898,6 +984,9 @@ void Pool::setUndeleted(Entity* entity)
     retired.remove(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
+    // Deleted and brought back within one deleteTodos(): it never left its list.
+    if (leaving.remove(entity))
+        return;
     if (auto* task = qobject_cast<Todo*>(entity))
         appendOnce(task->is_sample ? samples : todos, task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))

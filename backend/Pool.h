@@ -135,6 +135,10 @@ public:
     void deleteField(Field* field);
     void deleteBinary(Binary* binary);
     void deleteAlarm(Alarm* alarm);
+    // Deletes the tasks as deleteTodo() does each, with their cascades, and takes all of
+    // them out of the pool's lists in one pass: the cost grows with the tasks deleted, not
+    // with the tasks deleted times the records held.
+    void deleteTodos(const QList<Todo*>& tasks);
 
     FieldType* fieldTypeById(int id) const;
     Field* fieldById(int id) const;
@@ -202,6 +206,11 @@ private:
     // Records deleted while they belonged here: they leave the kind lists, but whoever
     // still points at one may undelete it, so they live on until the pool goes.
     QSet<Entity*> retired;
+    // While deleteTodos() runs: the records deleted so far, still in their lists until it
+    // takes them out together.
+    QSet<Entity*> leaving;
+    bool defer_list_removal = false;
+    void removeLeaving();
     // A record freed by whoever held it: it must be neither written nor freed again here.
     void entityDestroyed(Entity* entity);
 
@@ -229,6 +238,9 @@ private:
     // Frees every record at once, without the unlinking of their destructors, when the
     // records reach nothing outside themselves; false (nothing freed) otherwise.
     bool releaseEntities();
+    // Removes the rows of the deleted records that DeletedRows takes (going), by set,
+    // within the open transaction, and takes them off the write list; busy as the writer's.
+    void removeDeletedRows(const QList<Entity*>& going, Entity*& busy);
     // After a failed attempt: every record as before it, all of them queued again.
     void restorePending(const WriteBackup& backup, const QList<Entity*>& pending);
     // Drops a record whose row another program deleted, and deletes it in this pool.

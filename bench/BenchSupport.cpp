@@ -304,23 +304,30 @@ int prepareBench(int argc, char** argv, const char* stagedShareDir, int defaultR
     return argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
 }
 
-void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference)
+void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference,
+                           const std::function<QByteArray()>& tail)
 {
     std::vector<double> measuredWall;
     std::vector<double> measuredCpu;
     std::vector<double> referenceWall;
     std::vector<double> referenceCpu;
+    const auto runOnce = [](const BenchWork& work) {
+        if (work.prepare)
+            work.prepare();
+        return timed(work.run);
+    };
     for (int i = 0; i < runs; ++i) {
-        const BenchTimes one = timed(measured.run);
+        const BenchTimes one = runOnce(measured);
         measuredWall.push_back(one.wallMs);
         measuredCpu.push_back(one.cpuMs);
-        const BenchTimes other = timed(reference.run);
+        const BenchTimes other = runOnce(reference);
         referenceWall.push_back(other.wallMs);
         referenceCpu.push_back(other.cpuMs);
     }
-    std::printf("%s %s=%.2fms %s=%.2fms %s_cpu=%.2fms %s_cpu=%.2fms ratio=%.2f\n", fields.constData(), measured.name,
+    const QByteArray words = tail ? QByteArray(" ") + tail() : QByteArray();
+    std::printf("%s %s=%.2fms %s=%.2fms %s_cpu=%.2fms %s_cpu=%.2fms ratio=%.2f%s\n", fields.constData(), measured.name,
                 median(measuredWall), reference.name, median(referenceWall), measured.name, median(measuredCpu),
-                reference.name, median(referenceCpu), median(measuredCpu) / median(referenceCpu));
+                reference.name, median(referenceCpu), median(measuredCpu) / median(referenceCpu), words.constData());
     std::fflush(stdout);
 }
 

@@ -84,11 +84,13 @@ T median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
-// One timed piece of work of a benchmark case, and the name its time is printed under.
+// One timed piece of work of a benchmark case, and the name its time is printed under;
+// prepare, where given, runs untimed before each run (a fresh copy of a store it changes).
 struct BenchWork
 {
     const char* name;
     std::function<void()> run;
+    std::function<void()> prepare = {};
 };
 
 // Runs the measured work and then its reference, `runs` times in turn, so that a change in
@@ -98,6 +100,9 @@ struct BenchWork
 // processor time over the reference's. The ratio uses processor time because on a busy
 // machine the wall-clock time is mostly the wait for a free core, which is longer for a
 // single-threaded piece of work than for one that Qt spreads over its thread pool.
-void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference);
+// The words that tail gives, when given, end the line after the ratio (what the runs
+// observed beside their times).
+void benchAgainstReference(int runs, const QByteArray& fields, const BenchWork& measured, const BenchWork& reference,
+                           const std::function<QByteArray()>& tail = {});
 
 #endif

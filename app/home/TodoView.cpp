@@ -13,6 +13,7 @@
 #include "Query.h"
 #include "Recurrence.h"
 #include "StoreLocker.h"
+#include "TaskCleanup.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
 #include "Todo.h"
@@ -704,19 +705,19 @@ void TodoView::cleanUp(int rule)
         for (Tavix::Recurrence* recurrence : rules)
             pool->deleteRecurrence(recurrence);
     }
-    int deleted = 0;
+    QList<Todo*> doomed;
+    doomed.reserve(found.size());
     for (Todo* task : found) {
         if (inCustomView && !customView.contains(task))
             continue;
-        if (task->is_deleted)
-            continue;
-        pool->deleteTodo(task);
-        ++deleted;
+        if (!task->is_deleted)
+            doomed.append(task);
     }
-    tInfo() << "Task list cleanup" << rule << "deleted" << deleted << "tasks";
+    locker.unlock();
     // Written at once, as Done and Delete are: the background service reads the file and
     // a program ended before the list closes would otherwise bring the tasks back.
-    pool->synchronizeToDatabase();
+    const int deleted = TaskCleanup::run(doomed, window());
+    tInfo() << "Task list cleanup" << rule << "deleted" << deleted << "tasks";
 }
 
 // --- Rows and new tasks -------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <memory>
+
 #include <sqlite3.h>
 #include <sys/mman.h>
 
@@ -80,6 +82,36 @@ QDateTime utc(const QString& text)
     value.setTimeSpec(Qt::UTC);
     return value;
 }
+
+// Another connection in the middle of a read: it holds its shared lock, so that a commit
+// of ours cannot take the file while it lives.
+class ReaderInTheMiddle
+{
+public:
+    explicit ReaderInTheMiddle(const QString& path)
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(Name));
+        reader.setDatabaseName(path);
+        m_holds = reader.open();
+        m_query = std::make_unique<QSqlQuery>(reader);
+        m_holds = m_holds && m_query->exec(QStringLiteral("BEGIN"))
+            && m_query->exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && m_query->next();
+        m_query->finish();
+    }
+    ~ReaderInTheMiddle()
+    {
+        m_query->exec(QStringLiteral("COMMIT"));
+        m_query.reset();
+        QSqlDatabase::database(QLatin1String(Name), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(Name));
+    }
+    bool holds() const { return m_holds; }
+
+private:
+    static constexpr const char* Name = "reader";
+    std::unique_ptr<QSqlQuery> m_query;
+    bool m_holds = false;
+};
 
 } // namespace
 
@@ -308,28 +340,15 @@ private slots:
         loaded->modified();
 
         {
-            // Another connection reading holds its shared lock: our commit cannot take the
-            // file while it lasts.
-            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            reader.setDatabaseName(db.connector.databasePath());
-            QVERIFY(reader.open());
-            QSqlQuery read(reader);
-            QVERIFY(read.exec(QStringLiteral("BEGIN")));
-            QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT")) && read.next());
-            read.finish();
-
+            const ReaderInTheMiddle reader(db.connector.databasePath());
+            QVERIFY(reader.holds());
             LogCapture log;
             QVERIFY(!pool->synchronizeToDatabase());
             QVERIFY(log.contains(QStringLiteral("Synchronization failed! 4 entities remained unsynchronized.")));
             QCOMPARE(pool->unsynchronized->size(), 4);
             QVERIFY(task->is_new && field->is_new && type->is_new);
             QCOMPARE(task->todo_id, UnsetId);
-
-            QVERIFY(read.exec(QStringLiteral("COMMIT")));
-            read = QSqlQuery();
-            reader.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 
         QVERIFY(pool->synchronizeToDatabase());
         QCOMPARE(db.count("TODO_PROJECT"), 2);
@@ -424,6 +443,75 @@ private slots:
         QCOMPARE(db.count("ALARM"), 0);
         QCOMPARE(db.count("FIELD"), 0);
         QCOMPARE(db.count("FIELD_TYPE"), types);
+    }
+
+    // Many tasks deleted together leave the pool's lists (and their type's list of fields)
+    // as one by one would, the others in their order. A busy store keeps every removal
+    // pending; the next write removes the rows, and only theirs.
+    void shouldDeleteManyTasksTogetherAndRemoveTheirRowsOnceTheStoreIsFree()
+    {
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        FieldType* type = pool->newFieldType();
+        QList<Todo*> tasks;
+        for (int i = 0; i < 6; ++i) {
+            Todo* task = pool->newTodo();
+            task->note = QString::number(i);
+            Field* field = pool->newField();
+            field->setFieldType(type);
+            field->setTodo(task);
+            pool->newAlarm()->setTodo(task);
+            Binary* binary = pool->newBinary();
+            binary->setTodo(task);
+            task->addBinary(binary);
+            tasks << task;
+        }
+        QVERIFY(pool->synchronizeToDatabase());
+        Todo* unwritten = pool->newTodo();
+        pool->newAlarm()->setTodo(unwritten);
+        const QList<Todo*> kept = {tasks[0], tasks[2], tasks[5]};
+
+        pool->deleteTodos({tasks[1], tasks[3], unwritten, tasks[4], tasks[3]});
+
+        QCOMPARE(*pool->todos, kept);
+        QList<Field*> keptFields;
+        QList<Alarm*> keptAlarms;
+        QList<Binary*> keptBinaries;
+        for (Todo* task : kept) {
+            keptFields << *task->fields;
+            keptAlarms << *task->alarms;
+            keptBinaries << *task->binaries;
+        }
+        QCOMPARE(*pool->fields, keptFields);
+        QCOMPARE(*type->fields, keptFields);
+        QCOMPARE(*pool->alarms, keptAlarms);
+        QCOMPARE(*pool->binaries, keptBinaries);
+        QVERIFY(tasks[1]->is_deleted && tasks[1]->fields->isEmpty() && tasks[1]->removed_fields->size() == 1);
+
+        {
+            const ReaderInTheMiddle reader(db.connector.databasePath());
+            QVERIFY(reader.holds());
+            LogCapture log;
+            QVERIFY(!pool->synchronizeToDatabase());
+        }
+        QCOMPARE(db.count("TODO_PROJECT"), 6);
+        QVERIFY(pool->unsynchronized->contains(tasks[3]) && pool->unsynchronized->contains(tasks[3]->removed_fields->first()));
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QCOMPARE(db.cell(QStringLiteral("SELECT group_concat(note) FROM (SELECT note FROM TODO_PROJECT ORDER BY note)")).toString(),
+                 QStringLiteral("0,2,5"));
+        for (const char* table : {"FIELD", "ALARM", "BINARY"}) {
+            QCOMPARE(db.count(table), 3);
+            QCOMPARE(db.cell(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE todo_id NOT IN (SELECT todo_id FROM TODO_PROJECT)")
+                                 .arg(QLatin1String(table))).toInt(), 0);
+        }
+
+        // One brought back rejoins every list once.
+        tasks[3]->setIsDeleted(false);
+        QCOMPARE(pool->todos->count(tasks[3]), 1);
+        QCOMPARE(type->fields->count(tasks[3]->fields->first()), 1);
     }
 
     void shouldKeepDeletedRecordsUntilThePoolGoes_data()

@@ -1,8 +1,12 @@
 // The task list's option dialogs (sort, display filter, page size) and its clean-up.
+#include "Binary.h"
+#include "Field.h"
 #include "LogCapture.h"
 #include "NewTaskDates.h"
+#include "ProgressIndicator.h"
 #include "Recurrence.h"
 #include "StoreProbe.h"
+#include "TaskCleanup.h"
 #include "TodoViewFixture.h"
 
 #include <QDialog>
@@ -53,6 +57,50 @@ QStringList storedTaskNotes()
     for (const QVariantMap& row : rows)
         notes << row.value(QStringLiteral("note")).toString();
     return notes;
+}
+
+// A task with a field, an alarm and an attachment of its own.
+Tavix::Todo* addFullTask(Tavix::Pool* pool, const QString& note, const QDateTime& start, const QDateTime& end,
+                         bool done)
+{
+    Tavix::Todo* task = addTask(pool, note, start, end);
+    task->is_done = done;
+    Tavix::Field* field = pool->newField();
+    field->setFieldType(pool->fieldTypeById(1));
+    field->value = note;
+    task->addField(field);
+    addAlarm(pool, task, start.addSecs(-600));
+    Tavix::Binary* binary = pool->newBinary();
+    binary->note = note;
+    binary->type = Tavix::Text;
+    task->addBinary(binary);
+    return task;
+}
+
+// Each stored task (samples too) with how many fields, alarms and attachments the file
+// holds for it, as "note f/a/b", sorted; and the rows whose task is not in the file.
+QStringList storedTasksWithChildren()
+{
+    const QString each = QStringLiteral("(SELECT COUNT(*) FROM %1 c WHERE c.todo_id = t.todo_id)");
+    QStringList tasks;
+    const QList<QVariantMap> rows = StoreProbe::rows(
+        Tavix::Paths::databaseFile(),
+        QStringLiteral("SELECT t.note AS name, %1 AS f, %2 AS a, %3 AS b "
+                       "FROM TODO_PROJECT t")
+            .arg(each.arg("FIELD"), each.arg("ALARM"), each.arg("BINARY")));
+    for (const QVariantMap& row : rows) {
+        tasks << QStringLiteral("%1 %2/%3/%4").arg(row.value("name").toString(), row.value("f").toString(),
+                                                   row.value("a").toString(), row.value("b").toString());
+    }
+    const QString orphans = QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE todo_id NOT IN (SELECT todo_id FROM TODO_PROJECT))");
+    const int orphaned = StoreProbe::cell(Tavix::Paths::databaseFile(),
+                                          QStringLiteral("SELECT %1 + %2 + %3").arg(orphans.arg("FIELD"), orphans.arg("ALARM"),
+                                                                                   orphans.arg("BINARY")))
+                             .toInt();
+    if (orphaned > 0)
+        tasks << QStringLiteral("%1 rows without their task").arg(orphaned);
+    std::sort(tasks.begin(), tasks.end());
+    return tasks;
 }
 
 } // namespace
@@ -299,6 +347,96 @@ private slots:
         QVERIFY(whenShown(view, [this, rule] { choose(view, "actionCleanup", "Select cleanup type", rule); }));
         QVERIFY(view->isVisible());
         QCOMPARE(storedTaskNotes(), kept);
+    }
+
+    void shouldDeleteTheRulesTasksWithTheirRowsAndKeepAnotherProgramsWrite_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QStringList>("kept");
+        const QString meanwhile = "written meanwhile 1/1/1";
+        const QString sample = "Morning run 1/1/1";
+        const QString endedAtNine = "ended at nine 1/1/1";
+        const QString endsAtEleven = "ends at eleven 1/1/1";
+        const QString doneThisMorning = "done this morning 1/1/1";
+        const QString doneTonight = "done late tonight 1/1/1";
+        QTest::newRow("done") << 0 << QStringList{sample, endedAtNine, endsAtEleven, meanwhile};
+        QTest::newRow("expired") << 1 << QStringList{sample, doneTonight, endsAtEleven, meanwhile};
+        QTest::newRow("expired done") << 2 << QStringList{sample, doneTonight, endedAtNine, endsAtEleven, meanwhile};
+        QTest::newRow("all in view") << 3 << QStringList{sample, meanwhile};
+        QTest::newRow("all in database") << 4 << QStringList{meanwhile};
+    }
+
+    // The clean-up removes from the file exactly the tasks its rule picks, each with its
+    // field, alarm and attachment, and nothing that another program wrote after this one
+    // loaded the store, though that task, done and expired, fits every rule.
+    void shouldDeleteTheRulesTasksWithTheirRowsAndKeepAnotherProgramsWrite()
+    {
+        QFETCH(int, rule);
+        QFETCH(QStringList, kept);
+        fillStore([](Tavix::Pool* pool) {
+            addFullTask(pool, "ended at nine", today(8), today(9), false);
+            addFullTask(pool, "ends at eleven", today(9), today(11), false);
+            addFullTask(pool, "done this morning", today(7), today(8), true);
+            addFullTask(pool, "done late tonight", today(23, 59, 30), today(23, 59, 45), true);
+            Tavix::Recurrence* series = addSeries(pool, "Morning run", today(7).addDays(1));
+            series->sample->note = QStringLiteral("Morning run");
+            Tavix::Field* field = pool->newField();
+            field->setFieldType(pool->fieldTypeById(1));
+            series->sample->addField(field);
+            addAlarm(pool, series->sample, today(7).addDays(1).addSecs(-600));
+            Tavix::Binary* binary = pool->newBinary();
+            binary->type = Tavix::Text;
+            series->sample->addBinary(binary);
+        });
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+        fillStore([](Tavix::Pool* other) { addFullTask(other, "written meanwhile", today(6), today(7), true); });
+
+        QVERIFY(whenShown(view, [this, rule] { QVERIFY(choose(view, "actionCleanup", "Select cleanup type", rule)); }));
+
+        QCOMPARE(storedTasksWithChildren(), kept);
+        QCOMPARE(StoreProbe::cell(Tavix::Paths::databaseFile(), "SELECT COUNT(*) FROM RECURRENCE").toInt(),
+                 rule == 4 ? 0 : 1);
+    }
+
+    void shouldShowTheBusySignAndFreeTheStoreBetweenBatches_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::newRow("one batch") << 3;
+        QTest::newRow("several batches") << TaskCleanup::FirstBatchSize + 2;
+    }
+
+    // Each write of the clean-up happens under the busy sign, and a large clean-up lets
+    // the store go between its batches: another program finds the file free while the
+    // rule's tasks are still being deleted. The sign is gone at the end.
+    void shouldShowTheBusySignAndFreeTheStoreBetweenBatches()
+    {
+        QFETCH(int, tasks);
+        fillStore([tasks](Tavix::Pool* pool) {
+            addTask(pool, "open");
+            for (int i = 0; i < tasks; ++i)
+                addTask(pool, QStringLiteral("done %1").arg(i))->is_done = true;
+        });
+        QVERIFY(startPool());
+        open(TodoViewDataset::Things);
+        QList<bool> signShown;
+        QList<int> doneLeft;
+        connect(Tavix::Pool::instance(), &Tavix::Pool::alarmsWritten, this, [&] {
+            signShown << Tavix::Platform::isProgressIndicatorShown(view->window());
+            doneLeft << StoreProbe::cell(Tavix::Paths::databaseFile(),
+                                         "SELECT COUNT(*) FROM TODO_PROJECT WHERE is_done = 1")
+                            .toInt();
+        });
+
+        QVERIFY(whenShown(view, [this] { QVERIFY(choose(view, "actionCleanup", "Select cleanup type", 0)); }));
+
+        QVERIFY(!signShown.isEmpty());
+        QVERIFY(!signShown.contains(false));
+        QVERIFY(!Tavix::Platform::isProgressIndicatorShown(view->window()));
+        QCOMPARE(doneLeft.last(), 0);
+        if (tasks > TaskCleanup::FirstBatchSize)
+            QVERIFY2(doneLeft.first() > 0, "the store was held until the whole clean-up was written");
+        QCOMPARE(storedTaskNotes(), QStringList{"open"});
     }
 
     void shouldWarnWhenAChoiceHasNoDialog()

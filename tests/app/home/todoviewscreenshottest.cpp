@@ -178,6 +178,31 @@ private slots:
         PopupManager::instance()->closePopup();
         QTRY_VERIFY(!chooser.isVisible());
     }
+
+    // The list under the busy sign, grabbed as the clean-up writes. Last: it deletes the
+    // done task.
+    void shouldSaveTheBusySignOfACleanUp()
+    {
+        open(TodoViewDataset::Things, "Tasks");
+        answerDialogs(QMessageBox::Yes);
+        QImage busy;
+        connect(Tavix::Pool::instance(), &Tavix::Pool::alarmsWritten, this, [this, &busy] {
+            if (busy.isNull())
+                busy = view->window()->grab().toImage();
+        });
+        entry(view, "actionCleanup")->trigger();
+        QListWidget* list = nullptr;
+        for (QDialog* candidate : view->findChildren<QDialog*>()) {
+            if (candidate->windowTitle() == "Select cleanup type" && candidate->isVisible())
+                list = candidate->findChild<QListWidget*>();
+        }
+        QVERIFY(list);
+        emit list->clicked(list->model()->index(0, 0));
+        Dialogs::setAnswerer({});
+        QVERIFY(!busy.isNull());
+        QVERIFY(Screenshots::save(view, busy, "TodoView-cleanup-busy.png", "TodoView THINGS"));
+        QCOMPARE(storedNotes().size(), 9);
+    }
 };
 
 QTEST_MAIN(TodoViewScreenshotTest)

@@ -1,0 +1,108 @@
+#include "TaskCleanup.h"
+
+#include "BusyVeil.h"
+#include "Pool.h"
+#include "ProgressIndicator.h"
+#include "SqliteConnector.h"
+#include "StoreLocker.h"
+#include "Todo.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// How long a busy store is left alone before the batch is tried again.
+const int BusyPauseMs = 50;
+
+void paintBetweenBatches(int pauseMs = 0)
+{
+    if (pauseMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    QEventLoop pause;
+    QTimer::singleShot(pauseMs, &pause, &QEventLoop::quit);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+int TaskCleanup::run(const QList<Tavix::Todo*>& tasks, QWidget* window)
+{
+    if (!Tavix::Pool::exists())
+        return 0;
+    QPointer<Tavix::Pool> pool(Tavix::Pool::instance());
+    QPointer<QWidget> busyWindow(window);
+    QPointer<BusyVeil> veil;
+    if (busyWindow) {
+        veil = new BusyVeil(busyWindow);
+        Tavix::Platform::setProgressIndicator(busyWindow, true);
+        busyWindow->repaint();
+    }
+    int deleted = 0;
+    int first = 0;
+    int batchSize = FirstBatchSize;
+    bool writing = true;
+    do {
+        if (!pool)
+            break;
+        const int end = writing ? qMin(first + batchSize, tasks.size()) : tasks.size();
+        {
+            Tavix::StoreLocker locker;
+            QList<Tavix::Todo*> batch;
+            batch.reserve(end - first);
+            for (int at = first; at < end; ++at) {
+                if (!tasks.at(at)->is_deleted)
+                    batch.append(tasks.at(at));
+            }
+            pool->deleteTodos(batch);
+            deleted += batch.size();
+        }
+        const int size = end - first;
+        first = end;
+        // A batch that the store did not take stays pending for the pool's own retry; the
+        // tasks left are deleted all the same and go with it.
+        if (writing) {
+            QElapsedTimer written;
+            written.start();
+            writing = write(pool);
+            batchSize = nextBatchSize(size, written.elapsed());
+        }
+        if (first < tasks.size() && writing) {
+            // Between batches the store is free, and whatever runs meanwhile may end the
+            // pool (and its records with it).
+            paintBetweenBatches();
+        }
+    } while (first < tasks.size());
+    delete veil;
+    if (busyWindow)
+        Tavix::Platform::setProgressIndicator(busyWindow, false);
+    return deleted;
+}
+
+bool TaskCleanup::write(const QPointer<Tavix::Pool>& pool)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!pool->synchronizeToDatabase()) {
+        if (!pool->getDatabaseConnector()->lastWriteWasBusy()
+            || waited.elapsed() >= Tavix::SqliteConnector::BusyTimeoutMs)
+            return false;
+        paintBetweenBatches(BusyPauseMs);
+        if (!pool)
+            return false;
+    }
+    return true;
+}
+
+int TaskCleanup::nextBatchSize(int size, qint64 writeMs)
+{
+    const qint64 scaled = qint64(size) * TargetWriteMs / qMax<qint64>(writeMs, 1);
+    // Grows at most fourfold at a time: a write that was quick by chance says little.
+    return int(qBound<qint64>(MinBatchSize, qMin(scaled, qint64(size) * 4), MaxBatchSize));
+}
