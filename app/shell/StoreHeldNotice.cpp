@@ -4,7 +4,9 @@
 #include "ThemePalette.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QWindow>
 
 Dialogs::Request StoreHeldNotice::request(int closeAfterMs)
 {
@@ -41,10 +43,17 @@ std::unique_ptr<QMessageBox> StoreHeldNotice::showWaiting()
     // Nothing to answer: it goes by itself (a box with no buttons would get an OK).
     box->setStandardButtons(QMessageBox::NoButton);
     box->show();
-    // Mapped and painted now: the X server keeps showing it while the wait blocks.
-    QApplication::processEvents();
+    // Mapped and painted before the wait blocks: the X server keeps showing what was painted,
+    // and a window not yet exposed when the wait starts would never be painted at all.
+    QElapsedTimer exposing;
+    exposing.start();
+    while (exposing.elapsed() < ExposeWithinMs && !(box->windowHandle() && box->windowHandle()->isExposed())) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QApplication::sync();
+    }
+    box->repaint();
     QApplication::sync();
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return box;
 }
 

@@ -25,6 +25,8 @@ public:
     // WaitingTitle, without buttons; it goes with the object returned. It is painted before
     // this returns: the wait gives the event loop no turn.
     static const char* const WaitingTitle;
+    // The longest wait for the note to be exposed, so that it can be painted.
+    static constexpr int ExposeWithinMs = 1000;
     static std::unique_ptr<QMessageBox> showWaiting();
 
 private:
