@@ -8,9 +8,12 @@
 #include "ProgramUser.h"
 #include "TavixDesktop.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -24,14 +27,17 @@ const QDateTime Start(QDate(2027, 2, 11), QTime(9, 0), Qt::UTC);
 // editor's Save, on a busy machine.
 const int RoadSecs = 150;
 
-// Listens where the service's socket was, and keeps every line sent to it.
+// Listens where the service's socket was, and keeps every line sent to it. Its socket is
+// made beside the service's and renamed over it in one step: a socket file that went for a
+// moment would have the service listen there again at once.
 class SocketThief : public QObject
 {
 public:
     explicit SocketThief(const QString& path)
     {
-        QLocalServer::removeServer(path);
-        server.listen(path);
+        const QString taken = path + QStringLiteral(".taken");
+        QLocalServer::removeServer(taken);
+        listening = server.listen(taken) && ::rename(QFile::encodeName(taken), QFile::encodeName(path)) == 0;
         connect(&server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* socket = server.nextPendingConnection()) {
                 connect(socket, &QLocalSocket::readyRead, this, [this, socket] { heard += socket->readAll(); });
@@ -39,11 +45,12 @@ public:
             }
         });
     }
-    bool isListening() const { return server.isListening(); }
+    bool isListening() const { return listening; }
     QByteArray heard;
 
 private:
     QLocalServer server;
+    bool listening = false;
 };
 
 } // namespace
