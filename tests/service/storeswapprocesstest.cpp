@@ -43,7 +43,8 @@ private slots:
 
         const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
         QVERIFY2(!window.isEmpty(), qPrintable(world.logs()));
-        QVERIFY(world.tap(window, 2)); // Done
+        // Done, tapped until the window goes: one just shown lets its first taps pass.
+        QVERIFY(world.x().tapUntilGone(QStringLiteral("Tavix Alarm"), QPoint(655, 250), ServiceWorld::StartTimeoutMs));
         const QString done = QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE note = '%1'").arg(Restored);
         QTRY_COMPARE_WITH_TIMEOUT(StoreProbe::cell(user.store(), done).toInt(), 1, ServiceWorld::StartTimeoutMs);
         QVERIFY2(service->terminate(ServiceWorld::StartTimeoutMs) >= 0, qPrintable(world.logs()));
