@@ -4,14 +4,11 @@
 #include "AlarmChecker.h"
 #include "AlarmForm.h"
 #include "AlarmWindowProcess.h"
+#include "AlarmWindowScreen.h"
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "FormViewFixture.h"
 #include "Paths.h"
-#include "XDriver.h"
-#include "XServer.h"
-
-#include <QScopeGuard>
 
 using namespace FormViewFixture;
 
@@ -20,12 +17,6 @@ namespace {
 // The task started at 10:19; its alarm was due at 10:04, while the service was off.
 const QDateTime Now(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC);
 const QDateTime Start(QDate(2026, 12, 16), QTime(10, 19), Qt::UTC);
-
-// The longest wait for the window's program to show or go, on a loaded machine.
-const int ProgramMs = 60000;
-// The middles of the window's Later and Done buttons.
-const QPoint LaterButton(145, 250);
-const QPoint DoneButton(655, 250);
 
 // A pass of the service at the instant; whether it shows the alarm then.
 bool ringsAt(AlarmChecker& checker, AlarmWindowProcess& window, const QDateTime& instant)
@@ -80,13 +71,8 @@ private slots:
         QFile::remove(Tavix::Paths::daemonStateFile());
         // Wired as the service wires them: the window is the program the service runs,
         // here on a private X server where the user's taps reach it.
-        XServer xvfb;
-        const QString display = xvfb.start();
-        QVERIFY(!display.isEmpty());
-        const XDriver x(display);
-        qputenv("DISPLAY", display.toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        const auto offscreen = qScopeGuard([] { qputenv("QT_QPA_PLATFORM", "offscreen"); });
+        AlarmWindowScreen screen;
+        QVERIFY(screen.start());
         AlarmChecker checker;
         AlarmWindowProcess window;
         QObject::connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmWindowProcess::alarmSignalReceived);
@@ -106,14 +92,12 @@ private slots:
         QVERIFY(!ringsAt(checker, window, first.addSecs(-AlarmChecker::DueWindowSecs - 5)));
         QVERIFY(ringsAt(checker, window, first));
         // Left unanswered, or put off with Later, it rings again the same interval on.
-        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs).isEmpty());
-        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), LaterButton, ProgramMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
+        QVERIFY(screen.answer(AlarmWindowScreen::Later));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), AlarmWindowScreen::Timeout);
         QVERIFY(!ringsAt(checker, window, first.addSecs(seconds - AlarmChecker::DueWindowSecs - 5)));
         QVERIFY(ringsAt(checker, window, first.addSecs(seconds)));
-        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs).isEmpty());
-        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), DoneButton, ProgramMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
+        QVERIFY(screen.answer(AlarmWindowScreen::Done));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), AlarmWindowScreen::Timeout);
     }
 };
 

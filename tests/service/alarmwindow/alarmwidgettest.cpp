@@ -3,6 +3,7 @@
 #include "AlarmSound.h"
 #include "AlarmWidget.h"
 #include "AlarmWindowProcess.h"
+#include "AlarmWindowScreen.h"
 #include "Clock.h"
 #include "DateText.h"
 #include "FakeDBusService.h"
@@ -13,13 +14,10 @@
 #include "TavixResources.h"
 #include "ThemeFont.h"
 #include "ThemePalette.h"
-#include "XDriver.h"
-#include "XServer.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,13 +75,6 @@ QStringList mappedFilesEndingWith(const QStringList& suffixes)
 
 // The longest wait for the sound's player program to play.
 const int PlayerStartMs = 60000;
-// The longest wait for the window's program to show or go, on a loaded machine.
-const int ProgramStartMs = 60000;
-
-// The middles of the window's round buttons, from left to right: Later, Turn off, Done.
-const QPoint LaterButton(145, 250);
-const QPoint DoneButton(655, 250);
-
 } // namespace
 
 class AlarmWidgetTest : public QObject
@@ -354,13 +345,8 @@ private slots:
         const int alarm = store.addAlarm(task, AlarmTime, true, interval);
         // Wired as in the service: the window is the program the service runs, here on a
         // private X server where the user's tap reaches it.
-        XServer xvfb;
-        const QString display = xvfb.start();
-        QVERIFY(!display.isEmpty());
-        const XDriver x(display);
-        qputenv("DISPLAY", display.toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        const auto offscreen = qScopeGuard([] { qputenv("QT_QPA_PLATFORM", "offscreen"); });
+        AlarmWindowScreen screen;
+        QVERIFY(screen.start());
         AlarmChecker checker;
         AlarmWindowProcess window;
         connect(&checker, &AlarmChecker::openAlarm, &window, &AlarmWindowProcess::alarmSignalReceived);
@@ -371,12 +357,11 @@ private slots:
             QMetaObject::invokeMethod(&checker, "connected_cb");
         };
         pass(0);
-        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs).isEmpty());
 
         // Later, tapped on the window.
         Tavix::Clock::setFixed(AlarmTime.addSecs(answeredAfter));
-        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), LaterButton, ProgramStartMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramStartMs);
+        QVERIFY(screen.answer(AlarmWindowScreen::Later));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), AlarmWindowScreen::Timeout);
         QCOMPARE(Tavix::DateText::parse(store.alarmColumn(alarm, "alarm_time").toString()),
                  AlarmTime.addSecs(answeredAfter + interval));
         QCOMPARE(store.alarmColumn(alarm, "is_active").toInt(), 1);
@@ -387,9 +372,8 @@ private slots:
         }
         pass(answeredAfter + interval);
         QVERIFY(window.isShowing());
-        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramStartMs).isEmpty());
-        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), DoneButton, ProgramStartMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramStartMs);
+        QVERIFY(screen.answer(AlarmWindowScreen::Done));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), AlarmWindowScreen::Timeout);
         QCOMPARE(store.cell(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE todo_id = %1").arg(task)).toInt(), 1);
     }
 

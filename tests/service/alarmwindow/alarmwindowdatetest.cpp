@@ -4,14 +4,12 @@
 #include "AlarmChecker.h"
 #include "AlarmTitle.h"
 #include "AlarmWindowProcess.h"
+#include "AlarmWindowScreen.h"
 #include "Clock.h"
 #include "FakeDBusService.h"
 #include "FormViewFixture.h"
 #include "Paths.h"
-#include "XDriver.h"
-#include "XServer.h"
 
-#include <QScopeGuard>
 #include <QTableView>
 
 using namespace FormViewFixture;
@@ -20,8 +18,6 @@ namespace {
 
 // Written on Dec 17 at 10:00 in Berlin, for 12:30 on Dec 18.
 const QDateTime Written(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC);
-// The longest wait for the window's program to show or go, on a loaded machine.
-const int ProgramMs = 60000;
 
 } // namespace
 
@@ -103,13 +99,8 @@ private slots:
         // private X server, as the service runs it; Done tapped there.
         QFile::remove(Tavix::Paths::daemonStateFile());
         Tavix::Clock::setFixed(due);
-        XServer xvfb;
-        const QString display = xvfb.start();
-        QVERIFY(!display.isEmpty());
-        const XDriver x(display);
-        qputenv("DISPLAY", display.toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        const auto offscreen = qScopeGuard([] { qputenv("QT_QPA_PLATFORM", "offscreen"); });
+        AlarmWindowScreen screen;
+        QVERIFY(screen.start());
         AlarmChecker checker;
         AlarmWindowProcess window;
         QString title;
@@ -120,10 +111,8 @@ private slots:
         QObject::connect(&window, &AlarmWindowProcess::nextAlarm, &checker, &AlarmChecker::nextActiveAlarm);
         QMetaObject::invokeMethod(&checker, "connected_cb");
         QCOMPARE(title.trimmed(), shown);
-        QVERIFY(!x.waitForWindow(QStringLiteral("Tavix Alarm"), ProgramMs).isEmpty());
-        // Done, in the middle of the window's right button.
-        QVERIFY(x.tapUntilGone(QStringLiteral("Tavix Alarm"), QPoint(655, 250), ProgramMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), ProgramMs);
+        QVERIFY(screen.answer(AlarmWindowScreen::Done));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isShowing(), AlarmWindowScreen::Timeout);
         QVERIFY(reload(todoId)->is_done);
     }
 };
