@@ -182,4 +182,29 @@ ProcessLock::State ProcessLock::probe(const QString& path, QString* problem)
     return lock.l_type == F_UNLCK ? State::Free : State::Held;
 }
 
+ProcessLock::State ProcessLock::waitUntilFree(const QString& path, QString* problem)
+{
+    QString why;
+    const int fd = openVetted(path, false, &why);
+    if (problem)
+        *problem = why;
+    if (fd < 0)
+        return why.isEmpty() ? State::Free : State::Blocked;
+    // A read lock is granted once no write lock, the holder's, stands against it.
+    struct flock lock = wholeFile(F_RDLCK);
+    int result;
+    do
+        result = ::fcntl(fd, F_OFD_SETLKW, &lock);
+    while (result != 0 && errno == EINTR);
+    const QString error = systemError();
+    // Closing the description lets the read lock go.
+    ::close(fd);
+    if (result != 0) {
+        if (problem)
+            *problem = QStringLiteral("it cannot be locked: %1").arg(error);
+        return State::Blocked;
+    }
+    return State::Free;
+}
+
 } // namespace Tavix

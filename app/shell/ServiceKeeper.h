@@ -3,12 +3,15 @@
 
 #include <QObject>
 
+class LockReleaseWatch;
 class QTimer;
 
 // While Tavix runs and "EnableDaemon" is on, makes sure the background service runs:
-// FirstCheckDelayMs after start() and then every CheckIntervalMs it looks whether a live
-// service holds its lock file (ServiceProbe::holdsItsLock); when none does it starts the
-// service detached and looks again RecheckDelayMs later. A service that still does not
+// FirstCheckDelayMs after start() it looks whether a live service holds its lock file
+// (ServiceProbe::holdsItsLock); while one does, a thread sleeps on that lock and the keeper
+// looks again only when it goes (LockReleaseWatch), so a Tavix at rest sets no timer off.
+// When none holds it, it starts the service detached and looks again RecheckDelayMs later;
+// with the service off, or its lock file unusable, it looks every CheckIntervalMs. A service that still does not
 // hold its lock is logged once until it runs again. A look never touches the service's
 // socket, so the service sleeps on; one that holds its lock but does not answer is
 // running all the same and never doubled. A look takes no time worth counting on the GUI
@@ -53,7 +56,9 @@ private:
     static bool serviceReadsOn();
 
     QTimer* timer;
+    LockReleaseWatch* lockWatch;
     bool startedService = false;
+    bool stopped = false;
     qint64 startedPid = 0;
     int startWaitedMs = 0;
     bool offReported = false;
