@@ -196,25 +196,52 @@ void ProcessLock::block(const QString& problem)
     m_problem = problem;
 }
 
-ProcessLock::State ProcessLock::probe(const QString& path, QString* problem)
+namespace {
+
+// Puts a read lock's question (command: F_OFD_GETLK or F_OFD_SETLKW) to the lock file at
+// path, and closes it again, which lets a granted read lock go. Free where no file is
+// there (lock then says unlocked), Blocked with problem where the file cannot be asked.
+ProcessLock::State askLock(const QString& path, int command, struct flock* lock, QString* problem)
 {
     QString why;
     const int fd = openVetted(path, false, &why);
     if (problem)
         *problem = why;
-    if (fd < 0)
-        return why.isEmpty() ? State::Free : State::Blocked;
-    // Asked, not taken: a read lock would clash with the holder's.
-    struct flock lock = wholeFile(F_RDLCK);
-    const int result = ::fcntl(fd, F_OFD_GETLK, &lock);
+    if (fd < 0) {
+        lock->l_type = F_UNLCK;
+        return why.isEmpty() ? ProcessLock::State::Free : ProcessLock::State::Blocked;
+    }
+    int result;
+    do
+        result = ::fcntl(fd, command, lock);
+    while (result != 0 && errno == EINTR);
     const QString error = systemError();
     ::close(fd);
     if (result != 0) {
         if (problem)
             *problem = QStringLiteral("it cannot be locked: %1").arg(error);
-        return State::Blocked;
+        return ProcessLock::State::Blocked;
     }
+    return ProcessLock::State::Free;
+}
+
+} // namespace
+
+ProcessLock::State ProcessLock::probe(const QString& path, QString* problem)
+{
+    // Asked, not taken: a read lock would clash with the holder's.
+    struct flock lock = wholeFile(F_RDLCK);
+    const State state = askLock(path, F_OFD_GETLK, &lock, problem);
+    if (state != State::Free)
+        return state;
     return lock.l_type == F_UNLCK ? State::Free : State::Held;
+}
+
+ProcessLock::State ProcessLock::waitUntilFree(const QString& path, QString* problem)
+{
+    // A read lock is granted once no write lock, the holder's, stands against it.
+    struct flock lock = wholeFile(F_RDLCK);
+    return askLock(path, F_OFD_SETLKW, &lock, problem);
 }
 
 } // namespace Tavix

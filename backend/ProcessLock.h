@@ -48,6 +48,12 @@ public:
     // Whether a live holder keeps the lock at path, without taking it (so that a holder
     // starting meanwhile is never turned away). problem, when given, says what blocks it.
     static State probe(const QString& path, QString* problem = nullptr);
+    // Blocks the calling thread while a live holder keeps the lock at path, and returns
+    // when it lets go (or ends): Free, or Blocked with problem saying why no wait is
+    // possible. Never takes the lock from a holder: it waits for a shared claim that only
+    // the holder's lock stands against, and lets that go at once, so a holder starting
+    // right then finds the lock free again within its first retry.
+    static State waitUntilFree(const QString& path, QString* problem = nullptr);
 
 private:
     bool tryOnce();

@@ -227,9 +227,10 @@ namespace {
 
 // A memory figure of a process ("self" or a pid) from its /proc status, in KiB (0 where it
 // cannot be read).
-long statusKiB(const QByteArray& field, const QString& process = QStringLiteral("self"))
+long statusKiB(const QByteArray& field, const QString& process = QStringLiteral("self"),
+               const QString& file = QStringLiteral("status"))
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    QFile status(QStringLiteral("/proc/%1/%2").arg(process, file));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -254,6 +255,17 @@ long residentKiB()
 long residentKiBOf(qint64 pid)
 {
     return pid > 0 ? statusKiB("VmRSS:", QString::number(pid)) : 0;
+}
+
+PrivateMemory privateMemoryOf(qint64 pid)
+{
+    PrivateMemory memory;
+    if (pid <= 0)
+        return memory;
+    const QString rollup = QStringLiteral("smaps_rollup");
+    memory.dirtyKiB = statusKiB("Private_Dirty:", QString::number(pid), rollup);
+    memory.totalKiB = statusKiB("Private_Clean:", QString::number(pid), rollup) + memory.dirtyKiB;
+    return memory;
 }
 
 double processorMsOf(qint64 pid)

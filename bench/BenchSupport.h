@@ -47,6 +47,13 @@ long peakResidentKiB();
 long residentKiB();
 // The resident memory of another process now, in KiB (0 where it cannot be read).
 long residentKiBOf(qint64 pid);
+// Another process's own memory (Private_Clean + Private_Dirty of /proc/PID/smaps_rollup),
+// with its dirty part: what it wrote, which no other program shares.
+struct PrivateMemory {
+    long totalKiB = 0;
+    long dirtyKiB = 0;
+};
+PrivateMemory privateMemoryOf(qint64 pid);
 // The processor time that another process (every thread) used so far, in ms; -1 where it
 // cannot be read. Read from the process's processor-time clock, to the nanosecond.
 double processorMsOf(qint64 pid);

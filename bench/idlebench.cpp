@@ -27,6 +27,10 @@
 //                 2 MiB) of what it was before the alarm (private_start_kib, read once the
 //                 service runs, with its dirty part private_dirty_start_kib), and as few
 //                 wakeups as at rest
+//   tavix_at_rest on a private X server: the built Tavix at its home with the service
+//                 running beside it and no input, watched from past its first look at the
+//                 service; beside it the service and the loop over the same span (goal: at
+//                 most 1 wakeup a minute)
 // Each case prints the loop's line over the same span, then its own:
 //   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=…
 //     private_dirty_kib=… private_clean_kib=… (the reference)
@@ -207,7 +211,9 @@ private:
 // One case: a fresh store and state, the service and the loop started, the case's own
 // preparation after the service's first pass (false ends the case), the span, the lines.
 bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
-             const std::function<bool(QProcess& service)>& prepare, const QString& display = QString())
+             const std::function<bool(QProcess& service)>& prepare, const QString& display = QString(),
+             const std::function<Sample()>& sampleOther = nullptr,
+             const std::function<void(const Sample& before, const Sample& after)>& printOther = nullptr)
 {
     QFile::remove(Tavix::Paths::databaseFile());
     QFile::remove(Tavix::Paths::daemonStateFile());
@@ -255,9 +261,11 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
             QThread::sleep(5);
         const Sample serviceBefore = sample(service.processId());
         const Sample loopBefore = sample(loop.processId());
+        const Sample otherBefore = sampleOther ? sampleOther() : Sample();
         QThread::sleep(ulong(run.seconds));
         const Sample serviceAfter = sample(service.processId());
         const Sample loopAfter = sample(loop.processId());
+        const Sample otherAfter = sampleOther ? sampleOther() : Sample();
         ok = service.state() == QProcess::Running;
         if (!ok)
             std::fprintf(stderr, "idlebench: the service ended during the run (log in %s)\n", qPrintable(log));
@@ -276,6 +284,8 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
             extra += " goal_rss_ratio=1.5";
         }
         print(name, run.tasks, run.seconds, serviceBefore, serviceAfter, extra);
+        if (printOther)
+            printOther(otherBefore, otherAfter);
     }
     end(service);
     end(loop);
@@ -293,7 +303,7 @@ int main(int argc, char** argv)
     run.seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 60;
     run.tasks = argc > 2 ? qMax(1, atoi(argv[2])) : 10000;
     const QStringList cases = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','))
-                                       : QStringList{"service", "beside_tavix", "after_alarm"};
+                                       : QStringList{"service", "beside_tavix", "after_alarm", "tavix_at_rest"};
     const QString runtime = home.path() + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -341,6 +351,48 @@ int main(int argc, char** argv)
                                       tavix.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
                                       readAll(tavixLog).right(2000).constData());
                          return false;
+                     })
+             && ok;
+        if (tavix.state() != QProcess::Running && ok) {
+            std::fprintf(stderr, "idlebench: Tavix ended during the run (log in %s)\n", qPrintable(tavixLog));
+            ok = false;
+        }
+        end(tavix);
+    }
+
+    if (cases.contains(QLatin1String("tavix_at_rest"))) {
+        XServer xvfb;
+        const QString display = xvfb.start();
+        if (display.isEmpty()) {
+            std::fprintf(stderr, "idlebench: Xvfb did not start\n");
+            return 1;
+        }
+        QProcess tavix;
+        const QString tavixLog = run.home + QStringLiteral("/tavix-at-rest.log");
+        // The service's line is printed by the case; Tavix's comes after it, over the same span.
+        ok = runCase(run, "service_beside_tavix", 0,
+                     [&](QProcess& service) {
+                         const QString program = qEnvironmentVariableIsSet("TAVIX_MAIN_PROGRAM")
+                                                     ? qEnvironmentVariable("TAVIX_MAIN_PROGRAM")
+                                                     : QStringLiteral(TAVIX_PROGRAM);
+                         tavix.setProcessEnvironment(service.processEnvironment());
+                         tavix.setProcessChannelMode(QProcess::MergedChannels);
+                         tavix.setStandardOutputFile(tavixLog);
+                         tavix.start(program, {});
+                         if (!tavix.waitForStarted()
+                             || !waitFor([&] { return logHolds(tavixLog, "Home shown with "); }, 120000)) {
+                             std::fprintf(stderr, "idlebench: Tavix did not show its home (log in %s)\n",
+                                          qPrintable(tavixLog));
+                             return false;
+                         }
+                         // Past Tavix's first look at the service and the start's own work.
+                         QThread::sleep(12);
+                         return tavix.state() == QProcess::Running;
+                     },
+                     display, [&] { return sample(tavix.processId()); },
+                     [&](const Sample& tavixBefore, const Sample& tavixAfter) {
+                         print("tavix_at_rest", run.tasks, run.seconds, tavixBefore, tavixAfter,
+                               " goal_wakeups_per_min=1");
                      })
              && ok;
         if (tavix.state() != QProcess::Running && ok) {

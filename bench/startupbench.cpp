@@ -16,7 +16,10 @@
 //
 // Prints one line per store: tasks=N home=ms reference=ms home_min= home_max= wall_ratio=
 // home_cpu=ms reference_cpu=ms pool=ms ratio=home_cpu/reference_cpu home_rss_mib=
-// reference_rss_mib= rss_ratio=
+// reference_rss_mib= rss_ratio= home_private_mib= reference_private_mib= (each one's own
+// memory, Private_Clean + Private_Dirty of smaps_rollup, read with the RSS)
+// home_private_dirty_mib= reference_private_dirty_mib= private_dirty_ratio= (its dirty part,
+// what each wrote: the figure that the machine's load does not move)
 // Goals: ratio <= 1.5 at 10k and 50k tasks, rss_ratio <= 1.5 at 50k.
 #include "BenchSupport.h"
 #include "Paths.h"
@@ -79,6 +82,7 @@ struct Start
     double ms = -1;
     double cpuMs = -1;
     long residentKiB = 0;
+    PrivateMemory own;
 };
 
 // Starts the program and waits for the marker in its output; then, after SettleMs, reads
@@ -111,6 +115,7 @@ Start timedStart(const QString& program, const QStringList& arguments, const QPr
         while (process.state() == QProcess::Running && !settled.hasExpired())
             process.waitForReadyRead(int(std::max<qint64>(1, settled.remainingTime())));
         start.residentKiB = residentKiBOf(process.processId());
+        start.own = privateMemoryOf(process.processId());
     }
     // A pid of 0 would signal the whole process group.
     if (process.processId() > 0 && process.state() == QProcess::Running)
@@ -166,6 +171,7 @@ int main(int argc, char** argv)
         // The reference reads the very file that Tavix opens.
         const QString userStore = QDir(user).filePath(QStringLiteral("home/.tavix/tavix_db.sqlite"));
         std::vector<double> home, reference, homeCpu, referenceCpu, pool, homeMiB, referenceMiB;
+        std::vector<double> homePrivateMiB, referencePrivateMiB, homeDirtyMiB, referenceDirtyMiB;
         for (int run = 0; run < runs; ++run) {
             const Start program = timedStart(QStringLiteral(TAVIX_PROGRAM), {}, environment, HomeShown);
             const Start floor = timedStart(QStringLiteral(TAVIX_REFERENCE), {userStore}, environment, ReferenceShown);
@@ -177,6 +183,10 @@ int main(int argc, char** argv)
             referenceCpu.push_back(floor.cpuMs);
             homeMiB.push_back(program.residentKiB / 1024.0);
             referenceMiB.push_back(floor.residentKiB / 1024.0);
+            homePrivateMiB.push_back(program.own.totalKiB / 1024.0);
+            referencePrivateMiB.push_back(floor.own.totalKiB / 1024.0);
+            homeDirtyMiB.push_back(program.own.dirtyKiB / 1024.0);
+            referenceDirtyMiB.push_back(floor.own.dirtyKiB / 1024.0);
             pool.push_back(poolTime(store));
         }
         const double homeMedian = median(home);
@@ -187,11 +197,14 @@ int main(int argc, char** argv)
         const double referenceRss = median(referenceMiB);
         std::printf("tasks=%d home=%.1f reference=%.1f home_min=%.1f home_max=%.1f wall_ratio=%.2f home_cpu=%.0f "
                     "reference_cpu=%.0f pool=%.1f ratio=%.2f home_rss_mib=%.1f reference_rss_mib=%.1f "
-                    "rss_ratio=%.2f\n",
+                    "rss_ratio=%.2f home_private_mib=%.1f reference_private_mib=%.1f home_private_dirty_mib=%.1f "
+                    "reference_private_dirty_mib=%.1f private_dirty_ratio=%.2f\n",
                     tasks, homeMedian, referenceMedian, *std::min_element(home.begin(), home.end()),
                     *std::max_element(home.begin(), home.end()), homeMedian / referenceMedian, homeCpuMedian,
                     referenceCpuMedian, median(pool), referenceCpuMedian > 0 ? homeCpuMedian / referenceCpuMedian : 0.0,
-                    homeRss, referenceRss, referenceRss > 0 ? homeRss / referenceRss : 0.0);
+                    homeRss, referenceRss, referenceRss > 0 ? homeRss / referenceRss : 0.0, median(homePrivateMiB),
+                    median(referencePrivateMiB), median(homeDirtyMiB), median(referenceDirtyMiB),
+                    median(referenceDirtyMiB) > 0 ? median(homeDirtyMiB) / median(referenceDirtyMiB) : 0.0);
         std::fflush(stdout);
     }
     return 0;

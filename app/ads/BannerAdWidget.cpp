@@ -8,6 +8,7 @@
 #include "BannerWebViews.h"
 #include "FrameworkSettings.h"
 #include "InnerActiveAdModule.h"
+#include "RecipeDownloader.h"
 #include "SystemNotes.h"
 #include "WebAddress.h"
 
@@ -78,6 +79,11 @@ BannerAdWidget::BannerAdWidget(QWidget* parent)
 
     queue = new BannerQueue(this);
     connect(queue, &BannerQueue::queueUpdated, this, &BannerAdWidget::showBanner);
+    // A list that did not come: the turns go on, and a later one asks again.
+    connect(queue->recipeDownloader(), &RecipeDownloader::downloadFailed, this, [this] {
+        if (!bannerTimer->isActive())
+            setRotationInterval(DefaultIntervalMs);
+    });
 
     bannerTimer = new QTimer(this);
     bannerTimer->setObjectName(QStringLiteral("bannerTimer"));
@@ -200,7 +206,13 @@ void BannerAdWidget::showBuiltInBanner()
     label->show();
     if (webView)
         webView->hide();
-    setRotationInterval(DefaultIntervalMs);
+    // While the queue waits for its list the built-in banner stays without turns: the list
+    // shows itself when it comes (queueUpdated), and a failed download starts the turns
+    // again, so a strip at rest wakes nobody.
+    if (queue->isDownloadPending())
+        bannerTimer->stop();
+    else
+        setRotationInterval(DefaultIntervalMs);
     clickUrl = FrameworkSettings::instance().websiteUrl();
     reportNewBanner(0);
     if (adModuleView)

@@ -23,7 +23,9 @@ BannerQueue::BannerQueue(QObject* parent)
     connect(offlineMode, &OfflineMode::onlineModeStarted, this, &BannerQueue::onlineModeStarted);
     downloadLimiterTimer->setObjectName(QStringLiteral("downloadLimiterTimer"));
     connect(downloadLimiterTimer, &QTimer::timeout, this, &BannerQueue::downloadLimiterTimerTick);
-    downloadLimiterTimer->start(1000);
+    // It counts only from a delivery or a failed download until the count allows the next
+    // request: a queue at rest wakes nobody.
+    downloadLimiterTimer->setInterval(1000);
     loadState();
     recipes = config->queueRecipes();
 }
@@ -136,7 +138,7 @@ void BannerQueue::downloadFinished(const BannerAdRecipeList& delivered, int deli
     saveState();
     // Banners of ads that left the queue, and those past their validity, leave the cache.
     config->cleanCache(recipes);
-    limiterTicks = 0;
+    restartLimiter();
     emit queueUpdated();
 }
 
@@ -145,7 +147,7 @@ void BannerQueue::downloadFailed()
     // Without this the queue would wait for a delivery that never comes and show nothing
     // for the rest of the run; the next request goes out after the limiter's interval.
     downloadPending = false;
-    limiterTicks = 0;
+    restartLimiter();
 }
 
 void BannerQueue::onlineModeStarted()
@@ -156,9 +158,18 @@ void BannerQueue::onlineModeStarted()
     downloader->downloadRecipes();
 }
 
+void BannerQueue::restartLimiter()
+{
+    limiterTicks = 0;
+    downloadLimiterTimer->start();
+}
+
 void BannerQueue::downloadLimiterTimerTick()
 {
     ++limiterTicks;
+    // Past the limit a higher count changes nothing.
+    if (limiterTicks >= DownloadLimitSecs)
+        downloadLimiterTimer->stop();
 }
 
 } // namespace BannerAdFramework

@@ -16,7 +16,8 @@ class RecipeDownloader;
 
 // The list of banner recipes the ad server last delivered, and which one is shown next.
 // The list is walked in order, for the passes and days the server allows; then a new list
-// is asked for, at most once every 30 seconds after a delivery or a failed download. The
+// is asked for, at most once every 30 seconds after a delivery or a failed download (the
+// seconds are counted only during those 30, so an idle queue sets no timer off). The
 // rotation state and the list persist in the framework's store. GUI thread only.
 class BannerQueue : public QObject
 {
@@ -51,6 +52,8 @@ private slots:
 private:
     void loadState();
     void saveState();
+    // Counts the seconds to the next allowed request from zero.
+    void restartLimiter();
     bool mayShow(const BannerAdRecipe& recipe, const QList<BannerSize>& sizes) const;
 
     Config* config;

@@ -1,6 +1,7 @@
 #include "ServiceKeeper.h"
 
 #include "Config.h"
+#include "LockReleaseWatch.h"
 #include "NoteBanner.h"
 #include "Paths.h"
 #include "ReadableSettings.h"
@@ -24,10 +25,17 @@ const int NoteTimeoutMs = 1000;
 ServiceKeeper::ServiceKeeper(QObject* parent)
     : QObject(parent)
     , timer(new QTimer(this))
+    , lockWatch(new LockReleaseWatch(this))
     , wanted(Config::instance()->enableDaemon)
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &ServiceKeeper::check);
+    connect(lockWatch, &LockReleaseWatch::released, this, [this] {
+        if (stopped)
+            return;
+        timer->stop();
+        check();
+    });
 }
 
 ServiceKeeper::~ServiceKeeper() = default;
@@ -36,19 +44,21 @@ void ServiceKeeper::start()
 {
     retryDelayMs = CheckIntervalMs;
     startedService = false;
+    stopped = false;
     timer->start(FirstCheckDelayMs);
 }
 
 void ServiceKeeper::stop()
 {
+    stopped = true;
     timer->stop();
 }
 
 void ServiceKeeper::check()
 {
+    // Off when Tavix started, it stays off until Tavix starts again: nothing to look at.
     if (!wanted) {
         startedService = false;
-        timer->start(CheckIntervalMs);
         return;
     }
     QString problem;
@@ -86,7 +96,9 @@ void ServiceKeeper::looked(bool running)
         failureReported = false;
         startedService = false;
         retryDelayMs = CheckIntervalMs;
-        timer->start(CheckIntervalMs);
+        // Nothing to do until its lock goes.
+        if (!lockWatch->watch(Tavix::Paths::daemonLockFile()))
+            timer->start(CheckIntervalMs);
         return;
     }
     if (startedService) {

@@ -3,16 +3,20 @@
 
 #include <QObject>
 
+class LockReleaseWatch;
 class QTimer;
 
 // While Tavix runs and "EnableDaemon" was on when it started, makes sure the background
 // service runs (a switch in the settings takes effect at Tavix's next start):
-// FirstCheckDelayMs after start() and then every CheckIntervalMs it looks whether a live
-// service holds its lock file (ServiceProbe::holdsItsLock); when none does it starts the
-// service detached and looks again RecheckDelayMs later. A service that still does not
-// hold its lock is logged once until it runs again. A look never touches the service's
-// socket, so the service sleeps on; one that holds its lock but does not answer is
-// running all the same and never doubled. A look takes no time worth counting on the GUI
+// FirstCheckDelayMs after start() it looks whether a live service holds its lock file
+// (ServiceProbe::holdsItsLock); while one does, a thread sleeps on that lock and the keeper
+// looks again only when it goes (LockReleaseWatch), so a Tavix at rest sets no timer off.
+// When none holds it, it starts the service detached and looks again RecheckDelayMs later;
+// while the settings file says off, or the lock file cannot be used, it looks every
+// CheckIntervalMs; off when Tavix started, it does not look at all. A service that still
+// does not hold its lock is logged once until it runs again. A look never touches the
+// service's socket, so the service sleeps on; one that holds its lock but does not answer
+// is running all the same and never doubled. A look takes no time worth counting on the GUI
 // thread (an open of the lock file, a question to the system and a read of the settings).
 //
 // Something else than the user's own file at the service's lock file (a pipe, a folder,
@@ -54,7 +58,9 @@ private:
     static bool serviceReadsOn();
 
     QTimer* timer;
+    LockReleaseWatch* lockWatch;
     bool startedService = false;
+    bool stopped = false;
     qint64 startedPid = 0;
     int startWaitedMs = 0;
     bool offReported = false;

@@ -6,6 +6,7 @@
 #include "FrameworkSettings.h"
 #include "InnerActiveAdModule.h"
 #include "LogCapture.h"
+#include "RecipeDownloader.h"
 #include "UrlCatcher.h"
 
 #include <QLabel>
@@ -185,6 +186,8 @@ private slots:
         const QStringList before = AdTestEnvironment::loggedEvents();
         auto strip = showStrip();
         QVERIFY(strip);
+        // The list an empty queue asks for is refused (404); the turns start from then on.
+        QTRY_VERIFY(!strip->findChild<BannerQueue*>()->isDownloadPending());
 
         QCOMPARE(visibleView(strip.get()), view);
         // The web view, the heaviest part of the strip, is made only for a served banner.
@@ -383,6 +386,43 @@ private slots:
         QCOMPARE(strip->currentBannerId(), 82);
         QCOMPARE(AdTestEnvironment::loggedEvents().mid(before.size()),
                  (QStringList{"81 HIDDEN", "81 HIDDEN", "82 SHOWN"}));
+    }
+
+    // The built-in banner standing in while the list is on its way has no turns: the list
+    // shows itself when it comes, and a failed download starts the turns again.
+    void shouldWaitForTheListWithoutTurns_data()
+    {
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("list delivered") << true;
+        QTest::newRow("download failed") << false;
+    }
+
+    void shouldWaitForTheListWithoutTurns()
+    {
+        QFETCH(bool, delivered);
+        FakeAdServer::Answer held = FakeAdServer::body("<?xml version=\"1.0\"?><answer></answer>");
+        held.delayMs = 600000;
+        env->server.setAnswer("/givequeue", held);
+        auto strip = showStrip();
+        QVERIFY(strip);
+        auto* queue = strip->findChild<BannerQueue*>();
+        QVERIFY(queue->isDownloadPending());
+        QCOMPARE(visibleView(strip.get()), QStringLiteral("image"));
+        QVERIFY(!bannerTimer(strip.get())->isActive());
+
+        if (delivered) {
+            emit queue->recipeDownloader()->recipesDownloaded({recipe(91, {{Size780x60, markup("New")}}, 20)}, 0, 0);
+            QCOMPARE(strip->currentBannerId(), 91);
+            QCOMPARE(bannerTimer(strip.get())->interval(), 20000);
+        } else {
+            emit queue->recipeDownloader()->downloadFailed();
+            QCOMPARE(visibleView(strip.get()), QStringLiteral("image"));
+            QCOMPARE(bannerTimer(strip.get())->interval(), int(BannerAdWidget::DefaultIntervalMs));
+        }
+        QVERIFY(bannerTimer(strip.get())->isActive());
+        FakeAdServer::Answer missing;
+        missing.status = 404;
+        env->server.setAnswer("/givequeue", missing);
     }
 
     void shouldPaintTheBackgroundFromTheNextResize()

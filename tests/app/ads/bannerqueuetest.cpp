@@ -138,6 +138,41 @@ private slots:
         QCOMPARE(requestsSent(*queue), 1);
     }
 
+    // The limiter's timer runs only while its count can still hold a request back: a queue
+    // at rest (started long after the last list, or 30 s past one) wakes nobody.
+    void shouldCountTheLimiterOnlyWhileItHoldsRequestsBack_data()
+    {
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("after an empty list") << true;
+        QTest::newRow("after a failed download") << false;
+    }
+
+    void shouldCountTheLimiterOnlyWhileItHoldsRequestsBack()
+    {
+        QFETCH(bool, delivered);
+        BannerQueue queue;
+        auto* limiter = queue.findChild<QTimer*>(QStringLiteral("downloadLimiterTimer"));
+        QVERIFY(!limiter->isActive());
+        // At start the limiter has run out: the first list is asked for at once.
+        QVERIFY(queue.nextRecipe(Sizes).isEmpty());
+        QCOMPARE(requestsSent(queue), 1);
+        QVERIFY(!limiter->isActive());
+        if (delivered)
+            deliver(queue, {}, 0, 0);
+        else
+            emit queue.recipeDownloader()->downloadFailed();
+        QVERIFY(limiter->isActive());
+        for (int second = 0; second < BannerQueue::DownloadLimitSecs - 1; ++second)
+            QMetaObject::invokeMethod(&queue, "downloadLimiterTimerTick");
+        QVERIFY(limiter->isActive());
+        QVERIFY(queue.nextRecipe(Sizes).isEmpty());
+        QCOMPARE(requestsSent(queue), 1);
+        QMetaObject::invokeMethod(&queue, "downloadLimiterTimerTick");
+        QVERIFY(!limiter->isActive());
+        QVERIFY(queue.nextRecipe(Sizes).isEmpty());
+        QCOMPARE(requestsSent(queue), 2);
+    }
+
     void shouldShowTheListForItsPassesAndDays_data()
     {
         QTest::addColumn<int>("rounds");

@@ -86,12 +86,37 @@ private slots:
             QTest::qWait(ServiceKeeper::RecheckDelayMs + 1000);
             QVERIFY(log.plainLines().filter(CannotStart).isEmpty());
             QVERIFY(log.plainLines().filter("does not run and could not be started").isEmpty());
-            // Killed: the next look starts it again.
+            // Killed: the next look starts it again. The looks stay driven by hand: the
+            // keeper's own look at the end of the lock is left out.
+            keeper.stop();
             const qint64 pid = servicePid();
             QVERIFY(pid > 0);
             ::kill(pid_t(pid), SIGKILL);
             QTRY_VERIFY(servicePid() == 0);
         }
+    }
+
+    // While the service runs the keeper sets no timer off: the end of the service's lock is
+    // what wakes it, and it starts the service again by itself.
+    void shouldRestartADeadServiceWithNoTimerRunningMeanwhile()
+    {
+        qputenv("TAVIX_BIN_DIR", QFileInfo(QStringLiteral(TAVIX_DAEMON)).absolutePath().toLocal8Bit());
+        ServiceKeeper keeper;
+        auto* timer = keeper.findChild<QTimer*>();
+        QVERIFY(timer);
+        LogCapture log;
+        check(keeper);
+        QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), StartTimeoutMs);
+        // The look after the start finds it running.
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 3 * ServiceKeeper::RecheckDelayMs);
+        const qint64 first = servicePid();
+        QVERIFY(first > 0);
+        ::kill(pid_t(first), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(servicePid() > 0 && servicePid() != first, StartTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), StartTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 3 * ServiceKeeper::RecheckDelayMs);
+        QCOMPARE(log.plainLines().filter("Tavix starts it").size(), 2);
+        QVERIFY(log.plainLines().filter("WARNING").isEmpty());
     }
 
     void shouldStartNothingWhileTheServiceIsOff()
@@ -100,6 +125,8 @@ private slots:
         Config::instance()->enableDaemon = false;
         ServiceKeeper keeper;
         check(keeper);
+        // Nothing can turn it on before Tavix starts again: the keeper sets no timer off.
+        QVERIFY(!keeper.findChild<QTimer*>()->isActive());
         QTest::qWait(3000);
         QVERIFY(!serviceAnswers());
         QCOMPARE(servicePid(), qint64(0));
