@@ -244,4 +244,24 @@ ProcessLock::State ProcessLock::waitUntilFree(const QString& path, QString* prob
     return askLock(path, F_OFD_SETLKW, &lock, problem);
 }
 
+QString ProcessLock::holderName(const QString& path)
+{
+    QString why;
+    const int fd = openVetted(path, false, &why);
+    if (fd < 0)
+        return QString();
+    char bytes[NoteLimit + 1];
+    ssize_t size;
+    do
+        size = ::pread(fd, bytes, sizeof bytes, 0);
+    while (size < 0 && errno == EINTR);
+    ::close(fd);
+    if (size <= 0 || size > NoteLimit)
+        return QString();
+    const QString text = QString::fromUtf8(bytes, int(size));
+    static const QRegularExpression note(QStringLiteral("^[0-9]+\\n([^\\n]*)\\n"));
+    const QRegularExpressionMatch match = note.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace Tavix

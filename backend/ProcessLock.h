@@ -54,6 +54,9 @@ public:
     // the holder's lock stands against, and lets that go at once, so a holder starting
     // right then finds the lock free again within its first retry.
     static State waitUntilFree(const QString& path, QString* problem = nullptr);
+    // The program name in the note at path, as its holder wrote it; empty without one. The
+    // note of a holder that could not write its own may be an earlier holder's.
+    static QString holderName(const QString& path);
 
 private:
     bool tryOnce();

@@ -8,6 +8,7 @@
 #include "Paths.h"
 #include "Pool.h"
 #include "PoolOwnerLock.h"
+#include "ProcessLock.h"
 #include "ProgramFrame.h"
 #include "ScreenOpeners.h"
 #include "ServiceKeeper.h"
@@ -29,12 +30,15 @@
 #include <QThreadPool>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
 
 const int ExitStoreUnreadable = 1;
 const int ExitStoreHeld = 2;
+// The name the background service writes into the lock notes of the files it holds.
+const char* const ServiceProgram = "TavixDaemon";
 // How long Tavix keeps trying to reach the program that holds the store (a Tavix too busy
 // to answer, or the background service in an instancing run of its own) before it tells
 // the user, and how long it waits for the lock between two tries.
@@ -67,7 +71,7 @@ bool handedToRunningTavix(int timeoutMs)
 // within StoreOwnerWaitMs.
 enum class StoreOwner { Taken, HandedOver, Held };
 
-StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
+StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner, const std::function<void()>& showSplash)
 {
     QElapsedTimer waited;
     waited.start();
@@ -85,8 +89,14 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner)
         if (!reported) {
             tInfo() << "Another program holds the task store; Tavix waits for it.";
             reported = true;
-            waitingNote = StoreHeldNotice::showWaiting();
         }
+        // The background service holds the store for a short run of its own (it instances
+        // the day's recurrences): Tavix waits behind its splash. Any other holder is a Tavix
+        // that does not answer, and the user is told that Tavix waits for it.
+        if (Tavix::ProcessLock::holderName(Tavix::Paths::poolOwnerLockFile()) == QLatin1String(ServiceProgram))
+            showSplash();
+        else if (!waitingNote)
+            waitingNote = StoreHeldNotice::showWaiting();
         if (handedToRunningTavix(ShowCommandTimeoutMs))
             return StoreOwner::HandedOver;
         if (waited.elapsed() >= StoreOwnerWaitMs) {
@@ -161,7 +171,24 @@ int main(int argc, char** argv)
     // recurrences through a pool of its own only while nobody holds it, and Tavix waits here
     // for such a run to end instead of loading the store half-way through it.
     Tavix::PoolOwnerLock storeOwner;
-    switch (takeStoreOwner(storeOwner)) {
+    // Gone once the home is on screen: its screen-sized picture and backing store would
+    // otherwise stay for the program's life. Shown at once when the store is the service's
+    // for a moment, else once the store is Tavix's.
+    std::unique_ptr<QSplashScreen> splash;
+    const auto showSplash = [&splash] {
+        if (splash)
+            return;
+        const QRect splashArea = Startup::splashArea();
+        splash = std::make_unique<QSplashScreen>(Startup::splashPixmap(splashArea.size()),
+                                                 Qt::SplashScreen | Qt::X11BypassWindowManagerHint
+                                                     | Qt::FramelessWindowHint);
+        QCoreApplication::processEvents();
+        splash->setContentsMargins(0, 0, 0, 0);
+        splash->setGeometry(splashArea);
+        splash->show();
+        QCoreApplication::processEvents();
+    };
+    switch (takeStoreOwner(storeOwner, showSplash)) {
     case StoreOwner::Taken:
         break;
     case StoreOwner::HandedOver:
@@ -171,17 +198,7 @@ int main(int argc, char** argv)
     }
     if (!storeFileMayOpen(storeOwner))
         return ExitStoreUnreadable;
-
-    // Gone once the home is on screen: its screen-sized picture and backing store would
-    // otherwise stay for the program's life.
-    const QRect splashArea = Startup::splashArea();
-    auto splash = std::make_unique<QSplashScreen>(Startup::splashPixmap(splashArea.size()),
-                                                  Qt::SplashScreen | Qt::X11BypassWindowManagerHint
-                                                      | Qt::FramelessWindowHint);
-    QCoreApplication::processEvents();
-    splash->setContentsMargins(0, 0, 0, 0);
-    splash->setGeometry(splashArea);
-    splash->show();
+    showSplash();
 
     Startup::prepareApplication();
     ScreenOpeners::install();

@@ -1,9 +1,14 @@
 // A second Tavix started beside one that is stopped (frozen), on a private X server of
-// 800 × 480: before anything else it says that it waits for the Tavix already running.
+// 800 × 480: before anything else it says that it waits for the Tavix already running; a
+// Tavix started while the service holds the store waits behind its splash.
+#include "ProcessLock.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
 #include "TavixDesktop.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
@@ -55,6 +60,34 @@ private slots:
         QVERIFY2(second.log().contains(QLatin1String("brought to the front")), qPrintable(second.log()));
         QVERIFY(desktop.x().waitForNoWindow(WaitingTitle, Timeout));
         QVERIFY(desktop.exitTavix(first));
+    }
+
+    // While the background service holds the store for a moment (its run of the day's
+    // recurrences), a Tavix started meanwhile waits behind its splash: it tells of no Tavix
+    // that does not answer, and opens its home once the service lets the store go.
+    void shouldWaitBehindItsSplashWhileTheServiceHoldsTheStore()
+    {
+        ProgramUser fresh;
+        const QProcessEnvironment environment = desktop.environment(fresh);
+        // The service's hold, with the note its lock leaves.
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("TavixDaemon"));
+        Tavix::ProcessLock hold(QFileInfo(fresh.store()).dir().filePath(QStringLiteral("tavix_db.owner.lock")));
+        const bool held = hold.tryLock();
+        QCoreApplication::setApplicationName(name);
+        QVERIFY(held);
+
+        const QStringList before = desktop.x().shownWindows();
+        ProgramRun tavix(desktop.programs().program(QStringLiteral("Tavix")), environment);
+        QVERIFY2(tavix.waitFor(QStringLiteral("Another program holds the task store"), Timeout), qPrintable(tavix.log()));
+        QVERIFY2(desktop.x().waitForAnotherWindow(before, Timeout), qPrintable(tavix.log()));
+        // A note would show within the same look at the lock; a few more looks pass.
+        QTest::qWait(1500);
+        QVERIFY(desktop.x().waitForWindow(WaitingTitle, 0).isEmpty());
+
+        hold.unlock();
+        QVERIFY2(tavix.waitFor(QStringLiteral("Home shown with "), Timeout), qPrintable(tavix.log()));
+        QVERIFY(desktop.exitTavix(tavix));
     }
 };
 
