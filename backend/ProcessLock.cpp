@@ -78,18 +78,27 @@ int openVetted(const QString& path, bool create, QString* problem, bool* made = 
 
 // Whether the file holds what a holder writes into it (nothing, or its note of a process
 // id, a name and a host), so that it is the lock's own to write again.
-bool holdsLockNote(int fd)
+// What the file holds from its start, when it is no longer than a note (fits); else
+// nothing.
+QByteArray readNote(int fd, bool* fits)
 {
     char bytes[NoteLimit + 1];
     ssize_t size;
     do
         size = ::pread(fd, bytes, sizeof bytes, 0);
     while (size < 0 && errno == EINTR);
-    if (size < 0 || size > NoteLimit)
+    *fits = size >= 0 && size <= NoteLimit;
+    return *fits ? QByteArray(bytes, int(size)) : QByteArray();
+}
+
+bool holdsLockNote(int fd)
+{
+    bool fits = false;
+    const QByteArray text = readNote(fd, &fits);
+    if (!fits)
         return false;
-    if (size == 0)
+    if (text.isEmpty())
         return true;
-    const QByteArray text(bytes, int(size));
     static const QRegularExpression note(QStringLiteral("^[0-9]+\\n([^\\n]*\\n){1,3}$"));
     return note.match(QString::fromUtf8(text)).hasMatch();
 }
@@ -250,15 +259,9 @@ QString ProcessLock::holderName(const QString& path)
     const int fd = openVetted(path, false, &why);
     if (fd < 0)
         return QString();
-    char bytes[NoteLimit + 1];
-    ssize_t size;
-    do
-        size = ::pread(fd, bytes, sizeof bytes, 0);
-    while (size < 0 && errno == EINTR);
+    bool fits = false;
+    const QString text = QString::fromUtf8(readNote(fd, &fits));
     ::close(fd);
-    if (size <= 0 || size > NoteLimit)
-        return QString();
-    const QString text = QString::fromUtf8(bytes, int(size));
     static const QRegularExpression note(QStringLiteral("^[0-9]+\\n([^\\n]*)\\n"));
     const QRegularExpressionMatch match = note.match(text);
     return match.hasMatch() ? match.captured(1) : QString();
