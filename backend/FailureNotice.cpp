@@ -1,27 +1,32 @@
 #include "FailureNotice.h"
 
-#include "Clock.h"
+#include "LogThrottle.h"
 #include "TavixLog.h"
 
 #include <QCoreApplication>
-#include <QMap>
 #include <QMutex>
 #include <QThread>
+
+#include <map>
 
 namespace Tavix {
 
 namespace {
 
 struct Cause {
-    qint64 loggedMs = 0;
-    int heldBack = 0;
-    bool shown = false; // whether its start was told on screen
+    explicit Cause(bool shown)
+        : log(FailureNotice::LogIntervalSecs)
+        , shown(shown)
+    {
+    }
+    LogThrottle log;
+    bool shown; // whether its start was told on screen
 };
 
 struct State {
     QMutex mutex;
     FailureNotice::Teller teller;
-    QMap<QString, Cause> failing;
+    std::map<QString, Cause> failing;
 };
 
 State& state()
@@ -51,27 +56,19 @@ void FailureNotice::setTeller(const Teller& teller)
 
 void FailureNotice::failed(const QString& cause, const QString& told, const QString& logged)
 {
-    const qint64 now = Clock::currentDateTimeUtc().toMSecsSinceEpoch();
     QMutexLocker locker(&state().mutex);
-    const auto found = state().failing.find(cause);
-    if (found == state().failing.end()) {
-        state().failing.insert(cause, Cause{now, 0, !told.isEmpty()});
-        const Teller teller = state().teller;
-        locker.unlock();
+    const auto [found, started] = state().failing.try_emplace(cause, !told.isEmpty());
+    if (!found->second.log.pass())
+        return;
+    const int heldBack = found->second.log.heldBack();
+    const Teller teller = state().teller;
+    locker.unlock();
+    if (started) {
         tError().noquote() << logged;
         tell(teller, told);
-        return;
+    } else {
+        tError().noquote() << QStringLiteral("%1 (still; %2 more times since it was last logged)").arg(logged).arg(heldBack);
     }
-    // A clock set back counts as time gone by, so that it cannot silence the line for long.
-    if (now >= found->loggedMs && now - found->loggedMs < qint64(LogIntervalSecs) * 1000) {
-        ++found->heldBack;
-        return;
-    }
-    const int heldBack = found->heldBack;
-    found->loggedMs = now;
-    found->heldBack = 0;
-    locker.unlock();
-    tError().noquote() << QStringLiteral("%1 (still; %2 more times since it was last logged)").arg(logged).arg(heldBack);
 }
 
 void FailureNotice::ended(const QString& cause, const QString& told)
@@ -80,7 +77,7 @@ void FailureNotice::ended(const QString& cause, const QString& told)
     const auto found = state().failing.find(cause);
     if (found == state().failing.end())
         return;
-    const bool shown = found->shown;
+    const bool shown = found->second.shown;
     state().failing.erase(found);
     const Teller teller = state().teller;
     locker.unlock();
@@ -93,7 +90,7 @@ void FailureNotice::ended(const QString& cause, const QString& told)
 bool FailureNotice::isFailing(const QString& cause)
 {
     QMutexLocker locker(&state().mutex);
-    return state().failing.contains(cause);
+    return state().failing.count(cause) > 0;
 }
 
 } // namespace Tavix

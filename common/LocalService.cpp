@@ -87,8 +87,8 @@ struct LocalServicePrivate {
     // done in its folder (the user's runtime folder, busy with other programs' files)
     // wakes the server.
     FileWatch* socketWatch = nullptr;
-    LogThrottle silentReports{LocalService::SilentReportSeconds};
-    LogThrottle crowdReports{LocalService::SilentReportSeconds};
+    Tavix::LogThrottle silentReports{LocalService::SilentReportSeconds};
+    Tavix::LogThrottle crowdReports{LocalService::SilentReportSeconds};
 
     // The socket file the server made.
     std::optional<FileId> socketFile;

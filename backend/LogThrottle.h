@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+namespace Tavix {
+
 // Lets a repeated log line through at most once per interval, so that a flood of the
 // same event (a client that connects and says nothing, again and again) costs one line
 // and a count instead of thousands of lines. Time comes from Tavix::Clock.
@@ -23,5 +25,7 @@ private:
     int m_held = 0;
     int m_heldBefore = 0;
 };
+
+} // namespace Tavix
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+namespace Tavix {
+
 LogThrottle::LogThrottle(int intervalSeconds)
     : m_intervalMs(qint64(intervalSeconds) * 1000)
 {
@@ -9,7 +11,7 @@ LogThrottle::LogThrottle(int intervalSeconds)
 
 bool LogThrottle::pass()
 {
-    const qint64 now = Tavix::Clock::currentDateTimeUtc().toMSecsSinceEpoch();
+    const qint64 now = Clock::currentDateTimeUtc().toMSecsSinceEpoch();
     // A clock set back counts as time gone by, so that it cannot silence the line for long.
     if (m_written && now >= m_lastMs && now - m_lastMs < m_intervalMs) {
         ++m_held;
@@ -26,3 +28,5 @@ int LogThrottle::heldBack() const
 {
     return m_heldBefore;
 }
+
+} // namespace Tavix
