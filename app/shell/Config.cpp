@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "SettingsFileCheck.h"
 #include "SettingsLock.h"
+#include "SettingsNotice.h"
 #include "SettingsReader.h"
 #include "TavixLog.h"
 #include "ThemeTableSource.h"
@@ -23,6 +24,8 @@ struct ConfigPrivate {
     const QString path = Tavix::Paths::settingsFile();
     // QSettings takes it at every write, with no time limit: each write asks it first.
     SettingsLock lock{path};
+    // What keeps the settings from the file, told once while it lasts.
+    const SettingsNotice notice{path};
     // Null while something else than the user's settings file stands at the path.
     QSettings* settings = nullptr;
     bool loaded = false;
@@ -144,16 +147,11 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
         return check;
     }
     if (Tavix::UserFile(path).moveAside(aside)) {
-        tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the "
-                                              "defaults are used").arg(path, check.hostileDetail(), aside));
+        notice.setAside(check.hostileDetail(), aside);
         storeUsable = true;
         openStore(owner);
     } else {
-        if (firstReportOf(check)) {
-            tError() << qPrintable(QStringLiteral("The settings file %1 is damaged (%2) and cannot be moved aside; "
-                                                  "the defaults are used and no settings are saved")
-                                       .arg(path, check.hostileDetail()));
-        }
+        notice.damaged(check.hostileDetail());
         storeUsable = false;
     }
     return check;
@@ -399,12 +397,9 @@ bool Config::save()
 {
     const SettingsFileCheck check = d->vetStore(this);
     if (!d->storeUsable) {
-        if (check.state() == SettingsFileCheck::State::Unreadable)
-            tError() << qPrintable(QStringLiteral("The settings could not be written to %1: %2; it is left as it is")
-                                       .arg(d->path, check.readError()));
-        else
-            tError() << qPrintable(QStringLiteral("The settings are not saved: the damaged file %1 is still in place")
-                                       .arg(d->path));
+        // A damaged file in place was told by the look above.
+        if (!check.isHostile())
+            d->notice.notWritten(check.readError());
         return false;
     }
     // Nothing is changed in the store that its lock would keep from the file: the values
@@ -460,9 +455,10 @@ bool Config::save()
         return false;
     s->sync();
     if (s->status() == QSettings::AccessError) {
-        tError() << qPrintable(QStringLiteral("The settings could not be written to %1").arg(s->fileName()));
+        d->notice.notWritten(QString());
         return false;
     }
+    d->notice.written();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "Config.h"
+#include "FailureNotice.h"
 #include "LogCapture.h"
 #include "Paths.h"
 #include "SettingsLock.h"
@@ -82,13 +83,35 @@ class ConfigTest : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void init()
+private:
+    // What the user was shown, in order.
+    QStringList told;
+
+    static void removeSettings()
     {
         const QString folder = QFileInfo(settingsPath()).absolutePath();
         QFile::remove(folder);
         QDir(folder).removeRecursively();
+    }
+
+private slots:
+    void init()
+    {
+        removeSettings();
         Config::setThemeTableSource(nullptr);
+        told.clear();
+        Tavix::FailureNotice::setTeller([this](const QString& text) { told << text; });
+    }
+
+    // A failure a case left behind is over with a save that succeeds: the next case sees
+    // its own told again.
+    void cleanup()
+    {
+        Tavix::FailureNotice::setTeller(nullptr);
+        removeSettings();
+        Config c;
+        c.load();
+        QVERIFY(c.save());
     }
 
     void shouldGiveEveryDefaultForAnEmptyStore()
@@ -263,7 +286,7 @@ private slots:
         c.saveShortcut("quit", "Ctrl+Q");
         QVERIFY(c.groupKeys("shortcuts").isEmpty());
         QVERIFY(!c.save());
-        QVERIFY(log.contains("The settings are not saved"));
+        QCOMPARE(told.size(), 1);
         QCOMPARE(fileBytes(path), content);
 
         QVERIFY(QDir(path + ".damaged").removeRecursively());
@@ -332,7 +355,9 @@ private slots:
         QVERIFY2(spent.elapsed() <= ordinaryMs,
                  qPrintable(QStringLiteral("%1 ms against %2 ms for 20 ordinary files").arg(spent.elapsed()).arg(ordinaryMs)));
         QFileInfo info(path);
+        QCOMPARE(told.size(), 1);
         if (kind == "large") {
+            QVERIFY2(told.first().contains(path + ".damaged"), qPrintable(told.first()));
             QCOMPARE(fileBytes(path + ".damaged"), content);
             QVERIFY(log.contains("is damaged (it is larger than 1048576 bytes)"));
             Config reread;
@@ -537,17 +562,26 @@ private slots:
         QCOMPARE(written, fileBytes(settingsPath()));
     }
 
-    void shouldReportAFailedSave_data()
+    void shouldTellAFailedSaveOnceWhileItLasts_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("a folder in its place") << "folder";
-        QTest::newRow("its folder is a file") << "parent";
-        QTest::newRow("a read-only file") << "read-only";
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a folder in its place") << "folder" << "could not be written" << "cannot be written";
+        QTest::newRow("its folder is a file") << "parent" << "could not be written" << "cannot be written";
+        QTest::newRow("a read-only file") << "read-only" << "could not be written" << "cannot be written";
+        QTest::newRow("a read-only folder") << "read-only folder" << "could not be written" << "cannot be written";
+        QTest::newRow("a damaged file that cannot be moved aside")
+            << "damaged" << "cannot be moved aside" << "cannot be moved aside";
     }
 
-    void shouldReportAFailedSave()
+    // Saved again and again while something keeps the settings from their file: the user is
+    // shown it once and it is logged once; the save that works again is told once too.
+    void shouldTellAFailedSaveOnceWhileItLasts()
     {
         QFETCH(QString, obstacle);
+        QFETCH(QString, logged);
+        QFETCH(QString, shown);
         const QString path = settingsPath();
         const QString folder = QFileInfo(path).absolutePath();
         Config c;
@@ -558,30 +592,45 @@ private slots:
             QVERIFY(QDir(folder).removeRecursively());
             QFile file(folder);
             QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (obstacle == "damaged") {
+            writeSettingsFile("[General]\nX=@Variant(" + HugeList + ")\n");
+            // A folder with something in it where the damaged file would go.
+            QVERIFY(QDir().mkpath(path + ".damaged/kept"));
         } else {
             writeSettingsFile("[General]\nListBatchSize=25\n");
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (QFileInfo(path).isWritable())
+            const QString readOnly = obstacle == "read-only" ? path : folder;
+            QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+            if (QFileInfo(readOnly).isWritable())
                 QSKIP("File permissions do not bind this user");
         }
 
         LogCapture log;
-        c.listBatchSize = 7;
-        QVERIFY(!c.save());
-        QCOMPARE(log.plainLines().filter("ERROR").filter("could not be written").filter(path).size(), 1);
+        for (int save = 0; save < 5; ++save) {
+            c.listBatchSize = 7 + save;
+            QVERIFY(!c.save());
+        }
+        QCOMPARE(log.plainLines().filter("ERROR").filter(logged).filter(path).size(), 1);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(shown) && told.first().contains(path), qPrintable(told.first()));
 
-        // Once the obstacle is gone the next save succeeds.
+        // Once the obstacle is gone the next save succeeds, and says so once.
         if (obstacle == "folder") {
             QVERIFY(QDir(path).removeRecursively());
         } else if (obstacle == "parent") {
             QVERIFY(QFile::remove(folder));
+        } else if (obstacle == "damaged") {
+            QVERIFY(QDir(path + ".damaged").removeRecursively());
         } else {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            QVERIFY(QFile::setPermissions(obstacle == "read-only" ? path : folder,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
         QVERIFY(c.save());
+        QVERIFY(c.save());
+        QCOMPARE(log.count("Tavix saves its settings again."), 1);
+        QCOMPARE(told.mid(1).filter("Tavix saves its settings again.").size(), 1);
         Config reread;
         reread.load();
-        QCOMPARE(reread.listBatchSize, 7);
+        QCOMPARE(reread.listBatchSize, 11);
     }
 
     void shouldNeverWaitOnTheSettingsLock_data()
