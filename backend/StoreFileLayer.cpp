@@ -1,11 +1,10 @@
 #include "StoreFileLayer.h"
 
 #include "ForeignNode.h"
+#include "PathLog.h"
 #include "TavixLog.h"
 
 #include <QFile>
-#include <QHash>
-#include <QMutex>
 
 #include <sqlite3.h>
 
@@ -23,37 +22,26 @@ namespace {
 sqlite3_vfs* base = nullptr;
 sqlite3_vfs layer;
 
-QMutex& refusalMutex()
+// The refusals logged per path, until the path opens again.
+PathLog& refusals()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-// The refusal last logged per path, until the path opens again.
-QHash<QByteArray, QString>& refusedPaths()
-{
-    static QHash<QByteArray, QString> lines;
-    return lines;
+    static PathLog log;
+    return log;
 }
 
 // Logs once while it lasts what keeps SQLite from a file (what it would do: "opened" or
 // "removed"); an empty problem lets the next one be told again.
 void tell(const char* path, const QString& problem, const char* what = "opened")
 {
-    const QByteArray key(path);
-    {
-        QMutexLocker locker(&refusalMutex());
-        if (problem.isEmpty()) {
-            refusedPaths().remove(key);
-            return;
-        }
-        if (refusedPaths().value(key) == problem)
-            return;
-        refusedPaths().insert(key, problem);
+    const QString name = QFile::decodeName(path);
+    if (problem.isEmpty()) {
+        refusals().forget(name);
+        return;
     }
-    tError().noquote() << QStringLiteral("The task store's file %1 is not %2: %3 is in its place; it is left as "
-                                         "it is.")
-                              .arg(QFile::decodeName(key), QLatin1String(what), problem);
+    const QString line = QStringLiteral("The task store's file %1 is not %2: %3 is in its place; it is left as it is.")
+                             .arg(name, QLatin1String(what), problem);
+    if (refusals().firstTime(name, line))
+        tError().noquote() << line;
 }
 
 // What stands at path where SQLite opens a file of the kind flags name, empty when it may

@@ -1,11 +1,10 @@
 #include "StoreSideFiles.h"
 
 #include "ForeignNode.h"
+#include "PathLog.h"
 #include "TavixLog.h"
 
 #include <QFile>
-#include <QHash>
-#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -16,17 +15,11 @@ namespace Tavix {
 
 namespace {
 
-QMutex& reportMutex()
+// The problems logged per store, until the store is found sound again.
+PathLog& reported()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-// The problem last logged per store, until the store is found sound again.
-QHash<QString, QString>& reported()
-{
-    static QHash<QString, QString> lines;
-    return lines;
+    static PathLog log;
+    return log;
 }
 
 // Why the side file at path keeps the store closed, empty when it does not.
@@ -67,19 +60,14 @@ bool StoreSideFiles::vet(const QString& storePath, QString* problem)
     const QString found = StoreSideFiles::problem(storePath);
     if (problem)
         *problem = found;
-    {
-        QMutexLocker locker(&reportMutex());
-        if (found.isEmpty()) {
-            reported().remove(storePath);
-            return true;
-        }
-        if (reported().value(storePath) == found)
-            return false;
-        reported().insert(storePath, found);
+    if (found.isEmpty()) {
+        reported().forget(storePath);
+        return true;
     }
-    tError().noquote() << QStringLiteral("The task store %1 is not opened: %2, which SQLite would open with it; "
-                                         "it is left as it is.")
-                              .arg(storePath, found);
+    if (reported().firstTime(storePath, found))
+        tError().noquote() << QStringLiteral("The task store %1 is not opened: %2, which SQLite would open with it; "
+                                             "it is left as it is.")
+                                  .arg(storePath, found);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "UserFile.h"
 
 #include "ForeignNode.h"
+#include "PathLog.h"
 
 #include "TavixLog.h"
 
@@ -8,9 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QHash>
-#include <QMutex>
-#include <QSet>
 
 #include <cerrno>
 #include <climits>
@@ -25,17 +23,11 @@ namespace Tavix {
 
 namespace {
 
-QMutex& reportMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
 // The problems logged per path, until the path is read or written again.
-QHash<QString, QSet<QString>>& reported()
+PathLog& reported()
 {
-    static QHash<QString, QSet<QString>> lines;
-    return lines;
+    static PathLog log;
+    return log;
 }
 
 // Why a file of this status is not ours to use, empty when it is.
@@ -426,20 +418,13 @@ UserFile::Status UserFile::fail(const char* what)
 
 void UserFile::reportOnce(const QString& line) const
 {
-    {
-        QMutexLocker locker(&reportMutex());
-        QSet<QString>& lines = reported()[m_path];
-        if (lines.contains(line))
-            return;
-        lines.insert(line);
-    }
-    tWarning().noquote() << line;
+    if (reported().firstTime(m_path, line))
+        tWarning().noquote() << line;
 }
 
 void UserFile::reportSuccess() const
 {
-    QMutexLocker locker(&reportMutex());
-    reported().remove(m_path);
+    reported().forget(m_path);
 }
 
 } // namespace Tavix
