@@ -54,8 +54,8 @@ void SettingsNotice::notWritten(const QString& reason) const
                                : QStringLiteral("The settings could not be written to %1: %2; it is left as it is")
                                      .arg(m_path, reason);
     Tavix::FailureNotice::failed(m_unwritableCause,
-                                 QObject::tr("Tavix cannot save its settings: %1 cannot be written. Make room for "
-                                             "it, and the settings are saved again.")
+                                 QObject::tr("Tavix cannot save its settings: %1 cannot be written. Once it can, "
+                                             "the settings are saved again.")
                                      .arg(m_path),
                                  logged);
 }
