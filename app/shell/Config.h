@@ -23,7 +23,7 @@ struct ConfigPrivate;
 //
 // The settings file is outside input. Before the store reads a value from it the file
 // is checked: one holding a value Qt cannot decode safely is kept aside as
-// "<name>.damaged" (logged) and the defaults are used; a value of the wrong type gives
+// "<name>.damaged" (told to the user, SettingsNotice) and the defaults are used; a value of the wrong type gives
 // its key's default with one logged line; lines that are no settings are logged and
 // dropped by the next save, which writes only the program's own keys and shortcuts.
 class Config : public QObject
@@ -41,7 +41,8 @@ public:
     void load();
     // Whether load() ran: members changed since are the program's, not yet saved.
     bool isLoaded() const;
-    // False (and logged) when the file could not be written.
+    // False when the file could not be written: told once while that lasts, and once when a
+    // save works again (SettingsNotice).
     bool save();
     void sync();
 
