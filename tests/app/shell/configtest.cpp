@@ -91,6 +91,8 @@ private:
     {
         const QString folder = QFileInfo(settingsPath()).absolutePath();
         QFile::remove(folder);
+        // A case that failed half-way may leave it read-only.
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(folder).removeRecursively();
     }
 
