@@ -52,6 +52,8 @@ struct ConfigPrivate {
     QList<QPair<QString, QString>> textEntries(const QString& group,
                                                const std::function<bool(const QString&, const QVariant&)>& keep) const;
     void writeEntries(const QString& group, const QList<QPair<QString, QString>>& entries);
+    // Writes the store's changes to the file; what keeps them from it is told (notice).
+    bool writeOut(QSettings* s);
     QSettings* store() const { return storeUsable ? settings : nullptr; }
     // The store for one change, written at once; null while the lock is in the way (logged once).
     QSettings* writableStore() { return store() && lock.mayWrite() ? settings : nullptr; }
@@ -176,6 +178,17 @@ bool ConfigPrivate::setAsideDamagedSettings(const QString& path, const QString& 
                                   .arg(entry.line)
                                   .arg(entry.detail, aside);
     }
+    return true;
+}
+
+bool ConfigPrivate::writeOut(QSettings* s)
+{
+    s->sync();
+    if (s->status() == QSettings::AccessError) {
+        notice.notWritten(QString());
+        return false;
+    }
+    notice.written();
     return true;
 }
 
@@ -453,13 +466,7 @@ bool Config::save()
     s = d->store();
     if (!s)
         return false;
-    s->sync();
-    if (s->status() == QSettings::AccessError) {
-        d->notice.notWritten(QString());
-        return false;
-    }
-    d->notice.written();
-    return true;
+    return d->writeOut(s);
 }
 
 void Config::writeThemeTable()
@@ -598,7 +605,7 @@ void Config::setValue(const QString& key, const QVariant& value)
     if (!s)
         return;
     s->setValue(key, value);
-    s->sync();
+    d->writeOut(s);
 }
 
 void Config::loadShortcut(QAction* action, const QString& name)
@@ -620,7 +627,7 @@ void Config::saveShortcut(const QString& name, const QString& keys)
     s->beginGroup(ShortcutGroup);
     s->setValue(name, keys);
     s->endGroup();
-    s->sync();
+    d->writeOut(s);
 }
 
 void Config::saveShortcut(const QString& name, const QKeySequence& keys)
@@ -659,7 +666,7 @@ void Config::clearShortcuts()
     s->beginGroup(ShortcutGroup);
     s->remove(QString());
     s->endGroup();
-    s->sync();
+    d->writeOut(s);
 }
 
 int Config::takeProjectColorIndex()

@@ -610,6 +610,8 @@ private slots:
         for (int save = 0; save < 5; ++save) {
             c.listBatchSize = 7 + save;
             QVERIFY(!c.save());
+            // A single value is written at once, or not at all.
+            c.setValue("Extra/Key", save);
         }
         QCOMPARE(log.plainLines().filter("ERROR").filter(logged).filter(path).size(), 1);
         QCOMPARE(told.size(), 1);
