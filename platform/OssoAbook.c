@@ -327,3 +327,44 @@ void tavix_abook_resize(GtkWidget* window, int width, int height)
     if (window && width > 0 && height > 0)
         gtk_window_resize(GTK_WINDOW(window), width, height);
 }
+
+void tavix_abook_ref(void* object)
+{
+    g_object_ref(object);
+}
+
+void tavix_abook_unref(void* object)
+{
+    g_object_unref(object);
+}
+
+void tavix_abook_destroy(GtkWidget* widget)
+{
+    gtk_widget_destroy(widget);
+}
+
+void tavix_abook_put(GtkWidget* window, GtkWidget* page)
+{
+    gtk_container_add(GTK_CONTAINER(window), page);
+}
+
+void tavix_abook_show(GtkWidget* window)
+{
+    gtk_widget_show_all(window);
+}
+
+unsigned long tavix_abook_on_destroy(GtkWidget* widget, void (*callback)(GtkWidget*, void*), void* data)
+{
+    return g_signal_connect(widget, "destroy", G_CALLBACK(callback), data);
+}
+
+void tavix_abook_forget(GtkWidget* widget, unsigned long handler)
+{
+    if (g_signal_handler_is_connected(widget, handler))
+        g_signal_handler_disconnect(widget, handler);
+}
+
+void tavix_abook_flush(void)
+{
+    gdk_flush();
+}

@@ -37,6 +37,22 @@ __attribute__((visibility("default"))) void tavix_abook_resize(GtkWidget* window
  * with GTK 3 already loaded. */
 __attribute__((visibility("default"))) int tavix_abook_gtk_ready(void);
 
+/* What a caller without the GTK headers needs of GLib and GTK for the page: a reference
+ * more or less on an object; a widget destroyed; the page put into its window; a window
+ * shown with all it holds;
+ * a callback when a widget is destroyed, and the end of that watch (its handler, where it
+ * still runs); what GDK still holds sent to the X server. */
+__attribute__((visibility("default"))) void tavix_abook_ref(void* object);
+__attribute__((visibility("default"))) void tavix_abook_unref(void* object);
+__attribute__((visibility("default"))) void tavix_abook_destroy(GtkWidget* widget);
+__attribute__((visibility("default"))) void tavix_abook_put(GtkWidget* window, GtkWidget* page);
+__attribute__((visibility("default"))) void tavix_abook_show(GtkWidget* window);
+__attribute__((visibility("default"))) unsigned long tavix_abook_on_destroy(GtkWidget* widget,
+                                                                            void (*callback)(GtkWidget*, void*),
+                                                                            void* data);
+__attribute__((visibility("default"))) void tavix_abook_forget(GtkWidget* widget, unsigned long handler);
+__attribute__((visibility("default"))) void tavix_abook_flush(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -68,7 +68,6 @@ const qint64 MaximumAlarmPassWaitMs = 24 * 3600 * 1000;
 // How long after the home's first paint the plug-ins load: the splash goes and the window
 // reaches the screen first.
 const int PluginLoadDelayMs = 200;
-const int GuidePrepareDelayMs = 400;
 const int LandscapeButtonWidth = 292;
 const int PortraitButtonWidth = 150;
 const int ArrowX = 200;
@@ -1025,8 +1024,6 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
         // before.
         Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
         QTimer::singleShot(PluginLoadDelayMs, plugins, &Tavix::UnifiedPluginManager::loadPending);
-        // So does the guides' engine, so that the first Help shows without its start-up.
-        QTimer::singleShot(GuidePrepareDelayMs, HelpOverlay::instance(), &HelpOverlay::prepare);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -26,6 +27,9 @@
 
 
 namespace {
+
+// How long after a menu shows the guides' view is built: the menu paints first.
+const int MenuPrepareDelayMs = 50;
 
 struct OverlayState
 {
@@ -49,6 +53,8 @@ struct OverlayState
     int savedHorizontal = 0;
     int savedVertical = 0;
     bool dialogOpen = false;
+    // Whether a menu's opening has asked for the view to be built.
+    bool prepareAsked = false;
     // A tap that put the guide away: its moves and release go nowhere either.
     bool swallowingTap = false;
 };
@@ -408,8 +414,17 @@ void HelpOverlay::viewLost()
 
 bool HelpOverlay::eventFilter(QObject* receiver, QEvent* event)
 {
-    Q_UNUSED(receiver)
     OverlayState& s = state();
+    // Help is an entry of the window's menu. The QML engine and its libraries are a good
+    // part of the program's memory, so they come up while a menu opens, ahead of the
+    // first guide, rather than with the program, which may never show one.
+    if (event->type() == QEvent::Show && !s.view && !s.prepareAsked && qobject_cast<QMenu*>(receiver)) {
+        s.prepareAsked = true;
+        QTimer::singleShot(MenuPrepareDelayMs, this, [this] {
+            state().prepareAsked = false;
+            prepare();
+        });
+    }
     if (s.swallowingTap && !GestureSimulator::isSimulatedEvent(event)) {
         switch (event->type()) {
         case QEvent::MouseButtonRelease:

@@ -32,6 +32,7 @@ public:
     // Builds the guide's view and the current screen's page ahead of the guide (the QML
     // engine takes a while to come up); nothing while a guide shows or when that page is
     // ready. Each guide hidden has its page built afresh for the next one in the same way.
+    // Asked for when the first menu shows, as Help is an entry of the window's menu.
     void prepare();
 
 signals:

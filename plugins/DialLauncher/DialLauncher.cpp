@@ -4,8 +4,7 @@
 #include "QVersitWriter.h"
 #include "TypedAddress.h"
 
-// The GTK side is plain C and brings no Qt names with it.
-#include "OssoAbook.h"
+#include "ContactPageLibrary.h"
 
 #include "PluginHostInterface.h"
 
@@ -16,9 +15,6 @@
 #include <QWidget>
 
 #include <memory>
-
-#include <glib-object.h>
-#include <gtk/gtk.h>
 
 using namespace QtMobility;
 
@@ -31,7 +27,7 @@ struct PageWait
     bool gone = false;
 };
 
-void pageGone(GtkWidget*, gpointer data)
+void pageGone(GtkWidget*, void* data)
 {
     auto* wait = static_cast<PageWait*>(data);
     wait->gone = true;
@@ -45,7 +41,10 @@ void pageGone(GtkWidget*, gpointer data)
 class PageHolder : public QWidget
 {
 public:
-    PageHolder(GtkWidget* page, PageWait* wait) : m_page(page), m_wait(wait)
+    PageHolder(const ContactPageLibrary* gtk, GtkWidget* page, PageWait* wait)
+        : m_gtk(gtk)
+        , m_page(page)
+        , m_wait(wait)
     {
         setObjectName(QStringLiteral("contactPageHolder"));
         setWindowTitle(QStringLiteral("Contact"));
@@ -59,14 +58,14 @@ public:
     // A holder for the page when the program's windows are on the same X display as GTK;
     // null otherwise (no widgets, another platform), and the page shows as a window of its
     // own.
-    static std::unique_ptr<PageHolder> forPage(GtkWidget* page, PageWait* wait)
+    static std::unique_ptr<PageHolder> forPage(const ContactPageLibrary* gtk, GtkWidget* page, PageWait* wait)
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())
             || QGuiApplication::platformName() != QLatin1String("xcb"))
             return nullptr;
-        std::unique_ptr<PageHolder> holder(new PageHolder(page, wait));
+        std::unique_ptr<PageHolder> holder(new PageHolder(gtk, page, wait));
         holder->show();
-        if (!tavix_abook_embed(page, holder->winId(), holder->width(), holder->height())) {
+        if (!gtk->embed(page, holder->winId(), holder->width(), holder->height())) {
             qWarning() << "The contact page cannot be put into the program's window";
             return nullptr;
         }
@@ -79,17 +78,18 @@ protected:
     {
         QWidget::resizeEvent(event);
         if (m_embedded && !m_wait->gone)
-            tavix_abook_resize(m_page, width(), height());
+            m_gtk->resize(m_page, width(), height());
     }
 
     void closeEvent(QCloseEvent* event) override
     {
         QWidget::closeEvent(event);
         if (event->isAccepted() && !m_wait->gone)
-            gtk_widget_destroy(m_page);
+            m_gtk->destroy(m_page);
     }
 
 private:
+    const ContactPageLibrary* m_gtk;
     GtkWidget* m_page;
     PageWait* m_wait;
     bool m_embedded = false;
@@ -155,48 +155,48 @@ bool DialLauncher::ossoStarter(QContact contact)
         qWarning() << "vCard conversion error!";
         return false;
     }
-    if (!tavix_abook_gtk_ready()) {
+    const ContactPageLibrary* gtk = ContactPageLibrary::get();
+    if (!gtk || !gtk->gtkReady()) {
         qWarning() << "The contact page cannot be shown: GTK is not available";
         return false;
     }
-    OssoABookContact* abookContact = osso_abook_contact_new_from_vcard(nullptr, vcard.constData());
+    OssoABookContact* abookContact = gtk->contactFromVcard(nullptr, vcard.constData());
     if (!abookContact) {
         qWarning() << "Cannot create Osso Abook contact";
         return false;
     }
-    GtkWidget* starter = osso_abook_touch_contact_starter_new_with_contact(nullptr, abookContact);
+    GtkWidget* starter = gtk->contactPage(nullptr, abookContact);
     // The page holds its own reference to the contact.
-    g_object_unref(abookContact);
+    gtk->unref(abookContact);
     if (!starter) {
         qWarning() << "Cannot create the contact page";
         return false;
     }
-    GtkWidget* window = hildon_stackable_window_new();
+    GtkWidget* window = gtk->newWindow();
     if (!window) {
         qWarning() << "Cannot create the contact page's window";
-        gtk_widget_destroy(starter);
+        gtk->destroy(starter);
         return false;
     }
-    gtk_container_add(GTK_CONTAINER(window), starter);
+    gtk->put(window, starter);
     PageWait wait;
-    std::unique_ptr<PageHolder> holder = PageHolder::forPage(window, &wait);
-    gtk_widget_show_all(window);
+    std::unique_ptr<PageHolder> holder = PageHolder::forPage(gtk, window, &wait);
+    gtk->show(window);
 
     // The task's action is the call, not the page: it succeeds only once the user has
     // placed the call from the page, which then closes.
-    g_object_ref(window);
-    const gulong handler = g_signal_connect(window, "destroy", G_CALLBACK(pageGone), &wait);
+    gtk->ref(window);
+    const unsigned long handler = gtk->onDestroy(window, pageGone, &wait);
     if (!wait.gone)
         wait.loop.exec();
-    if (g_signal_handler_is_connected(window, handler))
-        g_signal_handler_disconnect(window, handler);
+    gtk->forget(window, handler);
     // GTK speaks to the X server over a connection of its own: what it still holds for the
     // page's window reaches the server before the holder, and the page's window with it,
     // goes; a request for a window gone would be an X error, which ends the program.
-    gdk_flush();
+    gtk->flush();
     holder.reset();
-    const bool placed = tavix_abook_call_placed(window);
-    g_object_unref(window);
+    const bool placed = gtk->callPlaced(window);
+    gtk->unref(window);
     if (!placed) {
         // The page showed why a call failed, or the user left it: nothing more to say.
         qDebug() << "The contact page was left without a call";

@@ -255,6 +255,10 @@ private slots:
         for (const char* plugin : {"libAddressBookFeed.so", "libDialLauncher.so", "libMailLauncher.so"})
             QVERIFY2(libraries.contains(installed + plugin), plugin);
         QVERIFY2(!log.contains("Plug-in cannot be loaded!"), log.constData());
+        // GTK comes with the first contact page, not with the plug-in; nor does the home bring
+        // the guides' Qt Quick before Help is near.
+        QVERIFY(!libraries.contains("libgtk-x11-2.0.so"));
+        QVERIFY(!libraries.contains("libQt5Quick.so"));
 
         const QString list = openTaskList();
         QVERIFY2(!list.isEmpty(), log.constData());
@@ -269,6 +273,13 @@ private slots:
             QVERIFY2(!page.isEmpty(), log.constData());
             QVERIFY(x.waitForPixel(page, FirstCallButton, isGreen, Timeout));
             QCOMPARE(x.geometry(page), ContentArea);
+            if (byArrow) {
+                // The page's library, from the install folder.
+                QFile pageMaps(maps.fileName());
+                QVERIFY(pageMaps.open(QIODevice::ReadOnly));
+                QVERIFY(pageMaps.readAll().contains(QFile::encodeName(programs.environment().value("TAVIX_SHARE_DIR"))
+                                                    + "/tavix/lib/libtavix-abook.so"));
+            }
             if (byArrow) {
                 x.click(frame, FrameBack);
             } else {

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -203,6 +204,28 @@ private slots:
         delete home;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(guideView(), nullptr);
+    }
+
+    // The guides' engine does not come up with the program: it comes up, with the page of
+    // the screen in sight, when a menu (where Help is) opens. Runs first, before any test
+    // has built the view that the program keeps.
+    void shouldBuildTheViewWhenAMenuOpens()
+    {
+        QCOMPARE(keptView(), nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(keptView(), nullptr);
+        QMenu menu(screen);
+        menu.addAction(QStringLiteral("Help"));
+        menu.popup(screen->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(keptView());
+        QTRY_VERIFY(keptView()->rootObject());
+        QCOMPARE(keptView()->source(), screen->property("HelpOverlayQmlFile").toUrl());
+        QVERIFY(!keptView()->isVisible());
+        menu.close();
+        // The guide shows over the screen as one built ahead does.
+        HelpOverlay::instance()->show();
+        QVERIFY(guideView());
+        QCOMPARE(guideView(), keptView());
     }
 
     // The guides' view is built ahead of the first guide and kept between guides: each
