@@ -10,6 +10,7 @@
 #include "NewTaskDates.h"
 #include "Pool.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
 #include "ThemeEngine.h"
@@ -73,6 +74,10 @@ PopupWindow::PopupWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("PopupWindow"));
     ui->setupUi(this);
+    Tavix::StoreReload::forgetOnReload(this, [this] {
+        d->pendingTodo = nullptr;
+        d->createdBinaries.clear();
+    });
 
     ThemeEngine* theme = ThemeEngine::instance();
     const QList<QPair<TextureButton*, QString>> buttons = {
