@@ -26,8 +26,10 @@
 #include "Query.h"
 #include "Recurrence.h"
 #include "RecurrencePopup.h"
+#include "ReplacedStoreReload.h"
 #include "SharedConstants.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TavixLog.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
@@ -153,6 +155,7 @@ struct SummaryMainWindowPrivate {
     QPointer<Tavix::Query> contactQuery;
     QPointer<AboutWidget> aboutPage;
     QPointer<Window> calendar;
+    ReplacedStoreReload* storeReload = nullptr;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -210,11 +213,16 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     d->pool = Tavix::Pool::instance();
     connect(d->pool, &Tavix::Pool::poolStarted, this, &SummaryMainWindow::poolCreated);
     connect(d->pool, &Tavix::Pool::poolDied, this, &SummaryMainWindow::poolDied);
+    d->storeReload = new ReplacedStoreReload(this);
     connect(d->pool, &Tavix::Pool::storeReplaced, this, [this](const QString& path) {
-        storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
-                        "file; its tasks show when Tavix is started again.")
+        storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into it and "
+                        "shows its tasks once you are back at this screen.")
                          .arg(path));
+        d->storeReload->follow();
     });
+    Tavix::StoreReload* reload = Tavix::StoreReload::notifier();
+    connect(reload, &Tavix::StoreReload::aboutToReload, this, &SummaryMainWindow::letGoOfStore);
+    connect(reload, &Tavix::StoreReload::reloaded, this, &SummaryMainWindow::updatePreviews);
     connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
         storeWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
                         "change; what is not written when Tavix closes is lost.")
@@ -419,6 +427,22 @@ void SummaryMainWindow::storeWarning(const QString& text)
     d->warnings.append(text);
     // Within a moment, from the event loop: the write that refused may run inside a box.
     QTimer::singleShot(0, this, &SummaryMainWindow::launchWarnings);
+}
+
+void SummaryMainWindow::letGoOfStore()
+{
+    // Queries finishing now belong to the records that go.
+    ++d->previewRun;
+    ++d->alarmRun;
+    d->alarmPassTimer->stop();
+    dropPreviews();
+    // The screens kept hidden for the next visit hold records too: they are made anew then.
+    if (d->taskList && !d->taskList->isVisible())
+        delete d->taskList.data();
+    if (d->calendar && !(d->calendar->topLevelWidget() && d->calendar->topLevelWidget()->isVisible()))
+        delete d->calendar.data();
+    if (d->settingsHub && !d->settingsHub->isVisible())
+        delete d->settingsHub.data();
 }
 
 void SummaryMainWindow::poolDied()

@@ -1,0 +1,142 @@
+// The home under a store file replaced by rename: once the user is back at the home with
+// nothing else open, it shows the new file's tasks; an editor open meanwhile keeps its
+// task and what was typed into it, and the reload waits until it is left.
+#include "HomeFixture.h"
+
+#include "FormView.h"
+#include "LineEdit.h"
+#include "MultiFieldEntry.h"
+#include "NativeWindow.h"
+#include "PopupWindow.h"
+#include "ReplacedStoreReload.h"
+#include "SqliteConnector.h"
+#include "Startup.h"
+
+#include <cstdio>
+#include <memory>
+
+using namespace HomeFixture;
+
+namespace {
+
+// What the tiles show of the tasks on the things tile, sorted.
+QStringList thingsShown(QWidget* home)
+{
+    QStringList titles;
+    for (const Tavix::Todo* task : tile(home, "thingsWidget")->todos())
+        titles << todoDisplayText(task, 100).trimmed();
+    titles.sort();
+    return titles;
+}
+
+// The same of the tasks in the file that stands at the store's path, read by a pool of
+// its own.
+QString storedTitles()
+{
+    Tavix::Pool reader(Tavix::Paths::databaseFile(), QStringLiteral("reader"));
+    reader.connector->setVacuumOnClose(false);
+    if (!reader.start())
+        return QStringLiteral("(unreadable)");
+    QStringList titles;
+    for (const Tavix::Todo* task : qAsConst(*reader.todos))
+        titles << todoDisplayText(task, 100).trimmed();
+    titles.sort();
+    return titles.join(QLatin1Char('|'));
+}
+
+// Puts another store file in the store's place by rename, as a sync tool or a restored
+// backup does.
+void replaceStore(const QStringList& notes)
+{
+    const QString restored = Tavix::Paths::userDataDir() + QStringLiteral("/restored.sqlite");
+    {
+        Tavix::Pool other(restored, QStringLiteral("restored"));
+        QVERIFY(other.start());
+        for (const QString& note : notes)
+            addTask(&other, note);
+        QVERIFY(other.synchronizeToDatabase());
+    }
+    QCOMPARE(std::rename(qPrintable(restored), qPrintable(Tavix::Paths::databaseFile())), 0);
+}
+
+} // namespace
+
+class HomeStoreReloadTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<NativeWindow<SummaryMainWindow>> window;
+    SummaryMainWindow* home = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        Startup::prepareApplication();
+        FormView::installAsTaskEditor();
+    }
+
+    void init()
+    {
+        resetUserData();
+        answerDialogs();
+        fillStore([](Tavix::Pool* pool) { addTask(pool, QStringLiteral("In the former file")); });
+        home = new SummaryMainWindow;
+        window = std::make_unique<NativeWindow<SummaryMainWindow>>(home, nullptr);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home));
+        QVERIFY(waitForCounts(home));
+        QCOMPARE(thingsShown(home), QStringList{"In the former file"});
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        Dialogs::setAnswerer({});
+        if (Tavix::Pool::exists())
+            delete Tavix::Pool::instance();
+    }
+
+    void shouldShowTheTasksOfAStoreReplacedBehindIt()
+    {
+        replaceStore({QStringLiteral("From the backup"), QStringLiteral("Restored too")});
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        addTask(pool, QStringLiteral("Made after the swap"));
+        QVERIFY(pool->synchronizeToDatabase());
+
+        QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home),
+                                  QStringList({"From the backup", "Made after the swap", "Restored too"}), 10000);
+        QCOMPARE(button(home, "thingsButton")->number(), 3);
+        // The pool now holds the new file's records: what is made next goes there too.
+        addTask(pool, QStringLiteral("Made after the reload"));
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(storedTitles(),
+                 QString("From the backup|Made after the reload|Made after the swap|Restored too"));
+    }
+
+    void shouldWaitForAnOpenEditorAndKeepWhatWasTyped()
+    {
+        // The chooser's plain task road opens the editor on a new task over the home.
+        QVERIFY(QMetaObject::invokeMethod(PopupWindow::instance(), "openForm"));
+        FormView* editor = FormView::get();
+        QTRY_VERIFY(editor->isVisible());
+        editor->entry()->lineEditAt(0)->setText(QStringLiteral("Typed meanwhile"));
+
+        replaceStore({QStringLiteral("From the backup")});
+        QVERIFY(Tavix::Pool::instance()->followReplacedStore());
+        // Long enough for several looks for a quiet moment: none comes while it is open.
+        QTest::qWait(3 * ReplacedStoreReload::RetryMs);
+        QVERIFY(editor->isVisible());
+        QVERIFY(Tavix::Pool::instance()->todos->contains(editor->todo()));
+        QCOMPARE(editor->entry()->lineEditAt(0)->text(), QStringLiteral("Typed meanwhile"));
+        QCOMPARE(thingsShown(home), QStringList{"In the former file"});
+
+        QVERIFY(QMetaObject::invokeMethod(editor, "saveButtonClicked"));
+        QTRY_VERIFY(!editor->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home), QStringList({"From the backup", "Typed meanwhile"}), 10000);
+        QCOMPARE(storedTitles(), QString("From the backup|Typed meanwhile"));
+    }
+};
+
+QTEST_MAIN(HomeStoreReloadTest)
+#include "homestorereloadtest.moc"
