@@ -215,8 +215,8 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     connect(d->pool, &Tavix::Pool::poolDied, this, &SummaryMainWindow::poolDied);
     d->storeReload = new ReplacedStoreReload(this);
     connect(d->pool, &Tavix::Pool::storeReplaced, this, [this](const QString& path) {
-        storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into it and "
-                        "shows its tasks once you are back at this screen.")
+        storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
+                        "file and shows its tasks when you are back on the home screen.")
                          .arg(path));
         d->storeReload->follow();
     });
