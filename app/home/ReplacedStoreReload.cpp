@@ -44,10 +44,12 @@ bool ReplacedStoreReload::quiet() const
     // A page shown inside the home's own window is the current window of the tree.
     if (Window* home = Window::fromWidget(m_home); home && Window::currentWindow() != home)
         return false;
+    // Windows that never take the focus (the frame's bar, a note, a tool tip) hold no task.
     const QWidget* homeWindow = m_home->window();
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::none_of(windows.cbegin(), windows.cend(), [homeWindow](const QWidget* window) {
-        return window != homeWindow && window->isVisible() && window->windowType() != Qt::ToolTip;
+        return window != homeWindow && window->isVisible() && window->windowType() != Qt::ToolTip
+            && !window->testAttribute(Qt::WA_ShowWithoutActivating);
     });
 }
 

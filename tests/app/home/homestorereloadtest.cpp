@@ -11,6 +11,7 @@
 #include "ReplacedStoreReload.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
+#include "WindowFrame.h"
 
 #include <cstdio>
 #include <memory>
@@ -83,6 +84,9 @@ private slots:
         fillStore([](Tavix::Pool* pool) { addTask(pool, QStringLiteral("In the former file")); });
         home = new SummaryMainWindow;
         window = std::make_unique<NativeWindow<SummaryMainWindow>>(home, nullptr);
+        // The frame's bar stands over the home as in the program.
+        Tavix::Platform::WindowFrame::install();
+        Tavix::Platform::WindowFrame::setHomeWindow(window->topLevelWidget());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(home));
         QVERIFY(waitForCounts(home));
