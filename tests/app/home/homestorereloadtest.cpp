@@ -2,6 +2,7 @@
 // nothing else open, it shows the new file's tasks; an editor open meanwhile keeps its
 // task and what was typed into it, and the reload waits until it is left.
 #include "HomeFixture.h"
+#include "TodoViewFixture.h"
 
 #include "FormView.h"
 #include "LineEdit.h"
@@ -12,6 +13,8 @@
 #include "SqliteConnector.h"
 #include "Startup.h"
 #include "WindowFrame.h"
+
+#include <QPointer>
 
 #include <cstdio>
 #include <memory>
@@ -116,6 +119,28 @@ private slots:
         QVERIFY(pool->synchronizeToDatabase());
         QCOMPARE(storedTitles(),
                  QString("From the backup|Made after the reload|Made after the swap|Restored too"));
+    }
+
+    void shouldShowTheNewTasksInAListVisitedBefore()
+    {
+        emit tile(home, "thingsWidget")->previewClicked();
+        QPointer<TodoView> former = qobject_cast<TodoView*>(Window::currentWindow()->contentWidget());
+        QVERIFY(former);
+        QTRY_COMPARE(TodoViewFixture::shownNotes(former), QStringList{"In the former file"});
+        Window::currentWindow()->hide();
+        QCOMPARE(Window::currentWindow(), window.get());
+
+        replaceStore({QStringLiteral("From the backup")});
+        QVERIFY(Tavix::Pool::instance()->followReplacedStore());
+        QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home), QStringList{"From the backup"}, 10000);
+
+        // The list kept for the next visit pointed into the former records: it is made anew.
+        QVERIFY(!former);
+        emit tile(home, "thingsWidget")->previewClicked();
+        auto* list = qobject_cast<TodoView*>(Window::currentWindow()->contentWidget());
+        QVERIFY(list);
+        QTRY_COMPARE(TodoViewFixture::shownNotes(list), QStringList{"From the backup"});
+        Window::currentWindow()->hide();
     }
 
     void shouldWaitForAnOpenEditorAndKeepWhatWasTyped()
