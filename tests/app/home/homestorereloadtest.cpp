@@ -7,7 +7,6 @@
 #include "FormView.h"
 #include "LineEdit.h"
 #include "MultiFieldEntry.h"
-#include "NativeWindow.h"
 #include "PopupWindow.h"
 #include "ReplacedStoreReload.h"
 #include "SqliteConnector.h"
@@ -16,7 +15,6 @@
 
 #include <QPointer>
 
-#include <cstdio>
 #include <memory>
 
 using namespace HomeFixture;
@@ -48,21 +46,6 @@ QString storedTitles()
     return titles.join(QLatin1Char('|'));
 }
 
-// Puts another store file in the store's place by rename, as a sync tool or a restored
-// backup does.
-void replaceStore(const QStringList& notes)
-{
-    const QString restored = Tavix::Paths::userDataDir() + QStringLiteral("/restored.sqlite");
-    {
-        Tavix::Pool other(restored, QStringLiteral("restored"));
-        QVERIFY(other.start());
-        for (const QString& note : notes)
-            addTask(&other, note);
-        QVERIFY(other.synchronizeToDatabase());
-    }
-    QCOMPARE(std::rename(qPrintable(restored), qPrintable(Tavix::Paths::databaseFile())), 0);
-}
-
 } // namespace
 
 class HomeStoreReloadTest : public QObject
@@ -78,6 +61,8 @@ private slots:
     {
         Startup::prepareApplication();
         FormView::installAsTaskEditor();
+        // The frame's bar stands over the windows as in the program.
+        Tavix::Platform::WindowFrame::install();
     }
 
     void init()
@@ -85,14 +70,10 @@ private slots:
         resetUserData();
         answerDialogs();
         fillStore([](Tavix::Pool* pool) { addTask(pool, QStringLiteral("In the former file")); });
-        home = new SummaryMainWindow;
-        window = std::make_unique<NativeWindow<SummaryMainWindow>>(home, nullptr);
-        // The frame's bar stands over the home as in the program.
-        Tavix::Platform::WindowFrame::install();
+        window = showHome();
+        QVERIFY(window);
+        home = window->content();
         Tavix::Platform::WindowFrame::setHomeWindow(window->topLevelWidget());
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(home));
-        QVERIFY(waitForCounts(home));
         QCOMPARE(thingsShown(home), QStringList{"In the former file"});
     }
 
