@@ -268,14 +268,15 @@ void PopupWindow::openAttachmentRoad(Attachment kind)
     d->editor = editor;
     auto* window = new NativeWindow<QWidget>(editor, Window::currentWindow());
     // The road ends once the hide is fully processed, so an attachment that the editor
-    // adds while it hides is on the task by then.
+    // adds while it hides is on the task by then; a store loaded anew meanwhile took the
+    // task with it.
     connect(
         window, &Window::hidden, this,
-        [this, task, editor]() {
+        [this, kept = QPointer<Tavix::Todo>(task), editor]() {
             if (d->editor == editor)
                 d->editor = nullptr;
             editor->deleteLater();
-            finishRoad(task, true);
+            finishRoad(kept, true);
         },
         Qt::QueuedConnection);
     window->show();
