@@ -145,6 +145,15 @@ private slots:
         QTRY_VERIFY(!editor->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home), QStringList({"From the backup", "Typed meanwhile"}), 10000);
         QCOMPARE(storedTitles(), QString("From the backup|Typed meanwhile"));
+
+        // The editor, kept for the next task, comes up again on the new file's records.
+        QVERIFY(QMetaObject::invokeMethod(PopupWindow::instance(), "openForm"));
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(Tavix::Pool::instance()->todos->contains(editor->todo()));
+        editor->entry()->lineEditAt(0)->setText(QStringLiteral("Typed after the reload"));
+        QVERIFY(QMetaObject::invokeMethod(editor, "saveButtonClicked"));
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(storedTitles(), QString("From the backup|Typed after the reload|Typed meanwhile"));
     }
 };
 
