@@ -220,9 +220,6 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
                          .arg(path));
         d->storeReload->follow();
     });
-    Tavix::StoreReload* reload = Tavix::StoreReload::notifier();
-    connect(reload, &Tavix::StoreReload::aboutToReload, this, &SummaryMainWindow::letGoOfStore);
-    connect(reload, &Tavix::StoreReload::reloaded, this, &SummaryMainWindow::updatePreviews);
     connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
         storeWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
                         "change; what is not written when Tavix closes is lost.")
@@ -281,6 +278,10 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
         if (!d->closing && d->pool && d->pool->started)
             startAlarmQuery();
     });
+    // Once the tiles, the strip and their timer are made.
+    Tavix::StoreReload* reload = Tavix::StoreReload::notifier();
+    connect(reload, &Tavix::StoreReload::aboutToReload, this, &SummaryMainWindow::letGoOfStore);
+    connect(reload, &Tavix::StoreReload::reloaded, this, &SummaryMainWindow::updatePreviews);
 
     d->warningTimer = new QTimer(this);
     d->warningTimer->setInterval(WarningIntervalMs);
