@@ -2,6 +2,7 @@
 
 #include "Pool.h"
 #include "PopupManager.h"
+#include "StoreLocker.h"
 #include "TavixLog.h"
 #include "Window.h"
 
@@ -26,11 +27,6 @@ void ReplacedStoreReload::follow()
     m_waiting = true;
     // From the event loop: the write that found the new file may run inside a screen.
     m_retry->start(0);
-}
-
-bool ReplacedStoreReload::waiting() const
-{
-    return m_waiting;
 }
 
 bool ReplacedStoreReload::quiet() const
@@ -63,6 +59,7 @@ void ReplacedStoreReload::attempt()
         return;
     }
     // What the user changed goes into the new file first; until it has, the records stay.
+    Tavix::StoreLocker locker;
     if (!quiet() || !pool->synchronizeToDatabase() || !pool->unsynchronized->isEmpty()) {
         m_retry->start(RetryMs);
         return;

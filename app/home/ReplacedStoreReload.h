@@ -28,11 +28,10 @@ public:
     // A replaced store is open: its tasks show at the next quiet moment, within a moment
     // when that is now.
     void follow();
-    bool waiting() const;
-    // Whether nothing but the home is open, so that no screen holds a record.
-    bool quiet() const;
 
 private:
+    // Whether nothing but the home is open, so that no screen holds a record.
+    bool quiet() const;
     void attempt();
 
     QPointer<QWidget> m_home;
