@@ -40,12 +40,13 @@ bool ReplacedStoreReload::quiet() const
     // A page shown inside the home's own window is the current window of the tree.
     if (Window* home = Window::fromWidget(m_home); home && Window::currentWindow() != home)
         return false;
-    // Windows that never take the focus (the frame's bar, a note, a tool tip) hold no task.
+    // Windows that never take the focus (the frame's bar, a note, a tool tip) hold no task;
+    // a page drawn in a graphics view shows as long as its view does, which is checked.
     const QWidget* homeWindow = m_home->window();
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::none_of(windows.cbegin(), windows.cend(), [homeWindow](const QWidget* window) {
         return window != homeWindow && window->isVisible() && window->windowType() != Qt::ToolTip
-            && !window->testAttribute(Qt::WA_ShowWithoutActivating);
+            && !window->testAttribute(Qt::WA_ShowWithoutActivating) && !window->graphicsProxyWidget();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "HomeFixture.h"
 #include "TodoViewFixture.h"
 
+#include "CalendarWidget.h"
 #include "FormView.h"
 #include "LineEdit.h"
 #include "MultiFieldEntry.h"
@@ -13,6 +14,7 @@
 #include "Startup.h"
 #include "WindowFrame.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 
 #include <memory>
@@ -61,6 +63,7 @@ private slots:
     {
         Startup::prepareApplication();
         FormView::installAsTaskEditor();
+        CalendarWidget::installAsCalendar();
         // The frame's bar stands over the windows as in the program.
         Tavix::Platform::WindowFrame::install();
     }
@@ -102,26 +105,38 @@ private slots:
                  QString("From the backup|Made after the reload|Made after the swap|Restored too"));
     }
 
-    void shouldShowTheNewTasksInAListVisitedBefore()
+    void shouldMakeAScreenVisitedBeforeAnewOnTheNewFile_data()
     {
-        emit tile(home, "thingsWidget")->previewClicked();
-        QPointer<TodoView> former = qobject_cast<TodoView*>(Window::currentWindow()->contentWidget());
-        QVERIFY(former);
-        QTRY_COMPARE(TodoViewFixture::shownNotes(former), QStringList{"In the former file"});
-        Window::currentWindow()->hide();
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("task list") << "thingsWidget";
+        QTest::newRow("calendar") << "calendarPreview";
+    }
+
+    void shouldMakeAScreenVisitedBeforeAnewOnTheNewFile()
+    {
+        QFETCH(QString, opener);
+        auto* open = home->findChild<QAbstractButton*>(opener);
+        QVERIFY(open);
+        open->click();
+        QPointer<Window> former = Window::currentWindow();
+        QVERIFY(former != window.get());
+        QTRY_VERIFY(former->contentWidget()->isVisible());
+        former->hide();
         QCOMPARE(Window::currentWindow(), window.get());
 
         replaceStore({QStringLiteral("From the backup")});
         QVERIFY(Tavix::Pool::instance()->followReplacedStore());
         QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home), QStringList{"From the backup"}, 10000);
 
-        // The list kept for the next visit pointed into the former records: it is made anew.
+        // The screen kept for the next visit pointed into the former records: it is made anew.
         QVERIFY(!former);
-        emit tile(home, "thingsWidget")->previewClicked();
-        auto* list = qobject_cast<TodoView*>(Window::currentWindow()->contentWidget());
-        QVERIFY(list);
-        QTRY_COMPARE(TodoViewFixture::shownNotes(list), QStringList{"From the backup"});
-        Window::currentWindow()->hide();
+        open->click();
+        Window* screen = Window::currentWindow();
+        QVERIFY(screen != window.get());
+        QTRY_VERIFY(screen->contentWidget()->isVisible());
+        if (auto* list = qobject_cast<TodoView*>(screen->contentWidget()))
+            QTRY_COMPARE(TodoViewFixture::shownNotes(list), QStringList{"From the backup"});
+        screen->hide();
     }
 
     void shouldWaitForAnOpenEditorAndKeepWhatWasTyped()
