@@ -13,6 +13,7 @@
 #include "Recurrence.h"
 #include "SqliteConnector.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TaskDateIndex.h"
 #include "TavixLog.h"
 #include "Todo.h"
@@ -349,6 +350,10 @@ bool Pool::synchronizeFromDatabase()
             return false;
         }
     }
+    // Whoever keeps records or queries of the process's pool lets go of them first.
+    const bool told = started && sm_instance.load() == this;
+    if (told)
+        emit StoreReload::notifier()->aboutToReload();
     DatabaseQuery loader(connector);
     const LoadCacheSize smallCache(connector->getQSqlDatabase());
     connector->startTransaction();
@@ -370,9 +375,13 @@ bool Pool::synchronizeFromDatabase()
         tError() << "Loading the database failed; it is left unchanged and the pool stays empty.";
         freeEntities();
         unsynchronized->clear();
+        if (told)
+            emit StoreReload::notifier()->reloaded();
         return false;
     }
     makeReferences();
+    if (told)
+        emit StoreReload::notifier()->reloaded();
     return true;
 }
 

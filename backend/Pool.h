@@ -79,7 +79,8 @@ public:
     bool start();
     // Writes what is pending, then drops everything cached and loads the database again.
     // False, keeping everything, when pending changes could not be written; false when a
-    // table could not be read (nothing is then linked or deleted).
+    // table could not be read (nothing is then linked or deleted). A reload of the
+    // process's started pool is told through StoreReload before and after.
     bool synchronizeFromDatabase();
     // Links freshly loaded records, deletes the orphans and writes the result. A task
     // whose rule is gone stays, linked to no rule.
@@ -188,7 +189,7 @@ signals:
     // may have changed. Emitted on the writing thread.
     void alarmsWritten();
     // The store was replaced by another file, which the pool writes into from now on; what
-    // it shows was loaded from the former one.
+    // it holds was loaded from the former one until synchronizeFromDatabase() runs.
     void storeReplaced(const QString& path);
     // Pending changes could not be written, for another reason than a busy store: told once
     // until a write succeeds again. Emitted on the writing thread.

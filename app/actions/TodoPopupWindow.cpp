@@ -11,6 +11,7 @@
 #include "PopupLook.h"
 #include "Recurrence.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TavixLog.h"
 #include "Todo.h"
 #include "UnifiedPluginManager.h"
@@ -75,6 +76,7 @@ TodoPopupWindow::TodoPopupWindow(QWidget* parent)
     , d(new TodoPopupWindowPrivate)
 {
     ui->setupUi(this);
+    Tavix::StoreReload::forgetOnReload(this, [this] { d->todo = nullptr; });
 
     PopupLook::setUpColumns(ui->widget, columns());
 

@@ -11,6 +11,7 @@
 #include "NiceSlider.h"
 #include "Pool.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TextureButton.h"
 #include "TimeChooser.h"
 #include "ThemeEngine.h"
@@ -80,6 +81,7 @@ AlarmForm::AlarmForm(QWidget* parent)
 {
     ui->setupUi(this);
     d->levelSlider = ui->horizontalSlider;
+    Tavix::StoreReload::forgetOnReload(this, [this] { reset(); });
     Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
 
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->label_2, ui->label_3, ui->label_4, ui->alarmdate,

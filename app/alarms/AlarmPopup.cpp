@@ -9,6 +9,7 @@
 #include "Pool.h"
 #include "PopupLook.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
 #include "Todo.h"
@@ -43,6 +44,7 @@ AlarmPopup::AlarmPopup(QWidget* parent)
     , d(new AlarmPopupPrivate)
 {
     ui->setupUi(this);
+    Tavix::StoreReload::forgetOnReload(this, [this] { d->todo = nullptr; });
     // The title, the buttons and their captions take the panel's whole height: no margin
     // above or below, so that the gap between a button and its caption stays whole.
     const QMargins sides = ui->verticalLayout->contentsMargins();

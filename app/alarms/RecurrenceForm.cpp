@@ -7,6 +7,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "RecurrenceFormPrivate.h"
+#include "StoreReload.h"
 #include "ui_RecurrenceForm.h"
 #include "StoreLocker.h"
 #include "TavixLog.h"
@@ -101,6 +102,10 @@ RecurrenceForm::RecurrenceForm(QWidget* parent)
 {
     d->ui.setupUi(this);
     setWindowTitle(tr("Recurrence"));
+    Tavix::StoreReload::forgetOnReload(this, [this] {
+        d->task = nullptr;
+        d->recurrence = nullptr;
+    });
     Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
     buildPatternPages();
 

@@ -8,6 +8,7 @@
 #include "Recurrence.h"
 #include "RecurrenceForm.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TavixLog.h"
 #include "Todo.h"
 
@@ -44,6 +45,7 @@ RecurrencePopup::RecurrencePopup(QWidget* parent)
     , d(new RecurrencePopupPrivate)
 {
     ui->setupUi(this);
+    Tavix::StoreReload::forgetOnReload(this, [this] { d->todo = nullptr; });
     // As in the alarm popup: no margin above or below the rows, the caption's gap whole.
     const QMargins sides = ui->verticalLayout_3->contentsMargins();
     ui->verticalLayout_3->setContentsMargins(sides.left(), 0, sides.right(), 0);

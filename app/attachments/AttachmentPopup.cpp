@@ -8,6 +8,7 @@
 #include "Recorder.h"
 #include "Sketch.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TavixLog.h"
 #include "TextEditor.h"
 #include "TextureButton.h"
@@ -49,6 +50,7 @@ AttachmentPopup* AttachmentPopup::instance()
 AttachmentPopup::AttachmentPopup(QWidget* parent) : QDialog(parent), d(new Private)
 {
     setObjectName(QStringLiteral("AttachmentPopup"));
+    Tavix::StoreReload::forgetOnReload(this, [this] { setTodo(nullptr); });
     setWindowTitle(tr("Form"));
     resize(800, 480);
     ThemeEngine* theme = ThemeEngine::instance();

@@ -9,6 +9,7 @@
 #include "RunInThread.h"
 #include "SharedConstants.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TavixLog.h"
 #include "Todo.h"
 #include "UiUtilities.h"
@@ -55,6 +56,7 @@ MCamera* MCamera::instance()
 MCamera::MCamera(QWidget* parent) : QWidget(parent), d(new Private)
 {
     setObjectName(QStringLiteral("MCamera"));
+    Tavix::StoreReload::forgetOnReload(this, [this] { d->task = nullptr; });
     setWindowTitle(tr("Camera"));
     resize(800, 424);
     // The picture runs to the window's edges, on black like a camera's screen.

@@ -12,6 +12,7 @@
 #include "MultiFieldEntry.h"
 #include "TaskEditorEntry.h"
 #include "NativeWindow.h"
+#include "StoreReload.h"
 #include "TableViewItemTransparentStyle.h"
 #include "TavixLog.h"
 #include "TextureButton.h"
@@ -103,6 +104,15 @@ FormView::FormView(QWidget* parent)
     , d(new Private)
 {
     setObjectName(QStringLiteral("FormView"));
+    // A store loaded anew frees the task this editor showed last. An open editor keeps its
+    // task: the store is loaded anew only once the user has left it.
+    Tavix::StoreReload::forgetOnReload(this, [this] {
+        if (isVisible())
+            return;
+        setTodo(nullptr);
+        ui->mfew->setTodo(nullptr);
+        d->snapshot = EditSnapshot();
+    });
     // The form sits under the strip of the Help menu, in its own plain widget, so that
     // the menu never covers the field row.
     auto* form = new QWidget(this);

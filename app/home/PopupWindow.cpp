@@ -10,6 +10,7 @@
 #include "NewTaskDates.h"
 #include "Pool.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TaskEditorEntry.h"
 #include "TavixLog.h"
 #include "ThemeEngine.h"
@@ -73,6 +74,10 @@ PopupWindow::PopupWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("PopupWindow"));
     ui->setupUi(this);
+    Tavix::StoreReload::forgetOnReload(this, [this] {
+        d->pendingTodo = nullptr;
+        d->createdBinaries.clear();
+    });
 
     ThemeEngine* theme = ThemeEngine::instance();
     const QList<QPair<TextureButton*, QString>> buttons = {
@@ -263,14 +268,15 @@ void PopupWindow::openAttachmentRoad(Attachment kind)
     d->editor = editor;
     auto* window = new NativeWindow<QWidget>(editor, Window::currentWindow());
     // The road ends once the hide is fully processed, so an attachment that the editor
-    // adds while it hides is on the task by then.
+    // adds while it hides is on the task by then; a store loaded anew meanwhile took the
+    // task with it.
     connect(
         window, &Window::hidden, this,
-        [this, task, editor]() {
+        [this, kept = QPointer<Tavix::Todo>(task), editor]() {
             if (d->editor == editor)
                 d->editor = nullptr;
             editor->deleteLater();
-            finishRoad(task, true);
+            finishRoad(kept, true);
         },
         Qt::QueuedConnection);
     window->show();

@@ -26,8 +26,10 @@
 #include "Query.h"
 #include "Recurrence.h"
 #include "RecurrencePopup.h"
+#include "ReplacedStoreReload.h"
 #include "SharedConstants.h"
 #include "StoreLocker.h"
+#include "StoreReload.h"
 #include "TavixLog.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
@@ -152,6 +154,7 @@ struct SummaryMainWindowPrivate {
     QPointer<Tavix::Query> contactQuery;
     QPointer<AboutWidget> aboutPage;
     QPointer<Window> calendar;
+    ReplacedStoreReload* storeReload = nullptr;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -209,10 +212,12 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     d->pool = Tavix::Pool::instance();
     connect(d->pool, &Tavix::Pool::poolStarted, this, &SummaryMainWindow::poolCreated);
     connect(d->pool, &Tavix::Pool::poolDied, this, &SummaryMainWindow::poolDied);
+    d->storeReload = new ReplacedStoreReload(this);
     connect(d->pool, &Tavix::Pool::storeReplaced, this, [this](const QString& path) {
         storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
-                        "file; its tasks show when Tavix is started again.")
+                        "file and shows its tasks when you are back on the home screen.")
                          .arg(path));
+        d->storeReload->follow();
     });
     connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
         storeWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
@@ -272,6 +277,10 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
         if (!d->closing && d->pool && d->pool->started)
             startAlarmQuery();
     });
+    // Once the tiles, the strip and their timer are made.
+    Tavix::StoreReload* reload = Tavix::StoreReload::notifier();
+    connect(reload, &Tavix::StoreReload::aboutToReload, this, &SummaryMainWindow::letGoOfStore);
+    connect(reload, &Tavix::StoreReload::reloaded, this, &SummaryMainWindow::updatePreviews);
 
     d->warningTimer = new QTimer(this);
     d->warningTimer->setInterval(WarningIntervalMs);
@@ -418,6 +427,22 @@ void SummaryMainWindow::storeWarning(const QString& text)
     d->warnings.append(text);
     // Within a moment, from the event loop: the write that refused may run inside a box.
     QTimer::singleShot(0, this, &SummaryMainWindow::launchWarnings);
+}
+
+void SummaryMainWindow::letGoOfStore()
+{
+    // Queries finishing now belong to the records that go.
+    ++d->previewRun;
+    ++d->alarmRun;
+    d->alarmPassTimer->stop();
+    dropPreviews();
+    // The screens kept hidden for the next visit hold records too: they are made anew then.
+    if (d->taskList && !d->taskList->isVisible())
+        delete d->taskList.data();
+    if (d->calendar && !(d->calendar->topLevelWidget() && d->calendar->topLevelWidget()->isVisible()))
+        delete d->calendar.data();
+    if (d->settingsHub && !d->settingsHub->isVisible())
+        delete d->settingsHub.data();
 }
 
 void SummaryMainWindow::poolDied()

@@ -145,6 +145,8 @@ private:
     void dropPreviews();
     void queryFinished(int run);
     void hideSplashScreen();
+    // The store is loaded anew: the tiles, the strip and the hidden screens let go of it.
+    void letGoOfStore();
 
     std::unique_ptr<Ui::SummaryMainWindow> ui;
     std::unique_ptr<SummaryMainWindowPrivate> d;

@@ -7,6 +7,7 @@
 #include "DeviceZone.h"
 #include "Dialogs.h"
 #include "MenuPreview.h"
+#include "NativeWindow.h"
 #include "Paths.h"
 #include "Pool.h"
 #include "Recurrence.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -58,6 +60,21 @@ inline Tavix::Todo* addTask(Tavix::Pool* pool, const QString& note, const QDateT
     if (end.isValid() || start.isValid())
         task->setEndDate((end.isValid() ? end : start).toUTC());
     return task;
+}
+
+// Puts another store file with these tasks in the store's place by rename, as a sync tool
+// or a restored backup does under a running home.
+inline void replaceStore(const QStringList& notes)
+{
+    const QString restored = Tavix::Paths::userDataDir() + QStringLiteral("/restored.sqlite");
+    {
+        Tavix::Pool other(restored, QStringLiteral("restored"));
+        QVERIFY(other.start());
+        for (const QString& note : notes)
+            addTask(&other, note);
+        QVERIFY(other.synchronizeToDatabase());
+    }
+    QCOMPARE(std::rename(qPrintable(restored), qPrintable(Tavix::Paths::databaseFile())), 0);
 }
 
 // A task with a title (its format string) and nothing else.
@@ -110,6 +127,17 @@ inline MenuPreview* tile(QWidget* home, const char* name)
 inline bool waitForCounts(QWidget* home)
 {
     return QTest::qWaitFor([home]() { return button(home, "thingsButton")->number() >= 0; });
+}
+
+// A home on the store as it stands, shown in its window with its counts in; null when it
+// did not come up.
+inline std::unique_ptr<NativeWindow<SummaryMainWindow>> showHome()
+{
+    auto window = std::make_unique<NativeWindow<SummaryMainWindow>>(new SummaryMainWindow, nullptr);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window->content()) || !waitForCounts(window->content()))
+        return nullptr;
+    return window;
 }
 
 // Answers every modal question with the given button and keeps what was asked.

@@ -2,13 +2,11 @@
 // place by rename, which takes Tavix's changes from then on, and a store that refuses a
 // change. Each is told on screen once, however many writes meet it.
 #include "HomeFixture.h"
-#include "NativeWindow.h"
 #include "SqliteConnector.h"
 #include "Startup.h"
 
 #include <QSqlQuery>
 
-#include <cstdio>
 #include <memory>
 
 using namespace HomeFixture;
@@ -34,7 +32,6 @@ class HomeStoreNoticeTest : public QObject
 
 private:
     std::unique_ptr<NativeWindow<SummaryMainWindow>> window;
-    SummaryMainWindow* home = nullptr;
 
     // A new task, written as the editor writes it; whether the store took it.
     static bool writeTask(const QString& note)
@@ -51,11 +48,8 @@ private slots:
         resetUserData();
         answerDialogs();
         fillStore([](Tavix::Pool* pool) { addTask(pool, QStringLiteral("In the former file")); });
-        home = new SummaryMainWindow;
-        window = std::make_unique<NativeWindow<SummaryMainWindow>>(home, nullptr);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(home));
-        QVERIFY(waitForCounts(home));
+        window = showHome();
+        QVERIFY(window);
     }
 
     void cleanupTestCase()
@@ -68,14 +62,7 @@ private slots:
 
     void shouldWriteIntoAReplacedStoreAndTellItOnce()
     {
-        const QString restored = Tavix::Paths::userDataDir() + QStringLiteral("/restored.sqlite");
-        {
-            Tavix::Pool other(restored, QStringLiteral("restored"));
-            QVERIFY(other.start());
-            addTask(&other, QStringLiteral("From the backup"));
-            QVERIFY(other.synchronizeToDatabase());
-        }
-        QCOMPARE(std::rename(qPrintable(restored), qPrintable(Tavix::Paths::databaseFile())), 0);
+        replaceStore({QStringLiteral("From the backup")});
 
         QVERIFY(writeTask(QStringLiteral("Made after the swap")));
         QVERIFY(writeTask(QStringLiteral("Made later still")));
