@@ -60,7 +60,9 @@ namespace {
 const int ContentWidth = 800;
 const int ContentHeight = 424;
 const int FirstWarningsMs = 4000;
-const int WarningIntervalMs = 300000;
+// Banner warnings show at the next of the warning ticks, every WarningIntervalMs from the
+// window's start.
+const qint64 WarningIntervalMs = 300000;
 // The strip looks again a second after its soonest alarm has passed, at most once a
 // second and at least once a day.
 const qint64 MinimumAlarmPassWaitMs = 1000;
@@ -142,7 +144,13 @@ struct SummaryMainWindowPrivate {
     bool showingWarnings = false;
     QStringList warnings;
     QPointer<QSplashScreen> splashScreen;
+    // Set only while a banner warning waits, to warningDue: the warning tick after the
+    // first waiting warning came, counted on the clock from warningsStart (a moved clock
+    // moves the timer too). A window at rest with nothing to tell sets no timer off.
     QTimer* warningTimer = nullptr;
+    QDateTime warningsStart;
+    QDateTime warningDue;
+    int clockListener = 0;
     QLabel* scrollDownArrow = nullptr;
     QLabel* scrollUpArrow = nullptr;
     QAction* aboutAction = nullptr;
@@ -275,14 +283,19 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     });
 
     d->warningTimer = new QTimer(this);
-    d->warningTimer->setInterval(WarningIntervalMs);
+    d->warningTimer->setObjectName(QStringLiteral("warningTimer"));
+    d->warningTimer->setSingleShot(true);
     connect(d->warningTimer, &QTimer::timeout, this, &SummaryMainWindow::launchWarnings);
-    d->warningTimer->start();
+    d->warningsStart = Tavix::Clock::currentDateTimeUtc();
+    // Heard on the mover's thread.
+    d->clockListener = Tavix::Clock::addMoveListener(
+        [this] { QMetaObject::invokeMethod(this, &SummaryMainWindow::armWarningTimer, Qt::QueuedConnection); });
     QTimer::singleShot(FirstWarningsMs, this, &SummaryMainWindow::launchWarnings);
 }
 
 SummaryMainWindow::~SummaryMainWindow()
 {
+    Tavix::Clock::removeMoveListener(d->clockListener);
     // The task list and the settings hub are deleted here once they exist.
     delete d->taskList.data();
     if (d->pool && !d->poolDead) {
@@ -498,6 +511,23 @@ void SummaryMainWindow::offlineMode()
 void SummaryMainWindow::bannerAdWarning(const QString& text)
 {
     d->warnings.append(text);
+    armWarningTimer();
+}
+
+void SummaryMainWindow::armWarningTimer()
+{
+    if (d->warnings.isEmpty()) {
+        d->warningDue = QDateTime();
+        d->warningTimer->stop();
+        return;
+    }
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    if (!d->warningDue.isValid()) {
+        // A clock set back before the start counts as the start.
+        const qint64 ticks = qMax<qint64>(d->warningsStart.msecsTo(now), 0) / WarningIntervalMs + 1;
+        d->warningDue = d->warningsStart.addMSecs(ticks * WarningIntervalMs);
+    }
+    d->warningTimer->start(int(qBound<qint64>(0, now.msecsTo(d->warningDue), WarningIntervalMs)));
 }
 
 void SummaryMainWindow::hideSplashScreen()
@@ -515,6 +545,7 @@ void SummaryMainWindow::launchWarnings()
 
     const QStringList warnings = d->warnings;
     d->warnings.clear();
+    armWarningTimer();
     for (const QString& text : warnings) {
         hideSplashScreen();
         Dialogs::warning(nullptr, tr("Warning!"), text, QMessageBox::Ok);

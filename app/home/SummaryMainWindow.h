@@ -145,6 +145,8 @@ private:
     void dropPreviews();
     void queryFinished(int run);
     void hideSplashScreen();
+    // Sets the warning timer to the next warning tick while a banner warning waits.
+    void armWarningTimer();
 
     std::unique_ptr<Ui::SummaryMainWindow> ui;
     std::unique_ptr<SummaryMainWindowPrivate> d;
