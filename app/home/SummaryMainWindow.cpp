@@ -538,7 +538,7 @@ void SummaryMainWindow::hideSplashScreen()
 
 void SummaryMainWindow::launchWarnings()
 {
-    // A box runs its own event loop, in which the repeating timer may fire again.
+    // A box runs its own event loop, in which the warning timer may fire.
     if (d->showingWarnings)
         return;
     d->showingWarnings = true;
@@ -579,6 +579,9 @@ void SummaryMainWindow::launchWarnings()
 
     menuBar()->setEnabled(true);
     d->showingWarnings = false;
+    // A banner warning that came while the boxes showed waits for its tick, or shows now
+    // when its tick passed meanwhile.
+    armWarningTimer();
 }
 
 void SummaryMainWindow::reloadBanner()

@@ -225,6 +225,27 @@ private slots:
         QCOMPARE(activeTimers(&home), QStringList());
     }
 
+    void shouldShowABannerWarningThatCameDuringABoxOnceItsTickPassed()
+    {
+        const QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        Tavix::Clock::setFixed(start);
+        SummaryMainWindow home;
+        QTRY_VERIFY_WITH_TIMEOUT(home.menuBar()->isEnabled(), 15000);
+        Dialogs::setAnswerer([&](const Dialogs::Request& request) {
+            if (request.text == "Banner service unreachable") {
+                // The box's own loop runs on past the tick of the warning that came meanwhile.
+                home.bannerAdWarning("Banner account expired");
+                Tavix::Clock::setFixed(start.addSecs(600));
+                QTest::qWait(100);
+            }
+            return QVariant(int(QMessageBox::Ok));
+        });
+        home.bannerAdWarning("Banner service unreachable");
+        Tavix::Clock::setFixed(start.addSecs(300));
+        QTRY_COMPARE(Dialogs::requests().size(), 2);
+        QCOMPARE(Dialogs::requests().at(1).text, QString("Banner account expired"));
+    }
+
     void shouldShowTheOfflineNoticeAtMostOnce_data()
     {
         QTest::addColumn<bool>("offlineBeforeFirstRun");
