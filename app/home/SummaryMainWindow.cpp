@@ -62,7 +62,9 @@ namespace {
 const int ContentWidth = 800;
 const int ContentHeight = 424;
 const int FirstWarningsMs = 4000;
-const int WarningIntervalMs = 300000;
+// Banner warnings show at the next of the warning ticks, every WarningIntervalMs from the
+// window's start.
+const qint64 WarningIntervalMs = 300000;
 // The strip looks again a second after its soonest alarm has passed, at most once a
 // second and at least once a day.
 const qint64 MinimumAlarmPassWaitMs = 1000;
@@ -143,7 +145,13 @@ struct SummaryMainWindowPrivate {
     bool showingWarnings = false;
     QStringList warnings;
     QPointer<QSplashScreen> splashScreen;
+    // Set only while a banner warning waits, to warningDue: the warning tick after the
+    // first waiting warning came, counted on the clock from warningsStart (a moved clock
+    // moves the timer too). A window at rest with nothing to tell sets no timer off.
     QTimer* warningTimer = nullptr;
+    QDateTime warningsStart;
+    QDateTime warningDue;
+    int clockListener = 0;
     QLabel* scrollDownArrow = nullptr;
     QLabel* scrollUpArrow = nullptr;
     QAction* aboutAction = nullptr;
@@ -283,14 +291,19 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     connect(reload, &Tavix::StoreReload::reloaded, this, &SummaryMainWindow::updatePreviews);
 
     d->warningTimer = new QTimer(this);
-    d->warningTimer->setInterval(WarningIntervalMs);
+    d->warningTimer->setObjectName(QStringLiteral("warningTimer"));
+    d->warningTimer->setSingleShot(true);
     connect(d->warningTimer, &QTimer::timeout, this, &SummaryMainWindow::launchWarnings);
-    d->warningTimer->start();
+    d->warningsStart = Tavix::Clock::currentDateTimeUtc();
+    // Heard on the mover's thread.
+    d->clockListener = Tavix::Clock::addMoveListener(
+        [this] { QMetaObject::invokeMethod(this, &SummaryMainWindow::armWarningTimer, Qt::QueuedConnection); });
     QTimer::singleShot(FirstWarningsMs, this, &SummaryMainWindow::launchWarnings);
 }
 
 SummaryMainWindow::~SummaryMainWindow()
 {
+    Tavix::Clock::removeMoveListener(d->clockListener);
     // The task list and the settings hub are deleted here once they exist.
     delete d->taskList.data();
     if (d->pool && !d->poolDead) {
@@ -522,6 +535,23 @@ void SummaryMainWindow::offlineMode()
 void SummaryMainWindow::bannerAdWarning(const QString& text)
 {
     d->warnings.append(text);
+    armWarningTimer();
+}
+
+void SummaryMainWindow::armWarningTimer()
+{
+    if (d->warnings.isEmpty()) {
+        d->warningDue = QDateTime();
+        d->warningTimer->stop();
+        return;
+    }
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    if (!d->warningDue.isValid()) {
+        // A clock set back before the start counts as the start.
+        const qint64 ticks = qMax<qint64>(d->warningsStart.msecsTo(now), 0) / WarningIntervalMs + 1;
+        d->warningDue = d->warningsStart.addMSecs(ticks * WarningIntervalMs);
+    }
+    d->warningTimer->start(int(qBound<qint64>(0, now.msecsTo(d->warningDue), WarningIntervalMs)));
 }
 
 void SummaryMainWindow::hideSplashScreen()
@@ -532,13 +562,14 @@ void SummaryMainWindow::hideSplashScreen()
 
 void SummaryMainWindow::launchWarnings()
 {
-    // A box runs its own event loop, in which the repeating timer may fire again.
+    // A box runs its own event loop, in which the warning timer may fire.
     if (d->showingWarnings)
         return;
     d->showingWarnings = true;
 
     const QStringList warnings = d->warnings;
     d->warnings.clear();
+    armWarningTimer();
     for (const QString& text : warnings) {
         hideSplashScreen();
         Dialogs::warning(nullptr, tr("Warning!"), text, QMessageBox::Ok);
@@ -572,6 +603,9 @@ void SummaryMainWindow::launchWarnings()
 
     menuBar()->setEnabled(true);
     d->showingWarnings = false;
+    // A banner warning that came while the boxes showed waits for its tick, or shows now
+    // when its tick passed meanwhile.
+    armWarningTimer();
 }
 
 void SummaryMainWindow::reloadBanner()

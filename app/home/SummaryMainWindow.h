@@ -147,6 +147,8 @@ private:
     void hideSplashScreen();
     // The store is loaded anew: the tiles, the strip and the hidden screens let go of it.
     void letGoOfStore();
+    // Sets the warning timer to the next warning tick while a banner warning waits.
+    void armWarningTimer();
 
     std::unique_ptr<Ui::SummaryMainWindow> ui;
     std::unique_ptr<SummaryMainWindowPrivate> d;

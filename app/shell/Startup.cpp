@@ -2,6 +2,7 @@
 
 #include "EventWatcher.h"
 #include "GuideModule.h"
+#include "PixmapCacheSweep.h"
 #include "PopupManager.h"
 #include "ScrollerPresets.h"
 #include "TavixLog.h"
@@ -79,6 +80,9 @@ void Startup::prepareApplication()
                      SLOT(unblockInputEvents()), Qt::UniqueConnection);
     QObject::connect(PopupManager::instance(), SIGNAL(popupClosed(QWidget*)), EventWatcher::instance(),
                      SLOT(unblockInputEvents()), Qt::UniqueConnection);
+
+    // A program at rest sets no timer off for the pixmaps its last paints cached.
+    PixmapCacheSweep::instance();
 }
 
 int Startup::eventLoggingOption(const QStringList& arguments)

@@ -25,8 +25,9 @@ public:
     // With the QApplication made and before any window exists: the start-up scrolling
     // preset as every scroller's default, the theme's font and the whole palette and
     // style sheet of the dark theme, the theme engine (before the
-    // first settings save), the help guides, and input unblocking once a new page or
-    // popup has painted. Safe to call again.
+    // first settings save), the help guides, input unblocking once a new page or popup
+    // has painted, and the sweep of the pixmap cache once nothing paints. Safe to call
+    // again.
     static void prepareApplication();
 
     // Which events "-logevents" and "-loginputevents" log: EventWatcher::AllEvents,

@@ -43,6 +43,17 @@ void makePendingEdit(const QString& note)
     Tavix::Pool::instance()->newTodo()->note = note;
 }
 
+// The names of the window's timers that are set off later (the running clock's wake-ups).
+QStringList activeTimers(QWidget* window)
+{
+    QStringList names;
+    for (QTimer* timer : window->findChildren<QTimer*>()) {
+        if (timer->isActive())
+            names << timer->objectName() + QLatin1Char('/') + QString::number(timer->interval());
+    }
+    return names;
+}
+
 const char* const FirstStartText =
     "Tavix's notification and alarm services need to run a background service program at the device's "
     "startup. Do you want to enable the background services? \nYou can change this later in the top bar "
@@ -63,6 +74,7 @@ private slots:
 
     void cleanup()
     {
+        Tavix::Clock::setFixed(QDateTime());
         Dialogs::setAnswerer({});
         if (Tavix::Pool::exists())
             delete Tavix::Pool::instance();
@@ -173,6 +185,65 @@ private slots:
         home.launchWarnings();
         QCOMPARE(Dialogs::requests().size(), 2);
         QCOMPARE(Dialogs::requests().last().text, QString("Banner service unreachable"));
+    }
+
+    // A banner warning shows at the warning tick after it came, on the clock; a window with
+    // none waiting sets no timer off.
+    void shouldShowABannerWarningAtTheNextTickOnTheClock_data()
+    {
+        QTest::addColumn<int>("cameAfterSecs");
+        QTest::addColumn<int>("dueAfterSecs");
+        QTest::newRow("first tick") << 10 << 300;
+        QTest::newRow("second tick") << 300 << 600;
+        QTest::newRow("clock set back before the start") << -60 << 300;
+    }
+
+    void shouldShowABannerWarningAtTheNextTickOnTheClock()
+    {
+        QFETCH(int, cameAfterSecs);
+        QFETCH(int, dueAfterSecs);
+        const QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        Tavix::Clock::setFixed(start);
+        SummaryMainWindow home;
+        home.show();
+        QVERIFY(waitForCounts(&home));
+        // The start-up run of the warnings, a few seconds after the start, has shown nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(home.menuBar()->isEnabled(), 15000);
+        QVERIFY(Dialogs::requests().isEmpty());
+        QCOMPARE(activeTimers(&home), QStringList());
+
+        Tavix::Clock::setFixed(start.addSecs(cameAfterSecs));
+        home.bannerAdWarning("Banner service unreachable");
+        Tavix::Clock::setFixed(start.addSecs(dueAfterSecs - 1));
+        QCoreApplication::processEvents();
+        QVERIFY(Dialogs::requests().isEmpty());
+
+        Tavix::Clock::setFixed(start.addSecs(dueAfterSecs));
+        QTRY_COMPARE(Dialogs::requests().size(), 1);
+        QCOMPARE(Dialogs::requests().at(0).title, QString("Warning!"));
+        QCOMPARE(Dialogs::requests().at(0).text, QString("Banner service unreachable"));
+        QCOMPARE(activeTimers(&home), QStringList());
+    }
+
+    void shouldShowABannerWarningThatCameDuringABoxOnceItsTickPassed()
+    {
+        const QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        Tavix::Clock::setFixed(start);
+        SummaryMainWindow home;
+        QTRY_VERIFY_WITH_TIMEOUT(home.menuBar()->isEnabled(), 15000);
+        Dialogs::setAnswerer([&](const Dialogs::Request& request) {
+            if (request.text == "Banner service unreachable") {
+                // The box's own loop runs on past the tick of the warning that came meanwhile.
+                home.bannerAdWarning("Banner account expired");
+                Tavix::Clock::setFixed(start.addSecs(600));
+                QTest::qWait(100);
+            }
+            return QVariant(int(QMessageBox::Ok));
+        });
+        home.bannerAdWarning("Banner service unreachable");
+        Tavix::Clock::setFixed(start.addSecs(300));
+        QTRY_COMPARE(Dialogs::requests().size(), 2);
+        QCOMPARE(Dialogs::requests().at(1).text, QString("Banner account expired"));
     }
 
     void shouldShowTheOfflineNoticeAtMostOnce_data()

@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScroller>
 #include <QScrollArea>
 #include <QSplashScreen>
@@ -88,6 +89,28 @@ private slots:
         QVERIFY(Contrast::ratio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)) >= 4.5);
         QVERIFY(!qApp->styleSheet().isEmpty());
         QVERIFY(QFile::exists(QStringLiteral(":/guide/screens/main-lite.qml")));
+    }
+
+    // Qt trims its pixmap cache in steps of ten seconds for minutes after the last paint;
+    // the prepared application empties it once nothing has painted for a while.
+    void shouldEmptyThePixmapCacheOnceNothingPaints()
+    {
+        Startup::prepareApplication();
+        QPixmap cached(64, 64);
+        cached.fill(Qt::darkCyan);
+        // Older pixmaps before the probe: Qt's own trim takes the oldest first, a quarter
+        // of the cache a step, and does not come to the probe within the wait below.
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(QPixmapCache::insert(QStringLiteral("tavix-rest-filler-%1").arg(i), cached));
+        QVERIFY(QPixmapCache::insert(QStringLiteral("tavix-rest-probe"), cached));
+        QWidget page;
+        page.resize(120, 80);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.repaint();
+        QVERIFY(QPixmapCache::find(QStringLiteral("tavix-rest-probe"), &cached));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!QPixmapCache::find(QStringLiteral("tavix-rest-probe"), &cached), 25000);
     }
 
     void shouldDrawEmojiInColourBehindTheThemeFont()
