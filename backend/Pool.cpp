@@ -29,6 +29,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace Tavix {
@@ -899,11 +900,16 @@ void Pool::deleteTodos(const QList<Todo*>& tasks)
 
 void Pool::removeLeaving()
 {
-    if (leaving.isEmpty())
+    if (leaving.empty())
         return;
+    std::sort(leaving.begin(), leaving.end(), std::less<Entity*>());
     const auto removeFrom = [this](auto* list) {
         list->erase(std::remove_if(list->begin(), list->end(),
-                                   [this](Entity* entity) { return entity->is_deleted && leaving.contains(entity); }),
+                                   [this](Entity* entity) {
+                                       return entity->is_deleted
+                                           && std::binary_search(leaving.cbegin(), leaving.cend(), entity,
+                                                                 std::less<Entity*>());
+                                   }),
                     list->end());
     };
     removeFrom(todos);
@@ -913,7 +919,7 @@ void Pool::removeLeaving()
     removeFrom(fields);
     removeFrom(field_types);
     removeFrom(recurrences);
-    leaving.clear();
+    std::vector<Entity*>().swap(leaving);
 }
 
 FieldType* Pool::fieldTypeById(int id) const { return firstWithId(field_types, id, &FieldType::field_type_id); }
@@ -951,7 +957,7 @@ void Pool::setDeleted(Entity* entity)
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
     if (defer_list_removal) {
-        leaving.insert(entity);
+        leaving.push_back(entity);
         return;
     }
     if (auto* task = qobject_cast<Todo*>(entity))
@@ -984,9 +990,8 @@ void Pool::setUndeleted(Entity* entity)
     retired.remove(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
-    // Deleted and brought back within one deleteTodos(): it never left its list.
-    if (leaving.remove(entity))
-        return;
+    // Deleted and brought back within one deleteTodos(), it never left its list, and is
+    // found there below.
     if (auto* task = qobject_cast<Todo*>(entity))
         appendOnce(task->is_sample ? samples : todos, task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QRecursiveMutex;
 
@@ -207,8 +208,8 @@ private:
     // still points at one may undelete it, so they live on until the pool goes.
     QSet<Entity*> retired;
     // While deleteTodos() runs: the records deleted so far, still in their lists until it
-    // takes them out together.
-    QSet<Entity*> leaving;
+    // takes them out together. One undeleted meanwhile may stay here: it is not deleted.
+    std::vector<Entity*> leaving;
     bool defer_list_removal = false;
     void removeLeaving();
     // A record freed by whoever held it: it must be neither written nor freed again here.
