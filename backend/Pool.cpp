@@ -867,9 +867,10 @@ void Pool::deleteAlarm(Alarm* alarm) { markDeleted(alarm); }
 void Pool::deleteTodos(const QList<Todo*>& tasks)
 {
     StoreLocker locker;
-    // Up to a task and its alarms, attachments and fields each, with room to spare.
+    // Up to a task and its alarms, attachments and fields each, with room to spare; of
+    // them only the tasks are kept until the pool goes, the others with their tasks.
     leaving.reserve(tasks.size() * 6);
-    retired.reserve(retired.size() + tasks.size() * 6);
+    retired.reserve(retired.size() + tasks.size());
     // A field leaves its type's list by a search of that list; with the lists set aside the
     // searches find them empty, and each list is put back without the fields that left.
     QVector<QList<Field*>> typeFields;
@@ -951,9 +952,25 @@ void Pool::setUnsynchronized(Entity* entity)
     unsynchronized->append(entity);
 }
 
+bool Pool::deletedWithTask(Entity* entity) const
+{
+    const auto heldByTask = [this](auto* record, auto Todo::*removed) {
+        const Todo* task = record->removed_todo;
+        return task && task->is_deleted && task->ownerPool() == this && (task->*removed)->contains(record);
+    };
+    if (auto* alarm = qobject_cast<Alarm*>(entity))
+        return heldByTask(alarm, &Todo::removed_alarms);
+    if (auto* field = qobject_cast<Field*>(entity))
+        return heldByTask(field, &Todo::removed_fields);
+    if (auto* binary = qobject_cast<Binary*>(entity))
+        return heldByTask(binary, &Todo::removed_binaries);
+    return false;
+}
+
 void Pool::setDeleted(Entity* entity)
 {
-    retired.insert(entity);
+    if (!deletedWithTask(entity))
+        retired.insert(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
     if (defer_list_removal) {

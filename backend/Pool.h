@@ -205,8 +205,12 @@ private:
     static std::atomic<Pool*> sm_instance;
 
     // Records deleted while they belonged here: they leave the kind lists, but whoever
-    // still points at one may undelete it, so they live on until the pool goes.
+    // still points at one may undelete it, so they live on until the pool goes. The
+    // alarms, attachments and fields deleted with a task live on with the task.
     QSet<Entity*> retired;
+    // An alarm, attachment or field deleted with its task: the task holds it among its
+    // removed records and frees it with itself.
+    bool deletedWithTask(Entity* entity) const;
     // While deleteTodos() runs: the records deleted so far, still in their lists until it
     // takes them out together. One undeleted meanwhile may stay here: it is not deleted.
     std::vector<Entity*> leaving;
