@@ -20,8 +20,8 @@ bool DeletedRows::takes(const Entity* entity)
 
 QVector<Entity*> DeletedRows::remove(QSqlDatabase& database, const QList<Entity*>& records, Entity*& busy)
 {
-    // The children's rows before the tasks', as a task's delete cascades.
-    // Each record with its row's id.
+    // The children's rows before the tasks', as a task's delete cascades; each record with
+    // its row's id.
     QHash<const StoredColumns*, QVector<std::pair<int, Entity*>>> byTable;
     QVector<const StoredColumns*> tables;
     for (Entity* entity : records) {
