@@ -30,6 +30,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace Tavix {
@@ -875,9 +876,10 @@ void Pool::deleteAlarm(Alarm* alarm) { markDeleted(alarm); }
 void Pool::deleteTodos(const QList<Todo*>& tasks)
 {
     StoreLocker locker;
-    // Up to a task and its alarms, attachments and fields each, with room to spare.
+    // Up to a task and its alarms, attachments and fields each, with room to spare; of
+    // them only the tasks are kept until the pool goes, the others with their tasks.
     leaving.reserve(tasks.size() * 6);
-    retired.reserve(retired.size() + tasks.size() * 6);
+    retired.reserve(retired.size() + tasks.size());
     // A field leaves its type's list by a search of that list; with the lists set aside the
     // searches find them empty, and each list is put back without the fields that left.
     QVector<QList<Field*>> typeFields;
@@ -908,11 +910,16 @@ void Pool::deleteTodos(const QList<Todo*>& tasks)
 
 void Pool::removeLeaving()
 {
-    if (leaving.isEmpty())
+    if (leaving.empty())
         return;
+    std::sort(leaving.begin(), leaving.end(), std::less<Entity*>());
     const auto removeFrom = [this](auto* list) {
         list->erase(std::remove_if(list->begin(), list->end(),
-                                   [this](Entity* entity) { return entity->is_deleted && leaving.contains(entity); }),
+                                   [this](Entity* entity) {
+                                       return entity->is_deleted
+                                           && std::binary_search(leaving.cbegin(), leaving.cend(), entity,
+                                                                 std::less<Entity*>());
+                                   }),
                     list->end());
     };
     removeFrom(todos);
@@ -922,7 +929,7 @@ void Pool::removeLeaving()
     removeFrom(fields);
     removeFrom(field_types);
     removeFrom(recurrences);
-    leaving.clear();
+    std::vector<Entity*>().swap(leaving);
 }
 
 FieldType* Pool::fieldTypeById(int id) const { return firstWithId(field_types, id, &FieldType::field_type_id); }
@@ -954,13 +961,29 @@ void Pool::setUnsynchronized(Entity* entity)
     unsynchronized->append(entity);
 }
 
+bool Pool::deletedWithTask(Entity* entity) const
+{
+    const auto heldByTask = [this](auto* record, auto Todo::*removed) {
+        const Todo* task = record->removed_todo;
+        return task && task->is_deleted && task->ownerPool() == this && (task->*removed)->contains(record);
+    };
+    if (auto* alarm = qobject_cast<Alarm*>(entity))
+        return heldByTask(alarm, &Todo::removed_alarms);
+    if (auto* field = qobject_cast<Field*>(entity))
+        return heldByTask(field, &Todo::removed_fields);
+    if (auto* binary = qobject_cast<Binary*>(entity))
+        return heldByTask(binary, &Todo::removed_binaries);
+    return false;
+}
+
 void Pool::setDeleted(Entity* entity)
 {
-    retired.insert(entity);
+    if (!deletedWithTask(entity))
+        retired.insert(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
     if (defer_list_removal) {
-        leaving.insert(entity);
+        leaving.push_back(entity);
         return;
     }
     if (auto* task = qobject_cast<Todo*>(entity))
@@ -993,9 +1016,8 @@ void Pool::setUndeleted(Entity* entity)
     retired.remove(entity);
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
-    // Deleted and brought back within one deleteTodos(): it never left its list.
-    if (leaving.remove(entity))
-        return;
+    // Deleted and brought back within one deleteTodos(), it never left its list, and is
+    // found there below.
     if (auto* task = qobject_cast<Todo*>(entity))
         appendOnce(task->is_sample ? samples : todos, task);
     else if (auto* alarm = qobject_cast<Alarm*>(entity))

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QRecursiveMutex;
 
@@ -205,11 +206,15 @@ private:
     static std::atomic<Pool*> sm_instance;
 
     // Records deleted while they belonged here: they leave the kind lists, but whoever
-    // still points at one may undelete it, so they live on until the pool goes.
+    // still points at one may undelete it, so they live on until the pool goes. The
+    // alarms, attachments and fields deleted with a task live on with the task.
     QSet<Entity*> retired;
+    // An alarm, attachment or field deleted with its task: the task holds it among its
+    // removed records and frees it with itself.
+    bool deletedWithTask(Entity* entity) const;
     // While deleteTodos() runs: the records deleted so far, still in their lists until it
-    // takes them out together.
-    QSet<Entity*> leaving;
+    // takes them out together. One undeleted meanwhile may stay here: it is not deleted.
+    std::vector<Entity*> leaving;
     bool defer_list_removal = false;
     void removeLeaving();
     // A record freed by whoever held it: it must be neither written nor freed again here.

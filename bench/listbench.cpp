@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -266,10 +267,15 @@ bool bareDelete(const QString& path, const QList<qint64>& tasks, const QList<qin
     return ok;
 }
 
+// The copy reaches the disk before it is measured: the first commit on it would otherwise
+// write out the whole file, which a program's own store never asks of it.
 void copyStore(const QString& from, const QString& to)
 {
     QFile::remove(to);
     QFile::copy(from, to);
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite))
+        ::fsync(copy.handle());
 }
 
 // A Things list over a freshly loaded copy of the store, its clean-up dialog open.

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // How long a busy store is left alone before the batch is tried again.
@@ -32,10 +34,15 @@ void paintBetweenBatches(int pauseMs = 0)
 
 } // namespace
 
-int TaskCleanup::run(const QList<Tavix::Todo*>& tasks, QWidget* window)
+int TaskCleanup::run(const QList<Tavix::Todo*>& chosen, QWidget* window)
 {
     if (!Tavix::Pool::exists())
         return 0;
+    // Batches of neighbouring rows: each transaction then writes a few stretches of the
+    // file rather than pages all over it, and no page is written again by a later batch.
+    QList<Tavix::Todo*> tasks = chosen;
+    std::sort(tasks.begin(), tasks.end(),
+              [](const Tavix::Todo* one, const Tavix::Todo* other) { return one->todo_id < other->todo_id; });
     QPointer<Tavix::Pool> pool(Tavix::Pool::instance());
     QPointer<QWidget> busyWindow(window);
     QPointer<BusyVeil> veil;

@@ -22,10 +22,10 @@ public:
     // Tasks deleted and written in the first transaction. Each later batch is sized from
     // how long the one before held the store, so that a write takes about TargetWriteMs on
     // a fast machine and a slow one alike, within MinBatchSize and MaxBatchSize.
-    static constexpr int FirstBatchSize = 1000;
+    static constexpr int FirstBatchSize = 2000;
     static constexpr int MinBatchSize = 100;
     static constexpr int MaxBatchSize = 20000;
-    static constexpr int TargetWriteMs = 250;
+    static constexpr int TargetWriteMs = 400;
 
     // Deletes the tasks that are not deleted yet, with their alarms, attachments and
     // fields, and writes what the pool holds pending. Returns how many tasks it deleted.
