@@ -150,12 +150,16 @@ public:
     }
     ~ServiceRun()
     {
-        if (m_process.processId() > 0 && m_process.state() == QProcess::Running)
+        if (m_process.processId() > 0 && m_process.state() != QProcess::NotRunning)
             ::kill(pid_t(m_process.processId()), SIGTERM);
         if (!m_process.waitForFinished(TimeoutMs))
             m_process.kill();
     }
-    void start() { m_process.start(QStringLiteral(TAVIX_DAEMON), QStringList()); }
+    void start()
+    {
+        m_process.start(QStringLiteral(TAVIX_DAEMON), QStringList());
+        m_process.waitForStarted(TimeoutMs);
+    }
     // Waits until the service runs and has been at rest for SettleMs.
     bool waitUntilResting()
     {
