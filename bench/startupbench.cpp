@@ -94,19 +94,20 @@ struct Start
 };
 
 // Starts the program and waits for the marker in its output; then, after SettleMs, reads
-// its resident memory and ends it with SIGTERM. alongside, when given, runs right after the
-// program was started (another program started at the same moment).
+// its resident memory and ends it with SIGTERM. startFirst, when given, runs right before the
+// program starts (another program started at the same moment, as the launcher starts the
+// service and then Tavix).
 Start timedStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                 const QByteArray& marker, const std::function<void()>& alongside = {})
+                 const QByteArray& marker, const std::function<void()>& startFirst = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (startFirst)
+        startFirst();
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
-    if (alongside)
-        alongside();
     QByteArray log;
     Start start;
     QDeadlineTimer deadline(TimeoutMs);
@@ -190,7 +191,7 @@ bool makeServiceStore(const QString& path, int tasks, bool spread)
 }
 
 // Tavix's home when the service starts beside it at the same moment (as the launcher starts
-// them), against the same start with the service already running and at rest: each on a
+// them: the service, then Tavix), against the same start with the service already running and at rest: each on a
 // fresh copy of the store, in turns. The ratio is on the wall-clock time: what the service
 // costs a start is mostly a wait.
 int benchWithService(const QTemporaryDir& dir, int runs)
