@@ -194,9 +194,9 @@ bool makeServiceStore(const QString& path, int tasks, bool spread)
 // them: the service, then Tavix), against the same start with the service already running and at rest: each on a
 // fresh copy of the store, in turns. The ratio is on the wall-clock time: what the service
 // costs a start is mostly a wait.
-int benchWithService(const QTemporaryDir& dir, int runs)
+int benchWithService(const QTemporaryDir& dir, int runs, const QList<int>& sizes)
 {
-    for (int tasks : {10000, 50000}) {
+    for (int tasks : sizes) {
         for (bool spread : {false, true}) {
             const char* storeName = spread ? "spread" : "crowded";
             const QString store = dir.filePath(QStringLiteral("service-%1-%2.sqlite").arg(tasks).arg(storeName));
@@ -266,20 +266,21 @@ int main(int argc, char** argv)
         std::printf("# stores kept in %s\n", qPrintable(dir.path()));
     }
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("with_service"))) {
-        std::printf("# TZ unset, offscreen, median of %d runs, milliseconds; ratio on the wall-clock time of the home "
-                    "with the service starting beside Tavix against the service at rest; goal: ratio <= 1.25 at 50k\n",
-                    runs);
-        return benchWithService(dir, runs);
-    }
-    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
-                "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
-    QList<int> sizes{0, 1000, 10000, 50000};
+    const bool withService = QCoreApplication::arguments().contains(QStringLiteral("with_service"));
+    QList<int> sizes = withService ? QList<int>{10000, 50000} : QList<int>{0, 1000, 10000, 50000};
     if (qEnvironmentVariableIsSet("STARTUPBENCH_TASKS")) {
         sizes.clear();
         for (const QString& size : qEnvironmentVariable("STARTUPBENCH_TASKS").split(QLatin1Char(','), Qt::SkipEmptyParts))
             sizes.append(size.toInt());
     }
+    if (withService) {
+        std::printf("# TZ unset, offscreen, median of %d runs, milliseconds; ratio on the wall-clock time of the home "
+                    "with the service starting beside Tavix against the service at rest; goal: ratio <= 1.25 at 50k\n",
+                    runs);
+        return benchWithService(dir, runs, sizes);
+    }
+    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
+                "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
     for (int tasks : qAsConst(sizes)) {
         const QString store = dir.filePath(QStringLiteral("store-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(store, tasks)) {

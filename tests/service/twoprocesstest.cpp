@@ -172,6 +172,25 @@ private:
         return members;
     }
 
+    // Both programs' world: a private X server, a user whose store holds the fixture, and
+    // the environment the programs run in.
+    struct SharedStore {
+        XServer xvfb;
+        ProgramUser user;
+        StoreContent content;
+        QProcessEnvironment environment;
+    };
+
+    bool prepare(SharedStore& world) const
+    {
+        const QString display = world.xvfb.start(StartTimeoutMs);
+        if (display.isEmpty())
+            return false;
+        world.content = fillStore(world.user.store());
+        world.environment = userEnvironment(world.user, m_programs, display);
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -274,12 +293,11 @@ private slots:
 
     void shouldInstanceOnceWhenTheProgramStartsDuringTheServicesOwnRun()
     {
-        XServer xvfb;
-        const QString display = xvfb.start(StartTimeoutMs);
-        QVERIFY(!display.isEmpty());
-        ProgramUser user;
-        const StoreContent content = fillStore(user.store());
-        const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
+        SharedStore world;
+        QVERIFY(prepare(world));
+        const ProgramUser& user = world.user;
+        const StoreContent& content = world.content;
+        const QProcessEnvironment& environment = world.environment;
         ProgramRun daemon(m_daemon, environment);
         ProgramRun tavix(m_tavix, environment);
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
@@ -289,18 +307,18 @@ private slots:
         QVERIFY(terminate(daemon));
         QVERIFY(terminate(tavix));
         QCOMPARE(instancesOf(user.store(), content.series), DueInstances);
+        QCOMPARE(repeatedOccurrences(user.store()), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
     }
 
     void shouldLoadBesideAServiceThatReadsTheStoreAndInstanceEachOccurrenceOnce()
     {
-        XServer xvfb;
-        const QString display = xvfb.start(StartTimeoutMs);
-        QVERIFY(!display.isEmpty());
-        ProgramUser user;
-        const StoreContent content = fillStore(user.store());
+        SharedStore world;
+        QVERIFY(prepare(world));
+        const ProgramUser& user = world.user;
         addFillerTasks(user.store(), FillerTasks);
-        const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
+        const StoreContent& content = world.content;
+        const QProcessEnvironment& environment = world.environment;
         ProgramRun daemon(m_daemon, environment);
         // The service is held in the middle of its own run, as a busy machine may hold it: it
         // has begun to read the store (or, as it did before, took the store for the run).
