@@ -21,12 +21,12 @@
 // home_private_dirty_mib= reference_private_dirty_mib= private_dirty_ratio= (its dirty part,
 // what each wrote: the figure that the machine's load does not move)
 // Goals: ratio <= 1.5 at 10k and 50k tasks, rss_ratio <= 1.5 at 50k.
-// With "with_service": the case of the background service that starts beside Tavix, on
+// Then (alone with "with_service") the case of the background service that starts beside Tavix, on
 // stores of 10k and 50k tasks, crowded (all on one day) or spread (over two years, with 100
 // series due since their start): case=with_service tasks=N store=crowded|spread home=ms
 // (the home, the service started at the same moment) reference=ms (the same start with the
 // service already at rest) home_min= home_max= home_cpu= reference_cpu= ratio=home/reference
-// on the wall-clock time. Goal: ratio <= 1.25 at 50k.
+// on the wall-clock time, with goal=1.25 at 50k.
 #include "BenchSupport.h"
 #include "Paths.h"
 #include "Pool.h"
@@ -229,10 +229,10 @@ int benchWithService(const QTemporaryDir& dir, int runs, const QList<int>& sizes
             const double besideMedian = median(beside);
             const double restingMedian = median(resting);
             std::printf("case=with_service tasks=%d store=%s home=%.1f reference=%.1f home_min=%.1f home_max=%.1f "
-                        "home_cpu=%.0f reference_cpu=%.0f ratio=%.2f\n",
+                        "home_cpu=%.0f reference_cpu=%.0f ratio=%.2f%s\n",
                         tasks, storeName, besideMedian, restingMedian, *std::min_element(beside.begin(), beside.end()),
                         *std::max_element(beside.begin(), beside.end()), median(besideCpu), median(restingCpu),
-                        restingMedian > 0 ? besideMedian / restingMedian : 0.0);
+                        restingMedian > 0 ? besideMedian / restingMedian : 0.0, tasks >= 50000 ? " goal=1.25" : "");
             std::fflush(stdout);
         }
     }
@@ -328,5 +328,11 @@ int main(int argc, char** argv)
                     median(referenceDirtyMiB) > 0 ? median(homeDirtyMiB) / median(referenceDirtyMiB) : 0.0);
         std::fflush(stdout);
     }
-    return 0;
+    // The service beside Tavix, on the stores of 10k tasks and up.
+    QList<int> serviceSizes;
+    for (int tasks : qAsConst(sizes)) {
+        if (tasks >= 10000)
+            serviceSizes.append(tasks);
+    }
+    return benchWithService(dir, runs, serviceSizes);
 }
