@@ -10,8 +10,9 @@ class ProcessLock;
 
 // The lock file of the process whose pool holds the whole store (Paths::poolOwnerLockFile).
 // The main program takes it before its pool loads and keeps it until its last write; the
-// background service instances recurrences through a pool of its own only while it holds
-// it, so that two pools never instance the same recurrence. The lock ends with its holder
+// background service writes the recurrences it instanced in a pool of its own only while it
+// holds it, and only over the store as it read it, so that two pools never instance the
+// same recurrence. The lock ends with its holder
 // (Tavix::ProcessLock): one left by a process that died is free, full disk or not.
 class PoolOwnerLock
 {

@@ -131,6 +131,16 @@ bool SqliteConnector::createConnection()
     return true;
 }
 
+qint64 SqliteConnector::changesByOthers() const
+{
+    if (!database || !database->isOpen())
+        return -1;
+    QSqlQuery pragma(*database);
+    if (!pragma.exec(QStringLiteral("PRAGMA data_version")) || !pragma.next())
+        return -1;
+    return pragma.value(0).toLongLong();
+}
+
 bool SqliteConnector::reopen()
 {
     const bool vacuum = vacuum_on_close;

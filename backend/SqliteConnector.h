@@ -92,6 +92,11 @@ public:
         bool changed = false;
     };
 
+    // A count that moves whenever another connection commits to the file (this process's
+    // others included): the same value twice means nobody else wrote in between. -1 when
+    // the connection cannot say.
+    qint64 changesByOthers() const;
+
     // How long in all retryWhileLocked() keeps trying a locked file, in milliseconds.
     static int lockWaitLimit();
     static void setLockWaitLimit(int milliseconds);

@@ -186,6 +186,31 @@ bool generateTaskDatabase(const QString& path, int tasks, const QDateTime& now)
     return generate(path, tasks, 10, &now);
 }
 
+bool spreadTasks(const QString& path, const QDateTime& now)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    const QByteArray first = storedDate(now.addDays(-365)).left(10) + " 00:00:00.000";
+    const QByteArray sql =
+        "UPDATE TODO_PROJECT SET "
+        "start_date = strftime('%Y-%m-%d %H:%M:%f', '" + first + "', "
+        "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours'), "
+        "end_date = strftime('%Y-%m-%d %H:%M:%f', '" + first + "', "
+        "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours', "
+        "  '+' || (30 + 30 * (todo_id % 4)) || ' minutes') "
+        "WHERE is_sample = 0";
+    // One task in forty lasts whole days (one to three): the band above the hours shows it.
+    const QByteArray wholeDays =
+        "UPDATE TODO_PROJECT SET "
+        "start_date = strftime('%Y-%m-%d 00:00:00.000', start_date), "
+        "end_date = strftime('%Y-%m-%d 23:59:00.000', start_date, '+' || (todo_id % 3) || ' days') "
+        "WHERE is_sample = 0 AND todo_id % 40 = 0";
+    const bool ok = executeSql(db, sql.constData()) && executeSql(db, wholeDays.constData());
+    sqlite3_close(db);
+    return ok;
+}
+
 QVector<BenchSeries> benchSeries(const QDateTime& now)
 {
     QRandomGenerator random(2026);

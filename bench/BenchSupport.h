@@ -38,6 +38,10 @@ QVector<BenchSeries> benchSeries(const QDateTime& now);
 // added (each sample with 2 fields and 1 alarm, its rule ranging ten years past now).
 bool generateTaskDatabase(const QString& path, int tasks, const QDateTime& now);
 
+// Moves the generated tasks (all on one day) to days spread over the two years around now,
+// at different hours and with different lengths, so every calendar page holds its share.
+bool spreadTasks(const QString& path, const QDateTime& now);
+
 // The stored text form of a date-time, for rows written with the C API.
 QByteArray storedDate(const QDateTime& dateTime);
 

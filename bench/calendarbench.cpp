@@ -59,33 +59,6 @@ const QDateTime Now(QDate(2026, 5, 13), QTime(9, 20), Qt::UTC);
 // The day of every generated task before they are spread.
 const QDate CrowdedDay(2011, 3, 16);
 
-// Moves the generated tasks (all on one day) to days spread over the two years around now,
-// at different hours and with different lengths, so every page holds its share.
-bool spreadTasks(const QString& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        return false;
-    const QByteArray first = storedDate(Now.addDays(-365)).left(10) + " 00:00:00.000";
-    const QByteArray sql =
-        "UPDATE TODO_PROJECT SET "
-        "start_date = strftime('%Y-%m-%d %H:%M:%f', '" + first + "', "
-        "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours'), "
-        "end_date = strftime('%Y-%m-%d %H:%M:%f', '" + first + "', "
-        "  '+' || (todo_id * 7919 % 730) || ' days', '+' || (6 + todo_id % 13) || ' hours', "
-        "  '+' || (30 + 30 * (todo_id % 4)) || ' minutes') "
-        "WHERE is_sample = 0";
-    // One task in forty lasts whole days (one to three): the band above the hours shows it.
-    const QByteArray wholeDays =
-        "UPDATE TODO_PROJECT SET "
-        "start_date = strftime('%Y-%m-%d 00:00:00.000', start_date), "
-        "end_date = strftime('%Y-%m-%d 23:59:00.000', start_date, '+' || (todo_id % 3) || ' days') "
-        "WHERE is_sample = 0 AND todo_id % 40 = 0";
-    const bool ok = executeSql(db, sql.constData()) && executeSql(db, wholeDays.constData());
-    sqlite3_close(db);
-    return ok;
-}
-
 // Moves the first tasks into the shown week, eight at each hour from 07:00 to 18:59 of
 // each day, an hour long: every hour of the week and day pages overlaps eight times.
 bool crowdTasks(const QString& path)
@@ -345,7 +318,7 @@ int main(int argc, char** argv)
 
     QDir().mkpath(Tavix::Paths::userDataDir());
     const QString store = Tavix::Paths::databaseFile();
-    if (!generateTaskDatabase(store, 10000, Now) || !spreadTasks(store) || !Tavix::Pool::instance()->start()) {
+    if (!generateTaskDatabase(store, 10000, Now) || !spreadTasks(store, Now) || !Tavix::Pool::instance()->start()) {
         std::fprintf(stderr, "cannot set up the store\n");
         return 1;
     }
@@ -482,7 +455,7 @@ int main(int argc, char** argv)
         std::map<int, std::map<CalendarMode, double>> spread;
         for (const int count : {50000, 100000}) {
             QFile::remove(store);
-            if (!generateTaskDatabase(store, count, Now) || !spreadTasks(store) || !Tavix::Pool::instance()->start()) {
+            if (!generateTaskDatabase(store, count, Now) || !spreadTasks(store, Now) || !Tavix::Pool::instance()->start()) {
                 std::fprintf(stderr, "cannot set up the spread store\n");
                 return 1;
             }

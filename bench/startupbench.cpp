@@ -11,7 +11,7 @@
 // one second after its paint. Runs alternate between the two, so that a change in the
 // machine's load falls on both alike. Pool::start() alone on the same file (in this
 // process) shows the store's share of the start. TZ unset, offscreen.
-// Usage: startupbench [runs]     (STARTUPBENCH_KEEP=1 keeps the stores and homes for profiling;
+// Usage: startupbench [runs] [with_service]     (STARTUPBENCH_KEEP=1 keeps the stores and homes for profiling;
 //                                 STARTUPBENCH_TASKS=0,10000 measures only those stores)
 //
 // Prints one line per store: tasks=N home=ms reference=ms home_min= home_max= wall_ratio=
@@ -21,6 +21,12 @@
 // home_private_dirty_mib= reference_private_dirty_mib= private_dirty_ratio= (its dirty part,
 // what each wrote: the figure that the machine's load does not move)
 // Goals: ratio <= 1.5 at 10k and 50k tasks, rss_ratio <= 1.5 at 50k.
+// Then (alone with "with_service") the case of the background service that starts beside Tavix, on
+// stores of 10k and 50k tasks, crowded (all on one day) or spread (over two years, with 100
+// series due since their start): case=with_service tasks=N store=crowded|spread home=ms
+// (the home, the service started at the same moment) reference=ms (the same start with the
+// service already at rest) home_min= home_max= home_cpu= reference_cpu= ratio=home/reference
+// on the wall-clock time, with goal=1.25 at 50k.
 #include "BenchSupport.h"
 #include "Paths.h"
 #include "Pool.h"
@@ -33,8 +39,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -86,13 +94,17 @@ struct Start
 };
 
 // Starts the program and waits for the marker in its output; then, after SettleMs, reads
-// its resident memory and ends it with SIGTERM.
+// its resident memory and ends it with SIGTERM. startFirst, when given, runs right before the
+// program starts (another program started at the same moment, as the launcher starts the
+// service and then Tavix).
 Start timedStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                 const QByteArray& marker)
+                 const QByteArray& marker, const std::function<void()>& startFirst = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (startFirst)
+        startFirst();
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
@@ -125,6 +137,108 @@ Start timedStart(const QString& program, const QStringList& arguments, const QPr
     return start;
 }
 
+// The background service of a user, its output in a file of the user's (read for its ready
+// line, and never a pipe that a busy run could fill).
+class ServiceRun
+{
+public:
+    explicit ServiceRun(const QProcessEnvironment& environment, const QString& logFile)
+        : m_logFile(logFile)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(logFile);
+    }
+    ~ServiceRun()
+    {
+        if (m_process.processId() > 0 && m_process.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(TimeoutMs))
+            m_process.kill();
+    }
+    void start()
+    {
+        m_process.start(QStringLiteral(TAVIX_DAEMON), QStringList());
+        m_process.waitForStarted(TimeoutMs);
+    }
+    // Waits until the service runs and has been at rest for SettleMs.
+    bool waitUntilResting()
+    {
+        QDeadlineTimer deadline(TimeoutMs);
+        while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+            QFile log(m_logFile);
+            if (log.open(QIODevice::ReadOnly) && log.readAll().contains("TavixDaemon is running.")) {
+                QThread::msleep(SettleMs);
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        std::fprintf(stderr, "the service did not come to rest\n");
+        return false;
+    }
+
+private:
+    QProcess m_process;
+    QString m_logFile;
+};
+
+// The two stores of the with_service case: the generated tasks all on one day, or spread over
+// two years around now with the 100 series, due since their start (the service instances them).
+bool makeServiceStore(const QString& path, int tasks, bool spread)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return spread ? generateTaskDatabase(path, tasks, now) && spreadTasks(path, now) : generateTaskDatabase(path, tasks);
+}
+
+// Tavix's home when the service starts beside it at the same moment (as the launcher starts
+// them: the service, then Tavix), against the same start with the service already running and at rest: each on a
+// fresh copy of the store, in turns. The ratio is on the wall-clock time: what the service
+// costs a start is mostly a wait.
+int benchWithService(const QTemporaryDir& dir, int runs, const QList<int>& sizes)
+{
+    for (int tasks : sizes) {
+        for (bool spread : {false, true}) {
+            const char* storeName = spread ? "spread" : "crowded";
+            const QString store = dir.filePath(QStringLiteral("service-%1-%2.sqlite").arg(tasks).arg(storeName));
+            if (!makeServiceStore(store, tasks, spread)) {
+                std::fprintf(stderr, "could not generate the %s store of %d tasks\n", storeName, tasks);
+                return 1;
+            }
+            std::vector<double> beside, resting, besideCpu, restingCpu;
+            for (int run = 0; run < runs; ++run) {
+                for (bool atRest : {false, true}) {
+                    const QString user = dir.filePath(QStringLiteral("service-user-%1-%2-%3").arg(tasks).arg(storeName).arg(run));
+                    const QProcessEnvironment environment = userEnvironment(user, store);
+                    // Alarms of the store ring without a sound.
+                    QSettings(QDir(user).filePath(QStringLiteral("config/Dravmoor/Tavix.conf")), QSettings::IniFormat)
+                        .setValue(QStringLiteral("AlarmSoundType"), 0);
+                    ServiceRun service(environment, QDir(user).filePath(QStringLiteral("service-%1.log").arg(atRest)));
+                    if (atRest && (service.start(), !service.waitUntilResting()))
+                        return 1;
+                    const Start program = timedStart(QStringLiteral(TAVIX_PROGRAM), {}, environment, HomeShown,
+                                                     [&service, atRest] {
+                                                         if (!atRest)
+                                                             service.start();
+                                                     });
+                    if (program.ms < 0)
+                        return 1;
+                    (atRest ? resting : beside).push_back(program.ms);
+                    (atRest ? restingCpu : besideCpu).push_back(program.cpuMs);
+                }
+            }
+            const double besideMedian = median(beside);
+            const double restingMedian = median(resting);
+            std::printf("case=with_service tasks=%d store=%s home=%.1f reference=%.1f home_min=%.1f home_max=%.1f "
+                        "home_cpu=%.0f reference_cpu=%.0f ratio=%.2f%s\n",
+                        tasks, storeName, besideMedian, restingMedian, *std::min_element(beside.begin(), beside.end()),
+                        *std::max_element(beside.begin(), beside.end()), median(besideCpu), median(restingCpu),
+                        restingMedian > 0 ? besideMedian / restingMedian : 0.0, tasks >= 50000 ? " goal=1.25" : "");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 double poolTime(const QString& path)
 {
     auto* pool = new Pool(path, QStringLiteral("bench"));
@@ -152,14 +266,21 @@ int main(int argc, char** argv)
         std::printf("# stores kept in %s\n", qPrintable(dir.path()));
     }
 
-    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
-                "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
-    QList<int> sizes{0, 1000, 10000, 50000};
+    const bool withService = QCoreApplication::arguments().contains(QStringLiteral("with_service"));
+    QList<int> sizes = withService ? QList<int>{10000, 50000} : QList<int>{0, 1000, 10000, 50000};
     if (qEnvironmentVariableIsSet("STARTUPBENCH_TASKS")) {
         sizes.clear();
         for (const QString& size : qEnvironmentVariable("STARTUPBENCH_TASKS").split(QLatin1Char(','), Qt::SkipEmptyParts))
             sizes.append(size.toInt());
     }
+    if (withService) {
+        std::printf("# TZ unset, offscreen, median of %d runs, milliseconds; ratio on the wall-clock time of the home "
+                    "with the service starting beside Tavix against the service at rest; goal: ratio <= 1.25 at 50k\n",
+                    runs);
+        return benchWithService(dir, runs, sizes);
+    }
+    std::printf("# TZ unset, offscreen, median of %d runs, milliseconds and MiB; ratio on processor time; goals: "
+                "ratio <= 1.5 at 10k and 50k, rss_ratio <= 1.5 at 50k\n", runs);
     for (int tasks : qAsConst(sizes)) {
         const QString store = dir.filePath(QStringLiteral("store-%1.sqlite").arg(tasks));
         if (!generateTaskDatabase(store, tasks)) {
@@ -207,5 +328,11 @@ int main(int argc, char** argv)
                     median(referenceDirtyMiB) > 0 ? median(homeDirtyMiB) / median(referenceDirtyMiB) : 0.0);
         std::fflush(stdout);
     }
-    return 0;
+    // The service beside Tavix, on the stores of 10k tasks and up.
+    QList<int> serviceSizes;
+    for (int tasks : qAsConst(sizes)) {
+        if (tasks >= 10000)
+            serviceSizes.append(tasks);
+    }
+    return benchWithService(dir, runs, serviceSizes);
 }

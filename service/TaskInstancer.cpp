@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "Pool.h"
 #include "PoolOwnerLock.h"
+#include "ProcessLock.h"
 #include "SqliteConnector.h"
 #include "StoreSideFiles.h"
 #include "TavixLog.h"
@@ -22,6 +23,7 @@ namespace {
 const int SendTimeoutMs = 2000;
 // The failure of instancing, whatever keeps the store from it.
 const QString RecurrencesCause = QStringLiteral("recurrences");
+const char* const HeldByMainProgram = "The store is held by the main program; the recurrences are instanced a little later.";
 
 } // namespace
 
@@ -83,37 +85,60 @@ void TaskInstancer::instanceTasks()
 
 bool TaskInstancer::instanceInOwnPool()
 {
+    // Held from the load's end until the pool is gone, so that its last write is in the
+    // file before a main program may load it.
     Tavix::PoolOwnerLock lock;
-    if (!lock.tryLock(0)) {
-        // A lock file that cannot be used is told by the lock itself.
-        if (lock.heldByAnother())
-            tInfo() << "The store is held by the main program; the recurrences are instanced a little later.";
+    const Tavix::ProcessLock::State owner = Tavix::ProcessLock::probe(Tavix::Paths::poolOwnerLockFile());
+    if (owner != Tavix::ProcessLock::State::Free) {
+        if (owner == Tavix::ProcessLock::State::Held)
+            tInfo() << HeldByMainProgram;
+        else
+            lock.tryLock(0); // tells, once, what keeps the lock file from use
         return false;
     }
-    // The main program may have started just before the lock was taken.
-    if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs))
-        return true;
     // A file that keeps the store closed is told by the alarm checker, once: the pool would
     // say it again at each try.
     QString blocked;
     const bool openable = Tavix::StoreSideFiles::vet(Tavix::Paths::databaseFile(), &blocked);
     Tavix::Pool* pool = openable ? Tavix::Pool::instance() : nullptr;
-    bool done = pool != nullptr;
-    if (pool) {
-        pool->connector->setVacuumOnClose(false);
-        done = pool->start();
-    }
+    // The store is read and instanced without the lock: a main program starting meanwhile
+    // takes it and loads the store beside this read instead of waiting for the whole run.
+    // The result is written only under the lock, and only over the very store it came
+    // from; anything else leaves the run to whoever holds the store now, or to the retry.
+    const qint64 readVersion = pool ? pool->connector->changesByOthers() : -1;
+    if (pool)
+        tInfo() << "The service reads the store to instance the recurrences.";
+    bool done = pool && pool->start();
+    bool deferred = false;
     if (done) {
+        // The main program owns the file's upkeep: the service never compacts it.
+        pool->connector->setVacuumOnClose(false);
         pool->instanceNextTodo(nullptr);
-        done = pool->synchronizeToDatabase();
+        if (!lock.tryLock(0)) {
+            if (lock.heldByAnother())
+                tInfo() << HeldByMainProgram;
+            deferred = true;
+        } else if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs)) {
+            // A main program runs beside the lock (it could not take its file): it instances.
+            pool->unsynchronized->clear();
+        } else if (readVersion < 0 || pool->connector->changesByOthers() != readVersion) {
+            tInfo() << "The store changed while the service read it; the recurrences are instanced a little later.";
+            deferred = true;
+        } else {
+            done = pool->synchronizeToDatabase();
+        }
+        if (deferred) {
+            // Nothing of a run read from a store that is no longer the same reaches the file.
+            pool->unsynchronized->clear();
+            done = false;
+        }
     }
     if (done)
         Tavix::FailureNotice::ended(RecurrencesCause, QStringLiteral("The recurrences are instanced again."));
-    else
+    else if (!deferred)
         Tavix::FailureNotice::failed(RecurrencesCause, QString(),
                                      QStringLiteral("The recurrences could not be instanced; the service tries "
                                                     "again later."));
-    // Freed before the lock is given up, so that its last write is in the file by then.
     delete pool;
     // The pool's heap is free now; the idle service gives it back to the system.
     malloc_trim(0);

@@ -12,11 +12,13 @@ class QTimer;
 // moved a day or more from it. The service calls dayCheck() when the clock or the zone
 // changed as well.
 // When the main program answers on "TavixLocalService" it is asked to instance its own
-// pool ("START_TASK_INSTANCING"); otherwise the service instances through a pool of its
-// own, but only while it holds the store's owner lock (Tavix::PoolOwnerLock), so that a
-// main program starting meanwhile waits for the result instead of instancing the same
-// recurrence again. A run that could not take place (the main program holds the store
-// while it starts) is tried again every RetryDelayMs until it took place.
+// pool ("START_TASK_INSTANCING"); otherwise the service reads the store into a pool of its
+// own and instances there without holding the store, so that a main program starting
+// meanwhile loads beside it. Only the write takes the store's owner lock
+// (Tavix::PoolOwnerLock), and only when nobody else wrote since the read: a main program
+// that took the store meanwhile instances it itself, and never the same recurrence twice.
+// A run that could not take place (the main program holds the store, or the store changed
+// under the read) is tried again every RetryDelayMs until it took place.
 class TaskInstancer : public QObject
 {
     Q_OBJECT

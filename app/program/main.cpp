@@ -40,7 +40,7 @@ const int ExitStoreHeld = 2;
 // The name the background service writes into the lock notes of the files it holds.
 const char* const ServiceProgram = "TavixDaemon";
 // How long Tavix keeps trying to reach the program that holds the store (a Tavix too busy
-// to answer, or the background service in an instancing run of its own) before it tells
+// to answer, or the background service writing an instancing run of its own) before it tells
 // the user, and how long it waits for the lock between two tries.
 const int StoreOwnerWaitMs = 20000;
 const int StoreOwnerRetryMs = 500;
@@ -90,8 +90,8 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner, const std::function<
             tInfo() << "Another program holds the task store; Tavix waits for it.";
             reported = true;
         }
-        // The background service holds the store for a short run of its own (it instances
-        // the day's recurrences): Tavix waits behind its splash. Any other holder is a Tavix
+        // The background service holds the store for a short write of its own (the day's
+        // recurrences, instanced): Tavix waits behind its splash. Any other holder is a Tavix
         // that does not answer, and the user is told that Tavix waits for it.
         if (Tavix::ProcessLock::holderName(Tavix::Paths::poolOwnerLockFile()) == QLatin1String(ServiceProgram))
             showSplash();
@@ -167,9 +167,9 @@ int main(int argc, char** argv)
 
     if (handedToRunningTavix(FirstShowCommandTimeoutMs))
         return 0;
-    // Held from before the store loads until its last write: the background service instances
-    // recurrences through a pool of its own only while nobody holds it, and Tavix waits here
-    // for such a run to end instead of loading the store half-way through it.
+    // Held from before the store loads until its last write: the background service writes
+    // the recurrences it instanced in a pool of its own only while nobody holds it, and Tavix
+    // waits here for such a write to end instead of loading the store half-way through it.
     Tavix::PoolOwnerLock storeOwner;
     // Gone once the home is on screen: its screen-sized picture and backing store would
     // otherwise stay for the program's life. Shown at once when the store is the service's

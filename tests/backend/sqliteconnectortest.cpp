@@ -247,6 +247,25 @@ private slots:
         QVERIFY(connector.queryError().isValid());
         QVERIFY(!connector.queryErrorText().isEmpty());
     }
+
+    // What tells a reader that its copy of the store is still the file's: another
+    // connection's commit moves the count, its own writes and a rolled-back write do not.
+    void shouldCountOnlyOtherConnectionsCommits()
+    {
+        const QString path = freshPath("changes.sqlite");
+        SqliteConnector reader(path, QStringLiteral("reader"));
+        SqliteConnector other(path, QStringLiteral("other"));
+        const qint64 read = reader.changesByOthers();
+        QVERIFY(read >= 0);
+        QVERIFY(reader.getQSqlQuery()->exec(QStringLiteral("INSERT INTO FIELD_TYPE (name, is_deleted) VALUES ('own', 0)")));
+        QCOMPARE(reader.changesByOthers(), read);
+        QVERIFY(other.startTransaction());
+        QVERIFY(other.getQSqlQuery()->exec(QStringLiteral("INSERT INTO FIELD_TYPE (name, is_deleted) VALUES ('no', 0)")));
+        QVERIFY(other.rollbackTransaction());
+        QCOMPARE(reader.changesByOthers(), read);
+        QVERIFY(other.getQSqlQuery()->exec(QStringLiteral("INSERT INTO FIELD_TYPE (name, is_deleted) VALUES ('yes', 0)")));
+        QVERIFY(reader.changesByOthers() != read);
+    }
 };
 
 QTEST_GUILESS_MAIN(SqliteConnectorTest)

@@ -138,6 +138,25 @@ private slots:
         QVERIFY(lock.tryLock(0));
     }
 
+    // Compacting rewrites the whole file while the store is held: the main program's job.
+    void shouldLeaveTheFilesFreePagesToTheMainProgram()
+    {
+        addDailySeries();
+        ServiceStore store;
+        QVERIFY(store.exec("INSERT INTO TODO_PROJECT (note) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                           "FROM n WHERE i < 200) SELECT hex(randomblob(2000)) FROM n"));
+        QVERIFY(store.exec("DELETE FROM TODO_PROJECT WHERE is_sample = 0"));
+        const int freePages = store.cell("PRAGMA freelist_count").toInt();
+        QVERIFY(freePages > 0);
+        const int before = liveTasks(store);
+        {
+            TaskInstancer instancer;
+            QCOMPARE(instancer.lastRunTime(), Start);
+        }
+        QCOMPARE(liveTasks(store), before + 1);
+        QVERIFY(store.cell("PRAGMA freelist_count").toInt() > 0);
+    }
+
     void shouldWaitWhileTheMainProgramHoldsTheStore()
     {
         addDailySeries();

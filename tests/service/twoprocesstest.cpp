@@ -10,6 +10,7 @@
 #include "FakeDBusService.h"
 #include "InstalledPrograms.h"
 #include "Pool.h"
+#include "ProcessLock.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
 #include "Recurrence.h"
@@ -36,6 +37,8 @@ const int SnoozeInterval = 300;
 // The daily series below started three days and an hour ago: its occurrences after the
 // sample's own day up to the first one ahead (two days ago, yesterday, today, tomorrow).
 const int DueInstances = 4;
+// Enough tasks that reading the store takes the service a noticeable while.
+const int FillerTasks = 40000;
 
 // A user on a display whose alarms ring without a sound, "now" fixed.
 QProcessEnvironment userEnvironment(const ProgramUser& user, const InstalledPrograms& programs, const QString& display)
@@ -82,6 +85,26 @@ StoreContent fillStore(const QString& path)
     }
     Clock::setFixed(QDateTime());
     return content;
+}
+
+// Tasks enough that the service's read of the store is still under way when a test stops it.
+void addFillerTasks(const QString& store, int count)
+{
+    StoreProbe::cell(store, QStringLiteral("INSERT INTO TODO_PROJECT (start_date, end_date, time_zone, last_mod_date, "
+                                           "creation_date, note) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                           "i + 1 FROM n WHERE i < %1) SELECT start_date, end_date, time_zone, "
+                                           "last_mod_date, creation_date, 'Filler ' || i FROM n, (SELECT * FROM "
+                                           "TODO_PROJECT WHERE is_sample = 0 LIMIT 1)")
+                                .arg(count));
+}
+
+// Occurrences stored more than once: the same series at the same start.
+int repeatedOccurrences(const QString& store)
+{
+    return StoreProbe::cell(store, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM TODO_PROJECT WHERE is_sample=0 "
+                                                  "AND is_deleted=0 AND recurrence_id > 0 GROUP BY recurrence_id, "
+                                                  "start_date HAVING COUNT(*) > 1)"))
+        .toInt();
 }
 
 int instancesOf(const QString& store, int series)
@@ -147,6 +170,25 @@ private:
         for (const FakeDBusService::Call& call : m_mce->calls())
             members << call.member + ' ' + call.arguments.join(',');
         return members;
+    }
+
+    // Both programs' world: a private X server, a user whose store holds the fixture, and
+    // the environment the programs run in.
+    struct SharedStore {
+        XServer xvfb;
+        ProgramUser user;
+        StoreContent content;
+        QProcessEnvironment environment;
+    };
+
+    bool prepare(SharedStore& world) const
+    {
+        const QString display = world.xvfb.start(StartTimeoutMs);
+        if (display.isEmpty())
+            return false;
+        world.content = fillStore(world.user.store());
+        world.environment = userEnvironment(world.user, m_programs, display);
+        return true;
     }
 
 private slots:
@@ -251,12 +293,11 @@ private slots:
 
     void shouldInstanceOnceWhenTheProgramStartsDuringTheServicesOwnRun()
     {
-        XServer xvfb;
-        const QString display = xvfb.start(StartTimeoutMs);
-        QVERIFY(!display.isEmpty());
-        ProgramUser user;
-        const StoreContent content = fillStore(user.store());
-        const QProcessEnvironment environment = userEnvironment(user, m_programs, display);
+        SharedStore world;
+        QVERIFY(prepare(world));
+        const ProgramUser& user = world.user;
+        const StoreContent& content = world.content;
+        const QProcessEnvironment& environment = world.environment;
         ProgramRun daemon(m_daemon, environment);
         ProgramRun tavix(m_tavix, environment);
         QVERIFY2(daemon.waitFor("TavixDaemon is running."), qPrintable(daemon.log()));
@@ -266,7 +307,46 @@ private slots:
         QVERIFY(terminate(daemon));
         QVERIFY(terminate(tavix));
         QCOMPARE(instancesOf(user.store(), content.series), DueInstances);
+        QCOMPARE(repeatedOccurrences(user.store()), 0);
         QCOMPARE(StoreProbe::cell(user.store(), "PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    void shouldLoadBesideAServiceThatReadsTheStoreAndInstanceEachOccurrenceOnce()
+    {
+        SharedStore world;
+        QVERIFY(prepare(world));
+        const ProgramUser& user = world.user;
+        addFillerTasks(user.store(), FillerTasks);
+        const StoreContent& content = world.content;
+        const QProcessEnvironment& environment = world.environment;
+        ProgramRun daemon(m_daemon, environment);
+        // The service is held in the middle of its own run, as a busy machine may hold it: it
+        // has begun to read the store (or, as it did before, took the store for the run).
+        const QString ownerLock = user.filePath(QStringLiteral("home/.tavix/tavix_db.owner.lock"));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return daemon.log().contains("The service reads the store to instance the recurrences.")
+                             || ProcessLock::holderName(ownerLock) == QLatin1String("TavixDaemon");
+                     },
+                     StartTimeoutMs),
+                 qPrintable(daemon.log()));
+        QVERIFY(daemon.signal(SIGSTOP));
+
+        // Tavix takes the store and shows its home without waiting for the service's run.
+        ProgramRun tavix(m_tavix, environment);
+        QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
+        QVERIFY2(!tavix.log().contains("Another program holds the task store"), qPrintable(tavix.log()));
+        QVERIFY(daemon.signal(SIGCONT));
+
+        // The service's run leaves the instancing to Tavix: each due occurrence once.
+        QVERIFY2(daemon.waitFor("The store is held by the main program"), qPrintable(daemon.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(instancesOf(user.store(), content.series), DueInstances, StartTimeoutMs);
+        QVERIFY(terminate(daemon));
+        QVERIFY(terminate(tavix));
+        QCOMPARE(instancesOf(user.store(), content.series), DueInstances);
+        QCOMPARE(repeatedOccurrences(user.store()), 0);
+        QCOMPARE(StoreProbe::cell(user.store(), "SELECT COUNT(*) FROM TODO_PROJECT WHERE note LIKE 'Filler %'").toInt(),
+                 FillerTasks);
     }
 };
 
