@@ -58,10 +58,11 @@ struct MappedChunkList
     std::vector<std::uintptr_t> chunks;
 };
 
+// Never destroyed: records may be released while the program's statics are torn down.
 MappedChunkList& mappedChunks()
 {
-    static MappedChunkList mapped;
-    return mapped;
+    static auto* mapped = new MappedChunkList;
+    return *mapped;
 }
 
 void addMappedChunk(const void* chunk)

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <QVector>
 
-// Rows of one kind in a row of todos, from first up to the next run's first, with the
-// kind's header above them where this run is the kind's first.
+// Consecutive rows of one kind: the tasks of todos from first up to the next run's first,
+// with the kind's header above them where this run is the kind's first.
 struct RowRun {
     int rowKind;
     int first;
