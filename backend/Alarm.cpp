@@ -29,11 +29,11 @@ Alarm::Alarm(DatabaseConnector* connector)
 
 Alarm::Alarm(DatabaseConnector* connector, int alarm_id, int todo_id, QDateTime last_mod_date, QDateTime alarm_time,
              bool is_active, int snooze, int snooze_interval, bool is_deleted)
-    : alarm_id(alarm_id)
+    : is_active(is_active)
+    , alarm_id(alarm_id)
     , todo_id(todo_id)
     , snooze(snooze)
     , snooze_interval(snooze_interval)
-    , is_active(is_active)
     , alarm_time(alarm_time.toUTC())
 {
     initRecord(connector, last_mod_date, is_deleted);

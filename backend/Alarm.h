@@ -19,11 +19,12 @@ public:
           bool is_active, int snooze, int snooze_interval, bool is_deleted);
     ~Alarm() override;
 
+    // First, so that it takes a byte the record's flags leave free.
+    bool is_active = false;
     int alarm_id = UnsetId;
     int todo_id = UnsetId;
     int snooze = 0;
     int snooze_interval = 5;
-    bool is_active = false;
     QDateTime alarm_time;
     Todo* todo = nullptr;
     Todo* removed_todo = nullptr;

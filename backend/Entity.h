@@ -46,19 +46,6 @@ public:
     // holds) and must not stay queued.
     enum WriteFailure : quint8 { NoWriteFailure, RowMissing, DatabaseBusy, Unwritable };
 
-    // The small members first, side by side: a store holds hundreds of thousands of
-    // records, and every padding byte counts as often.
-    bool is_new = true;
-    bool marked_for_removal = false;
-    bool synchronized = false;
-    bool is_deleted = false;
-    WriteFailure write_failure = NoWriteFailure;
-
-private:
-    // Kept beside the flags above, in the same word.
-    bool released_with_store = false;
-
-public:
     QDateTime last_mod_date;
     QString error_text;
     DatabaseConnector* connector = nullptr;
@@ -189,6 +176,20 @@ private:
     Pool* ownerPool() const { return store_link ? store_link->pool() : nullptr; }
     DatabaseConnector* persistTarget() const { return store_link ? store_link->connector() : nullptr; }
     void setOwnerPool(Pool* pool);
+
+public:
+    // The small members last, side by side: a store holds hundreds of thousands of
+    // records, and every padding byte counts as often. A record kind's own flags fill the
+    // bytes left after them.
+    bool is_new = true;
+    bool marked_for_removal = false;
+    bool synchronized = false;
+    bool is_deleted = false;
+    WriteFailure write_failure = NoWriteFailure;
+
+private:
+    // Kept beside the flags above, in the same word.
+    bool released_with_store = false;
 };
 
 } // namespace Tavix

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Tavix {
 
@@ -33,10 +36,6 @@ constexpr bool ArenaInUse = true;
 // size is that of a huge page on the usual systems.
 constexpr std::size_t ChunkBytes = std::size_t(2) << 20;
 constexpr std::size_t BlockAlignment = 8;
-// A record from a chunk starts 8 bytes past a 16-byte boundary; the heap aligns the
-// others to 16. So the address tells where a record came from.
-constexpr std::uintptr_t ArenaRecordBit = 8;
-constexpr std::align_val_t HeapRecordAlignment{16};
 // Blocks an arena takes from the heap before it starts a chunk: a record and its row each
 // count one.
 constexpr int HeapBlocks = 512;
@@ -48,6 +47,51 @@ constexpr int HeapBlocks = 512;
 constexpr std::size_t KeptChunks = 32;
 
 thread_local LoadArena* t_arena = nullptr;
+
+// The chunks mapped now, kept ones too, in address order: a record's chunk, found from its
+// address, tells whether the record came from a chunk or from the heap, so that records
+// need no padding to mark where they came from. A heap block never lies inside a mapped
+// chunk, and a chunk leaves the list before it is unmapped.
+struct MappedChunkList
+{
+    std::mutex mutex;
+    std::vector<std::uintptr_t> chunks;
+};
+
+// Never destroyed: records may be released while the program's statics are torn down.
+MappedChunkList& mappedChunks()
+{
+    static auto* mapped = new MappedChunkList;
+    return *mapped;
+}
+
+void addMappedChunk(const void* chunk)
+{
+    MappedChunkList& mapped = mappedChunks();
+    const auto address = reinterpret_cast<std::uintptr_t>(chunk);
+    const std::lock_guard<std::mutex> lock(mapped.mutex);
+    mapped.chunks.insert(std::lower_bound(mapped.chunks.begin(), mapped.chunks.end(), address), address);
+}
+
+void unmapChunk(void* chunk)
+{
+    {
+        MappedChunkList& mapped = mappedChunks();
+        const auto address = reinterpret_cast<std::uintptr_t>(chunk);
+        const std::lock_guard<std::mutex> lock(mapped.mutex);
+        const auto at = std::lower_bound(mapped.chunks.begin(), mapped.chunks.end(), address);
+        if (at != mapped.chunks.end() && *at == address)
+            mapped.chunks.erase(at);
+    }
+    ::munmap(chunk, ChunkBytes);
+}
+
+bool isMappedChunk(std::uintptr_t address)
+{
+    MappedChunkList& mapped = mappedChunks();
+    const std::lock_guard<std::mutex> lock(mapped.mutex);
+    return std::binary_search(mapped.chunks.cbegin(), mapped.chunks.cend(), address);
+}
 
 struct KeptChunkList
 {
@@ -74,7 +118,7 @@ void releaseKeptChunks()
         kept.releasePending = false;
     }
     for (void* chunk : unused)
-        ::munmap(chunk, ChunkBytes);
+        unmapChunk(chunk);
 }
 
 // A chunk of ChunkBytes at an address aligned to ChunkBytes, a kept one where there is
@@ -106,6 +150,7 @@ void* mapChunk()
     // A hint: where the system has no huge pages to give, the chunk fills page by page.
     ::madvise(chunk, ChunkBytes, MADV_HUGEPAGE);
 #endif
+    addMappedChunk(chunk);
     return chunk;
 }
 
@@ -128,41 +173,48 @@ LoadArena::~LoadArena()
     if (t_arena != this)
         return;
     t_arena = nullptr;
-    if (m_chunk)
-        unref(m_chunk);
+    if (!m_chunk)
+        return;
+    // No arena fills this chunk again before it empties, so the pages past its last block
+    // go back to the system now rather than stay resident, a whole huge page, for the
+    // store's life.
+    static const auto pageBytes = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto end = (reinterpret_cast<std::uintptr_t>(m_chunk) + m_used + pageBytes - 1) & ~(pageBytes - 1);
+    const auto chunkEnd = reinterpret_cast<std::uintptr_t>(m_chunk) + ChunkBytes;
+    if (end < chunkEnd)
+        ::madvise(reinterpret_cast<void*>(end), chunkEnd - end, MADV_DONTNEED);
+    unref(m_chunk);
 }
 
 char* LoadArena::allocate(std::size_t bytes)
 {
-    return t_arena ? t_arena->take(bytes, false) : nullptr;
+    return t_arena ? t_arena->take(bytes) : nullptr;
 }
 
 void* LoadArena::allocateRecord(std::size_t bytes)
 {
-    if (char* block = t_arena ? t_arena->take(bytes, true) : nullptr)
+    if (char* block = allocate(bytes))
         return block;
-    return ::operator new(bytes, HeapRecordAlignment);
+    return ::operator new(bytes);
 }
 
 void LoadArena::releaseRecord(void* record)
 {
-    if (reinterpret_cast<std::uintptr_t>(record) & ArenaRecordBit)
+    if (ArenaInUse && isMappedChunk(reinterpret_cast<std::uintptr_t>(chunkOf(record))))
         release(record);
     else
-        ::operator delete(record, HeapRecordAlignment);
+        ::operator delete(record);
 }
 
-char* LoadArena::take(std::size_t bytes, bool record)
+char* LoadArena::take(std::size_t bytes)
 {
     if (++m_blocks <= HeapBlocks)
         return nullptr;
     constexpr std::size_t FirstBlock = (sizeof(Chunk) + BlockAlignment - 1) & ~(BlockAlignment - 1);
     bytes = (bytes + BlockAlignment - 1) & ~(BlockAlignment - 1);
-    // A record may need 8 bytes of padding to start past a 16-byte boundary.
-    if (bytes + BlockAlignment > ChunkBytes - FirstBlock)
+    if (bytes > ChunkBytes - FirstBlock)
         return nullptr;
-    const auto padding = [&] { return record && !(m_used & ArenaRecordBit) ? BlockAlignment : 0; };
-    if (!m_chunk || m_used + padding() + bytes > ChunkBytes) {
+    if (!m_chunk || m_used + bytes > ChunkBytes) {
         void* memory = mapChunk();
         if (!memory)
             return nullptr;
@@ -171,7 +223,6 @@ char* LoadArena::take(std::size_t bytes, bool record)
         m_chunk = new (memory) Chunk;
         m_used = FirstBlock;
     }
-    m_used += padding();
     char* block = reinterpret_cast<char*>(m_chunk) + m_used;
     m_used += bytes;
     m_chunk->live.fetch_add(1, std::memory_order_relaxed);
@@ -207,7 +258,7 @@ void LoadArena::unref(Chunk* chunk)
         }
     }
     if (!kept) {
-        ::munmap(chunk, ChunkBytes);
+        unmapChunk(chunk);
         return;
     }
     if (!askRelease)

@@ -14,7 +14,8 @@ namespace Tavix {
 // so that a read of a few rows does not hold a chunk.
 //
 // A chunk counts its live blocks and empties when the last one is released, on whichever
-// thread; the arena holds a count on the chunk it is filling until it moves on or ends.
+// thread; the arena holds a count on the chunk it is filling until it moves on or ends,
+// and at its end gives the pages past the chunk's last block back to the system.
 // Empty chunks are kept for the next load until the program is back in its event loop
 // (without an application, not at all), so that a reload fills pages that are already
 // there and an idle program holds none. An arena made while another runs on the same
@@ -37,14 +38,14 @@ public:
     static void release(void* block);
 
     // Memory for a record, from the arena running on this thread or else from the heap;
-    // releaseRecord() tells the two apart by the address alone.
+    // releaseRecord() tells the two apart by the address alone, from the chunks mapped.
     static void* allocateRecord(std::size_t bytes);
     static void releaseRecord(void* record);
 
 private:
     struct Chunk;
 
-    char* take(std::size_t bytes, bool record);
+    char* take(std::size_t bytes);
     static Chunk* chunkOf(const void* block);
     static void unref(Chunk* chunk);
 

@@ -3,6 +3,7 @@
 #include "Todo.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Tavix {
 
@@ -10,6 +11,7 @@ namespace {
 
 // Longer tasks are kept aside: the ordered part looks back this far from a query's start.
 const qint64 LongestOrderedMs = 7LL * 24 * 3600 * 1000;
+static_assert(LongestOrderedMs <= std::numeric_limits<qint32>::max(), "an ordered task's length fits its entry");
 
 } // namespace
 
@@ -44,7 +46,7 @@ void TaskDateIndex::rebuild()
             const qint64 start = task->start_date.toMSecsSinceEpoch();
             const qint64 end = task->end_date.toMSecsSinceEpoch();
             if (end >= start && end - start <= LongestOrderedMs) {
-                m_ordered.push_back(Entry{start, end, position});
+                m_ordered.push_back(Entry{start, qint32(end - start), position});
                 continue;
             }
         }
@@ -62,7 +64,7 @@ QList<Todo*> TaskDateIndex::touching(qint64 fromMs, qint64 toMs)
     const auto first = std::lower_bound(m_ordered.cbegin(), m_ordered.cend(), fromMs - LongestOrderedMs,
                                         [](const Entry& entry, qint64 at) { return entry.start < at; });
     for (auto it = first; it != m_ordered.cend() && it->start <= toMs; ++it) {
-        if (it->end >= fromMs)
+        if (it->start + it->length >= fromMs)
             positions.push_back(it->position);
     }
     // In the list's order, as a walk of the whole list finds them.

@@ -34,9 +34,11 @@ public:
     QList<Todo*> touching(qint64 fromMs, qint64 toMs);
 
 private:
+    // Sixteen bytes: an ordered task lasts at most LongestOrderedMs, which its length in
+    // milliseconds holds.
     struct Entry {
         qint64 start;
-        qint64 end;
+        qint32 length;
         int position;
     };
 

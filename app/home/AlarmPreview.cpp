@@ -7,12 +7,14 @@
 
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVector>
 
-#include <deque>
-
-struct PendingEntry {
-    int kind;
-    Todo* task;
+// Consecutive rows of one kind: the tasks of todos from first up to the next run's first,
+// with the kind's header above them where this run is the kind's first.
+struct RowRun {
+    int rowKind;
+    int first;
+    bool header;
 };
 
 struct AlarmPreviewPrivate {
@@ -21,9 +23,12 @@ struct AlarmPreviewPrivate {
     bool missedHeaderPending = true;
     bool alarmHeaderPending = true;
     bool recurrenceHeaderPending = true;
-    // Headers and rows not built yet, in order, and the bottom of the built ones. A strip
-    // may hold tens of thousands; only the few on screen are taken off the front.
-    std::deque<PendingEntry> pending;
+    // The headers and rows in order, as runs over todos: a strip may hold tens of
+    // thousands of rows, and only the few on screen are built. The first run whose start
+    // is not built yet, the first row not built, and the bottom of the built ones.
+    QVector<RowRun> runs;
+    int nextRun = 0;
+    int nextRow = 0;
     int builtBottom = 0;
     bool buildScheduled = false;
     bool held = false;
@@ -73,7 +78,9 @@ void AlarmPreview::clear()
     d->alarmHeaderPending = true;
     d->recurrenceHeaderPending = true;
     d->todos.clear();
-    d->pending.clear();
+    d->runs.clear();
+    d->nextRun = 0;
+    d->nextRow = 0;
     d->builtBottom = RowsMargin;
     // An emptied strip must not scroll through the room its old rows needed.
     setMinimumHeight(MinimumHeight);
@@ -82,29 +89,17 @@ void AlarmPreview::clear()
 
 void AlarmPreview::addMissedAlarm(Todo* task)
 {
-    if (d->missedHeaderPending) {
-        addEntry(MissedHeader, nullptr);
-        d->missedHeaderPending = false;
-    }
-    addEntry(MissedRow, task);
+    addRow(MissedRow, task, d->missedHeaderPending);
 }
 
 void AlarmPreview::addAlarm(Todo* task)
 {
-    if (d->alarmHeaderPending) {
-        addEntry(AlarmHeader, nullptr);
-        d->alarmHeaderPending = false;
-    }
-    addEntry(AlarmRow, task);
+    addRow(AlarmRow, task, d->alarmHeaderPending);
 }
 
 void AlarmPreview::addRecurrence(Todo* task)
 {
-    if (d->recurrenceHeaderPending) {
-        addEntry(RecurrenceHeader, nullptr);
-        d->recurrenceHeaderPending = false;
-    }
-    addEntry(RecurrenceRow, task);
+    addRow(RecurrenceRow, task, d->recurrenceHeaderPending);
 }
 
 void AlarmPreview::holdLayout()
@@ -119,16 +114,42 @@ void AlarmPreview::releaseLayout()
     buildVisibleRows();
 }
 
-void AlarmPreview::addEntry(EntryKind kind, Todo* task)
+void AlarmPreview::addRow(EntryKind kind, Todo* task, bool& headerPending)
 {
-    if (task) {
-        d->todos.append(task);
-        if (!d->held)
-            makeRoomForRows();
+    if (headerPending || d->runs.isEmpty() || d->runs.constLast().rowKind != kind)
+        d->runs.append({kind, d->todos.size(), headerPending});
+    headerPending = false;
+    d->todos.append(task);
+    if (d->held)
+        return;
+    makeRoomForRows();
+    buildVisibleRows();
+}
+
+bool AlarmPreview::hasPending() const
+{
+    return d->nextRun < d->runs.size() || d->nextRow < d->todos.size();
+}
+
+QWidget* AlarmPreview::buildNext()
+{
+    // A run's header comes before its first row.
+    while (d->nextRun < d->runs.size() && d->runs.at(d->nextRun).first <= d->nextRow) {
+        const RowRun& run = d->runs.at(d->nextRun++);
+        if (run.header)
+            return build(headerOf(EntryKind(run.rowKind)), nullptr);
     }
-    d->pending.push_back({kind, task});
-    if (!d->held)
-        buildVisibleRows();
+    Todo* task = d->todos.at(d->nextRow++);
+    return build(EntryKind(d->runs.at(d->nextRun - 1).rowKind), task);
+}
+
+AlarmPreview::EntryKind AlarmPreview::headerOf(EntryKind rowKind)
+{
+    switch (rowKind) {
+    case MissedRow: return MissedHeader;
+    case AlarmRow: return AlarmHeader;
+    default: return RecurrenceHeader;
+    }
 }
 
 void AlarmPreview::buildVisibleRows()
@@ -139,10 +160,8 @@ void AlarmPreview::buildVisibleRows()
     const int shown = view ? view->height() : height();
     const int screens = d->painted ? 2 : 1;
     const int wanted = -y() + screens * qMax(shown, int(MinimumHeight));
-    while (!d->pending.empty() && d->builtBottom < wanted) {
-        const PendingEntry entry = d->pending.front();
-        d->pending.pop_front();
-        QWidget* widget = build(EntryKind(entry.kind), entry.task);
+    while (hasPending() && d->builtBottom < wanted) {
+        QWidget* widget = buildNext();
         d->rowsLayout->addWidget(widget);
         widget->show();
         d->builtBottom += widget->minimumHeight() + RowsSpacing;
@@ -151,7 +170,7 @@ void AlarmPreview::buildVisibleRows()
 
 void AlarmPreview::scheduleBuild()
 {
-    if (d->pending.empty() || d->buildScheduled || d->held)
+    if (!hasPending() || d->buildScheduled || d->held)
         return;
     d->buildScheduled = true;
     QTimer::singleShot(0, this, [this]() {

@@ -63,7 +63,12 @@ protected:
 
 private:
     enum EntryKind { MissedHeader, AlarmHeader, RecurrenceHeader, MissedRow, AlarmRow, RecurrenceRow };
-    void addEntry(EntryKind kind, Todo* task);
+    // Adds a row of the kind, below its kind's header where headerPending (then cleared).
+    void addRow(EntryKind kind, Todo* task, bool& headerPending);
+    bool hasPending() const;
+    // Builds the next header or row not built yet; hasPending() must be true.
+    QWidget* buildNext();
+    static EntryKind headerOf(EntryKind rowKind);
     void buildVisibleRows();
     void scheduleBuild();
     QWidget* build(EntryKind kind, Todo* task);

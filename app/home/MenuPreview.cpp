@@ -19,7 +19,9 @@
 #include <climits>
 
 struct MenuPreviewPrivate {
+    // The tasks on the lines, and how many were added: a tile of every task shows three.
     QList<Tavix::Todo*> todos;
+    int count = 0;
     ScaledPixmap texture;
     MenuPreviewLabel* lines[MenuPreview::LineCount] = {};
 };
@@ -97,6 +99,7 @@ void MenuPreview::setIcon(const QPixmap& icon)
 void MenuPreview::clear()
 {
     d->todos.clear();
+    d->count = 0;
     for (auto* line : d->lines) {
         line->setText(QString());
         line->iconVisible = false;
@@ -107,9 +110,9 @@ void MenuPreview::clear()
 
 void MenuPreview::addTodo(Tavix::Todo* todo)
 {
-    d->todos.append(todo);
-    if (d->todos.size() > LineCount)
+    if (++d->count > LineCount)
         return;
+    d->todos.append(todo);
     for (int i = 0; i < d->todos.size(); ++i) {
         MenuPreviewLabel* line = d->lines[i];
         line->setText(todoDisplayText(d->todos.at(i), TodoTextLength));
@@ -123,6 +126,11 @@ void MenuPreview::addTodo(Tavix::Todo* todo)
 QList<Tavix::Todo*> MenuPreview::todos() const
 {
     return d->todos;
+}
+
+int MenuPreview::count() const
+{
+    return d->count;
 }
 
 void MenuPreview::setLineText(int index, const QString& text)

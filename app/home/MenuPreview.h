@@ -33,9 +33,11 @@ public:
 
     // Forgets the tasks and blanks the lines.
     void clear();
-    // Appends the task; the first three tasks fill the lines in order.
+    // Counts the task; the first three tasks fill the lines in order.
     void addTodo(Tavix::Todo* todo);
+    // The tasks on the lines, and how many tasks were added since the last clear().
     QList<Tavix::Todo*> todos() const;
+    int count() const;
 
     // Writes one line as a plain text with its icon.
     void setLineText(int line, const QString& text);

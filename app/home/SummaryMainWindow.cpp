@@ -686,6 +686,9 @@ void SummaryMainWindow::queryFinished(int run)
         }
     }
     locker.unlock();
+    // The previews keep what they show; the query's list of every task goes.
+    d->previewQuery = nullptr;
+    d->pool->deleteQuery(query);
 
     ui->thingsButton->setNumber(results.size());
     ui->todayButton->setNumber(todayCount);
@@ -739,6 +742,9 @@ void SummaryMainWindow::alarmQueryFinished()
             strip->addRecurrence(sample);
     }
     locker.unlock();
+    // The strip keeps what it shows; the query's list of every task goes.
+    d->pool->deleteQuery(d->alarmQuery);
+    d->alarmQuery = nullptr;
     strip->releaseLayout();
     d->stripShown = true;
     update();

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(waitForCounts(&home));
         QCOMPARE(button(&home, "thingsButton")->number(), 2);
         QCOMPARE(button(&home, "todayButton")->number(), today);
-        QCOMPARE(tile(&home, "todayWidget")->todos().size(), today);
+        QCOMPARE(tile(&home, "todayWidget")->count(), today);
     }
 
     void shouldShowZeroOnAnEmptyStore()
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(waitForCounts(&home));
         QCOMPARE(button(&home, "thingsButton")->number(), 0);
         QCOMPARE(button(&home, "todayButton")->number(), 0);
-        QVERIFY(tile(&home, "thingsWidget")->todos().isEmpty());
+        QCOMPARE(tile(&home, "thingsWidget")->count(), 0);
     }
 
     void shouldShowOnlyTheLatestRunsResult()
@@ -132,7 +132,7 @@ private slots:
         QCoreApplication::processEvents();
 
         QCOMPARE(button(&home, "thingsButton")->number(), 5);
-        QCOMPARE(tile(&home, "thingsWidget")->todos().size(), 5);
+        QCOMPARE(tile(&home, "thingsWidget")->count(), 5);
     }
 
     void shouldSortTheTilesAsTheTaskLists()
@@ -149,7 +149,7 @@ private slots:
 
         Config::instance()->taskListSortBy = Tavix::SortType::CreationDateAsc;
         home.updatePreviews();
-        QTRY_COMPARE(tile(&home, "thingsWidget")->todos().size(), 2);
+        QTRY_COMPARE(tile(&home, "thingsWidget")->count(), 2);
         QCOMPARE(tile(&home, "thingsWidget")->line(0)->text(), QString("Older"));
     }
 };

@@ -130,7 +130,9 @@ private slots:
             tasks.push_back(task(note));
             tile.addTodo(tasks.back().get());
         }
-        QCOMPARE(tile.todos().size(), 5);
+        QCOMPARE(tile.count(), 5);
+        // It keeps the tasks on its lines only.
+        QCOMPARE(tile.todos(), (QList<Todo*>{tasks[0].get(), tasks[1].get(), tasks[2].get()}));
         for (int i = 0; i < MenuPreview::LineCount; ++i) {
             QCOMPARE(tile.line(i)->text(), QString::fromLatin1(QList<const char*>{"One", "Two", "Three"}.at(i)));
             QCOMPARE(tile.line(i)->color, QColor(Qt::white));
@@ -138,6 +140,7 @@ private slots:
         }
 
         tile.clear();
+        QCOMPARE(tile.count(), 0);
         QVERIFY(tile.todos().isEmpty());
         for (int i = 0; i < MenuPreview::LineCount; ++i) {
             QVERIFY(tile.line(i)->text().isEmpty());

@@ -102,6 +102,9 @@ private slots:
         QCOMPARE(button(&home, "thingsButton")->number(), 3);
         QCOMPARE(button(&home, "todayButton")->number(), 1);
         QTRY_COMPARE(log.count("Home shown with 3 things, 1 today"), 1);
+        // The previews and the strip keep what they show: the queries that listed every task
+        // are gone.
+        QCOMPARE(Tavix::Pool::instance()->queries->size(), 0);
         home.repaint();
         QCOMPARE(log.count("Home shown with"), 1);
     }
