@@ -100,9 +100,12 @@ private slots:
         QVERIFY(!notes.waitForCalls(2, 500));
         QCOMPARE(notes.calls().first().arguments, QStringList{"Settings saved."});
 
-        QSettings stored(configFile(), QSettings::IniFormat);
-        QCOMPARE(stored.value(QStringLiteral("EnableDaemon")).toString(), QStringLiteral("false"));
-        QCOMPARE(stored.value(QStringLiteral("AlarmSoundVolume")).toInt(), 3);
+        // The note goes out just before the hub writes the settings: the file follows it.
+        const auto storedValue = [this](const QString& key) {
+            return QSettings(configFile(), QSettings::IniFormat).value(key).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedValue(QStringLiteral("EnableDaemon")), QStringLiteral("false"), Timeout);
+        QCOMPARE(storedValue(QStringLiteral("AlarmSoundVolume")).toInt(), 3);
         QCOMPARE(tavix.process.state(), QProcess::Running);
         // The service reads the stored choice itself, and ends.
         QVERIFY2(QTest::qWaitFor([&] { return !ProgramUser::isAlive(service); }, Timeout), qPrintable(tavix.log()));
