@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,24 @@ void radixSort(Keyed& items, Keyed& buffer)
     }
 }
 
+// Scratch space of the sorts by date, shared by every thread: a list of tens of thousands
+// of tasks would otherwise take fresh pages from the system on every sort, and a copy kept
+// per thread would hold megabytes for each worker that once sorted. A sort that finds it
+// in use takes its own for once. It is never destroyed, so that a worker still sorting
+// while the program ends finds it.
+struct SortScratch
+{
+    std::mutex mutex;
+    Keyed keyed;
+    Keyed buffer;
+};
+
+SortScratch& sortScratch()
+{
+    static SortScratch* const scratch = new SortScratch;
+    return *scratch;
+}
+
 // Sorts by a stored date, earliest first or latest first; equal dates keep their order.
 // Stored dates are UTC, so their instants order local times as well, with no zone look-up.
 void sortByInstant(QList<Todo*>& tasks, QDateTime Todo::*date, bool latestFirst)
@@ -49,10 +68,12 @@ void sortByInstant(QList<Todo*>& tasks, QDateTime Todo::*date, bool latestFirst)
     const int count = tasks.size();
     if (count < 2)
         return;
-    // Scratch space kept per thread: a list of tens of thousands of tasks would otherwise
-    // take fresh pages from the system on every sort.
-    thread_local Keyed keyed;
-    thread_local Keyed buffer;
+    SortScratch& shared = sortScratch();
+    const std::unique_lock<std::mutex> sharing(shared.mutex, std::try_to_lock);
+    Keyed ownKeyed;
+    Keyed ownBuffer;
+    Keyed& keyed = sharing.owns_lock() ? shared.keyed : ownKeyed;
+    Keyed& buffer = sharing.owns_lock() ? shared.buffer : ownBuffer;
     keyed.resize(size_t(count));
     qint64 lowest = std::numeric_limits<qint64>::max();
     qint64 greatest = std::numeric_limits<qint64>::min();
@@ -206,6 +227,14 @@ void sortByTitle(QList<Todo*>& tasks, const TaskSorter::TitleFunction& titleOf, 
 }
 
 } // namespace
+
+void TaskSorter::releaseScratch()
+{
+    SortScratch& shared = sortScratch();
+    const std::lock_guard<std::mutex> sharing(shared.mutex);
+    Keyed().swap(shared.keyed);
+    Keyed().swap(shared.buffer);
+}
 
 QString TaskSorter::title(const Todo* task)
 {

@@ -25,6 +25,9 @@ public:
     // Sorts in the given order; any value outside the SortType range leaves the list as
     // it is. The title orders take their keys from titleOf (title() by default).
     static void sort(QList<Todo*>& tasks, int order, const TitleFunction& titleOf = TitleFunction());
+    // Gives back the scratch space that the sorts by date keep for the next one: a program
+    // at rest need not hold it (a megabyte and a half for 50,000 tasks).
+    static void releaseScratch();
 };
 
 } // namespace Tavix

@@ -30,6 +30,7 @@
 #include "SharedConstants.h"
 #include "StoreLocker.h"
 #include "StoreReload.h"
+#include "TaskSorter.h"
 #include "TavixLog.h"
 #include "TextureButton.h"
 #include "ThemeEngine.h"
@@ -56,6 +57,8 @@
 
 #include <algorithm>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -1089,6 +1092,12 @@ void SummaryMainWindow::paintEvent(QPaintEvent* event)
         // before.
         Tavix::UnifiedPluginManager* plugins = Tavix::UnifiedPluginManager::instance();
         QTimer::singleShot(PluginLoadDelayMs, plugins, &Tavix::UnifiedPluginManager::loadPending);
+        // What the home's start used and let go goes back to the system, and so does the
+        // scratch of its sorts: the home at rest holds only what it shows.
+        QTimer::singleShot(0, this, [] {
+            Tavix::TaskSorter::releaseScratch();
+            malloc_trim(0);
+        });
     }
 }
 
