@@ -2,6 +2,7 @@
 #define TAVIX_ALARM_H
 
 #include "Entity.h"
+#include "RarePointer.h"
 
 namespace Tavix {
 
@@ -21,13 +22,14 @@ public:
 
     // First, so that it takes a byte the record's flags leave free.
     bool is_active = false;
+    // The task that the record's deletion unlinked it from, for its undelete.
+    RarePointer<Todo> removed_todo;
     int alarm_id = UnsetId;
     int todo_id = UnsetId;
     int snooze = 0;
     int snooze_interval = 5;
     QDateTime alarm_time;
     Todo* todo = nullptr;
-    Todo* removed_todo = nullptr;
 
     // A UTC value is stored as it is; any other value is a wall time of the task's zone
     // (of the device's zone without a task). Marks nothing modified.

@@ -98,7 +98,7 @@ bool Binary::save()
     error_text.clear();
     if (data && data->size() > MaximumDataBytes) {
         error_text = QStringLiteral("the attachment holds %1 bytes, more than the store takes").arg(data->size());
-        tError() << "Attachment" << binary_id << "cannot be written:" << error_text;
+        tError() << "Attachment" << binary_id << "cannot be written:" << error_text.text();
         write_failure = Unwritable;
         return false;
     }

@@ -2,6 +2,7 @@
 #define TAVIX_BINARY_H
 
 #include "Entity.h"
+#include "RarePointer.h"
 
 #include <QByteArray>
 
@@ -32,7 +33,8 @@ public:
     int size = 0;
     QByteArray* data = nullptr; // owned; null once freed
     Todo* todo = nullptr;
-    Todo* removed_todo = nullptr;
+    // The task that the record's deletion unlinked it from, for its undelete.
+    RarePointer<Todo> removed_todo;
 
     void setTodo(Todo* task);
 

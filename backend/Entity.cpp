@@ -59,7 +59,8 @@ void Entity::operator delete(void* record)
 
 QSqlQuery* Entity::sqlQuery() const
 {
-    return connector ? connector->getQSqlQuery() : nullptr;
+    DatabaseConnector* target = connector();
+    return target ? target->getQSqlQuery() : nullptr;
 }
 
 void Entity::modified()
@@ -127,7 +128,6 @@ bool Entity::remove()
 
 void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
 {
-    connector = newConnector;
     if (newConnector != persistTarget())
         store_link = StoreLink::to(ownerPool(), newConnector);
 }
@@ -293,14 +293,15 @@ bool Entity::prepareAndRun(const QString& statement, const Binder& bind)
         return false;
     // A statement that does not prepare is reported with the driver's own reason, not
     // with the binding error that running it anyway would leave.
-    if (connector->prepareRecordStatement(statement)) {
+    DatabaseConnector* target = connector();
+    if (target->prepareRecordStatement(statement)) {
         if (bind)
             bind(*query);
         query->exec();
     }
     const bool ok = checkDbCommand();
     if (!ok)
-        connector->forgetRecordStatement();
+        target->forgetRecordStatement();
     return ok;
 }
 
@@ -312,7 +313,8 @@ const QString lastModPlaceholder = QStringLiteral(":last_mod_date");
 
 bool Entity::runInsert(const QString& statement, int& id)
 {
-    QSqlDatabase* database = connector ? connector->getQSqlDatabase() : nullptr;
+    DatabaseConnector* target = connector();
+    QSqlDatabase* database = target ? target->getQSqlDatabase() : nullptr;
     if (!database || !sqlQuery()) {
         tError() << "QSqlQuery not initialized!";
         error_text = QStringLiteral("QSqlQuery not initialized!");
@@ -373,7 +375,7 @@ bool Entity::runUpdate()
         error_text = QStringLiteral("No row of %1 has %2 %3: another program deleted it")
                          .arg(columns.table(), columns.idColumn())
                          .arg(rowId());
-        tError() << error_text;
+        tError() << error_text.text();
         ok = false;
     }
     if (query)

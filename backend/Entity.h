@@ -1,6 +1,7 @@
 #ifndef TAVIX_ENTITY_H
 #define TAVIX_ENTITY_H
 
+#include "RareText.h"
 #include "StoreLink.h"
 #include "StoredRow.h"
 #include "TavixTypes.h"
@@ -47,8 +48,10 @@ public:
     enum WriteFailure : quint8 { NoWriteFailure, RowMissing, DatabaseBusy, Unwritable };
 
     QDateTime last_mod_date;
-    QString error_text;
-    DatabaseConnector* connector = nullptr;
+
+    // The connector through which the record writes; null when it has none or that
+    // connector no longer exists.
+    DatabaseConnector* connector() const { return persistTarget(); }
 
     // Takes the current column values as those of the stored row, so that the next UPDATE
     // writes only what changes from here on. The row loaders call it for every record they
@@ -186,6 +189,8 @@ public:
     bool synchronized = false;
     bool is_deleted = false;
     WriteFailure write_failure = NoWriteFailure;
+    // The last save or SQL error of this record; emptied at the start of every save().
+    RareText error_text;
 
 private:
     // Kept beside the flags above, in the same word.

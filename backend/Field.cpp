@@ -31,9 +31,9 @@ Field::Field(DatabaseConnector* connector, int field_id, int todo_id, int field_
     : field_id(field_id)
     , todo_id(todo_id)
     , field_type_id(field_type_id)
-    , value(value)
     , db_id(db_id)
     , contact_id(contact_id)
+    , value(value)
 {
     initRecord(connector, last_mod_date, is_deleted);
 }
@@ -139,7 +139,7 @@ const StoredColumns& Field::storedColumns() const
 template<typename Make>
 auto Field::withColumnValues(Make make) const
 {
-    return make(todo_id, field_type_id, value, db_id, contact_id, is_deleted);
+    return make(todo_id, field_type_id, value, db_id.text(), contact_id.text(), is_deleted);
 }
 
 QVector<QVariant> Field::columnValues() const

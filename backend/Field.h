@@ -2,6 +2,7 @@
 #define TAVIX_FIELD_H
 
 #include "Entity.h"
+#include "RarePointer.h"
 
 namespace Tavix {
 
@@ -22,13 +23,17 @@ public:
     int field_id = UnsetId;
     int todo_id = UnsetId;
     int field_type_id = UnsetId;
+    // The task and field type that the record's deletion unlinked it from, for its
+    // undelete; beside the ids, where they fill the bytes before the value.
+    RarePointer<Todo> removed_todo;
+    RarePointer<FieldType> removed_field_type;
+    // A text carried with the value, and a contact field's reference to its contact:
+    // empty in the fields of every other type, so kept out of the record.
+    RareText db_id;
+    RareText contact_id;
     QString value;
-    QString db_id;
-    QString contact_id;
     FieldType* field_type = nullptr;
-    FieldType* removed_field_type = nullptr;
     Todo* todo = nullptr;
-    Todo* removed_todo = nullptr;
 
     void setValue(const QString& text) { value = text; modified(); }
     void setDbId(const QString& text) { db_id = text; modified(); }

@@ -668,7 +668,7 @@ bool Pool::writePending()
             }
             if (entity->write_failure == Entity::Unwritable) {
                 // Tried again it would fail again, and every later write with it.
-                tError() << "A record that the store cannot take is dropped:" << entity->error_text;
+                tError() << "A record that the store cannot take is dropped:" << entity->error_text.text();
             }
             if (entity->write_failure == Entity::RowMissing || entity->write_failure == Entity::Unwritable) {
                 i -= int(std::count(unsynchronized->cbegin(), unsynchronized->cbegin() + i, entity));
@@ -698,7 +698,7 @@ bool Pool::writePending()
     if (busy) {
         // Another program holds the database. Waiting once per record would stall the
         // caller for as many busy time-outs: give up now, keep everything for a later call.
-        const QString reason = busy->error_text;
+        const QString reason = busy->error_text.text();
         connector->setLastWriteBusy(true);
         connector->rollbackTransaction();
         restoreAll();
@@ -802,7 +802,7 @@ void Pool::tellRefusal()
     QString reason = acceptsWrites() ? QString() : connector->failureText();
     for (const Entity* entity : qAsConst(*unsynchronized)) {
         if (reason.isEmpty() && !entity->error_text.isEmpty())
-            reason = entity->error_text;
+            reason = entity->error_text.text();
     }
     if (reason.isEmpty())
         reason = connector->databaseError().text();

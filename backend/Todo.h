@@ -3,6 +3,7 @@
 
 #include "ChildList.h"
 #include "Entity.h"
+#include "RarePointer.h"
 
 #include <QList>
 
@@ -34,6 +35,9 @@ public:
     int recurrence_id = -1;
     bool is_done = false;
     bool is_sample = false;
+    // The rule that the record's deletion unlinked it from, for its undelete; beside the
+    // flags, where it fills the bytes before the dates.
+    RarePointer<Recurrence> removed_recurrence;
     QDateTime start_date;
     QDateTime end_date;
     QString time_zone;
@@ -47,7 +51,6 @@ public:
     ChildList<Field> fields;
     ChildList<Field> removed_fields;
     Recurrence* recurrence = nullptr;
-    Recurrence* removed_recurrence = nullptr;
 
     // Zone conversions by the fixed offset of time_zone (no daylight-saving rules).
     // A wall time of the task's zone to the stored UTC value; a UTC value passes unchanged.

@@ -100,11 +100,11 @@ public:
         // tasks down does not search the types' long field lists once per field.
         for (FieldType* type : qAsConst(types)) {
             for (Field* field : qAsConst(*type->fields)) {
-                if (!field->connector)
+                if (!field->connector())
                     field->field_type = nullptr;
             }
             type->fields->erase(std::remove_if(type->fields->begin(), type->fields->end(),
-                                               [](Field* field) { return !field->connector; }),
+                                               [](Field* field) { return !field->connector(); }),
                                 type->fields->end());
         }
     }

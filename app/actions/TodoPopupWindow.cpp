@@ -214,7 +214,7 @@ void TodoPopupWindow::buttonClicked()
     // Execute, Done and Not Done act on a stored task: a computed occurrence of a series
     // becomes its stored instance first, as for Edit and Delete.
     const bool changesTask = button == ui->executeButton || button == ui->doneButton || button == ui->notDoneButton;
-    if (changesTask && !d->todo->connector && !makeOccurrenceReal()) {
+    if (changesTask && !d->todo->connector() && !makeOccurrenceReal()) {
         hide();
         return;
     }
@@ -319,7 +319,7 @@ void TodoPopupWindow::deleteTodo()
         hide();
         return;
     }
-    if (!d->todo->connector && !makeOccurrenceReal()) {
+    if (!d->todo->connector() && !makeOccurrenceReal()) {
         hide();
         return;
     }
@@ -342,7 +342,7 @@ void TodoPopupWindow::deleteTodo()
 
 void TodoPopupWindow::edit()
 {
-    if (!d->todo->connector && !makeOccurrenceReal()) {
+    if (!d->todo->connector() && !makeOccurrenceReal()) {
         hide();
         return;
     }
@@ -377,7 +377,7 @@ bool TodoPopupWindow::makeOccurrenceReal()
         const QDateTime start = occurrence->startDate(Tavix::Utc);
         const QDateTime end = occurrence->endDate(Tavix::Utc);
         for (Tavix::Todo* instance : *rule->todos) {
-            if (instance->connector && instance->startDate(Tavix::Utc) == start
+            if (instance->connector() && instance->startDate(Tavix::Utc) == start
                 && instance->endDate(Tavix::Utc) == end) {
                 d->todo = instance;
                 return true;
@@ -392,7 +392,7 @@ bool TodoPopupWindow::makeOccurrenceReal()
 
 void TodoPopupWindow::updateTodoColor(const QColor& color)
 {
-    if (!d->todo || (!d->todo->connector && !makeOccurrenceReal())) {
+    if (!d->todo || (!d->todo->connector() && !makeOccurrenceReal())) {
         hide();
         return;
     }

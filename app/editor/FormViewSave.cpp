@@ -53,7 +53,7 @@ void FormView::releaseHeldTask()
 void FormView::setTodo(Todo* todo)
 {
     releaseHeldTask();
-    if (todo && !todo->connector) {
+    if (todo && !todo->connector()) {
         // A computed occurrence belongs to the query that made it; its stored instance is
         // what an opener edits.
         tError() << "The task editor got an occurrence that is not stored; it edits nothing";

@@ -303,7 +303,7 @@ private slots:
         QVERIFY(m_connector->getQSqlQuery()->exec(QStringLiteral("DROP TABLE THING")));
         LogCapture log;
         thing.save();
-        QVERIFY(thing.error_text.contains(QStringLiteral("no such table: THING")));
+        QVERIFY(thing.error_text.text().contains(QStringLiteral("no such table: THING")));
         QVERIFY(log.contains(QStringLiteral("Error occured while modifying the database:")));
         QVERIFY(!log.plainLines().join(QLatin1Char('\n')).contains(QStringLiteral("Parameter count mismatch")));
         QCOMPARE(thing.write_failure, Entity::NoWriteFailure);

@@ -211,7 +211,7 @@ private slots:
         Todo* instance = rule->todos->first();
         QVERIFY(pool.todos->contains(instance));
         QVERIFY(pool.unsynchronized->contains(instance));
-        QVERIFY(instance->connector);
+        QVERIFY(instance->connector());
         QCOMPARE(instance->recurrence_id, -1);
         QCOMPARE(instance->time_zone, QStringLiteral("+05:00"));
         QCOMPARE(instance->start_date, start.addDays(1));

@@ -345,7 +345,7 @@ private slots:
         query.execute();
         QCOMPARE(query.results->size(), 4);
         for (const Todo* task : qAsConst(*query.results)) {
-            QVERIFY(!task->connector);
+            QVERIFY(!task->connector());
             QVERIFY(!task->is_sample);
             QCOMPARE(task->todo_id, UnsetId);
             QCOMPARE(task->time_zone, zone);

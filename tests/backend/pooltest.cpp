@@ -889,7 +889,7 @@ private slots:
             LogCapture log;
             QVERIFY(!pool->synchronizeToDatabase());
             QVERIFY(log.contains(QStringLiteral("No row of TODO_PROJECT has todo_id %1: another program deleted it").arg(id)));
-            QVERIFY(task->error_text.contains(QStringLiteral("TODO_PROJECT")));
+            QVERIFY(task->error_text.text().contains(QStringLiteral("TODO_PROJECT")));
         }
         // The other program's delete wins: gone here too, with its alarm, and not retried.
         QVERIFY(pool->unsynchronized->isEmpty());

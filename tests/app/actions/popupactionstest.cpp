@@ -210,7 +210,7 @@ private slots:
         Tavix::Recurrence* rule = makeWeekly(first);
         Tavix::Todo* occurrence = occurrenceOn(rule, &query, QDate(2030, 1, 28));
         QVERIFY(occurrence);
-        QVERIFY(!occurrence->connector);
+        QVERIFY(!occurrence->connector());
         Answers answers({QMessageBox::Yes, QMessageBox::No});
         Stage stage;
         QVERIFY(stage.open(occurrence, false));
@@ -265,7 +265,7 @@ private slots:
 
         QVERIFY(stage.closed());
         Tavix::Todo* instance = TodoPopupWindow::instance()->todo();
-        QVERIFY(instance->connector);
+        QVERIFY(instance->connector());
         QCOMPARE(instance->startDate(Tavix::Utc), QDateTime(QDate(2030, 1, 21), QTime(9, 0), Qt::UTC));
         QCOMPARE(storedInstances(rule), 3);
         QCOMPARE(edited, instance);
@@ -288,7 +288,7 @@ private slots:
         const QDate later(2030, 3, 11);
         Tavix::Todo* occurrence = occurrenceOn(rule, &query, later);
         QVERIFY(occurrence);
-        QVERIFY(!occurrence->connector);
+        QVERIFY(!occurrence->connector());
         Answers answers;
         Stage stage;
         QVERIFY(stage.open(occurrence, false));
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(stage.closed());
         QVERIFY(answers.asked().isEmpty());
         Tavix::Todo* instance = TodoPopupWindow::instance()->todo();
-        QVERIFY(instance->connector);
+        QVERIFY(instance->connector());
         QCOMPARE(instance->startDate(Tavix::Utc), QDateTime(later, QTime(9, 0), Qt::UTC));
         QCOMPARE(sql(QStringLiteral("SELECT is_done FROM TODO_PROJECT WHERE recurrence_id = %1 AND is_sample = 0 "
                                     "AND start_date LIKE '2030-03-11%'")

@@ -52,7 +52,7 @@ private slots:
         QTRY_VERIFY(editor->isVisible());
         Tavix::Todo* edited = editor->todo();
         QVERIFY(edited);
-        QVERIFY(edited->connector);
+        QVERIFY(edited->connector());
         QVERIFY(edited->todo_id > 0);
         QCOMPARE(edited->startDate(Tavix::Utc),
                  QDateTime(QDate(2030, 1, occurrence ? 21 : 7), QTime(9, 0), Qt::UTC));

@@ -209,7 +209,7 @@ private slots:
         TodoPopupWindow* popup = TodoPopupWindow::instance();
         QCOMPARE(PopupManager::currentPopup(), popup);
         QVERIFY(popup->todo());
-        QVERIFY(!popup->todo()->connector);
+        QVERIFY(!popup->todo()->connector());
         auto* done = popup->findChild<QAbstractButton*>(QStringLiteral("doneButton"));
         QVERIFY(done);
         QTRY_VERIFY(done->isVisible());
@@ -218,7 +218,7 @@ private slots:
 
         QTRY_VERIFY(!popup->isVisible());
         QCOMPARE(storedInstancesOn(monday), QList<bool>{true});
-        QVERIFY(popup->todo()->connector);
+        QVERIFY(popup->todo()->connector());
         QVERIFY(popup->todo()->is_done);
         calendar()->setDateTime(at(Today, 12));
     }
