@@ -21,16 +21,16 @@ public:
     RarePointer& operator=(T* pointer)
     {
         if (pointer) {
-            RareValues::setValue(this, QVariant::fromValue(quintptr(pointer)));
+            RareValues::setPointer(this, pointer);
             m_set = true;
         } else if (m_set) {
-            RareValues::remove(this);
+            RareValues::removePointer(this);
             m_set = false;
         }
         return *this;
     }
 
-    T* get() const { return m_set ? reinterpret_cast<T*>(qvariant_cast<quintptr>(RareValues::value(this))) : nullptr; }
+    T* get() const { return m_set ? static_cast<T*>(RareValues::pointer(this)) : nullptr; }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }
 

@@ -15,7 +15,7 @@ RareText& RareText::operator=(const QString& text)
         forget();
         m_state = text.isNull() ? Null : Empty;
     } else {
-        RareValues::setValue(this, text);
+        RareValues::setText(this, text);
         m_state = Kept;
     }
     return *this;
@@ -31,7 +31,7 @@ QString RareText::text() const
 {
     switch (m_state) {
     case Kept:
-        return RareValues::value(this).toString();
+        return RareValues::text(this);
     case Empty:
         return QString(QLatin1String(""));
     case Null:
@@ -43,7 +43,7 @@ QString RareText::text() const
 void RareText::forget()
 {
     if (m_state == Kept)
-        RareValues::remove(this);
+        RareValues::removeText(this);
 }
 
 } // namespace Tavix

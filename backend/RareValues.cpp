@@ -3,51 +3,168 @@
 #include <QHash>
 #include <QMutex>
 
+#include <vector>
+
 namespace Tavix {
 
 namespace {
 
-struct Table
+// Open addressing with linear probing over a power-of-two array: a lookup reads one or
+// two neighbouring slots instead of following a chain of separately allocated nodes. A
+// removal shifts the following entries of its run back, so no slot is ever a tombstone.
+class PointerTable
+{
+public:
+    void* value(const void* key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t at = slotOf(key);; at = next(at)) {
+            if (m_slots[at].key == key)
+                return m_slots[at].value;
+            if (!m_slots[at].key)
+                return nullptr;
+        }
+    }
+
+    void insert(const void* key, void* value)
+    {
+        if ((m_size + 1) * 2 > m_slots.size())
+            resize(m_slots.empty() ? MinimumSlots : m_slots.size() * 2);
+        size_t at = slotOf(key);
+        while (m_slots[at].key && m_slots[at].key != key)
+            at = next(at);
+        if (!m_slots[at].key)
+            ++m_size;
+        m_slots[at] = Slot{key, value};
+    }
+
+    void remove(const void* key)
+    {
+        if (m_slots.empty())
+            return;
+        size_t at = slotOf(key);
+        while (m_slots[at].key != key) {
+            if (!m_slots[at].key)
+                return;
+            at = next(at);
+        }
+        // Moves back each later entry of the run that may not stay beyond the hole.
+        size_t hole = at;
+        for (size_t scan = next(hole); m_slots[scan].key; scan = next(scan)) {
+            const size_t home = slotOf(m_slots[scan].key);
+            const bool staysAfterHole = hole <= scan ? (home > hole && home <= scan) : (home > hole || home <= scan);
+            if (!staysAfterHole) {
+                m_slots[hole] = m_slots[scan];
+                hole = scan;
+            }
+        }
+        m_slots[hole] = Slot{};
+        --m_size;
+        if (m_slots.size() > MinimumSlots && m_size * 8 < m_slots.size())
+            resize(m_slots.size() / 2);
+    }
+
+    size_t size() const { return m_size; }
+
+private:
+    struct Slot
+    {
+        const void* key = nullptr;
+        void* value = nullptr;
+    };
+    static constexpr size_t MinimumSlots = 64;
+
+    size_t slotOf(const void* key) const
+    {
+        // Fibonacci hashing: members of records side by side differ in their low bits.
+        return size_t((quintptr(key) * quintptr(0x9E3779B97F4A7C15ull)) >> (64 - m_bits));
+    }
+    size_t next(size_t at) const { return (at + 1) & (m_slots.size() - 1); }
+
+    void resize(size_t slotCount)
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(slotCount, Slot{});
+        m_bits = 0;
+        while ((size_t(1) << m_bits) < slotCount)
+            ++m_bits;
+        m_size = 0;
+        for (const Slot& slot : old) {
+            if (slot.key)
+                insert(slot.key, slot.value);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_size = 0;
+    int m_bits = 0;
+};
+
+struct Tables
 {
     QMutex mutex;
-    QHash<const void*, QVariant> values;
+    PointerTable pointers;
+    QHash<const void*, QString> texts;
 };
 
 // Never destroyed: a record may still be freed while the program's statics are.
-Table& table()
+Tables& tables()
 {
-    static Table* const instance = new Table;
+    static Tables* const instance = new Tables;
     return *instance;
 }
 
 } // namespace
 
-QVariant RareValues::value(const void* member)
+void* RareValues::pointer(const void* member)
 {
-    Table& values = table();
-    const QMutexLocker locker(&values.mutex);
-    return values.values.value(member);
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    return all.pointers.value(member);
 }
 
-void RareValues::setValue(const void* member, const QVariant& value)
+void RareValues::setPointer(const void* member, void* value)
 {
-    Table& values = table();
-    const QMutexLocker locker(&values.mutex);
-    values.values.insert(member, value);
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    all.pointers.insert(member, value);
 }
 
-void RareValues::remove(const void* member)
+void RareValues::removePointer(const void* member)
 {
-    Table& values = table();
-    const QMutexLocker locker(&values.mutex);
-    values.values.remove(member);
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    all.pointers.remove(member);
+}
+
+QString RareValues::text(const void* member)
+{
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    return all.texts.value(member);
+}
+
+void RareValues::setText(const void* member, const QString& value)
+{
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    all.texts.insert(member, value);
+}
+
+void RareValues::removeText(const void* member)
+{
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    all.texts.remove(member);
 }
 
 int RareValues::count()
 {
-    Table& values = table();
-    const QMutexLocker locker(&values.mutex);
-    return values.values.size();
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    return int(all.pointers.size()) + all.texts.size();
 }
 
 } // namespace Tavix

@@ -1,24 +1,32 @@
 #ifndef TAVIX_RAREVALUES_H
 #define TAVIX_RAREVALUES_H
 
-#include <QVariant>
+#include <QString>
 
 namespace Tavix {
 
-// The process's table of the values that records almost never hold (the text of a failed
+// The process's tables of the values that records almost never hold (the text of a failed
 // write, the links a deleted record remembers for its undelete), keyed by the address of
 // the member that holds each. A store keeps hundreds of thousands of records: eight bytes
 // in each of them for a value that a few ever set cost megabytes, a table entry for each
-// that does costs nothing for the others. Safe to use from any thread.
+// that does costs nothing for the others. Pointers are kept in an open table of key and
+// value side by side, since a clean-up of a large store keeps one for every child of the
+// deleted tasks for a moment. Safe to use from any thread.
 class RareValues
 {
 public:
     RareValues() = delete;
 
-    static QVariant value(const void* member);
-    // Keeps value for member, replacing what it held.
-    static void setValue(const void* member, const QVariant& value);
-    static void remove(const void* member);
+    static void* pointer(const void* member);
+    // Keeps a non-null pointer for member, replacing what it held.
+    static void setPointer(const void* member, void* value);
+    static void removePointer(const void* member);
+
+    static QString text(const void* member);
+    // Keeps a non-empty text for member, replacing what it held.
+    static void setText(const void* member, const QString& value);
+    static void removeText(const void* member);
+
     // How many members hold a value; for tests.
     static int count();
 };

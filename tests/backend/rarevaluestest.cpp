@@ -57,6 +57,42 @@ private slots:
         QCOMPARE(RareValues::count(), before);
     }
 
+    // Keys side by side, as the members of records in one block are, and values of their
+    // own, so that an entry moved to the wrong key shows.
+    void shouldFindEveryPointerWhileOthersComeAndGo_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("removeEvery");
+        QTest::newRow("a few, every other gone") << 10 << 2;
+        QTest::newRow("a clean-up's worth, two of three gone") << 200000 << 3;
+        QTest::newRow("all gone") << 5000 << 1;
+    }
+
+    void shouldFindEveryPointerWhileOthersComeAndGo()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, removeEvery);
+        const int before = RareValues::count();
+        std::vector<char> members(size_t(keys) * 88);
+        const auto key = [&members](int i) { return static_cast<const void*>(&members[size_t(i) * 88]); };
+        const auto value = [](int i) { return reinterpret_cast<void*>(quintptr(i + 1) * 16); };
+        for (int i = 0; i < keys; ++i)
+            RareValues::setPointer(key(i), value(i));
+        for (int i = 0; i < keys; ++i) {
+            if (i % removeEvery != removeEvery - 1)
+                RareValues::removePointer(key(i));
+        }
+        int wrong = 0;
+        for (int i = 0; i < keys; ++i) {
+            const bool kept = i % removeEvery == removeEvery - 1;
+            wrong += RareValues::pointer(key(i)) != (kept ? value(i) : nullptr);
+        }
+        QCOMPARE(wrong, 0);
+        for (int i = 0; i < keys; ++i)
+            RareValues::removePointer(key(i));
+        QCOMPARE(RareValues::count(), before);
+    }
+
     void shouldTakeValuesFromManyThreadsAtOnce()
     {
         const int before = RareValues::count();
