@@ -116,55 +116,50 @@ Tables& tables()
     return *instance;
 }
 
+// Runs use on the tables under their lock.
+template<typename Use>
+auto locked(Use use)
+{
+    Tables& all = tables();
+    const QMutexLocker locker(&all.mutex);
+    return use(all);
+}
+
 } // namespace
 
 void* RareValues::pointer(const void* member)
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    return all.pointers.value(member);
+    return locked([member](Tables& all) { return all.pointers.value(member); });
 }
 
 void RareValues::setPointer(const void* member, void* value)
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    all.pointers.insert(member, value);
+    locked([member, value](Tables& all) { all.pointers.insert(member, value); });
 }
 
 void RareValues::removePointer(const void* member)
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    all.pointers.remove(member);
+    locked([member](Tables& all) { all.pointers.remove(member); });
 }
 
 QString RareValues::text(const void* member)
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    return all.texts.value(member);
+    return locked([member](Tables& all) { return all.texts.value(member); });
 }
 
 void RareValues::setText(const void* member, const QString& value)
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    all.texts.insert(member, value);
+    locked([member, &value](Tables& all) { all.texts.insert(member, value); });
 }
 
 void RareValues::removeText(const void* member)
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    all.texts.remove(member);
+    locked([member](Tables& all) { all.texts.remove(member); });
 }
 
 int RareValues::count()
 {
-    Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
-    return int(all.pointers.size()) + all.texts.size();
+    return locked([](Tables& all) { return int(all.pointers.size()) + all.texts.size(); });
 }
 
 } // namespace Tavix
