@@ -1,5 +1,7 @@
 #include "FrameBar.h"
 
+#include "ProgressIndicator.h"
+
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,8 @@ namespace {
 const int ArrowWidth = 72;
 const int TitleMargin = 16;
 const int MenuMarkWidth = 28;
+const int BusySize = 40;
+const int BusyTurnMs = 80;
 // The program's dark chrome, as its menus show it.
 const QColor Background(0x1f, 0x25, 0x2f);
 const QColor Ink(0xeb, 0xee, 0xf2);
@@ -29,6 +33,24 @@ FrameBar::FrameBar(QWidget* parent) : QWidget(parent)
     QFont titleFont = font();
     titleFont.setPixelSize(24);
     setFont(titleFont);
+    m_busyTurn.setInterval(BusyTurnMs);
+    connect(&m_busyTurn, &QTimer::timeout, this, [this] {
+        m_busyAngle = (m_busyAngle + 30) % 360;
+        update(busyArea());
+    });
+}
+
+void FrameBar::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_busyTurn.start();
+    else
+        m_busyTurn.stop();
+    if (isVisible())
+        repaint();
 }
 
 void FrameBar::setTitle(const QString& title)
@@ -78,6 +100,13 @@ QRect FrameBar::titleArea() const
     return QRect(left, 0, width() - left, height());
 }
 
+QRect FrameBar::busyArea() const
+{
+    if (!m_busy)
+        return QRect();
+    return QRect(width() - TitleMargin / 2 - BusySize, (height() - BusySize) / 2, BusySize, BusySize);
+}
+
 FrameBar::Part FrameBar::partAt(const QPoint& point) const
 {
     if (backArea().contains(point))
@@ -117,6 +146,8 @@ void FrameBar::paintEvent(QPaintEvent*)
     QRect textArea = titleArea().adjusted(TitleMargin, 0, -TitleMargin, -2);
     if (m_hasMenu)
         textArea.setRight(textArea.right() - MenuMarkWidth);
+    if (m_busy)
+        textArea.setRight(busyArea().left() - TitleMargin - (m_hasMenu ? MenuMarkWidth : 0));
     const QString shown = fontMetrics().elidedText(m_title, Qt::ElideRight, textArea.width());
     painter.setPen(ink);
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
@@ -131,6 +162,9 @@ void FrameBar::paintEvent(QPaintEvent*)
         mark.closeSubpath();
         painter.fillPath(mark, ink);
     }
+
+    if (m_busy)
+        paintProgressSpinner(painter, busyArea(), m_busyAngle);
 }
 
 void FrameBar::mousePressEvent(QMouseEvent* event)

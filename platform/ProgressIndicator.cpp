@@ -1,5 +1,7 @@
 #include "ProgressIndicator.h"
 
+#include "WindowFrame.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -59,12 +61,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(6, 6, -6, -6);
-        painter.setPen(QPen(QColor(255, 255, 255, 60), 4));
-        painter.drawEllipse(ring);
-        painter.setPen(QPen(QColor(255, 255, 255, 230), 4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(ring, -angle * 16, 100 * 16);
+        paintProgressSpinner(painter, rect(), angle);
     }
 
 private:
@@ -80,11 +77,14 @@ void setProgressIndicator(QWidget* window, bool on)
 {
     if (!window)
         return;
+    // A framed window's bar follows the property.
     window->setProperty(IndicatorProperty, on);
+    const WindowFrame* frame = WindowFrame::instance();
+    const bool inBar = frame && frame->isFramed(window);
     // The only child of that name is the spinner made here.
     auto* spinner = static_cast<Spinner*>(
         window->findChild<QWidget*>(QStringLiteral("progressIndicator"), Qt::FindDirectChildrenOnly));
-    if (on) {
+    if (on && !inBar) {
         if (!spinner)
             spinner = new Spinner(window);
         spinner->start();
@@ -96,6 +96,18 @@ void setProgressIndicator(QWidget* window, bool on)
 bool isProgressIndicatorShown(const QWidget* window)
 {
     return window && window->property(IndicatorProperty).toBool();
+}
+
+void paintProgressSpinner(QPainter& painter, const QRect& area, int angle)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(area).adjusted(6, 6, -6, -6);
+    painter.setPen(QPen(QColor(255, 255, 255, 60), 4));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(QColor(255, 255, 255, 230), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -angle * 16, 100 * 16);
+    painter.restore();
 }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "WindowFrame.h"
 
 #include "FrameBar.h"
+#include "ProgressIndicator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QWidget>
 #include <QWidgetAction>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace Tavix {
 namespace Platform {
@@ -308,6 +311,7 @@ void WindowFrame::refresh()
     m_bar->setTitle(top->windowTitle());
     m_bar->setBackVisible(!isHomeWindow(top));
     m_bar->setHasMenu(!menuActionsOf(top).isEmpty());
+    m_bar->setBusy(isAnyWindowBusy());
     const QRect area = contentArea(top->screen());
     m_bar->setGeometry(area.left(), area.top() - FrameBar::Height, area.width(), FrameBar::Height);
     if (!m_bar->isVisible())
@@ -316,6 +320,13 @@ void WindowFrame::refresh()
     if (m_bar->windowHandle() && top->windowHandle())
         m_bar->windowHandle()->setTransientParent(top->windowHandle());
     m_bar->raise();
+}
+
+bool WindowFrame::isAnyWindowBusy() const
+{
+    return std::any_of(m_windows.cbegin(), m_windows.cend(), [](const QPointer<QWidget>& window) {
+        return window && window->isVisible() && isProgressIndicatorShown(window);
+    });
 }
 
 void WindowFrame::back()
@@ -401,6 +412,12 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowTitleChange:
         if (widget == topWindow())
             refresh();
+        break;
+    case QEvent::DynamicPropertyChange:
+        // A window's wish for the busy sign, shown at once: the work that asked for it may
+        // hold the event loop until it is done.
+        if (m_windows.contains(widget))
+            m_bar->setBusy(isAnyWindowBusy());
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -47,6 +47,9 @@ public:
     // The framed window on top, or null when none shows.
     QWidget* topWindow() const;
     FrameBar* bar() const { return m_bar; }
+    // Whether the frame shows the window under its bar (a window or a dialog that is no
+    // question box), or leaves it as it is.
+    bool isFramed(const QWidget* widget) const;
     // The window menu while it is open, else null.
     QMenu* openMenu() const { return m_menu.data(); }
 
@@ -61,7 +64,6 @@ public slots:
 private:
     WindowFrame();
 
-    bool isFramed(const QWidget* widget) const;
     // A question box: a top-level dialog the frame leaves unframed over its window.
     bool isBox(const QWidget* widget) const;
     // Places a box centred on its window, wholly on the phone's screen.
@@ -71,6 +73,9 @@ private:
     void place(QWidget* window) const;
     void activateTop();
     void refresh();
+    // Whether a window that shows asks for the busy sign: the bar shows it also while a
+    // dialog stands over that window, as a clean-up's choice does while it works.
+    bool isAnyWindowBusy() const;
 
     FrameBar* m_bar = nullptr;
     QList<QPointer<QWidget>> m_windows;

@@ -1,4 +1,5 @@
 #include "FrameBar.h"
+#include "ProgressIndicator.h"
 #include "WindowFrame.h"
 #include "WindowStacking.h"
 
@@ -111,6 +112,42 @@ private slots:
         QCOMPARE(frame->bar()->title(), QStringLiteral("Tavix"));
         home->hide();
         QVERIFY(!frame->bar()->isVisible());
+    }
+
+    // A window's busy sign stands in the bar, not over the window's own content, where it
+    // hid the first row's button; painted at once, since the work that asks for it may
+    // hold the event loop.
+    void shouldShowTheTopWindowsBusySignInTheBar()
+    {
+        Screen list(QStringLiteral("Tasks"), home.data());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QImage idle = frame->bar()->grab().toImage();
+        Tavix::Platform::setProgressIndicator(&list, true);
+        QVERIFY(frame->bar()->isBusy());
+        QVERIFY(!list.findChild<QWidget*>(QStringLiteral("progressIndicator")));
+        const QRect sign = frame->bar()->busyArea();
+        QVERIFY(frame->bar()->rect().contains(sign));
+        QVERIFY(!frame->bar()->titleArea().isEmpty());
+        const QImage busy = frame->bar()->grab().toImage();
+        QVERIFY(busy.copy(sign) != idle.copy(sign));
+
+        // A clean-up's choice stays open over the list while it works: the sign stays.
+        Screen choice(QStringLiteral("Select cleanup type"), &list);
+        choice.show();
+        QCOMPARE(frame->bar()->title(), QStringLiteral("Select cleanup type"));
+        QVERIFY(frame->bar()->isBusy());
+        choice.hide();
+        QVERIFY(frame->bar()->isBusy());
+        // Nor does a hidden window keep it.
+        list.hide();
+        QVERIFY(!frame->bar()->isBusy());
+        list.show();
+        QVERIFY(frame->bar()->isBusy());
+
+        Tavix::Platform::setProgressIndicator(&list, false);
+        QVERIFY(!frame->bar()->isBusy());
+        QVERIFY(frame->bar()->busyArea().isEmpty());
     }
 
     void shouldPlaceWindowsUndecoratedBelowTheBar()

@@ -6,6 +6,8 @@
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
+#include "WindowFrame.h"
+#include "FrameBar.h"
 #include "TodoViewFixture.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 
 using namespace HomeFixture;
@@ -179,16 +182,29 @@ private slots:
         QTRY_VERIFY(!chooser.isVisible());
     }
 
-    // The list under the busy sign, grabbed as the clean-up writes. Last: it deletes the
-    // done task.
+    // The list under the busy sign in the frame's bar, as the program shows it, grabbed as
+    // the clean-up writes. Last: it deletes the done task, and the frame frames the
+    // windows shown after it.
     void shouldSaveTheBusySignOfACleanUp()
     {
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        view->hide();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
         open(TodoViewDataset::Things, "Tasks");
         answerDialogs(QMessageBox::Yes);
         QImage busy;
-        connect(Tavix::Pool::instance(), &Tavix::Pool::alarmsWritten, this, [this, &busy] {
-            if (busy.isNull())
-                busy = view->window()->grab().toImage();
+        connect(Tavix::Pool::instance(), &Tavix::Pool::alarmsWritten, this, [this, &frame, &busy] {
+            if (!busy.isNull())
+                return;
+            QVERIFY(frame->bar()->isBusy());
+            // The bar, the list and the choice that stays open over it, each where the
+            // frame placed it.
+            const QPoint origin = frame->bar()->geometry().topLeft();
+            busy = QImage(Tavix::Platform::WindowFrame::phoneArea(view->screen()).size(), QImage::Format_RGB32);
+            QPainter painter(&busy);
+            for (QWidget* shown : {static_cast<QWidget*>(frame->bar()), view->window(), frame->topWindow()})
+                painter.drawImage(shown->geometry().topLeft() - origin, shown->grab().toImage());
         });
         entry(view, "actionCleanup")->trigger();
         QListWidget* list = nullptr;
