@@ -1,8 +1,8 @@
 #include "RareValues.h"
 
 #include <QHash>
-#include <QMutex>
 
+#include <mutex>
 #include <vector>
 
 namespace Tavix {
@@ -104,7 +104,8 @@ private:
 
 struct Tables
 {
-    QMutex mutex;
+    // A standard mutex, which the thread sanitizer sees taken and given back.
+    std::mutex mutex;
     PointerTable pointers;
     QHash<const void*, QString> texts;
 };
@@ -121,7 +122,7 @@ template<typename Use>
 auto locked(Use use)
 {
     Tables& all = tables();
-    const QMutexLocker locker(&all.mutex);
+    const std::lock_guard<std::mutex> lock(all.mutex);
     return use(all);
 }
 
