@@ -96,7 +96,7 @@ bool Entity::linksOnlyReleased() const
 void Entity::persistThroughConnector()
 {
     emit persist(*this);
-    if (DatabaseConnector* target = persistTarget())
+    if (DatabaseConnector* target = connector())
         target->persist(*this);
 }
 
@@ -128,14 +128,14 @@ bool Entity::remove()
 
 void Entity::setDatabaseConnector(DatabaseConnector* newConnector)
 {
-    if (newConnector != persistTarget())
+    if (newConnector != connector())
         store_link = StoreLink::to(ownerPool(), newConnector);
 }
 
 void Entity::setOwnerPool(Pool* pool)
 {
     if (pool != ownerPool())
-        store_link = StoreLink::to(pool, persistTarget());
+        store_link = StoreLink::to(pool, connector());
 }
 
 QDateTime Entity::lastModificationDate(TimeSpec spec) const

@@ -51,7 +51,7 @@ public:
 
     // The connector through which the record writes; null when it has none or that
     // connector no longer exists.
-    DatabaseConnector* connector() const { return persistTarget(); }
+    DatabaseConnector* connector() const { return store_link ? store_link->connector() : nullptr; }
 
     // Takes the current column values as those of the stored row, so that the next UPDATE
     // writes only what changes from here on. The row loaders call it for every record they
@@ -177,7 +177,6 @@ private:
     // not signal connections: a store holds hundreds of thousands of records.
     StoreLink::Pointer store_link;
     Pool* ownerPool() const { return store_link ? store_link->pool() : nullptr; }
-    DatabaseConnector* persistTarget() const { return store_link ? store_link->connector() : nullptr; }
     void setOwnerPool(Pool* pool);
 
 public:

@@ -1,4 +1,5 @@
 // Saves the task list and the new-task chooser as a user sees them, on a realistic store.
+#include "FrameBar.h"
 #include "NativeWindow.h"
 #include "NewTaskDates.h"
 #include "PopupManager.h"
@@ -6,9 +7,8 @@
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "Startup.h"
-#include "WindowFrame.h"
-#include "FrameBar.h"
 #include "TodoViewFixture.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QDialog>
