@@ -5,6 +5,9 @@
 #include "Binary.h"
 #include "DatabaseQuery.h"
 #include "DeletedRows.h"
+#include "FailureNotice.h"
+#include "FollowedRows.h"
+#include "LogThrottle.h"
 #include "Field.h"
 #include "FieldType.h"
 #include "LoadArena.h"
@@ -34,6 +37,16 @@
 #include <vector>
 
 namespace Tavix {
+
+namespace {
+
+// The follow of a replaced store waits for the former file, or the new one is no usable
+// store: each told once while it lasts.
+const QString FollowWaitCause = QStringLiteral("store-follow-wait");
+const QString FollowRefusedCause = QStringLiteral("store-follow-refused");
+
+} // namespace
+
 
 std::atomic<Pool*> Pool::sm_instance{nullptr};
 
@@ -380,6 +393,8 @@ bool Pool::synchronizeFromDatabase()
             emit StoreReload::notifier()->reloaded();
         return false;
     }
+    // Every record is the file's own now.
+    rows_from_former_file = false;
     makeReferences();
     if (told)
         emit StoreReload::notifier()->reloaded();
@@ -589,12 +604,18 @@ bool Pool::isHeldBack(const Entity* entity) const
 bool Pool::synchronizeToDatabase(Wait wait)
 {
     StoreLocker locker;
+    if (awaitsFollow()) {
+        // Another file stands at the path, or the follow waits: nothing is written until
+        // the follow has checked what is there. A write on the pool's thread asks for it.
+        if (follow_state == FollowState::None && QThread::currentThread() == thread())
+            QMetaObject::invokeMethod(this, &Pool::followReplacedStore, Qt::QueuedConnection);
+        return pendingChanges() == 0;
+    }
     // The GUI thread waits briefly for another program's write lock; the edits stay
     // pending and a retry follows.
     const bool brief = wait == Wait::Brief && QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread() && thread() == QThread::currentThread();
     const SqliteConnector::BusyWait busyWait(connector, brief ? GuiBusyWaitMs : SqliteConnector::BusyTimeoutMs);
-    followReplacedStore();
     const bool written = writePending();
     if (!written && !unsynchronized->isEmpty() && !(acceptsWrites() && connector->lastWriteWasBusy()))
         tellRefusal();
@@ -610,9 +631,11 @@ bool Pool::synchronizeToDatabase(Wait wait)
 bool Pool::writePending()
 {
     if (!acceptsWrites()) {
-        tError().nospace().noquote() << "The task store is not open: " << unsynchronized->size()
-                                     << " changes are not written to \""
-                                     << QDir::toNativeSeparators(connector->databasePath()) << "\".";
+        if (closed_log.pass()) {
+            tError().nospace().noquote() << "The task store is not open: " << unsynchronized->size()
+                                         << " changes are not written to \""
+                                         << QDir::toNativeSeparators(connector->databasePath()) << "\".";
+        }
         return false;
     }
     const auto writable = [this] {
@@ -631,6 +654,9 @@ bool Pool::writePending()
                            << error.text().toUtf8().constData() << "); a later synchronization writes them.";
         return false;
     }
+    // Records of a file since replaced reach only rows that are theirs.
+    if (rows_from_former_file)
+        settleFollowedRows();
     const QList<Entity*> pending = *unsynchronized;
     // The rows that go are removed by set; of those records only the written mark changes.
     QList<Entity*> going;
@@ -777,21 +803,186 @@ void Pool::forgetLostRow(Entity* entity)
     unsynchronized->removeAll(entity);
 }
 
+int Pool::pendingChanges() const
+{
+    return int(std::count_if(unsynchronized->cbegin(), unsynchronized->cend(),
+                             [this](const Entity* entity) { return !isHeldBack(entity); }));
+}
+
+bool Pool::awaitsFollow() const
+{
+    return follow_state != FollowState::None || (connector && connector->isFileReplaced());
+}
+
 bool Pool::followReplacedStore()
 {
     StoreLocker locker;
     // The connection is made again on the thread that owns the pool, which every later
-    // write on that thread needs; a write from a worker goes on as before until then.
-    if (QThread::currentThread() != thread() || !acceptsWrites() || !connector->isFileReplaced())
+    // write on that thread needs. A pool that never loaded its file has nothing to follow.
+    if (QThread::currentThread() != thread() || start_failed || !connector)
+        return false;
+    if (follow_state == FollowState::None && !connector->isFileReplaced())
         return false;
     const QString path = QDir::toNativeSeparators(connector->databasePath());
+    if (follow_state == FollowState::None) {
+        // From here on no write reaches a row by its id alone, until the new file is loaded.
+        ++store_generation;
+        rows_from_former_file = true;
+    }
+    switch (connector->followReplacedFile()) {
+    case SqliteConnector::Follow::Waiting:
+        follow_state = FollowState::Waiting;
+        tellFollowFailure(path);
+        return false;
+    case SqliteConnector::Follow::Refused:
+        follow_state = FollowState::Refused;
+        tellFollowFailure(path);
+        return false;
+    case SqliteConnector::Follow::Followed:
+        break;
+    }
+    follow_state = FollowState::None;
+    FailureNotice::ended(FollowWaitCause, QString());
+    FailureNotice::ended(FollowRefusedCause, QString());
     tWarning().noquote() << QStringLiteral("The task store %1 was replaced by another file; the changes are written "
-                                           "into the new one.")
+                                           "into the new one where they belong.")
                                 .arg(path);
-    if (!connector->reopen())
-        tError().noquote() << connector->failureText();
     emit storeReplaced(path);
     return true;
+}
+
+void Pool::tellFollowFailure(const QString& path)
+{
+    const QString reason = connector->failureText();
+    if (follow_state == FollowState::Waiting) {
+        FailureNotice::failed(
+            FollowWaitCause,
+            tr("The task store %1 was replaced by another file, but %2. Tavix keeps your changes and opens the new "
+               "file once that is over.")
+                .arg(path, reason),
+            QStringLiteral("The task store %1 was replaced by another file; it is opened once nothing of the former "
+                           "one can reach it (%2).")
+                .arg(path, reason));
+        return;
+    }
+    FailureNotice::ended(FollowWaitCause, QString());
+    FailureNotice::failed(FollowRefusedCause,
+                          tr("%1. Tavix keeps your changes and writes them once a task store it can use stands at %2 "
+                             "again.")
+                              .arg(reason, path),
+                          QStringLiteral("The file that replaced the task store cannot be used; the changes wait for "
+                                         "a usable store: %1.")
+                              .arg(reason));
+}
+
+void Pool::settleFollowedRows()
+{
+    FollowedRows rows(*connector->getQSqlDatabase());
+    QSet<Todo*> renewed;
+    // Renewing a task queues its family: the list grows while it is walked.
+    for (int i = 0; i < unsynchronized->size(); ++i) {
+        Entity* entity = unsynchronized->at(i);
+        if (entity->is_new || isHeldBack(entity) || rows.isOwnRow(entity))
+            continue;
+        if (entity->marked_for_removal) {
+            // Another record's row, or none: nothing of it is deleted.
+            entity->is_new = true;
+            continue;
+        }
+        Todo* task = qobject_cast<Todo*>(entity);
+        if (auto* alarm = qobject_cast<Alarm*>(entity))
+            task = alarm->todo;
+        else if (auto* field = qobject_cast<Field*>(entity))
+            task = field->todo;
+        else if (auto* binary = qobject_cast<Binary*>(entity))
+            task = binary->todo;
+        if (task && !rows.isOwnTask(task)) {
+            renewTask(task, rows, renewed);
+        } else {
+            renewRecord(entity);
+            if (auto* rule = qobject_cast<Recurrence*>(entity)) {
+                // Its occurrences and sample name it by its new id once it has one.
+                if (rule->sample && !rows.isOwnTask(rule->sample))
+                    renewTask(rule->sample, rows, renewed);
+                for (Todo* occurrence : qAsConst(*rule->todos)) {
+                    occurrence->recurrence_id = -1;
+                    queue(occurrence);
+                }
+            }
+        }
+    }
+    const int tasks = int(std::count_if(renewed.cbegin(), renewed.cend(), [](const Todo* task) {
+        return !task->is_sample;
+    }));
+    if (tasks > 0) {
+        tWarning() << tasks << "edited tasks are not in the new task store as they were; they are written into it "
+                                "as new tasks.";
+        emit editsWrittenAsNewTasks(tasks);
+    }
+}
+
+void Pool::renewTask(Todo* task, FollowedRows& rows, QSet<Todo*>& renewed)
+{
+    if (renewed.contains(task))
+        return;
+    renewed.insert(task);
+    renewRecord(task);
+    const auto renewChild = [this](auto* child) {
+        renewRecord(child);
+        child->todo_id = UnsetId;
+    };
+    for (Alarm* alarm : qAsConst(*task->alarms))
+        renewChild(alarm);
+    for (Field* field : qAsConst(*task->fields))
+        renewChild(field);
+    for (Binary* binary : qAsConst(*task->binaries))
+        renewChild(binary);
+    // The children deleted before were never in the new file.
+    for (Alarm* alarm : qAsConst(*task->removed_alarms))
+        alarm->is_new = true;
+    for (Field* field : qAsConst(*task->removed_fields))
+        field->is_new = true;
+    for (Binary* binary : qAsConst(*task->removed_binaries))
+        binary->is_new = true;
+    Recurrence* rule = task->recurrence;
+    if (rule && !task->is_sample && !rows.isOwnRow(rule)) {
+        renewRecord(rule);
+        if (rule->sample)
+            renewTask(rule->sample, rows, renewed);
+        rule->sample_id = rule->sample ? UnsetId : rule->sample_id;
+        for (Todo* occurrence : qAsConst(*rule->todos)) {
+            occurrence->recurrence_id = -1;
+            queue(occurrence);
+        }
+    }
+    if (rule)
+        task->recurrence_id = -1;
+}
+
+void Pool::renewRecord(Entity* entity)
+{
+    entity->is_new = true;
+    entity->stored_row = StoredRow();
+    if (auto* task = qobject_cast<Todo*>(entity))
+        task->todo_id = UnsetId;
+    else if (auto* alarm = qobject_cast<Alarm*>(entity))
+        alarm->alarm_id = UnsetId;
+    else if (auto* field = qobject_cast<Field*>(entity))
+        field->field_id = UnsetId;
+    else if (auto* binary = qobject_cast<Binary*>(entity))
+        binary->binary_id = UnsetId;
+    else if (auto* rule = qobject_cast<Recurrence*>(entity))
+        rule->recurrence_id = UnsetId;
+    else if (auto* type = qobject_cast<FieldType*>(entity))
+        type->field_type_id = UnsetId;
+    queue(entity);
+}
+
+void Pool::queue(Entity* entity)
+{
+    entity->synchronized = false;
+    if (!unsynchronized->contains(entity))
+        unsynchronized->append(entity);
 }
 
 void Pool::tellRefusal()
@@ -804,8 +995,15 @@ void Pool::tellRefusal()
         if (reason.isEmpty() && !entity->error_text.isEmpty())
             reason = entity->error_text.text();
     }
+    // The refusal may have come before any record's statement: at the transaction's start
+    // or its commit.
+    for (const QSqlError& error : {connector->writeTransactionError(), connector->databaseError(),
+                                   connector->queryError()}) {
+        if (reason.isEmpty())
+            reason = error.text().trimmed();
+    }
     if (reason.isEmpty())
-        reason = connector->databaseError().text();
+        reason = QStringLiteral("the store did not say why");
     emit writeRefused(unsynchronized->size(), reason);
 }
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "LogThrottle.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -25,6 +27,7 @@ class Binary;
 class Entity;
 class Field;
 class FieldType;
+class FollowedRows;
 class Query;
 class Recurrence;
 class SqliteConnector;
@@ -103,6 +106,8 @@ public:
     // everything is rolled back and stays queued (false).
     bool synchronizeToDatabase() { return synchronizeToDatabase(Wait::Brief); }
     bool synchronizeToDatabase(Wait wait);
+    // The changes waiting to be written, leaving out those of tasks held back.
+    int pendingChanges() const;
     // Whether a retry after a busy store is waiting.
     bool retryPending() const;
     // Keeps a task that the user has not saved yet out of the store: while it is held, no
@@ -113,11 +118,23 @@ public:
     bool isHeldBack(const Entity* entity) const;
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();
-    // When another file stands at the store's path than the one open (a sync tool or a
-    // restored backup put it there by rename), opens that file, so that what is pending
-    // and every later write goes into it, and emits storeReplaced(); true then. Each
-    // write looks first.
+    // The one step of going over to another file put at the store's path (a sync tool or
+    // a restored backup renamed it there): stops writing, lets go of the former file once
+    // nothing of it can reach the new one (no writer holds it, no journal or log of it
+    // stands at the path), checks the new file and opens it; emits storeReplaced() and
+    // returns true then. Until the new file is loaded, a pending change reaches a row only
+    // where the row is the same record as the one changed; an edit of a record the new file
+    // does not have is written as a new record (editsWrittenAsNewTasks()), a delete of it
+    // is dropped. While the former file is still written, or the new one is no usable task
+    // store, nothing is written, everything pending stays, and the user is told once; the
+    // next call (the program calls it whenever something changes at the path) tries again.
+    // Writes never follow by themselves: they only refuse while another file stands there.
     bool followReplacedStore();
+    // Whether writes wait for a follow: another file stands at the path than the open one,
+    // or a follow waits for the former file or found the new one unusable.
+    bool awaitsFollow() const;
+    // Counts the files followed; a job that writes in steps stops when it changes.
+    int storeGeneration() const { return store_generation; }
     SqliteConnector* getDatabaseConnector() const;
 
     Todo* newTodo();
@@ -192,6 +209,9 @@ signals:
     // The store was replaced by another file, which the pool writes into from now on; what
     // it holds was loaded from the former one until synchronizeFromDatabase() runs.
     void storeReplaced(const QString& path);
+    // Edits of tasks whose rows the new file of a replaced store does not have as theirs
+    // were written into it as new tasks (with their alarms, fields and attachments).
+    void editsWrittenAsNewTasks(int tasks);
     // Pending changes could not be written, for another reason than a busy store: told once
     // until a write succeeds again. Emitted on the writing thread.
     void writeRefused(int changes, const QString& reason);
@@ -221,6 +241,22 @@ private:
     void entityDestroyed(Entity* entity);
 
     bool start_failed = false;
+    // The writes refused while the file is not open are logged now and then.
+    LogThrottle closed_log{3600};
+    // A follow that waits for the former file, or that found the new file unusable.
+    enum class FollowState { None, Waiting, Refused };
+    FollowState follow_state = FollowState::None;
+    // The records were loaded from a file that another one replaced since.
+    bool rows_from_former_file = false;
+    int store_generation = 0;
+    // Before a write into a followed file: the pending changes that would reach rows of
+    // other records are dropped (deletes) or made new records (edits).
+    void settleFollowedRows();
+    void renewRecord(Entity* entity);
+    void renewTask(Todo* task, FollowedRows& rows, QSet<Todo*>& renewed);
+    // Queues the record for the next write, once.
+    void queue(Entity* entity);
+    void tellFollowFailure(const QString& path);
     // The retry after a busy store on the GUI thread, and how many came before it.
     QSet<const Todo*> held_back;
     QTimer* busy_retry = nullptr;

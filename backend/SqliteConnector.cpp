@@ -1,5 +1,6 @@
 #include "SqliteConnector.h"
 
+#include "PathLog.h"
 #include "Paths.h"
 #include "StoreFileLayer.h"
 #include "StoreSideFiles.h"
@@ -9,11 +10,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <limits>
 
 namespace Tavix {
@@ -23,7 +27,9 @@ namespace {
 // How long a statement waits for another connection's write lock before it fails.
 const char* const BusyTimeoutOption = "QSQLITE_BUSY_TIMEOUT=2000";
 // The six tables of the set-up script and the sequence table that SQLite adds.
-const int SchemaTableCount = 7;
+const char* const SchemaTables[] = {"TODO_PROJECT", "ALARM", "BINARY", "FIELD", "FIELD_TYPE", "RECURRENCE",
+                                    "sqlite_sequence"};
+const int SchemaTableCount = int(std::size(SchemaTables));
 // The pause between two tries of a locked file, beyond the driver's own busy wait (which
 // some lock answers skip).
 const unsigned long LockRetryPauseMs = 50;
@@ -32,6 +38,13 @@ const unsigned long LockRetryPauseMs = 50;
 enum SqliteCode { Busy = 5, Locked = 6, Corrupt = 11, NotADatabase = 26 };
 
 std::atomic<int> s_lockWaitLimit{10000};
+
+bool isSchemaTable(const QString& name)
+{
+    return std::any_of(std::begin(SchemaTables), std::end(SchemaTables), [&name](const char* ours) {
+        return name.compare(QLatin1String(ours), Qt::CaseInsensitive) == 0;
+    });
+}
 
 int primaryCode(const QSqlError& error)
 {
@@ -90,6 +103,8 @@ bool SqliteConnector::createConnection()
     }
     if (!database)
         database = new QSqlDatabase();
+    foreign = false;
+    looked_node = FileNode::at(database_path);
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         tError() << "QSQLITE driver does not exists!";
         failure_text = QStringLiteral("The SQLite driver is missing");
@@ -141,6 +156,60 @@ qint64 SqliteConnector::changesByOthers() const
     return pragma.value(0).toLongLong();
 }
 
+bool SqliteConnector::isFileReplaced() const
+{
+    const FileNode now = FileNode::at(database_path);
+    if (!now.isValid())
+        return false;
+    if (database && database->isOpen())
+        return opened_node.isValid() && now != opened_node;
+    return looked_node.isValid() ? now != looked_node : true;
+}
+
+bool SqliteConnector::openFileIsQuiet()
+{
+    // The write lock, asked for without waiting and given back at once: a writer of the
+    // file holds it for as long as its journal or log may be played back.
+    const BusyWait noWait(this, 0);
+    QSqlQuery probe(*database);
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    probe.exec(QStringLiteral("ROLLBACK"));
+    return true;
+}
+
+SqliteConnector::Follow SqliteConnector::followReplacedFile()
+{
+    if (database && database->isOpen()) {
+        if (!openFileIsQuiet()) {
+            failure_text = QStringLiteral("another program is still writing the former task store");
+            return Follow::Waiting;
+        }
+        // Closed first, so that the former file's log goes into the former file and is
+        // removed with its last connection.
+        const bool vacuum = vacuum_on_close;
+        vacuum_on_close = false;
+        closeConnection();
+        vacuum_on_close = vacuum;
+        forgetRecordStatement();
+    }
+    // SQLite would take these for the new file's own and read or play them into it.
+    const QString left = StoreSideFiles::leftover(database_path);
+    if (!left.isEmpty()) {
+        failure_text = left;
+        looked_node = FileNode::at(database_path);
+        return Follow::Waiting;
+    }
+    if (createConnection() && initializeDatabase())
+        return Follow::Followed;
+    // Nothing holds a file it cannot use.
+    const QString why = failure_text;
+    if (database && database->isOpen())
+        closeConnection();
+    failure_text = why;
+    return Follow::Refused;
+}
+
 bool SqliteConnector::reopen()
 {
     const bool vacuum = vacuum_on_close;
@@ -149,14 +218,6 @@ bool SqliteConnector::reopen()
     vacuum_on_close = vacuum;
     forgetRecordStatement();
     return createConnection() && initializeDatabase();
-}
-
-bool SqliteConnector::isFileReplaced() const
-{
-    if (!database || !database->isOpen() || !opened_node.isValid())
-        return false;
-    const FileNode now = FileNode::at(database_path);
-    return now.isValid() && now != opened_node;
 }
 
 void SqliteConnector::setBusyTimeout(int milliseconds)
@@ -230,9 +291,11 @@ bool SqliteConnector::initializeDatabase()
 
 SqliteConnector::SetUp SqliteConnector::setUpOnce()
 {
-    int tables = 0;
-    const SetUp state = readTableCount(&tables);
-    if (state != SetUp::Ready || tables == SchemaTableCount)
+    QStringList names;
+    const SetUp state = readTableNames(&names);
+    if (state != SetUp::Ready)
+        return state;
+    if (isComplete(names) && !isForeignSchema(names, QStringList()))
         return state;
 
     QFile file(Paths::databaseSetupScript());
@@ -242,18 +305,30 @@ SqliteConnector::SetUp SqliteConnector::setUpOnce()
         return SetUp::Failed;
     }
     const QByteArray bytes = file.readAll();
-    return runSetupScript(QString::fromLatin1(bytes.constData()));
+    const QString script = QString::fromLatin1(bytes.constData());
+    if (isForeignSchema(names, scriptTables(script)))
+        return refuseForeign(names);
+    return runSetupScript(script);
 }
 
-SqliteConnector::SetUp SqliteConnector::readTableCount(int* count)
+QStringList SqliteConnector::scriptTables(const QString& script)
 {
-    // The user tables as the driver lists them, read so that a lock or a damaged file is
-    // told apart from a file without tables.
-    *count = 0;
-    if (!sql_query->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+    static const QRegularExpression create(
+        QStringLiteral("CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?[\"`\\[]?([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto match = create.globalMatch(script); match.hasNext();)
+        names.append(match.next().captured(1));
+    return names;
+}
+
+SqliteConnector::SetUp SqliteConnector::readTableNames(QStringList* names)
+{
+    names->clear();
+    if (!sql_query->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')")))
         return failedStatement(sql_query->lastError(), "cannot be read");
     while (sql_query->next())
-        ++*count;
+        names->append(sql_query->value(0).toString());
     const QSqlError error = sql_query->lastError();
     sql_query->finish();
     if (error.type() != QSqlError::NoError)
@@ -261,15 +336,56 @@ SqliteConnector::SetUp SqliteConnector::readTableCount(int* count)
     return SetUp::Ready;
 }
 
+bool SqliteConnector::isForeignSchema(const QStringList& names, const QStringList& scriptNames)
+{
+    // An empty file becomes a store, and one that has some of the store's tables only is
+    // completed. A store with every table of its own is the user's even where something
+    // added tables beside them (left alone). Any other table or view makes it another
+    // program's file. SQLite's own tables (ANALYZE's statistics) belong to any file.
+    const bool others = std::any_of(names.cbegin(), names.cend(), [&scriptNames](const QString& name) {
+        return !isSchemaTable(name) && !scriptNames.contains(name, Qt::CaseInsensitive)
+            && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    });
+    const auto ownTables = std::count_if(names.cbegin(), names.cend(), [](const QString& name) {
+        return isSchemaTable(name) && name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) != 0;
+    });
+    return others && ownTables < SchemaTableCount - 1;
+}
+
+bool SqliteConnector::isComplete(const QStringList& names)
+{
+    return std::count_if(names.cbegin(), names.cend(), isSchemaTable) == SchemaTableCount;
+}
+
+SqliteConnector::SetUp SqliteConnector::refuseForeign(const QStringList& names)
+{
+    foreign = true;
+    QStringList shown = names;
+    shown.sort();
+    failure_text = QStringLiteral("The file %1 is not a Tavix task store: it holds tables of another program (%2); "
+                                  "it is left as it is")
+                       .arg(quotedPath(), shown.mid(0, 3).join(QStringLiteral(", "))
+                                              + (shown.size() > 3 ? QStringLiteral(", …") : QString()));
+    // Told once while it stands there, however often it is tried.
+    static PathLog reported;
+    if (reported.firstTime(database_path, failure_text))
+        tError().noquote() << failure_text + QLatin1Char('.');
+    return SetUp::Failed;
+}
+
 SqliteConnector::SetUp SqliteConnector::runSetupScript(const QString& script)
 {
-    // The write lock is taken before the tables are counted again, so that two programs
+    // The write lock is taken before the tables are read again, so that two programs
     // starting on one empty file set it up once.
     if (!sql_query->exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failedStatement(sql_query->lastError(), "cannot be set up");
-    int tables = 0;
-    const SetUp state = readTableCount(&tables);
-    if (state != SetUp::Ready || tables == SchemaTableCount) {
+    QStringList names;
+    SetUp state = readTableNames(&names);
+    if (state == SetUp::Ready && isForeignSchema(names, scriptTables(script))) {
+        rollbackTransaction();
+        return refuseForeign(names);
+    }
+    if (state != SetUp::Ready || isComplete(names)) {
         state == SetUp::Ready ? endTransaction() : rollbackTransaction();
         return state;
     }

@@ -38,14 +38,33 @@ public:
     bool isReady() const;
     // Why the file cannot be used, naming it; empty while nothing failed.
     const QString& failureText() const { return failure_text; }
+    // Whether the file was refused for holding tables of another program.
+    bool isForeign() const { return foreign; }
     // Whether the last open was refused for what stands at a side file's path (the journal,
     // the write-ahead log or its index; see StoreSideFiles).
     bool sideFileRefused() const { return side_file_refused; }
 
     // Whether another file stands at the connection's path than the one it opened (a store
     // put in its place by rename): the connection still reads and writes the former one.
-    // False while nothing is there, and for a connection that is not open.
+    // For a connection that is closed (a file it refused, or one it let go of), whether
+    // another file stands there than the one it last looked at. False while nothing is there.
     bool isFileReplaced() const;
+
+    // The steps of going over to the file that stands at the path now.
+    enum class Follow {
+        // The new file is open and ready.
+        Followed,
+        // Something of the former file could still be read into the new one: another
+        // program (or a transaction of this one) writes the former file, or its journal or
+        // log stands at the path. Nothing is opened; failureText() says what is waited for.
+        Waiting,
+        // The new file cannot be used (not a Tavix store, damaged, no database, a pipe):
+        // it is left as it is and the connection stays closed; failureText() says why.
+        Refused
+    };
+    // Lets go of the former file once nothing of it can be read into the new one, then
+    // opens the new one. The former file is not compacted.
+    Follow followReplacedFile();
     // Closes the connection, without compacting the file it leaves, and opens the file
     // that stands at the path now; whether it is ready.
     bool reopen();
@@ -105,7 +124,17 @@ private:
     enum class SetUp { Ready, Locked, Failed };
 
     SetUp setUpOnce();
-    SetUp readTableCount(int* count);
+    // Whether no other connection (nor a transaction of this one) writes the open file.
+    bool openFileIsQuiet();
+    // The tables and views of the file, read so that a lock or a damaged file is told
+    // apart from a file without tables.
+    SetUp readTableNames(QStringList* names);
+    // Whether the file holds a table or view that is neither the store's nor the set-up
+    // script's (scriptNames, read from it by scriptTables()).
+    static bool isForeignSchema(const QStringList& names, const QStringList& scriptNames);
+    static QStringList scriptTables(const QString& script);
+    static bool isComplete(const QStringList& names);
+    SetUp refuseForeign(const QStringList& names);
     SetUp runSetupScript(const QString& script);
     SetUp failedStatement(const QSqlError& error, const char* what);
     QString quotedPath() const;
@@ -115,7 +144,10 @@ private:
     bool vacuum_on_close = true;
     bool last_write_busy = false;
     bool side_file_refused = false;
+    bool foreign = false;
     FileNode opened_node;
+    // What stood at the path when the connector last opened it or tried to.
+    FileNode looked_node;
     int busy_timeout = BusyTimeoutMs;
 };
 

@@ -37,6 +37,23 @@ QString problemAt(const QString& path)
     return QStringLiteral("%1 is at %2").arg(kind, path);
 }
 
+// Whether the regular file at path holds anything, and its first byte when it does. SQLite
+// zeroes a kept journal's header once it is done with it.
+bool firstByte(const QString& path, char* byte)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.getChar(byte);
+}
+
+bool exists(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
 } // namespace
 
 QStringList StoreSideFiles::paths(const QString& storePath)
@@ -52,6 +69,19 @@ QString StoreSideFiles::problem(const QString& storePath)
         if (!found.isEmpty())
             return found;
     }
+    return QString();
+}
+
+QString StoreSideFiles::leftover(const QString& storePath)
+{
+    const QStringList sides = paths(storePath);
+    char byte = 0;
+    if (firstByte(sides.at(0), &byte) && byte != 0)
+        return QStringLiteral("a rollback journal of another file is at %1").arg(sides.at(0));
+    // Opened whatever it holds: even an empty log another program keeps open gets its
+    // next frames, which a connection to the new file would read.
+    if (exists(sides.at(1)))
+        return QStringLiteral("a write-ahead log of another file is at %1").arg(sides.at(1));
     return QString();
 }
 

@@ -28,6 +28,14 @@ public:
     // As problem(), logging an unsound side file once (as an error) while it stays; a
     // store found sound again lets the next problem be logged again. True when sound.
     static bool vet(const QString& storePath, QString* problem = nullptr);
+
+    // What SQLite would read into a file newly opened at storePath of another file's
+    // writing: a rollback journal that it would take for the file's own and play back, or a
+    // write-ahead log that it would read as the file's newest pages. Such a file belongs to
+    // the file that stood at the path before (or to a program still writing it), never to
+    // one put there by rename. Empty when neither stands there ("a rollback journal of
+    // another file is at /home/me/.tavix/tavix_db.sqlite-journal" otherwise).
+    static QString leftover(const QString& storePath);
 };
 
 } // namespace Tavix

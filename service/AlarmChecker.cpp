@@ -37,6 +37,7 @@ namespace {
 const int SendTimeoutMs = 2000;
 // The failure of a store that the checker cannot open.
 const QString StoreClosedCause = QStringLiteral("store closed");
+const QString StoreFollowCause = QStringLiteral("store follow");
 const int ShortestPassIntervalMs = 100;
 // A sleep at least this long starts with the database cache given back: alarms close
 // together keep it, since each of their passes would read it all again.
@@ -109,6 +110,9 @@ void AlarmChecker::closeConnection()
 
 bool AlarmChecker::openConnection()
 {
+    // The follow of a replaced store opens the new file once it may.
+    if (followWaiting)
+        return false;
     if (connector && connector->isReady())
         return true;
     closeConnection();
@@ -143,14 +147,32 @@ bool AlarmChecker::openConnection()
 
 bool AlarmChecker::followReplacedStore()
 {
-    if (!connector || !connector->isFileReplaced())
+    if (!connector || (!followWaiting && !connector->isFileReplaced()))
         return false;
     // A sync tool or a restored backup put another file in the store's place: the open
-    // connection would go on reading and writing the former one, which nobody sees.
+    // connection would go on reading and writing the former one, which nobody sees. The
+    // statements made on the connection go before it does.
+    dueAlarms.reset();
+    delete databaseQuery;
+    databaseQuery = nullptr;
+    query = nullptr;
+    followWaiting = connector->followReplacedFile() == Tavix::SqliteConnector::Follow::Waiting;
+    storeWatch->watch();
+    if (followWaiting) {
+        Tavix::FailureNotice::failed(
+            StoreFollowCause,
+            QStringLiteral("Tavix's alarms wait: the task store was replaced by another file, but %1. They ring "
+                           "again once that is over.")
+                .arg(connector->failureText()),
+            QStringLiteral("The task store was replaced by another file; the alarm checker opens it once nothing "
+                           "of the former one can reach it (%1).")
+                .arg(connector->failureText()));
+        return false;
+    }
+    Tavix::FailureNotice::ended(StoreFollowCause, QString());
     tInfo() << "The task store was replaced by another file; the alarm checker follows the new one.";
     closeConnection();
     openConnection();
-    storeWatch->watch();
     return true;
 }
 

@@ -172,6 +172,8 @@ private:
     // The store's version when the timer was last set.
     QString armedVersion;
     bool watchReported = false;
+    // A follow of a replaced store waits for the former file to be let go of.
+    bool followWaiting = false;
     bool firstPassDone = false;
     QDateTime firstPassTime;
     int missedCount = 0;

@@ -35,14 +35,6 @@ CallReminder::CallReminder(QObject* parent)
     , socket(new QLocalSocket(this))
     , requestTimer(new QTimer(this))
 {
-    QDir().mkpath(Tavix::Paths::userDataDir());
-    connector = new Tavix::SqliteConnector(QDir::toNativeSeparators(Tavix::Paths::databaseFile()),
-                                           QStringLiteral("CallReminder"));
-    // The main program owns the file's upkeep: the service never compacts it.
-    connector->setVacuumOnClose(false);
-    if (connector->isReady())
-        query = connector->getQSqlQuery();
-
     timer->setInterval(NoteIntervalMs);
     connect(timer, &QTimer::timeout, this, &CallReminder::showNextTaskNotification);
 
@@ -72,15 +64,22 @@ void CallReminder::closeDatabase()
     withdrawCallNote();
     notes.clear();
     cursor = 0;
-    // The connection's statement goes with it: nothing may reach it through query again.
-    query = nullptr;
-    delete connector;
-    connector = nullptr;
+    closed = true;
 }
 
 void CallReminder::showTasksForContact(QtMobility::QContact contact)
 {
-    if (contact.localId() == 0 || !query) {
+    if (contact.localId() == 0 || closed) {
+        tWarning() << "Contact or query is invalid.";
+        return;
+    }
+    QDir().mkpath(Tavix::Paths::userDataDir());
+    Tavix::SqliteConnector connector(QDir::toNativeSeparators(Tavix::Paths::databaseFile()),
+                                     QStringLiteral("CallReminder"));
+    // The main program owns the file's upkeep: the service never compacts it.
+    connector.setVacuumOnClose(false);
+    QSqlQuery* query = connector.isReady() ? connector.getQSqlQuery() : nullptr;
+    if (!query) {
         tWarning() << "Contact or query is invalid.";
         return;
     }
@@ -99,7 +98,7 @@ void CallReminder::showTasksForContact(QtMobility::QContact contact)
         tasks.append({query->value(0).toInt(), query->value(1).toString()});
     query->finish();
     // Each task's title as the lists show it now, its date told relative to today.
-    Tavix::DatabaseQuery titles(connector);
+    Tavix::DatabaseQuery titles(&connector);
     for (const auto& task : qAsConst(tasks))
         notes.append(TaskTitle::read(&titles, task.first, task.second));
     if (notes.isEmpty()) {

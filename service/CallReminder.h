@@ -39,7 +39,7 @@ public:
     explicit CallReminder(QObject* parent = nullptr);
     ~CallReminder() override;
 
-    // Closes the connection on the way out; the reminder shows nothing afterwards.
+    // On the way out: the reminder shows nothing afterwards.
     void closeDatabase();
 
 public slots:
@@ -54,8 +54,9 @@ private:
     void endPageRequest();
     void withdrawCallNote();
 
-    Tavix::SqliteConnector* connector;
-    QSqlQuery* query = nullptr;
+    // The store is opened for each call only: a connection kept open would hold a store
+    // that a sync tool replaced, and its log with it.
+    bool closed = false;
     QList<QString> notes;
     int cursor = 0;
     // The desktop's id of the note on screen; 0 for none.

@@ -61,8 +61,16 @@ void ReplacedStoreReload::attempt()
     }
     // What the user changed goes into the new file first; until it has, the records stay.
     Tavix::StoreLocker locker;
-    if (!quiet() || !pool->synchronizeToDatabase() || !pool->unsynchronized->isEmpty()) {
+    if (!quiet()) {
+        // A screen is open: the user is at work, and leaving it is soon.
         m_retry->start(RetryMs);
+        return;
+    }
+    if (pool->awaitsFollow() || !pool->synchronizeToDatabase() || !pool->unsynchronized->isEmpty()) {
+        // The store does not take the changes now: the next follow, or the pool's own
+        // retry of a busy store, comes back here; nothing looks meanwhile.
+        if (pool->retryPending())
+            m_retry->start(Tavix::Pool::RetryLongestMs);
         return;
     }
     m_waiting = false;

@@ -20,7 +20,7 @@ class ReplacedStoreReload : public QObject
     Q_OBJECT
 
 public:
-    // How often a waiting reload looks again for a quiet moment.
+    // How often a waiting reload looks again for a quiet moment while a screen is open.
     static constexpr int RetryMs = 1000;
 
     explicit ReplacedStoreReload(QWidget* home);

@@ -27,6 +27,7 @@
 #include "Recurrence.h"
 #include "RecurrencePopup.h"
 #include "ReplacedStoreReload.h"
+#include "StoreWatch.h"
 #include "SharedConstants.h"
 #include "StoreLocker.h"
 #include "StoreReload.h"
@@ -166,6 +167,9 @@ struct SummaryMainWindowPrivate {
     QPointer<AboutWidget> aboutPage;
     QPointer<Window> calendar;
     ReplacedStoreReload* storeReload = nullptr;
+    // Tells of a file put at the store's path (and of every write beside it) while the
+    // home sits idle, without a timer.
+    StoreWatch* storeWatch = nullptr;
 
     // The query behind the things and today tiles, and the number of its run: a finish
     // counts only when it carries the number of the run in progress.
@@ -230,12 +234,24 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
                          .arg(path));
         d->storeReload->follow();
     });
+    connect(d->pool, &Tavix::Pool::editsWrittenAsNewTasks, this, [this](int tasks) {
+        storeWarning(tr("%n of the tasks you changed are not in the new task store as they were: Tavix saved them "
+                        "there as new tasks, and changed none of the tasks that store holds.",
+                        nullptr, tasks));
+    });
     connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
         storeWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
                         "change; what is not written when Tavix closes is lost.")
                          .arg(reason));
     });
     d->storeStarted = d->pool->start();
+    d->storeWatch = new StoreWatch(Tavix::Paths::databaseFile(), this);
+    connect(d->storeWatch, &StoreWatch::changed, this, [this] {
+        // Quiet or not: the reload of what is shown waits for a quiet moment by itself.
+        if (d->pool && d->pool->started && !d->closing)
+            d->pool->followReplacedStore();
+        d->storeWatch->watch();
+    });
 
     Tavix::Platform::setOrientation(this, Tavix::Platform::Orientation::Landscape);
     ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -484,6 +500,10 @@ void SummaryMainWindow::closeEvent(QCloseEvent* event)
         emit closed();
         return;
     }
+    if (d->pool && !d->poolDeletionScheduled && !confirmUnwrittenChanges()) {
+        event->ignore();
+        return;
+    }
     tInfo() << "Shutting down...";
     d->closing = true;
     showInfoprint(tr("Shutting down. Please wait..."));
@@ -504,6 +524,29 @@ void SummaryMainWindow::closeEvent(QCloseEvent* event)
         d->poolDead = true;
         QTimer::singleShot(0, this, [this]() { close(); });
     }
+}
+
+bool SummaryMainWindow::confirmUnwrittenChanges()
+{
+    // A file put at the store's path meanwhile is taken first, where it can be.
+    d->pool->followReplacedStore();
+    if (d->pool->synchronizeToDatabase(Tavix::Pool::Wait::Full))
+        return true;
+    const int unwritten = d->pool->pendingChanges();
+    if (unwritten == 0)
+        return true;
+    hideSplashScreen();
+    const QMessageBox::StandardButton answer = Dialogs::question(
+        this, tr("Changes not written"),
+        tr("%n of your changes could not be written into the task store. If Tavix closes now, they are lost; "
+           "if it stays open, it writes them as soon as the store takes them.",
+           nullptr, unwritten),
+        QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard) {
+        tError() << unwritten << "changes are lost: the user closed Tavix before the task store took them.";
+        return true;
+    }
+    return false;
 }
 
 void SummaryMainWindow::shutdown(int signal)

@@ -130,6 +130,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Before the way out: whether Tavix may close. Changes the store did not take are
+    // told with their number, and the user chooses to lose them or to stay.
+    bool confirmUnwrittenChanges();
     void showTaskList(const QString& title, int kind);
     TodoView* taskListWindow();
     void showCalendar();

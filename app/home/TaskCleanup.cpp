@@ -1,10 +1,12 @@
 #include "TaskCleanup.h"
 
 #include "BusyVeil.h"
+#include "Dialogs.h"
 #include "Pool.h"
 #include "ProgressIndicator.h"
 #include "SqliteConnector.h"
 #include "StoreLocker.h"
+#include "TavixLog.h"
 #include "Todo.h"
 
 #include <QCoreApplication>
@@ -55,8 +57,16 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& chosen, QWidget* window)
     int first = 0;
     int batchSize = FirstBatchSize;
     bool writing = true;
+    const int generation = pool->storeGeneration();
+    bool replaced = false;
     do {
         if (!pool)
+            break;
+        // Another file put at the store's path has tasks of its own under the same ids: the
+        // clean-up stops, and what it deleted so far reaches that file only where it is the
+        // same task.
+        replaced = pool->awaitsFollow() || pool->storeGeneration() != generation;
+        if (replaced)
             break;
         const int end = writing ? qMin(first + batchSize, tasks.size()) : tasks.size();
         {
@@ -89,6 +99,17 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& chosen, QWidget* window)
     delete veil;
     if (busyWindow)
         Tavix::Platform::setProgressIndicator(busyWindow, false);
+    if (replaced) {
+        tWarning() << "The task store was replaced during a clean-up; it stopped after" << deleted << "of"
+                   << tasks.size() << "tasks.";
+        Dialogs::warning(busyWindow, QCoreApplication::translate("TaskCleanup", "Clean-up stopped"),
+                         QCoreApplication::translate("TaskCleanup",
+                                                     "The task store was replaced by another file while the clean-up "
+                                                     "ran. It stopped after deleting %n of the chosen tasks; the "
+                                                     "tasks of the new file are left as they are.",
+                                                     nullptr, deleted),
+                         QMessageBox::Ok);
+    }
     return deleted;
 }
 

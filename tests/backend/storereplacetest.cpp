@@ -1,11 +1,18 @@
 // The pool and a store that another program changes behind it: a file put in the store's
-// place by rename (a sync tool, a restored backup) takes the pool's writes from then on,
-// and a write that the store refuses for good is told once.
+// place by rename (a sync tool, a restored backup) takes the pool's writes once the pool
+// has followed it, nothing of the former file reaches it, a pending change reaches only the
+// row it came from, a file that is no task store is left as it is, and a write that the
+// store refuses for good is told once.
+#include "FailureNotice.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
+#include "StoreFileFixture.h"
 #include "Todo.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -33,10 +40,97 @@ QStringList notesIn(const QString& path)
     return notes;
 }
 
-void addTask(Pool& pool, const QString& note)
+Todo* addTask(Pool& pool, const QString& note, const QDateTime& created = QDateTime())
 {
     Todo* task = pool.newTodo();
     task->note = task->format_string = note;
+    if (created.isValid())
+        task->creation_date = created;
+    return task;
+}
+
+// A store at path holding tasks of the given notes, made apart from any pool under test.
+void makeStore(const QString& path, const QStringList& notes, const QDateTime& created)
+{
+    Pool other(path, QStringLiteral("maker"));
+    QVERIFY(other.start());
+    for (int i = 0; i < notes.size(); ++i)
+        addTask(other, notes.at(i), created.addSecs(i));
+    QVERIFY(other.synchronizeToDatabase());
+}
+
+// What a program opening the file would see, read from a copy of its bytes alone: a
+// reader of the file itself would play back a journal that stands beside it.
+struct FileView
+{
+    QString integrity;
+    QStringList notes;
+};
+
+FileView viewOf(const QString& path)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("view.sqlite"));
+    StoreFiles::write(copy, StoreFiles::read(path));
+    FileView view;
+    view.integrity = StoreFiles::cell(copy, QStringLiteral("PRAGMA integrity_check")).toString();
+    view.notes = notesIn(copy);
+    return view;
+}
+
+bool rename(const QString& from, const QString& to)
+{
+    return std::rename(qPrintable(from), qPrintable(to)) == 0;
+}
+
+// Another program's connection to a file, run by plain statements; closed when it goes.
+class OtherProgram
+{
+public:
+    OtherProgram(const QString& path, const QString& name)
+        : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_open = db.open();
+    }
+    ~OtherProgram() { close(); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool run(const QString& statement) { return QSqlQuery(QSqlDatabase::database(m_name, false)).exec(statement); }
+    void close()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+// Tasks in a file, filled by plain statements: fast for thousands.
+void fillTasks(const QString& path, int count, const QString& prefix)
+{
+    QFile::remove(path);
+    SqliteConnector connector(path, QStringLiteral("filler"));
+    connector.setVacuumOnClose(false);
+    connector.startTransaction();
+    QSqlQuery* query = connector.getQSqlQuery();
+    query->prepare(QStringLiteral("INSERT INTO TODO_PROJECT (note, creation_date, is_deleted, is_sample, "
+                                  "recurrence_id) VALUES (?, ?, 0, 0, -1)"));
+    for (int i = 0; i < count; ++i) {
+        query->addBindValue(QStringLiteral("%1 %2 %3").arg(prefix).arg(i, 5, 10, QLatin1Char('0'))
+                                .arg(QString(200, QLatin1Char('x'))));
+        query->addBindValue(QStringLiteral("2026-01-01 00:00:00.000"));
+        query->exec();
+    }
+    connector.endTransaction();
 }
 
 } // namespace
@@ -68,13 +162,201 @@ private slots:
         }
         QCOMPARE(std::rename(qPrintable(restored), qPrintable(storePath())), 0);
 
-        // Made after the swap: it lands in the new file, beside what that file held.
+        // A write never goes over by itself: it waits for the follow.
         addTask(pool, QStringLiteral("Written after"));
+        QVERIFY(pool.awaitsFollow());
+        QVERIFY(!pool.synchronizeToDatabase());
+        QCOMPARE(notesIn(storePath()), QStringList({"From the backup"}));
+        // Followed, what was pending lands in the new file, beside what that file held.
+        QVERIFY(pool.followReplacedStore());
         QVERIFY(pool.synchronizeToDatabase());
         QCOMPARE(notesIn(storePath()), QStringList({"From the backup", "Written after"}));
         QCOMPARE(replaced.size(), 1);
         // Once followed, the file is the one open.
         QVERIFY(!pool.followReplacedStore());
+        QVERIFY(!pool.awaitsFollow());
+    }
+
+    void shouldNeverPlayTheFormerFilesJournalIntoTheNewOne()
+    {
+        const QString path = folder.filePath(QStringLiteral("journal.sqlite"));
+        fillTasks(path, 2000, QStringLiteral("former"));
+        Pool pool(path, QStringLiteral("journal"));
+        QVERIFY(pool.start());
+        // A copy of the store that changed elsewhere.
+        const QString copy = folder.filePath(QStringLiteral("journal-copy.sqlite"));
+        fillTasks(copy, 2000, QStringLiteral("copy"));
+
+        // Another program in the middle of a write of every row: its journal, synced beside
+        // the store, holds the former file's pages.
+        OtherProgram writer(path, QStringLiteral("writer"));
+        QVERIFY(writer.isOpen());
+        QVERIFY(writer.run(QStringLiteral("PRAGMA cache_size = 5")));
+        QVERIFY(writer.run(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(writer.run(QStringLiteral("UPDATE TODO_PROJECT SET note = 'written by the other program'")));
+        QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+        QVERIFY(rename(copy, path));
+        addTask(pool, QStringLiteral("Typed meanwhile"));
+
+        // The follow waits while the former file is written; nothing reaches the new one.
+        QVERIFY(!pool.followReplacedStore());
+        QVERIFY(!pool.synchronizeToDatabase());
+        FileView view = viewOf(path);
+        QCOMPARE(view.integrity, QStringLiteral("ok"));
+        QCOMPARE(view.notes.size(), 2000);
+        QVERIFY(view.notes.first().startsWith(QStringLiteral("copy 00000")));
+
+        // The other program ends its write: its journal goes back into the former file.
+        QVERIFY(writer.run(QStringLiteral("ROLLBACK")));
+        writer.close();
+        QVERIFY(pool.followReplacedStore());
+        QVERIFY(pool.synchronizeToDatabase());
+        QCOMPARE(StoreFiles::cell(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const QStringList notes = notesIn(path);
+        QCOMPARE(notes.size(), 2001);
+        QCOMPARE(notes.filter(QRegularExpression(QStringLiteral("^copy "))).size(), 2000);
+        QVERIFY(notes.contains(QStringLiteral("Typed meanwhile")));
+    }
+
+    void shouldNotReadTheFormerFilesLogIntoTheNewOne()
+    {
+        const QString path = folder.filePath(QStringLiteral("wal.sqlite"));
+        fillTasks(path, 50, QStringLiteral("former"));
+        // Another program keeps the store in WAL mode and stays open on it, its log full of
+        // the former file's newest pages.
+        OtherProgram other(path, QStringLiteral("wal-writer"));
+        QVERIFY(other.run(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(other.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        Pool pool(path, QStringLiteral("wal"));
+        QVERIFY(pool.start());
+        QVERIFY(other.run(QStringLiteral("UPDATE TODO_PROJECT SET note = 'newest of the former file'")));
+        addTask(pool, QStringLiteral("Saved in Tavix"));
+        QVERIFY(pool.synchronizeToDatabase());
+
+        const QString copy = folder.filePath(QStringLiteral("wal-copy.sqlite"));
+        fillTasks(copy, 8, QStringLiteral("copy"));
+        QVERIFY(rename(copy, path));
+        addTask(pool, QStringLiteral("Saved after the swap"));
+        // The log stays while the other program keeps the former file open.
+        QVERIFY(!pool.followReplacedStore());
+        QCOMPARE(viewOf(path).notes.size(), 8);
+        other.close();
+        QFile::remove(path + QStringLiteral("-wal")); // what the other program's last close does
+        QFile::remove(path + QStringLiteral("-shm"));
+
+        QVERIFY(pool.followReplacedStore());
+        QVERIFY(pool.synchronizeToDatabase());
+        QCOMPARE(StoreFiles::cell(path, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const QStringList notes = notesIn(path);
+        QCOMPARE(notes.filter(QRegularExpression(QStringLiteral("^copy "))).size(), 8);
+        QVERIFY(notes.contains(QStringLiteral("Saved after the swap")));
+        QVERIFY(!notes.contains(QStringLiteral("newest of the former file")));
+    }
+
+    void shouldWritePendingChangesOnlyIntoTheRowsTheyCameFrom_data()
+    {
+        QTest::addColumn<bool>("sameStore");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("writtenAsNew");
+        QTest::newRow("another store under the same ids")
+            << false << QStringList({"Mine A edited", "Theirs 1", "Theirs 2"}) << 1;
+        QTest::newRow("a backup of the same store") << true << QStringList({"Mine A edited"}) << 0;
+    }
+
+    void shouldWritePendingChangesOnlyIntoTheRowsTheyCameFrom()
+    {
+        QFETCH(bool, sameStore);
+        QFETCH(QStringList, expected);
+        QFETCH(int, writtenAsNew);
+        const QString path = folder.filePath(QStringLiteral("rows.sqlite"));
+        const QString theirs = folder.filePath(QStringLiteral("theirs.sqlite"));
+        QFile::remove(path);
+        QFile::remove(theirs);
+        const QDateTime mine(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        makeStore(path, {"Mine A", "Mine B"}, mine);
+        if (sameStore)
+            QFile::copy(path, theirs);
+        else
+            makeStore(theirs, {"Theirs 1", "Theirs 2"}, mine.addDays(20));
+
+        Pool pool(path, QStringLiteral("rows"));
+        QVERIFY(pool.start());
+        QSignalSpy asNew(&pool, &Pool::editsWrittenAsNewTasks);
+        Todo* a = pool.todoById(1);
+        Todo* b = pool.todoById(2);
+        QVERIFY(a && b);
+        QCOMPARE(a->note, QStringLiteral("Mine A"));
+        a->note = a->format_string = QStringLiteral("Mine A edited");
+        a->modified();
+        pool.deleteTodo(b);
+
+        QVERIFY(rename(theirs, path));
+        QVERIFY(pool.followReplacedStore());
+        QVERIFY(pool.synchronizeToDatabase());
+        QCOMPARE(notesIn(path), expected);
+        QCOMPARE(asNew.size(), writtenAsNew ? 1 : 0);
+        if (writtenAsNew)
+            QCOMPARE(asNew.first().at(0).toInt(), writtenAsNew);
+    }
+
+    void shouldLeaveAFileThatIsNoTaskStoreAsItIsAndFollowAGoodOneLater_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a database of another program") << QStringLiteral("foreign");
+        QTest::newRow("random bytes") << QStringLiteral("garbage");
+        QTest::newRow("a named pipe") << QStringLiteral("pipe");
+    }
+
+    void shouldLeaveAFileThatIsNoTaskStoreAsItIsAndFollowAGoodOneLater()
+    {
+        QFETCH(QString, kind);
+        const QString path = folder.filePath(QStringLiteral("follow-%1.sqlite").arg(kind));
+        const QString good = folder.filePath(QStringLiteral("good-%1.sqlite").arg(kind));
+        const QString bad = folder.filePath(QStringLiteral("bad-%1").arg(kind));
+        const QDateTime created(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC);
+        makeStore(path, {"Kept"}, created);
+        QVERIFY(QFile::copy(path, good));
+
+        QByteArray bytes;
+        if (kind == QLatin1String("foreign")) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+                db.setDatabaseName(bad);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE recipes (name TEXT)")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+            bytes = StoreFiles::read(bad);
+        } else if (kind == QLatin1String("garbage")) {
+            bytes = StoreFiles::garbage(8192);
+            QVERIFY(StoreFiles::write(bad, bytes));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        }
+
+        Pool pool(path, QStringLiteral("follow-") + kind);
+        QVERIFY(pool.start());
+        QStringList told;
+        FailureNotice::setTeller([&told](const QString& text) { told << text; });
+        addTask(pool, QStringLiteral("Typed before"));
+        QVERIFY(rename(bad, path));
+        QVERIFY(!pool.followReplacedStore());
+        addTask(pool, QStringLiteral("Typed while it stood there"));
+        QVERIFY(!pool.synchronizeToDatabase());
+        QVERIFY(!pool.followReplacedStore());
+        if (!bytes.isEmpty())
+            QCOMPARE(StoreFiles::read(path), bytes);
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(path), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("keeps your changes")), qPrintable(told.first()));
+
+        // A good store put back is followed, and what was pending goes into it.
+        QVERIFY(rename(good, path));
+        QVERIFY(pool.followReplacedStore());
+        QVERIFY(pool.synchronizeToDatabase());
+        QCOMPARE(notesIn(path), QStringList({"Kept", "Typed before", "Typed while it stood there"}));
+        FailureNotice::setTeller(nullptr);
     }
 
     void shouldTellARefusedWriteOnceUntilAWriteSucceeds()

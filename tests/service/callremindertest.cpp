@@ -326,10 +326,10 @@ private slots:
         linkedTask("A");
         CallReminder reminder;
         reminder.showTasksForContact(QContact(7, "Anna"));
-        QVERIFY(m_store->exec("ALTER TABLE FIELD RENAME TO FIELD_AWAY"));
+        QVERIFY(m_store->exec("ALTER TABLE FIELD RENAME COLUMN contact_id TO contact_away"));
         LogCapture log;
         reminder.showTasksForContact(QContact(7, "Anna"));
-        QVERIFY(m_store->exec("ALTER TABLE FIELD_AWAY RENAME TO FIELD"));
+        QVERIFY(m_store->exec("ALTER TABLE FIELD RENAME COLUMN contact_away TO contact_id"));
         QVERIFY(log.contains("Error while loading related tasks."));
         QCOMPARE(log.plainLines().size(), 2);
         // The earlier list goes on.

@@ -63,6 +63,8 @@ private slots:
     void shouldWriteIntoAReplacedStoreAndTellItOnce()
     {
         replaceStore({QStringLiteral("From the backup")});
+        // The home follows the file as soon as it is there.
+        QTRY_VERIFY(!Tavix::Pool::instance()->awaitsFollow());
 
         QVERIFY(writeTask(QStringLiteral("Made after the swap")));
         QVERIFY(writeTask(QStringLiteral("Made later still")));

@@ -91,18 +91,14 @@ private slots:
     void shouldShowTheTasksOfAStoreReplacedBehindIt()
     {
         replaceStore({QStringLiteral("From the backup"), QStringLiteral("Restored too")});
+        // Nothing is written, tapped or focused: the idle home sees the file change.
+        QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home), QStringList({"From the backup", "Restored too"}), 10000);
+        QCOMPARE(button(home, "thingsButton")->number(), 2);
         Tavix::Pool* pool = Tavix::Pool::instance();
-        addTask(pool, QStringLiteral("Made after the swap"));
-        QVERIFY(pool->synchronizeToDatabase());
-
-        QTRY_COMPARE_WITH_TIMEOUT(thingsShown(home),
-                                  QStringList({"From the backup", "Made after the swap", "Restored too"}), 10000);
-        QCOMPARE(button(home, "thingsButton")->number(), 3);
         // The pool now holds the new file's records: what is made next goes there too.
         addTask(pool, QStringLiteral("Made after the reload"));
         QVERIFY(pool->synchronizeToDatabase());
-        QCOMPARE(storedTitles(),
-                 QString("From the backup|Made after the reload|Made after the swap|Restored too"));
+        QCOMPARE(storedTitles(), QString("From the backup|Made after the reload|Restored too"));
     }
 
     void shouldMakeAScreenVisitedBeforeAnewOnTheNewFile_data()

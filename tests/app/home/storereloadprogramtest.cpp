@@ -76,12 +76,13 @@ private slots:
         QVERIFY(writeStore(restored, {QStringLiteral("From the backup"), QStringLiteral("Restored too")}));
         QCOMPARE(std::rename(qPrintable(restored), qPrintable(user.store())), 0);
 
+        // The swap is told at once, over the open editor, which keeps what it holds.
         const XDriver& x = desktop.x();
+        QVERIFY2(x.answerBox(QStringLiteral("Warning!"), Timeout), qPrintable(tavix.log()));
         x.xdotool({"windowfocus", "--sync", editor});
         x.xdotool({"type", "--delay", "20", "Written"});
         x.click(editor, SaveButton);
         QVERIFY2(x.waitForNoWindow(QStringLiteral("Task Editor"), Timeout), qPrintable(tavix.log()));
-        QVERIFY2(x.answerBox(QStringLiteral("Warning!"), Timeout), qPrintable(tavix.log()));
 
         QVERIFY2(tavix.waitFor(QStringLiteral("Loaded the replaced task store: 3 tasks"), Timeout),
                  qPrintable(tavix.log()));
