@@ -25,7 +25,7 @@ struct Cause {
 
 struct State {
     QMutex mutex;
-    FailureNotice::Teller teller;
+    FailureNotice::CauseTeller teller;
     std::map<QString, Cause> failing;
 };
 
@@ -35,20 +35,26 @@ State& state()
     return instance;
 }
 
-void tell(const FailureNotice::Teller& teller, const QString& text)
+void tell(const FailureNotice::CauseTeller& teller, const QString& cause, const QString& text)
 {
     if (!teller || text.isEmpty())
         return;
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread())
-        teller(text);
+        teller(cause, text);
     else
-        QMetaObject::invokeMethod(application, [teller, text] { teller(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(application, [teller, cause, text] { teller(cause, text); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
 void FailureNotice::setTeller(const Teller& teller)
+{
+    setCauseTeller(teller ? CauseTeller([teller](const QString&, const QString& text) { teller(text); })
+                          : CauseTeller());
+}
+
+void FailureNotice::setCauseTeller(const CauseTeller& teller)
 {
     QMutexLocker locker(&state().mutex);
     state().teller = teller;
@@ -61,11 +67,11 @@ void FailureNotice::failed(const QString& cause, const QString& told, const QStr
     if (!found->second.log.pass())
         return;
     const int heldBack = found->second.log.heldBack();
-    const Teller teller = state().teller;
+    const CauseTeller teller = state().teller;
     locker.unlock();
     if (started) {
         tError().noquote() << logged;
-        tell(teller, told);
+        tell(teller, cause, told);
     } else {
         tError().noquote() << QStringLiteral("%1 (still; %2 more times since it was last logged)").arg(logged).arg(heldBack);
     }
@@ -79,12 +85,12 @@ void FailureNotice::ended(const QString& cause, const QString& told)
         return;
     const bool shown = found->second.shown;
     state().failing.erase(found);
-    const Teller teller = state().teller;
+    const CauseTeller teller = state().teller;
     locker.unlock();
     if (!told.isEmpty())
         tInfo().noquote() << told;
     if (shown)
-        tell(teller, told);
+        tell(teller, cause, told);
 }
 
 bool FailureNotice::isFailing(const QString& cause)

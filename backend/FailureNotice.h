@@ -19,9 +19,13 @@ class FailureNotice
 public:
     static constexpr int LogIntervalSecs = 3600;
     using Teller = std::function<void(const QString& text)>;
+    // A teller that also hears the cause, so that the end of a failure can take the place
+    // of its start on screen.
+    using CauseTeller = std::function<void(const QString& cause, const QString& text)>;
 
     // How this program tells its user; without one, failures are only logged.
     static void setTeller(const Teller& teller);
+    static void setCauseTeller(const CauseTeller& teller);
 
     // The failure of cause happens, for the first time or again: told is what the user is
     // shown when it starts (nothing when empty), logged the log line.

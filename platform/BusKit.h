@@ -31,7 +31,7 @@ public:
     // previous one.
     virtual bool sendNote(const QString& text, int timeoutMs) = 0;
     // The same for a note that stays until the user confirms it with "OK".
-    virtual bool sendNoteDialog(const QString& text, int timeoutMs) = 0;
+    virtual bool sendNoteDialog(const QString& text, int timeoutMs, quint32 replacesId, quint32* desktopId) = 0;
     // A reminder: the phone's short note, else the desktop's note that stays. True when one
     // of them took it; *desktopId is then the desktop's id of the note (0 when the phone
     // took it).
@@ -46,7 +46,7 @@ public:
     virtual bool sendMailTo(const QString& url, int timeoutMs, QString* errorName, QString* errorMessage) = 0;
 };
 
-#define BusKit_iid "com.dravmoor.Tavix.BusKit/1.1"
+#define BusKit_iid "com.dravmoor.Tavix.BusKit/1.2"
 Q_DECLARE_INTERFACE(BusKit, BusKit_iid)
 
 #endif

@@ -32,10 +32,12 @@ bool sendSystemNote(const QString& text, int timeoutMs)
     return noteTaken(bus && bus->sendNote(text, timeoutMs));
 }
 
-bool sendSystemNoteDialog(const QString& text, int timeoutMs)
+bool sendSystemNoteDialog(const QString& text, int timeoutMs, quint32 replacesId, quint32* desktopId)
 {
+    if (desktopId)
+        *desktopId = 0;
     BusKit* bus = BusModule::kit();
-    return noteTaken(bus && bus->sendNoteDialog(text, timeoutMs));
+    return noteTaken(bus && bus->sendNoteDialog(text, timeoutMs, replacesId, desktopId));
 }
 
 QString reminderCategory(Reminder kind)

@@ -19,8 +19,9 @@ namespace Tavix {
 // few seconds, stays out of the desktop's history and takes the place of the program's
 // previous one.
 bool sendSystemNote(const QString& text, int timeoutMs);
-// A note that stays until the user confirms it with "OK".
-bool sendSystemNoteDialog(const QString& text, int timeoutMs);
+// A note that stays until the user confirms it with "OK". On the desktop, replacesId (an
+// id an earlier call gave in desktopId) puts it in the place of that note.
+bool sendSystemNoteDialog(const QString& text, int timeoutMs, quint32 replacesId = 0, quint32* desktopId = nullptr);
 
 // What a reminder tells, which gives it its category on the desktop.
 enum class Reminder {

@@ -16,8 +16,9 @@ quint32 showSystemNote(const QString& text);
 // earlier call gave back. Returns the id of the note now shown (0 when the note service gave
 // none).
 quint32 showCallNote(const QString& text, quint32 noteId);
-// Shows a failure the user must act on, in a note that stays until the user confirms it.
-void showFailureNote(const QString& text);
+// Shows a failure the user must act on, in a note that stays until the user confirms it;
+// what is told later of the same cause (its end) takes that note's place.
+void showFailureNote(const QString& cause, const QString& text);
 
 // Takes back the note of that id; nothing for 0.
 void withdrawNote(quint32 noteId);

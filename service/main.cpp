@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
     // Nobody reads the service's log: a failure the user must act on is a desktop note.
-    Tavix::FailureNotice::setTeller(&showFailureNote);
+    Tavix::FailureNotice::setCauseTeller(&showFailureNote);
     Tavix::Paths::keepUserFilesPrivate();
 
     {

@@ -27,6 +27,9 @@ const int TitleMargin = 56;
 // An input box's field: room for a line of words a finger can reach; the box grows
 // around it.
 const int InputFieldWidth = 420;
+// The room a box of many words leaves either side of it over its window, besides its own
+// edges and margins.
+const int ManyWordsMargin = 64;
 
 struct AnswererState
 {
@@ -105,6 +108,22 @@ void showTitleInside(QMessageBox* box)
     for (const Placed& one : qAsConst(placed))
         grid->addItem(one.item, one.row + 1, one.column, one.rows, one.columns, one.item->alignment());
     box->setWindowFlag(Qt::FramelessWindowHint);
+}
+
+// A box wraps its words at half the screen's width; many words (a long reason from the
+// store) would make it taller than the phone's screen and cut its title and first lines
+// off above. Such a box takes the width of the window it stands over instead.
+void fitManyWords(QMessageBox* box)
+{
+    auto* words = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QWidget* owner = box->parentWidget();
+    if (!words || !owner)
+        return;
+    const QWidget* window = owner->window();
+    const QRect wrapped = words->fontMetrics().boundingRect(QRect(0, 0, window->width() / 2, 100000),
+                                                            Qt::TextWordWrap, words->text());
+    if (wrapped.height() > window->height() / 2)
+        words->setMinimumWidth(window->width() - 2 * ManyWordsMargin);
 }
 
 // The window a box stands over, modal for it. A screen inside a graphics view asks through
@@ -223,6 +242,7 @@ std::unique_ptr<QMessageBox> Dialogs::newMessageBox(QWidget* parent, const Reque
     for (QAbstractButton* button : box->buttons())
         button->setText(withoutAccessKey(button->text()));
     showTitleInside(box.get());
+    fitManyWords(box.get());
     if (request.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(request.defaultButton);
     return box;

@@ -84,14 +84,17 @@ bool DBusKit::sendNote(const QString& text, int timeoutMs)
     return true;
 }
 
-bool DBusKit::sendNoteDialog(const QString& text, int timeoutMs)
+bool DBusKit::sendNoteDialog(const QString& text, int timeoutMs, quint32 replacesId, quint32* desktopId)
 {
+    if (desktopId)
+        *desktopId = 0;
     if (sentToPhone(QStringLiteral("SystemNoteDialog"), {text, QVariant::fromValue(quint32(0)), QStringLiteral("OK")},
                     timeoutMs))
         return true;
     DesktopNote note;
     note.text = text;
-    return sendToDesktop(note, timeoutMs);
+    note.replacesId = replacesId;
+    return sendToDesktop(note, timeoutMs, desktopId);
 }
 
 bool DBusKit::sendReminder(const BusReminder& reminder, int timeoutMs, quint32* desktopId)

@@ -17,7 +17,7 @@ class DBusKit : public QObject, public BusKit
 
 public:
     bool sendNote(const QString& text, int timeoutMs) override;
-    bool sendNoteDialog(const QString& text, int timeoutMs) override;
+    bool sendNoteDialog(const QString& text, int timeoutMs, quint32 replacesId, quint32* desktopId) override;
     bool sendReminder(const BusReminder& reminder, int timeoutMs, quint32* desktopId) override;
     bool closeNote(quint32 desktopId, int timeoutMs) override;
     bool mailServiceAvailable() override;

@@ -73,6 +73,37 @@ private slots:
         QVERIFY(Screenshots::saveOver(box.get(), &screen, QStringLiteral("MessageBox-first-start.png")));
     }
 
+    // A box of many words (a long reason from the store) stays whole inside the phone's
+    // screen under its bar: wider, it takes fewer lines.
+    void shouldKeepABoxOfManyWordsWithinTheScreen()
+    {
+        Dialogs::Request asked;
+        asked.kind = Dialogs::Warning;
+        asked.title = QStringLiteral("Warning!");
+        asked.text = QStringLiteral(
+            "Tavix cannot write your changes into the task store: The database file "
+            "\"/home/user/.tavix/tavix_db.sqlite\" cannot be written: a named pipe is at "
+            "/home/user/.tavix/tavix_db.sqlite-journal, which SQLite would open with it; it is left as it is, "
+            "and nothing is written until it is gone. It tries again at the next change; what is not written "
+            "when Tavix closes is lost. %1").arg(QString(QStringLiteral("More words of the reason. ")).repeated(3));
+        asked.buttons = QMessageBox::Ok;
+        QWidget screen;
+        screen.setObjectName(QStringLiteral("home"));
+        Screenshots::fitUnderFrame(&screen);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(&screen, asked);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect within = screen.frameGeometry();
+        const QRect shown = box->frameGeometry();
+        QVERIFY2(shown.height() <= within.height() && shown.top() >= within.top() && shown.bottom() <= within.bottom(),
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 over screen %5,%6 %7x%8")
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                .arg(within.x()).arg(within.y()).arg(within.width()).arg(within.height())));
+        QVERIFY(Screenshots::saveOver(box.get(), &screen, QStringLiteral("MessageBox-many-words.png")));
+    }
+
     void shouldAnswerMessageBoxesThroughTheAnswerer_data()
     {
         QTest::addColumn<QVariant>("reply");
