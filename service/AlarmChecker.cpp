@@ -12,12 +12,14 @@
 #include "ServiceSettings.h"
 #include "ShowSystemNote.h"
 #include "StoreFullNotice.h"
+#include "StoreHeldNotice.h"
 #include "StoreSideFiles.h"
 #include "SqliteConnector.h"
 #include "StoreWatch.h"
 #include "TavixLog.h"
 #include "TaskTitle.h"
 #include "Todo.h"
+#include "UserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include <malloc.h>
 
@@ -68,7 +71,23 @@ void forgetMoved(QMap<int, QDateTime>* leftMissed, const QList<DueAlarms::Entry>
     }
 }
 
+// What keeps the store file's own path from use (a pipe, a folder there); empty when nothing does.
+QString unusableProblem()
+{
+    QString problem;
+    if (Tavix::UserFile::isUsable(Tavix::Paths::databaseFile(), &problem, std::numeric_limits<qint64>::max()))
+        return QString();
+    return problem;
+}
+
 } // namespace
+
+AlarmChecker::Copies::~Copies()
+{
+    // The alarm first: it leaves its task's list on the way, so the task does not free it.
+    delete alarm;
+    delete todo;
+}
 
 AlarmChecker::AlarmChecker()
     : QThread(nullptr)
@@ -115,6 +134,10 @@ bool AlarmChecker::openConnection()
         return false;
     if (connector && connector->isReady())
         return true;
+    // What stands in the store file's place was told when the open met it: until something
+    // else stands there, a pass only looks at the path.
+    if (!unusableStore.isEmpty() && unusableProblem() == unusableStore)
+        return false;
     closeConnection();
     QDir().mkpath(Tavix::Paths::userDataDir());
     connector = new Tavix::SqliteConnector(Tavix::Paths::databaseFile(), QStringLiteral("AlarmChecker"));
@@ -122,6 +145,7 @@ bool AlarmChecker::openConnection()
     connector->setVacuumOnClose(false);
     databaseQuery = new Tavix::DatabaseQuery(connector);
     if (!connector->isReady()) {
+        unusableStore = unusableProblem();
         // Nobody reads the service's log: what keeps the store closed is told on screen, once
         // while it lasts.
         const QString sideFile = connector->sideFileRefused()
@@ -139,6 +163,7 @@ bool AlarmChecker::openConnection()
                 .arg(connector->failureText()));
         return false;
     }
+    unusableStore.clear();
     Tavix::FailureNotice::ended(StoreClosedCause, QStringLiteral("Tavix's alarms ring again: the task store is open."));
     query = connector->getQSqlQuery();
     dueAlarms = std::make_unique<DueAlarms>(*connector->getQSqlDatabase());
@@ -194,6 +219,8 @@ void AlarmChecker::connected_cb()
     followReplacedStore();
     if (openConnection())
         scanTasks();
+    else
+        ringKeptSnoozes();
     arm();
 }
 
@@ -314,22 +341,22 @@ void AlarmChecker::scanTasks()
     const QDateTime handledBefore = firstPass && ledgerFits ? ledger.handledUntil() : QDateTime();
 
     storeHeldAnswers();
-    // A kept snooze rings at its own time; the row, which still holds the time shown, waits,
-    // and the answer stays kept until the store takes it.
-    QVector<int> ringHeld;
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        if (it->answer.active && it->answer.time <= now)
-            ringHeld.append(it.key());
-    }
-
     // A write above may have found the store replaced, and the new file unusable.
-    if (!dueAlarms)
+    if (!dueAlarms) {
+        ringKeptSnoozes();
         return;
+    }
     withdrawAnsweredMissed();
     QList<DueAlarms::Entry> due;
+    const QVector<int> ringHeld = dueKeptSnoozes();
     const bool unbounded = firstPass || !ringAgain.isEmpty() || !ringHeld.isEmpty();
-    if (!dueAlarms->select(unbounded ? QDateTime() : windowStart, now, &due))
+    if (!dueAlarms->select(unbounded ? QDateTime() : windowStart, now, &due)) {
+        // The store cannot be read (another program holds it, for minutes maybe): a kept
+        // snooze rings at its time all the same.
+        ringKeptSnoozes();
         return;
+    }
+    StoreHeldNotice::freed();
     for (int todoId : ringAgain + ringHeld) {
         const bool stillDue = std::any_of(due.cbegin(), due.cend(),
                                           [todoId](const DueAlarms::Entry& entry) { return entry.todoId == todoId; });
@@ -360,6 +387,47 @@ void AlarmChecker::scanTasks()
     if (!queue.isEmpty() && !alarmShowing)
         nextActiveAlarm(false);
     tellWaiting();
+}
+
+QVector<int> AlarmChecker::dueKeptSnoozes() const
+{
+    // The row still holds the time shown and waits; the answer stays kept until the store
+    // takes it. One left unanswered is left missed, as a snooze stored is.
+    const QDateTime now = Tavix::Clock::currentDateTimeUtc();
+    QVector<int> due;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it->answer.active && it->answer.time <= now && !leftMissed.contains(it.key()))
+            due.append(it.key());
+    }
+    return due;
+}
+
+void AlarmChecker::ringKeptSnoozes()
+{
+    for (int todoId : dueKeptSnoozes()) {
+        if (!queue.contains(todoId))
+            queue.append(todoId);
+    }
+    if (!queue.isEmpty() && !alarmShowing)
+        nextActiveAlarm(false);
+    tellWaiting();
+}
+
+bool AlarmChecker::showKept(int todoId)
+{
+    const auto found = held.find(todoId);
+    if (found == held.end() || !found->copies)
+        return false;
+    // The copies go to the window: an answer keeps them again, should the store refuse it too.
+    shownTodo = found->copies->todo;
+    shownAlarm = found->copies->alarm;
+    found->copies->todo = nullptr;
+    found->copies->alarm = nullptr;
+    found->copies.reset();
+    shown = found->row;
+    alarmShowing = true;
+    emit openAlarm(shownTodo, shownAlarm, queue.size() == 1);
+    return true;
 }
 
 void AlarmChecker::keepUnanswered()
@@ -456,6 +524,9 @@ void AlarmChecker::nextActiveAlarm(bool dropHeadFirst)
         saveLedger();
     }
     while (!queue.isEmpty() && !alarmShowing) {
+        // A kept snooze rings as it was answered, without a look at the store.
+        if (showKept(queue.first()))
+            break;
         if (!query)
             return;
         const int todoId = queue.first();
@@ -524,7 +595,14 @@ void AlarmChecker::updateTodoAlarm(Tavix::Todo* todo, Tavix::Alarm* alarm)
         // Kept until the store takes it; meanwhile a snooze still rings at its time.
         tWarning() << "The answer to the alarm" << alarm->alarm_id << "of task" << todo->todo_id
                    << "is kept by the service until the store takes it.";
-        held.insert(answer.todoId, Held{shown, answer});
+        Held kept{shown, answer, nullptr};
+        // It rings with the copies it was given on: the store may not even be read then.
+        if (todo == shownTodo && alarm == shownAlarm) {
+            kept.copies = std::make_shared<Copies>(shownTodo, shownAlarm);
+            shownTodo = nullptr;
+            shownAlarm = nullptr;
+        }
+        held.insert(answer.todoId, kept);
     } else {
         tInfo().noquote() << QStringLiteral("The alarm %1 of task %2 was answered: %3.")
                                  .arg(answer.alarmId)
@@ -558,27 +636,31 @@ AlarmChecker::Stored AlarmChecker::storeAnswer(const Shown& row, const Answer& a
     connector->startTransaction();
     bool matched = true;
     bool stored = storeAlarmState(row, answer, &matched);
-    if (!stored && !Tavix::StoreFullNotice::isFull())
+    // A full disk and a store held by another program are told once, on their own.
+    const auto told = [] { return Tavix::StoreFullNotice::isFull() || StoreHeldNotice::isHeld(); };
+    if (!stored && !told())
         tWarning() << "Error occured while updating the alarm!";
     if (!matched) {
         connector->rollbackTransaction();
         return Stored::Changed;
     }
     if (stored && !storeTodoState(row, answer)) {
-        if (!Tavix::StoreFullNotice::isFull())
+        if (!told())
             tWarning() << "Error occured while updating the todo!";
         stored = false;
     }
     if (stored && !connector->endTransaction()) {
         const QSqlError error = connector->getQSqlDatabase()->lastError();
-        if (!Tavix::StoreFullNotice::refused(error))
+        if (!Tavix::StoreFullNotice::refused(error) && !StoreHeldNotice::refused(error))
             tError() << "The answer to an alarm could not be committed:" << error.text();
         stored = false;
     }
-    if (!stored)
+    if (!stored) {
         connector->rollbackTransaction();
-    else
+    } else {
         Tavix::StoreFullNotice::written();
+        StoreHeldNotice::freed();
+    }
     return stored ? Stored::Written : Stored::Failed;
 }
 
@@ -589,6 +671,9 @@ void AlarmChecker::storeHeldAnswers()
     for (auto it = held.begin(); it != held.end();) {
         const Stored result = storeAnswer(it->row, it->answer);
         if (result == Stored::Failed) {
+            // Held by another program, the store would make each of the others wait in vain.
+            if (StoreHeldNotice::isHeld())
+                break;
             ++it;
             continue;
         }
@@ -599,6 +684,10 @@ void AlarmChecker::storeHeldAnswers()
             if (alarmShowing && shown.todoId == it->answer.todoId && shown.alarmId == it->answer.alarmId)
                 shown = Shown{shown.todoId, shown.alarmId, Tavix::DateText::format(it->answer.time),
                               it->answer.active, it->answer.done};
+            // Its snooze rang unanswered while kept: the row now holds the time it rang at.
+            const auto missed = leftMissed.find(it->answer.todoId);
+            if (missed != leftMissed.end() && missed.value() == Tavix::DateText::parse(it->row.storedTime))
+                missed.value() = it->answer.time;
         }
         else
             tWarning() << "The kept answer to the alarm" << it->answer.alarmId << "of task" << it->answer.todoId
@@ -666,8 +755,9 @@ bool AlarmChecker::reportQueryError()
     const QSqlError error = query->lastError();
     if (error.type() == QSqlError::NoError)
         return true;
-    // A full disk is one failure, told once, however many answers it refuses.
-    if (Tavix::StoreFullNotice::refused(error))
+    // A full disk is one failure, told once, however many answers it refuses; so is a store
+    // that another program holds.
+    if (Tavix::StoreFullNotice::refused(error) || StoreHeldNotice::refused(error))
         return false;
     tError() << "Error occured while modifying the database: ";
     tError() << "\"" + error.text() + "\"";

@@ -57,7 +57,8 @@ class SqliteConnector;
 //
 // An answer that the store refuses (a full disk, another program holding the file) is kept
 // in memory and offered again at each pass until it is stored; meanwhile its snooze rings
-// at its time.
+// at its time, also while the store cannot be read at all, and only once: left unanswered,
+// it is left missed as any alarm.
 //
 // An alarm that rang without an answer because its window could not be shown stays in the
 // store as it is, missed (the main program lists it so), and is not queued again while its
@@ -131,6 +132,13 @@ private:
     // Stops the passes and closes the connection.
     void stop();
     void scanTasks();
+    // The tasks whose kept snooze is due and has not rung unanswered.
+    QVector<int> dueKeptSnoozes() const;
+    // Queues them without a look at the store, and rings the first alarm queued.
+    void ringKeptSnoozes();
+    // Shows the head of the queue with the copies its kept answer was given on; false when
+    // it has none.
+    bool showKept(int todoId);
     // The queued tasks and those whose answer left their alarm due: what must ring again
     // after a restart.
     QVector<int> pendingTodoIds() const;
@@ -187,16 +195,34 @@ private:
     // Tasks whose answer kept their alarm active at a time already past (a short snooze):
     // the next pass queues them whatever their time.
     QVector<int> dueAgain;
-    // Answers the store refused (a full disk), by task, with the row they answered: offered
-    // again at each pass; while one is kept, its snooze rings at its own time.
+    // The copies an answer was given on, owned: the alarm leaves its task's list first.
+    struct Copies {
+        Copies(Tavix::Todo* todo, Tavix::Alarm* alarm)
+            : todo(todo)
+            , alarm(alarm)
+        {
+        }
+        ~Copies();
+        Copies(const Copies&) = delete;
+        Copies& operator=(const Copies&) = delete;
+        Tavix::Todo* todo;
+        Tavix::Alarm* alarm;
+    };
+    // Answers the store refused (a full disk, another program holding it), by task, with the
+    // row they answered: offered again at each pass; while one is kept, its snooze rings at
+    // its own time, once, with the copies it was given on (the store may not even be read).
     struct Held {
         Shown row;
         Answer answer;
+        std::shared_ptr<Copies> copies;
     };
     QMap<int, Held> held;
     int waitingTold = -1;
     // Alarms left missed, by task, with the time they rang at.
     QMap<int, QDateTime> leftMissed;
+    // What stands in the store file's place (a pipe, a folder), as the open was refused for
+    // it: the passes meanwhile do not open it again.
+    QString unusableStore;
 
     // The copies handed to the window and what their rows held when they were read.
     Tavix::Todo* shownTodo = nullptr;

@@ -59,6 +59,11 @@ void AlarmSound::listen()
         if (!current.isEmpty() && current != RingtoneResource)
             fallBack(player->errorString());
     };
+    // The file plays: it is no file that does not.
+    player->onStateChanged = [this] {
+        if (player->isPlaying())
+            watchdog->stop();
+    };
     // Replaced later, outside the player's own call.
     player->onLost = [this] {
         const QString why = player->errorString();
@@ -76,6 +81,7 @@ void AlarmSound::useBeep(const QString& why)
     watchdog->stop();
     player->onFinished = nullptr;
     player->onError = nullptr;
+    player->onStateChanged = nullptr;
     player->onLost = nullptr;
     player->stop();
     player.reset(new BeepAlarmPlayer(this));
@@ -102,6 +108,7 @@ AlarmSound::~AlarmSound()
 {
     player->onFinished = nullptr;
     player->onError = nullptr;
+    player->onStateChanged = nullptr;
     player->onLost = nullptr;
     player->stop();
 }
@@ -190,7 +197,8 @@ void AlarmSound::playFile(const QString& fileName)
         return;
     }
     player->play(QUrl::fromLocalFile(info.absoluteFilePath()));
-    watchdog->start(StartWatchdogMs);
+    readySeen = false;
+    watchdog->start(StartLookMs);
 }
 
 void AlarmSound::fallBack(const QString& why)
@@ -204,14 +212,21 @@ void AlarmSound::fallBack(const QString& why)
 
 void AlarmSound::checkStarted()
 {
+    if (current.isEmpty() || current == RingtoneResource || player->isPlaying())
+        return;
     // A player program that is still getting ready (a busy machine, or one started again
     // after it died) is waited for: its own start is bounded by the player, which starts it
     // again or gives up on it for the bell. Only a ready player that stays silent on the
-    // file means the file does not play.
+    // file for the whole StartWatchdogMs means the file does not play.
     if (player->isStarting()) {
+        readySeen = false;
+        watchdog->start(StartLookMs);
+        return;
+    }
+    if (!readySeen) {
+        readySeen = true;
         watchdog->start(StartWatchdogMs);
         return;
     }
-    if (!current.isEmpty() && current != RingtoneResource && !player->isPlaying())
-        fallBack(QStringLiteral("it did not start playing"));
+    fallBack(QStringLiteral("it did not start playing"));
 }

@@ -15,16 +15,21 @@ class ServiceSettings;
 // library folder (<share>/tavix/lib), which runs while the sound lives (AlarmSoundProcess),
 // watched and started again should it die or hang while it rings. When that program cannot
 // run (missing, not started, dying again and again), the desktop's bell rings instead
-// (BeepAlarmPlayer), said in one log line. A file that is missing, unreadable or does not
-// start playing within StartWatchdogMs of a ready player (the back end then stays stopped and says nothing)
-// is reported and the ringtone plays instead.
+// (BeepAlarmPlayer), said in one log line. A file that is missing or unreadable is reported
+// and the ringtone plays instead; so is one that a ready player stays silent on for
+// StartWatchdogMs (the back end then stays stopped and says nothing). The time counts from
+// the player's readiness, and generously: a busy machine that is slow to start the sound
+// does not swap the user's file for the ringtone. Once the file played, it is never swapped:
+// a player started again after it died plays it again.
 class AlarmSound : public QObject
 {
     Q_OBJECT
 
 public:
     enum Type { Ringtone = 0, File = 1 };
-    static constexpr int StartWatchdogMs = 2000;
+    static constexpr int StartWatchdogMs = 10000;
+    // How often a player still getting ready is looked at.
+    static constexpr int StartLookMs = 500;
     static constexpr int TransitionTimeMs = 5000;
 
     explicit AlarmSound(QObject* parent = nullptr);
@@ -68,6 +73,8 @@ private:
 
     std::unique_ptr<AlarmPlayer> player;
     QTimer* watchdog;
+    // Whether the watchdog counts the time of a ready player.
+    bool readySeen = false;
     QString current;
     qreal level = 1.0;
 };

@@ -1,6 +1,7 @@
 #include "DueAlarms.h"
 
 #include "DateText.h"
+#include "StoreHeldNotice.h"
 #include "TavixLog.h"
 
 #include <QSqlDatabase>
@@ -30,6 +31,9 @@ const char* const RingableTaskTerms = RINGABLE_TASK_TERMS;
 
 void reportFailure(const QSqlQuery& query, const char* what)
 {
+    // Another program holding the store is one wait, told once, whatever fails on it.
+    if (StoreHeldNotice::refused(query.lastError()))
+        return;
     tError() << what;
     tError() << "\"" + query.lastError().text() + "\"";
     tError() << "\"" + query.lastQuery() + "\"";

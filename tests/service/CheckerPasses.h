@@ -20,6 +20,15 @@ inline void passAt(AlarmChecker& checker, const QDateTime& instant)
     QMetaObject::invokeMethod(&checker, "connected_cb");
 }
 
+// Answers the alarm shown with Later, to the given instant, as the window does.
+inline void snoozeShown(AlarmChecker& checker, const ShownAlarm& shown, const QDateTime& instant)
+{
+    shown.alarm->setTodo(shown.todo, Tavix::KeepInstant);
+    shown.alarm->setAlarmTime(instant);
+    checker.updateTodoAlarm(shown.todo, shown.alarm);
+    checker.nextActiveAlarm(true);
+}
+
 inline void recordShown(AlarmChecker& checker, QObject* context, QList<ShownAlarm>* shown)
 {
     QObject::connect(&checker, &AlarmChecker::openAlarm, context,

@@ -39,10 +39,7 @@ private:
     // Answers the alarm shown with Later, to the given instant.
     static void snooze(AlarmChecker& checker, const ShownAlarm& shown, int secondsAfterFirst)
     {
-        shown.alarm->setTodo(shown.todo, Tavix::KeepInstant);
-        shown.alarm->setAlarmTime(FirstPass.addSecs(secondsAfterFirst));
-        checker.updateTodoAlarm(shown.todo, shown.alarm);
-        checker.nextActiveAlarm(true);
+        snoozeShown(checker, shown, FirstPass.addSecs(secondsAfterFirst));
     }
 
 private slots:

@@ -4,11 +4,13 @@
 #include "AlarmSoundProcess.h"
 #include "LogCapture.h"
 #include "Paths.h"
+#include "SmallDisk.h"
 #include "WakeProbe.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QTest>
@@ -95,6 +97,80 @@ private slots:
         QCOMPARE(log.plainLines().filter("did not answer").size(), signal == SIGSTOP ? 1 : 0);
         sound.stop();
         QVERIFY(!sound.isPlaying());
+    }
+
+    // A ready player that is slow to start the user's file, as on a busy machine, plays it all
+    // the same, also once started again after it died: the ringtone never takes its place.
+    void shouldPlayTheUsersFileThatABusyPlayerStartsLate()
+    {
+        const QString file = sounds.filePath("tone.wav");
+        QTemporaryDir share;
+        QVERIFY(QDir().mkpath(share.filePath("tavix/lib")));
+        QFile slow(share.filePath("tavix/lib/tavix-alarmsound"));
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        // Each line goes on to the installed player, one naming a file after a while.
+        slow.write("#!/bin/sh\n"
+                   "while IFS= read -r line; do\n"
+                   "    case \"$line\" in file\\ *) sleep 3 ;; esac\n"
+                   "    printf '%s\\n' \"$line\"\n"
+                   "done | exec '" + QFile::encodeName(AlarmSound::playerProgram()) + "'\n");
+        slow.close();
+        QVERIFY(slow.setPermissions(slow.permissions() | QFileDevice::ExeOwner));
+        Tavix::Paths::setShareDirOverride(share.path());
+        const auto installed = qScopeGuard([] { Tavix::Paths::setShareDirOverride(QString()); });
+        LogCapture log;
+        {
+            AlarmSound sound;
+            sound.play(AlarmSound::File, file);
+            QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+            QCOMPARE(sound.currentSound(), file);
+            const qint64 first = sound.playerProcessId();
+            QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(sound.playerProcessId() != first && sound.playerProcessId() > 0, PlayerStartMs);
+            QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+            QCOMPARE(sound.currentSound(), file);
+            sound.stop();
+        }
+        QVERIFY2(log.plainLines().filter("cannot be played").isEmpty(), qPrintable(log.plainLines().join('\n')));
+        QVERIFY(!log.plainLines().filter("its player starts again").isEmpty());
+    }
+
+    // With the user's home on a full disk the player writes nothing it needs: the alarm's
+    // own sound plays, neither started again nor given up for the bell.
+    void shouldPlayWithTheHomeOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("ringtone") << int(AlarmSound::Ringtone);
+        QTest::newRow("file") << int(AlarmSound::File);
+    }
+
+    void shouldPlayWithTheHomeOnAFullDisk()
+    {
+        QFETCH(int, type);
+        const QString file = sounds.filePath("tone.wav");
+        QTemporaryDir home;
+        SmallDisk disk(home.path(), QStringLiteral("1m"));
+        if (!disk.mounted())
+            QSKIP("a small file system of its own takes root (mount)");
+        QVERIFY(disk.fill(QStringLiteral("filler")));
+        // The player program is started with the home, settings and cache of the full disk.
+        const QByteArray before = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        const auto back = qScopeGuard([before] { qputenv("HOME", before); });
+        LogCapture log;
+        AlarmSound sound;
+        sound.play(type, file);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+        const qint64 pid = sound.playerProcessId();
+        QVERIFY(pid > 0);
+        QCOMPARE(sound.currentSound(), type == AlarmSound::File ? file : QString(":/Sounds/DefaultRingtone"));
+        QCOMPARE(sound.playerProcessId(), pid);
+        QVERIFY(!sound.ringsWithBeep());
+        QVERIFY2(log.plainLines().filter("alarm sound").isEmpty(), qPrintable(log.plainLines().join('\n')));
+        sound.stop();
     }
 
     // Once the alarm window lets its sound go, the player program ends and nothing of it is

@@ -9,6 +9,10 @@
 #include "StoreProbe.h"
 #include "StoredAlarm.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
 using namespace Tavix;
 
 namespace {
@@ -73,6 +77,35 @@ private slots:
         QCOMPARE(desk.notes().filter(Full).size(), 1);
         QVERIFY2(service->log().count(FullLogged) == 1, qPrintable(service->log().right(3000)));
         world.tap(window, 2);
+        world.killService();
+    }
+
+    // The whole home on a full disk: the alarm's own sound plays, its player neither dies
+    // nor is given up for the desktop's bell.
+    void shouldRingItsOwnSoundWithTheHomeOnAFullDisk()
+    {
+        ServiceDesktop desk;
+        QVERIFY2(desk.start(ServiceWorld::StartTimeoutMs), qPrintable(desk.errorText()));
+        ProgramUser user;
+        SmallDisk disk(user.home(), "4m");
+        if (!disk.mounted())
+            QSKIP("a small file system of its own takes root (mount)");
+        QVERIFY(QDir().mkpath(QFileInfo(user.store()).path()));
+        StoredAlarm::write(user.store(), Start, {{QStringLiteral("Rung on a full disk"), Start.addSecs(10), SnoozeSecs}});
+        ServiceWorld world(m_programs, user, desk.display(), Start);
+        // The built-in ringtone.
+        QSettings(user.settingsFile(), QSettings::IniFormat).setValue("AlarmSoundType", 0);
+        ProgramRun* service = world.startService();
+        // Full once the store is open, before the alarm rings.
+        QVERIFY2(service->waitFor("TavixDaemon is running.", ServiceWorld::StartTimeoutMs), qPrintable(world.logs()));
+        QVERIFY(disk.fill("filler"));
+        QVERIFY(world.alarmWindow().isEmpty());
+        const QString window = world.x().waitForWindow("Tavix Alarm", ServiceWorld::StartTimeoutMs);
+        QVERIFY2(!window.isEmpty(), qPrintable(world.logs()));
+        // The ring lasts until the window snoozes it by itself.
+        QVERIFY2(world.x().waitForNoWindow("Tavix Alarm", 2 * ServiceWorld::StartTimeoutMs), qPrintable(world.logs()));
+        for (const char* failure : {"The alarm sound stopped", "desktop's bell", "sound player"})
+            QVERIFY2(!service->log().contains(QLatin1String(failure)), qPrintable(service->log().right(3000)));
         world.killService();
     }
 };
