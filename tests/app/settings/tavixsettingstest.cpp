@@ -203,6 +203,15 @@ private slots:
         QCOMPARE(question.title, QStringLiteral("Tavix background services"));
         QVERIFY(question.text.contains(QStringLiteral("These services are currently %1.").arg(asked)));
         QVERIFY(question.text.contains(QStringLiteral("a background service program")));
+        // It says what a Yes does and when: the service follows the file, written as the
+        // hub is left, and Tavix starts it when it is turned on.
+        QVERIFY2(question.text.endsWith(asked == QLatin1String("enabled")
+                                            ? QStringLiteral("\nThe background service stops when you leave the "
+                                                             "settings; alarms do not ring until the services are "
+                                                             "enabled again.")
+                                            : QStringLiteral("\nThe background service starts when you leave the "
+                                                             "settings.")),
+                 qPrintable(question.text));
         QCOMPARE(config->enableDaemon, after);
         QCOMPARE(serviceAction()->text(), menu);
         // Nothing is written while the hub is open: the service and the launcher go by the
