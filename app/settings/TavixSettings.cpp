@@ -137,11 +137,11 @@ void TavixSettings::daemonSettings()
     Config* config = Config::instance();
     const QString text = config->enableDaemon
         ? tr("Tavix's notification and alarm services need to run a background service program at the device's "
-             "startup.\nThese services are currently enabled. Do you want to disable them? \nThe background "
-             "service stops when you leave the settings; alarms do not ring until the services are enabled again.")
+             "startup.\nThese services are currently enabled. Do you want to disable them? \nThe service stops when "
+             "you leave the settings; alarms then stay silent.")
         : tr("Tavix's notification and alarm services need to run a background service program at the device's "
-             "startup.\nThese services are currently disabled. Do you want to enable them? \nThe background "
-             "service starts when you leave the settings.");
+             "startup.\nThese services are currently disabled. Do you want to enable them? \nThe service starts when "
+             "you leave the settings.");
     const QMessageBox::StandardButton answer = Dialogs::question(
         this, tr("Tavix background services"), text, QMessageBox::Yes | QMessageBox::No);
     // Only the setting changes, written when the hub hides: then the service, which follows
