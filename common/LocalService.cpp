@@ -2,6 +2,7 @@
 
 #include "CommandFields.h"
 #include "FileWatch.h"
+#include "LocalConnection.h"
 #include "LogThrottle.h"
 #include "Paths.h"
 #include "Pool.h"
@@ -601,8 +602,7 @@ bool LocalService::sendCommand(const QString& name, const QByteArray& message, i
     if (path.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!LocalConnection::open(&socket, path, timeoutMs, QIODevice::WriteOnly))
         return false;
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
@@ -616,8 +616,10 @@ bool LocalService::sendCommand(const QString& name, const QByteArray& message, i
     return true;
 }
 
-bool LocalService::deliverCommand(const QString& name, const QByteArray& line, int timeoutMs)
+bool LocalService::deliverCommand(const QString& name, const QByteArray& line, int timeoutMs, bool* listening)
 {
+    if (listening)
+        *listening = false;
     const QString path = Tavix::Paths::socketPath(name);
     if (path.isEmpty())
         return false;
@@ -625,8 +627,7 @@ bool LocalService::deliverCommand(const QString& name, const QByteArray& line, i
     waited.start();
     const auto left = [&waited, timeoutMs] { return qMax(0, timeoutMs - int(waited.elapsed())); };
     QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!LocalConnection::open(&socket, path, timeoutMs, QIODevice::ReadWrite, listening))
         return false;
     socket.write(line + LineEnd);
     while (socket.bytesToWrite() > 0) {

@@ -90,8 +90,11 @@ public:
     // A command that must be heard: sends line with its CR LF and waits, at most timeoutMs
     // in all, until the service has read it, which it shows by closing the connection.
     // False when no service answers, also when one is connected but stopped or too busy to
-    // read (the system takes connections to a listening socket on the process's behalf).
-    static bool deliverCommand(const QString& name, const QByteArray& line, int timeoutMs);
+    // read (the system takes connections to a listening socket on the process's behalf);
+    // listening tells those, and one whose backlog stays full, apart from a name that
+    // nobody listens on. A full backlog is waited for without spinning (LocalConnection).
+    static bool deliverCommand(const QString& name, const QByteArray& line, int timeoutMs,
+                               bool* listening = nullptr);
 
 signals:
     void showMainWindowCommand();

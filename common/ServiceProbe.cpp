@@ -1,6 +1,7 @@
 #include "ServiceProbe.h"
 
 #include "Clock.h"
+#include "LocalConnection.h"
 #include "Paths.h"
 #include "ProcessLock.h"
 
@@ -16,8 +17,7 @@ bool ServiceProbe::connectWaiting(QLocalSocket* socket, int timeoutMs)
     const QString path = Tavix::Paths::socketPath(ServiceName);
     if (path.isEmpty())
         return false;
-    socket->connectToServer(path, QIODevice::ReadWrite);
-    if (!socket->waitForConnected(timeoutMs))
+    if (!LocalConnection::open(socket, path, timeoutMs))
         return false;
     socket->write(HelloLine);
     socket->flush();

@@ -1,5 +1,6 @@
 #include "LocalSocket.h"
 
+#include "LocalService.h"
 #include "Paths.h"
 #include "ReadableSettings.h"
 #include "ServiceProbe.h"
@@ -59,30 +60,32 @@ void LocalSocket::endIfIdle()
 
 void LocalSocket::dealWithGui()
 {
-    const QString path = Tavix::Paths::socketPath(QString::fromLatin1(GuiServerName));
-    QLocalSocket probe;
-    if (!path.isEmpty()) {
-        probe.connectToServer(path, QIODevice::ReadWrite);
-        probe.waitForConnected(GuiConnectTimeoutMs);
-    }
-    if (probe.state() == QLocalSocket::ConnectedState) {
+    const QString name = QString::fromLatin1(GuiServerName);
+    const QString path = Tavix::Paths::socketPath(name);
+    // Only a Tavix that read the command counts: the system connects a stopped one, or one
+    // too busy to read, all the same (or keeps the launcher waiting on its full backlog),
+    // and nothing opens then.
+    bool listening = false;
+    const bool answered = !path.isEmpty()
+        && LocalService::deliverCommand(name, ShowCommand, GuiConnectTimeoutMs, &listening);
+    if (answered) {
         // The Tavix this launcher started answers at the second pass: it is shown again,
         // without a word that it ran already.
         if (!guiProcess)
             qDebug() << "Tavix is already running. Opening it...";
-        probe.write(ShowCommand);
-        probe.flush();
-        while (probe.bytesToWrite() > 0 && probe.waitForBytesWritten(GuiConnectTimeoutMs)) {
-        }
-        probe.disconnectFromServer();
         guiStarted = true;
         return;
     }
-    if (!guiStarted) {
+    if (guiStarted)
+        return;
+    // A Tavix that does not answer still holds the task store: the one started now says on
+    // screen that it waits for it, and hands over once it answers.
+    if (listening)
+        qDebug() << "Tavix is already running but does not answer. Starting Tavix, which waits for it...";
+    else
         qDebug() << "Starting Tavix";
-        startGui();
-        guiStarted = true;
-    }
+    startGui();
+    guiStarted = true;
 }
 
 void LocalSocket::startGui()

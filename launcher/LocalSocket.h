@@ -7,7 +7,8 @@ class QLocalSocket;
 class QProcess;
 
 // The launcher's work: one pass shows the running main program ("SHOW_MAIN_WINDOW" on
-// "TavixLocalService") or starts it, then, when the background service is enabled,
+// "TavixLocalService", which counts once the program has read it) or starts it (also beside
+// one that does not answer: the new one says on screen that it waits for it), then, when the background service is enabled,
 // probes "TavixDaemonService" (saying ServiceProbe::HelloLine, so that the service has no
 // silent client to report) and starts the service when nobody answers and no live
 // service holds its lock file (a service too busy to answer is running all the same).

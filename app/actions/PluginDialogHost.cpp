@@ -19,6 +19,7 @@ QMessageBox::StandardButton PluginDialogHost::information(QWidget* parent, const
 void PluginDialogHost::reasonShown()
 {
     m_told = true;
+    m_endedOnItsPage = true;
 }
 
 QObject* PluginDialogHost::laterOutcome()
@@ -30,6 +31,7 @@ QObject* PluginDialogHost::laterOutcome()
 void PluginDialogHost::beginExecution(QWidget* screen, QObject* later)
 {
     m_told = false;
+    m_endedOnItsPage = false;
     m_screen = screen;
     m_later = later;
     m_laterTaken = false;

@@ -29,11 +29,15 @@ public:
     // where the caller waits for one; whether the starter told the user anything since.
     void beginExecution(QWidget* screen, QObject* later);
     bool userWasTold() const { return m_told; }
+    // Whether the starter's own page ended it (the user left the page, or the page showed
+    // why): the plug-in's doing, which it logs itself; no failure of the program.
+    bool endedOnItsPage() const { return m_endedOnItsPage; }
     // Whether the starter took the receiver of a later outcome in this execution.
     bool outcomeLater() const { return m_laterTaken; }
 
 private:
     bool m_told = false;
+    bool m_endedOnItsPage = false;
     QPointer<QWidget> m_screen;
     QPointer<QObject> m_later;
     bool m_laterTaken = false;

@@ -285,7 +285,8 @@ void TodoPopupWindow::finishExecution(int taskId, const Tavix::UnifiedPluginMana
         Dialogs::information(screen, outcome.title, outcome.text);
     else if (outcome.result != Tavix::UnifiedPluginManager::StarterFailed || !outcome.told)
         Dialogs::warning(screen, tr("Error while executing task \n"), text);
-    tWarning() << text;
+    if (!outcome.endedOnItsPage)
+        tWarning() << text;
     if (shown)
         hide();
 }

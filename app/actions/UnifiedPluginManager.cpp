@@ -512,7 +512,7 @@ int UnifiedPluginManager::execute(Todo* task)
 void UnifiedPluginManager::execute(Todo* task, QWidget* screen, std::function<void(const Outcome&)> report)
 {
     auto* later = new PendingExecution(screen, [report](int result, const QString& title, const QString& text) {
-        report({result, false, title, text});
+        report({result, false, title, text, false});
     });
     const int result = startAction(task, screen, later);
     if (result == Executable && dialogHost->outcomeLater())
@@ -521,7 +521,8 @@ void UnifiedPluginManager::execute(Todo* task, QWidget* screen, std::function<vo
     const bool reported = later->reported();
     delete later;
     if (!reported)
-        report({result, result == StarterFailed && dialogHost->userWasTold(), QString(), QString()});
+        report({result, result == StarterFailed && dialogHost->userWasTold(), QString(), QString(),
+                result == StarterFailed && dialogHost->endedOnItsPage()});
 }
 
 int UnifiedPluginManager::startAction(Todo* task, QWidget* screen, QObject* later)
@@ -537,7 +538,10 @@ int UnifiedPluginManager::startAction(Todo* task, QWidget* screen, QObject* late
         return result;
     }
     if (!starter->execute(QVariant(argumentsFor(task, starter)))) {
-        tWarning() << "Cannot execute the task";
+        // A starter whose page ended it (the user left it, or it showed why) logs its own
+        // line: a user's own cancel is no failure of the program.
+        if (!dialogHost->endedOnItsPage())
+            tWarning() << "Cannot execute the task";
         return StarterFailed;
     }
     return Executable;

@@ -102,6 +102,9 @@ public:
         bool told = false;
         QString title;
         QString text;
+        // The starter's own page ended it (PluginDialogHost::endedOnItsPage): nothing for
+        // the program's log to warn of.
+        bool endedOnItsPage = false;
     };
     // Hands the task's action to its starter and reports how it ended: within this call,
     // or for a starter whose outcome comes later (a program it started answers later)

@@ -261,7 +261,8 @@ void AlarmPopup::finishExecution(int taskId, const Tavix::UnifiedPluginManager::
         Dialogs::information(screen, outcome.title, outcome.text);
     else if (outcome.result != Tavix::UnifiedPluginManager::StarterFailed || !outcome.told)
         Dialogs::warning(screen, tr("Error while executing task \n"), tr("Error: %1").arg(text));
-    tWarning() << text;
+    if (!outcome.endedOnItsPage)
+        tWarning() << text;
     if (shown)
         d->busy = false;
 }

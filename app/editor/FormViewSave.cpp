@@ -60,7 +60,6 @@ void FormView::setTodo(Todo* todo)
         todo = nullptr;
     }
     d->todo = todo;
-    tInfo() << "Task:" << todo;
     // The next browsing makes a player for this task. Deleted from the event loop: its
     // destructor waits for its loader, whose job may need the store lock held here.
     if (d->player) {
@@ -253,7 +252,6 @@ void FormView::moveAlarmWithStart()
 void FormView::hideEvent(QHideEvent* event)
 {
     Todo* todo = d->todo;
-    tInfo() << "Task:" << todo;
     // Saved or dropped now: the store takes what becomes of the new task.
     releaseHeldTask();
     if (todo && !todo->is_deleted) {

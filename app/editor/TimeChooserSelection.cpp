@@ -7,7 +7,6 @@
 #include "Pool.h"
 #include "StateSwitcherButton.h"
 #include "TavixButton.h"
-#include "TavixLog.h"
 #include "TavixScrollArea_TimeChooser.h"
 #include "TempWidget.h"
 #include "TimeChooserPrivate.h"
@@ -332,7 +331,6 @@ void TimeChooser::rebuildDayRow()
     if (d->lastReachableDay() < last)
         last = d->lastReachableDay();
 
-    tInfo() << "" << QDateTime(first, QTime(d->hour, d->minute)).toString(Qt::ISODate);
     if (d->state != ToEditing)
         ui->dayArea->showFromStart();
 

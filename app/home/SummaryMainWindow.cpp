@@ -229,7 +229,7 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     connect(d->pool, &Tavix::Pool::poolDied, this, &SummaryMainWindow::poolDied);
     d->storeReload = new ReplacedStoreReload(this);
     connect(d->pool, &Tavix::Pool::storeReplaced, this, [this](const QString& path) {
-        storeWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
+        failureWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
                         "file and shows its tasks when you are back on the home screen.")
                          .arg(path));
         d->storeReload->follow();
@@ -240,7 +240,7 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
                         nullptr, tasks));
     });
     connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
-        storeWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
+        failureWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
                         "change; what is not written when Tavix closes is lost.")
                          .arg(reason));
     });
@@ -336,6 +336,13 @@ SummaryMainWindow::~SummaryMainWindow()
 
 bool SummaryMainWindow::storeStarted() const
 {
+    return d->storeStarted;
+}
+
+bool SummaryMainWindow::restartStore()
+{
+    if (!d->storeStarted && d->pool)
+        d->storeStarted = d->pool->start();
     return d->storeStarted;
 }
 
@@ -452,7 +459,7 @@ void SummaryMainWindow::poolCreated()
     startAlarmQuery();
 }
 
-void SummaryMainWindow::storeWarning(const QString& text)
+void SummaryMainWindow::failureWarning(const QString& text)
 {
     if (d->warnings.contains(text))
         return;

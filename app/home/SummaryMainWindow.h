@@ -52,6 +52,9 @@ public:
 
     // Whether the task store loaded at construction (Pool::start() succeeded).
     bool storeStarted() const;
+    // Loads the task store again after it could not be loaded (another program held its
+    // file): whether it loaded now.
+    bool restartStore();
 
     // The strip beside the tiles (the widget of "scrollArea_2").
     AlarmPreview* alarmPreview() const;
@@ -91,8 +94,9 @@ public slots:
 
     void poolCreated();
     void poolDied();
-    // What the store did not take, or a store replaced behind the program: told on screen.
-    void storeWarning(const QString& text);
+    // A failure the user must know of (what the store did not take, a store replaced behind
+    // the program, settings set aside as Tavix started): told in a box within a moment.
+    void failureWarning(const QString& text);
     void mainWindowLoaded();
     void offlineMode();
     void bannerAdWarning(const QString& text);

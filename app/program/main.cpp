@@ -14,6 +14,7 @@
 #include "ServiceKeeper.h"
 #include "ServiceNotice.h"
 #include "Startup.h"
+#include "StoreBusyWait.h"
 #include "StoreFileCheck.h"
 #include "StoreHeldNotice.h"
 #include "StoreSideFiles.h"
@@ -109,9 +110,9 @@ StoreOwner takeStoreOwner(Tavix::PoolOwnerLock& storeOwner, const std::function<
     return StoreOwner::Taken;
 }
 
-// Tells the user that the store stays closed for what stands beside it. The box closes
-// itself after StoreHeldNoticeMs, and SIGTERM closes it at once.
-void showSideFileNotice(const QString& problem)
+// Tells the user why Tavix stops without its tasks. The box closes itself after
+// StoreHeldNoticeMs, and SIGTERM closes it at once.
+void showStoreClosedNotice(const QString& text)
 {
     ThemeFont::install();
     ThemePalette::install();
@@ -120,11 +121,17 @@ void showSideFileNotice(const QString& problem)
     Dialogs::Request notice;
     notice.kind = Dialogs::Critical;
     notice.title = QStringLiteral("Tavix");
-    notice.text = QObject::tr("Tavix cannot open its tasks: %1, beside the task store. "
-                              "Remove it and start Tavix again.")
-                      .arg(problem);
+    notice.text = text;
     notice.closeAfterMs = StoreHeldNoticeMs;
+    tInfo().noquote() << QStringLiteral("Told on screen: %1").arg(text);
     Dialogs::messageBox(nullptr, notice);
+}
+
+void showUnreadableStoreNotice(const QString& path)
+{
+    showStoreClosedNotice(QObject::tr("Tavix cannot open its tasks: the task store %1 cannot be read. It is left "
+                                      "as it is; the log says why.")
+                              .arg(path));
 }
 
 bool storeFileMayOpen(Tavix::PoolOwnerLock& storeOwner)
@@ -134,6 +141,8 @@ bool storeFileMayOpen(Tavix::PoolOwnerLock& storeOwner)
     if (!StoreFileCheck::mayOpen(path, &reason)) {
         tError().noquote()
             << QStringLiteral("The task store %1 cannot be read (%2); it is left as it is.").arg(path, reason);
+        storeOwner.unlock();
+        showUnreadableStoreNotice(path);
         return false;
     }
     // SQLite would wait for ever on a pipe at its journal's path, or write through a link
@@ -141,7 +150,9 @@ bool storeFileMayOpen(Tavix::PoolOwnerLock& storeOwner)
     if (!Tavix::StoreSideFiles::vet(path, &reason)) {
         // A Tavix started meanwhile refuses the store too, instead of waiting for this one.
         storeOwner.unlock();
-        showSideFileNotice(reason);
+        showStoreClosedNotice(QObject::tr("Tavix cannot open its tasks: %1, beside the task store. "
+                                          "Remove it and start Tavix again.")
+                                  .arg(reason));
         return false;
     }
     return true;
@@ -159,8 +170,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavix"));
     // A failure the user must act on (settings or tasks that cannot be saved) shows once as
-    // a note over the window.
-    Tavix::FailureNotice::setTeller(&showInfoprint);
+    // a note over the window. Told before the home is on screen (settings set aside as they
+    // load), a note would go with the splash: it waits for the home's box instead.
+    static QStringList toldAtStart;
+    Tavix::FailureNotice::setTeller([](const QString& text) { toldAtStart.append(text); });
     Tavix::Paths::keepUserFilesPrivate();
     QCoreApplication::addLibraryPath(Tavix::Paths::pluginDir());
     Startup::startEventLogging(QCoreApplication::arguments());
@@ -198,16 +211,34 @@ int main(int argc, char** argv)
     }
     if (!storeFileMayOpen(storeOwner))
         return ExitStoreUnreadable;
+    // Another program that holds the store's file (a tool, a sync) is waited for with a
+    // word on screen, not behind the splash.
+    if (!StoreBusyWait::waitUntilFree(Tavix::Paths::databaseFile()))
+        return ExitStoreHeld;
     showSplash();
 
     Startup::prepareApplication();
     ScreenOpeners::install();
 
     auto* home = new SummaryMainWindow;
+    // Taken by another program after the look above: it is waited for again, with the
+    // note over the splash.
+    while (!home->storeStarted() && StoreBusyWait::isHeld(Tavix::Paths::databaseFile())) {
+        splash->hide();
+        if (!StoreBusyWait::waitUntilFree(Tavix::Paths::databaseFile())) {
+            home->stopLocalServer();
+            return ExitStoreHeld;
+        }
+        splash->show();
+        home->restartStore();
+    }
     if (!home->storeStarted()) {
         tError().noquote() << QStringLiteral("The task store %1 cannot be read; Tavix stops and leaves it as it is.")
                                   .arg(Tavix::Paths::databaseFile());
         home->stopLocalServer();
+        storeOwner.unlock();
+        splash.reset();
+        showUnreadableStoreNotice(Tavix::Paths::databaseFile());
         return ExitStoreUnreadable;
     }
     home->setSplashScreen(splash.get());
@@ -235,6 +266,9 @@ int main(int argc, char** argv)
     window->show();
     splash->finish(window->content());
     splash.reset();
+    Tavix::FailureNotice::setTeller(&showInfoprint);
+    for (const QString& text : qAsConst(toldAtStart))
+        home->failureWarning(text);
 
     const int result = shutDown ? 0 : QApplication::exec();
     // Queries and writes still running on the thread pool finish before the end.

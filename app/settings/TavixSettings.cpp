@@ -137,15 +137,16 @@ void TavixSettings::daemonSettings()
     Config* config = Config::instance();
     const QString text = config->enableDaemon
         ? tr("Tavix's notification and alarm services need to run a background service program at the device's "
-             "startup.\nThese services are currently enabled. Do you want to disable them? \nAny changes will take "
-             "effect only when Tavix is restarted.")
+             "startup.\nThese services are currently enabled. Do you want to disable them? \nThe service stops when "
+             "you leave the settings; alarms then stay silent.")
         : tr("Tavix's notification and alarm services need to run a background service program at the device's "
-             "startup.\nThese services are currently disabled. Do you want to enable them? \nAny changes will take "
-             "effect only when Tavix is restarted.");
+             "startup.\nThese services are currently disabled. Do you want to enable them? \nThe service starts when "
+             "you leave the settings.");
     const QMessageBox::StandardButton answer = Dialogs::question(
         this, tr("Tavix background services"), text, QMessageBox::Yes | QMessageBox::No);
-    // Only the setting changes: it is written when the hub hides, and the service and the
-    // launcher read it from the file themselves. Nothing is started or stopped from here.
+    // Only the setting changes, written when the hub hides: then the service, which follows
+    // the file, ends by itself, and Tavix's ServiceKeeper starts it. Nothing is started or
+    // stopped from here.
     if (answer == QMessageBox::Yes)
         config->enableDaemon = !config->enableDaemon;
     updateServiceActionText();

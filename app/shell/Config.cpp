@@ -144,6 +144,7 @@ SettingsFileCheck ConfigPrivate::vetStore(QObject* owner)
     }
     const QString aside = path + QStringLiteral(".damaged");
     if (check.isCurable() && setAsideDamagedSettings(path, aside, check)) {
+        notice.valuesSetAside(check.setAside(), aside);
         storeUsable = true;
         openStore(owner);
         return check;
@@ -171,13 +172,6 @@ bool ConfigPrivate::setAsideDamagedSettings(const QString& path, const QString& 
         || Tavix::UserFile(aside).write(bytes) != Tavix::UserFile::Status::Ok
         || original.write(check.readableData()) != Tavix::UserFile::Status::Ok)
         return false;
-    for (const SettingsFileCheck::SetAside& entry : check.setAside()) {
-        tError().noquote() << QStringLiteral("The settings file %1 held a value for %2 that cannot be read safely "
-                                             "(line %3: %4); it is set aside, the original file is kept as %5")
-                                  .arg(path, entry.key)
-                                  .arg(entry.line)
-                                  .arg(entry.detail, aside);
-    }
     return true;
 }
 
@@ -464,9 +458,10 @@ bool Config::save()
     // The theme engine may load this object meanwhile; the store is read afresh after it.
     writeThemeTable();
     s = d->store();
-    if (!s)
+    if (!s || !d->writeOut(s))
         return false;
-    return d->writeOut(s);
+    emit saved();
+    return true;
 }
 
 void Config::writeThemeTable()

@@ -116,6 +116,11 @@ public:
     QStringList themeSecThemes;            // "ThemeSecThemes"
     QString themeCurrentTheme;             // "ThemeCurrentTheme"
 
+signals:
+    // A save() reached the file: what the other programs read from it is what the members
+    // say now.
+    void saved();
+
 private:
     void writeThemeTable();
 

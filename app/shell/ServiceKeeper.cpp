@@ -30,6 +30,7 @@ ServiceKeeper::ServiceKeeper(QObject* parent)
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &ServiceKeeper::check);
+    connect(Config::instance(), &Config::saved, this, &ServiceKeeper::settingsSaved);
     connect(lockWatch, &LockReleaseWatch::released, this, [this] {
         if (stopped)
             return;
@@ -54,9 +55,25 @@ void ServiceKeeper::stop()
     timer->stop();
 }
 
+void ServiceKeeper::settingsSaved()
+{
+    const bool on = Config::instance()->enableDaemon;
+    if (on == wanted)
+        return;
+    wanted = on;
+    // Turned off, the service reads the file and ends by itself; turned on, it is started
+    // at once, as the settings' question says.
+    timer->stop();
+    if (wanted && !stopped) {
+        retryDelayMs = CheckIntervalMs;
+        offReported = false;
+        check();
+    }
+}
+
 void ServiceKeeper::check()
 {
-    // Off when Tavix started, it stays off until Tavix starts again: nothing to look at.
+    // Turned off: nothing to look at until it is turned on again.
     if (!wanted) {
         startedService = false;
         return;

@@ -6,14 +6,16 @@
 class LockReleaseWatch;
 class QTimer;
 
-// While Tavix runs and "EnableDaemon" was on when it started, makes sure the background
-// service runs (a switch in the settings takes effect at Tavix's next start):
+// While Tavix runs and "EnableDaemon" is on, makes sure the background service runs (a
+// switch in the settings takes effect once they are saved, as the hub is left: turned on,
+// the keeper looks at once; turned off, the service ends by itself and the keeper stops
+// looking):
 // FirstCheckDelayMs after start() it looks whether a live service holds its lock file
 // (ServiceProbe::holdsItsLock); while one does, a thread sleeps on that lock and the keeper
 // looks again only when it goes (LockReleaseWatch), so a Tavix at rest sets no timer off.
 // When none holds it, it starts the service detached and looks again RecheckDelayMs later;
 // while the settings file says off, or the lock file cannot be used, it looks every
-// CheckIntervalMs; off when Tavix started, it does not look at all. A service that still
+// CheckIntervalMs; while it is off, it does not look at all. A service that still
 // does not hold its lock is logged once until it runs again. A look never touches the
 // service's socket, so the service sleeps on; one that holds its lock but does not answer
 // is running all the same and never doubled. A look takes no time worth counting on the GUI
@@ -50,6 +52,7 @@ public:
 
 private slots:
     void check();
+    void settingsSaved();
 
 private:
     void looked(bool running);
@@ -66,7 +69,7 @@ private:
     bool offReported = false;
     bool failureReported = false;
     bool blockTold = false;
-    // "EnableDaemon" as Tavix started with it (when the keeper was made).
+    // "EnableDaemon" as Tavix last saved it (or as it was when the keeper was made).
     bool wanted;
     int retryDelayMs = CheckIntervalMs;
 };

@@ -20,19 +20,39 @@ SettingsNotice::SettingsNotice(const QString& path)
 {
 }
 
+void SettingsNotice::toldOnce(const QString& told, const QString& logged) const
+{
+    Tavix::FailureNotice::ended(m_damagedCause, savedAgain());
+    Tavix::FailureNotice::failed(m_damagedCause, told, logged);
+    Tavix::FailureNotice::ended(m_damagedCause, QString());
+}
+
 void SettingsNotice::setAside(const QString& detail, const QString& aside) const
 {
-    // A damaged file that stood in place is gone now; the damage is told, and over as it is
-    // told, so that a file damaged again is told again.
-    Tavix::FailureNotice::ended(m_damagedCause, savedAgain());
-    Tavix::FailureNotice::failed(
-        m_damagedCause,
-        QObject::tr("Tavix's settings file was damaged: it is kept as %1, and Tavix starts from its default "
-                    "settings.")
-            .arg(aside),
-        QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the defaults are used")
-            .arg(m_path, detail, aside));
-    Tavix::FailureNotice::ended(m_damagedCause, QString());
+    // A damaged file that stood in place is gone now.
+    toldOnce(QObject::tr("Tavix's settings file was damaged: it is kept as %1, and Tavix starts from its default "
+                         "settings.")
+                 .arg(aside),
+             QStringLiteral("The settings file %1 is damaged (%2); it is kept as %3 and the defaults are used")
+                 .arg(m_path, detail, aside));
+}
+
+void SettingsNotice::valuesSetAside(const QList<SettingsFileCheck::SetAside>& entries, const QString& aside) const
+{
+    QStringList keys;
+    QStringList values;
+    for (const SettingsFileCheck::SetAside& entry : entries) {
+        keys.append(entry.key);
+        values.append(QStringLiteral("a value for %1 that cannot be read safely (line %2: %3)")
+                          .arg(entry.key)
+                          .arg(entry.line)
+                          .arg(entry.detail));
+    }
+    toldOnce(QObject::tr("Some of Tavix's settings were damaged (%1): they are back at their defaults, and the "
+                         "settings file as it was is kept as %2.")
+                 .arg(keys.join(QStringLiteral(", ")), aside),
+             QStringLiteral("The settings file %1 held %2; it is set aside, the original file is kept as %3")
+                 .arg(m_path, values.join(QStringLiteral(", and ")), aside));
 }
 
 void SettingsNotice::damaged(const QString& detail) const

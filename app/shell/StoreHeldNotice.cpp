@@ -3,6 +3,7 @@
 #include "ThemeFont.h"
 #include "ThemePalette.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,6 +55,21 @@ std::unique_ptr<QMessageBox> StoreHeldNotice::showWaiting()
     box->repaint();
     QApplication::sync();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return box;
+}
+
+const char* const StoreHeldNotice::BusyTitle = "Waiting for the task store";
+
+std::unique_ptr<QMessageBox> StoreHeldNotice::newBusyNote()
+{
+    prepareLook();
+    Dialogs::Request note;
+    note.title = QString::fromLatin1(BusyTitle);
+    note.text = QObject::tr("Another program is using Tavix's task store. Tavix opens your tasks as soon as it "
+                            "lets go.");
+    note.buttons = QMessageBox::Close;
+    std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(nullptr, note);
+    box->button(QMessageBox::Close)->setText(QObject::tr("Quit"));
     return box;
 }
 

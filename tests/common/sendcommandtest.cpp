@@ -1,13 +1,31 @@
 #include "LocalService.h"
 #include "Paths.h"
+#include "SocketCrowd.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+std::atomic<int> connectCalls{0};
+
+} // namespace
+
+// Every connect() of this process, Qt's included, is counted on its way to the system's.
+extern "C" int connect(int fd, const sockaddr* address, socklen_t length)
+{
+    using SystemConnect = int (*)(int, const sockaddr*, socklen_t);
+    static const auto systemConnect = reinterpret_cast<SystemConnect>(::dlsym(RTLD_NEXT, "connect"));
+    ++connectCalls;
+    return systemConnect(fd, address, length);
+}
 
 class SendCommandTest : public QObject
 {
@@ -55,6 +73,34 @@ private slots:
         }
         QVERIFY(!LocalService::sendCommand("TavixLocalService", "SHOW_MAIN_WINDOW", 500));
         QFile::remove(path);
+    }
+
+    // A server that takes no connections (stopped, or too busy) with its backlog full: the
+    // client sleeps until its time is up instead of connecting again and again, and tells a
+    // server that listens from a name nobody listens on.
+    void shouldWaitForAFullBacklogWithoutTryingAgainAndAgain()
+    {
+        const QString path = Tavix::Paths::socketPath("TavixLocalService");
+        QLocalServer server;
+        QVERIFY(server.listen(path));
+        SocketCrowd backlog;
+        // The server runs in this thread: no event loop turns while the crowd fills it.
+        QVERIFY(backlog.fill(path));
+
+        connectCalls = 0;
+        bool listening = false;
+        QVERIFY(!LocalService::deliverCommand("TavixLocalService", "SHOW_MAIN_WINDOW", 1000, &listening));
+        QVERIFY(listening);
+        QVERIFY2(connectCalls <= 3, qPrintable(QStringLiteral("%1 connects").arg(connectCalls.load())));
+
+        connectCalls = 0;
+        QVERIFY(!LocalService::sendCommand("TavixLocalService", "SHOW_MAIN_WINDOW", 1000));
+        QVERIFY2(connectCalls <= 3, qPrintable(QStringLiteral("%1 connects").arg(connectCalls.load())));
+
+        backlog.clear();
+        server.close();
+        QVERIFY(!LocalService::deliverCommand("TavixLocalService", "SHOW_MAIN_WINDOW", 1000, &listening));
+        QVERIFY(!listening);
     }
 };
 

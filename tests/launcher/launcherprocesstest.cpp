@@ -264,6 +264,44 @@ private slots:
             QVERIFY(daemon->signal(SIGTERM) && endedNormally(*daemon));
     }
 
+    void shouldSayThatAStoppedTavixDoesNotAnswerAndStartOneThatWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("backlogFull");
+        QTest::newRow("connected, never read") << false;
+        QTest::newRow("backlog full") << true;
+    }
+
+    // A connection that the system takes for a stopped Tavix is no answer: nothing opens,
+    // and the launcher says so. The Tavix it starts then says on screen that it waits, and
+    // hands over once the first one runs again.
+    void shouldSayThatAStoppedTavixDoesNotAnswerAndStartOneThatWaitsForIt()
+    {
+        QFETCH(bool, backlogFull);
+        ProgramUser user;
+        const QProcessEnvironment environment = launcherEnvironment(user, m_programs, false);
+        ProgramRun tavix(program("Tavix"), environment);
+        QVERIFY2(tavix.waitFor(ReadyLine), qPrintable(tavix.log()));
+        QVERIFY(tavix.signal(SIGSTOP));
+        SocketCrowd backlog;
+        if (backlogFull)
+            QVERIFY(backlog.fill(user.socket()));
+
+        ProgramRun launcher(program("TavixLoader"), environment);
+        QVERIFY2(launcher.waitFor("Tavix is already running but does not answer.", StartTimeoutMs),
+                 qPrintable(launcher.log()));
+        QVERIFY2(launcher.waitFor("Another program holds the task store; Tavix waits for it.", StartTimeoutMs),
+                 qPrintable(launcher.log()));
+        QVERIFY(!launcher.log().contains("Opening it..."));
+
+        backlog.clear();
+        QVERIFY(tavix.signal(SIGCONT));
+        QVERIFY2(launcher.waitFor("its window was brought to the front", StartTimeoutMs), qPrintable(launcher.log()));
+        QVERIFY2(endedNormally(launcher), qPrintable(launcher.log()));
+        QCOMPARE(launcher.process.exitCode(), 0);
+        QVERIFY2(tavix.waitFor("Applied the command \"SHOW_MAIN_WINDOW\""), qPrintable(tavix.log()));
+        QVERIFY(tavix.signal(SIGTERM) && endedNormally(tavix));
+    }
+
     // A stand-in main program that writes 1 MiB of log before it reports ready, then
     // waits for its input to close (when the launcher has ended).
     void shouldForwardTheProgramsOutputAndEndWithZeroOnSigterm()

@@ -10,36 +10,83 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
-const QString ShowCommand = QStringLiteral("SHOW_MAIN_WINDOW");
+const QByteArray ShowLine = QByteArrayLiteral("SHOW_MAIN_WINDOW\r\n");
 
-// A local server in the user's runtime folder that keeps what each connection sent.
-class StandInServer : public QObject
+// A local server in the user's runtime folder that keeps what each connection sent, on a
+// thread of its own as a program of its own would be: the launcher's waits block its own
+// thread. Like the real servers it closes a connection once its line is whole; one that
+// does not read (a program stopped, or too busy) leaves every connection as the system
+// took it.
+class StandInServer
 {
 public:
-    explicit StandInServer(const QString& name)
+    enum class Reads { Lines, Nothing };
+
+    explicit StandInServer(const QString& name, Reads reads = Reads::Lines)
+        : m_reads(reads)
     {
-        m_server.listen(Tavix::Paths::socketPath(name));
-        QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-                const int index = m_received.size();
-                m_received.append(QByteArray());
-                QObject::connect(socket, &QLocalSocket::readyRead, this,
-                                 [this, socket, index] { m_received[index] += socket->readAll(); });
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_context, [this, name] { listen(name); }, Qt::BlockingQueuedConnection);
+    }
+    ~StandInServer()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool isListening() const { return m_listening; }
+    QList<QByteArray> received() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_received;
+    }
+
+private:
+    void listen(const QString& name)
+    {
+        m_server = new QLocalServer;
+        m_listening = m_server->listen(Tavix::Paths::socketPath(name));
+        if (m_reads == Reads::Nothing)
+            return;
+        QObject::connect(m_server, &QLocalServer::newConnection, m_server, [this] {
+            while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+                int index = 0;
+                {
+                    QMutexLocker locker(&m_mutex);
+                    index = m_received.size();
+                    m_received.append(QByteArray());
+                }
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, index] {
+                    const QByteArray bytes = socket->readAll();
+                    bool whole = false;
+                    {
+                        QMutexLocker locker(&m_mutex);
+                        m_received[index] += bytes;
+                        whole = m_received[index].endsWith("\r\n");
+                    }
+                    if (whole)
+                        socket->disconnectFromServer();
+                });
             }
         });
     }
-    bool isListening() const { return m_server.isListening(); }
-    QList<QByteArray> received() const { return m_received; }
 
-private:
-    QLocalServer m_server;
+    const Reads m_reads;
+    QThread m_thread;
+    QObject m_context;
+    QLocalServer* m_server = nullptr;
+    bool m_listening = false;
+    mutable QMutex m_mutex;
     QList<QByteArray> m_received;
 };
 
@@ -111,7 +158,7 @@ private slots:
         launcher.sendMagicPacket();
 
         QCOMPARE(finished.count(), 1);
-        QTRY_COMPARE(gui.received(), QList<QByteArray>{ShowCommand.toLatin1()});
+        QTRY_COMPARE(gui.received(), QList<QByteArray>{ShowLine});
         QVERIFY(log.contains("Tavix is already running. Opening it..."));
         QVERIFY(!log.contains("Starting Tavix"));
         // The service only proves that it runs: it hears a line it lets go, not a silent client.
@@ -120,6 +167,25 @@ private slots:
         QVERIFY(!log.contains("TavixDaemon is not running. Firing it up..."));
         QCOMPARE(runsOf("Tavix"), 0);
         QCOMPARE(runsOf("TavixDaemon"), 0);
+    }
+
+    // A Tavix that the system connects but that never reads (stopped, or too busy) is no
+    // answer: the launcher says so and starts the Tavix that waits for it on screen.
+    void shouldStartTavixBesideOneThatDoesNotAnswer()
+    {
+        writeSettings("[General]\nEnableDaemon=false\n");
+        writeProgram("Tavix", 0);
+        StandInServer gui("TavixLocalService", StandInServer::Reads::Nothing);
+        QVERIFY(gui.isListening());
+        LogCapture log;
+        LocalSocket launcher;
+
+        launcher.sendMagicPacket();
+
+        QVERIFY2(log.contains("Tavix is already running but does not answer. Starting Tavix, which waits for it..."),
+                 qPrintable(log.plainLines().join('\n')));
+        QVERIFY(!log.contains("Tavix is already running. Opening it..."));
+        QTRY_COMPARE(runsOf("Tavix"), 1);
     }
 
     void shouldReadWhetherTheServiceIsEnabled_data()
@@ -175,7 +241,7 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(log.count("Settings loaded"), 2);
         QCOMPARE(log.count("TavixDaemon is not running. Firing it up..."), 1);
-        QTRY_COMPARE(gui.received(), (QList<QByteArray>{ShowCommand.toLatin1(), ShowCommand.toLatin1()}));
+        QTRY_COMPARE(gui.received(), (QList<QByteArray>{ShowLine, ShowLine}));
         QCOMPARE(runsOf("TavixDaemon"), 1);
     }
 
@@ -192,7 +258,7 @@ private slots:
         QVERIFY(log.contains("Sending magic packet..."));
         // The started Tavix listens by the second pass.
         StandInServer gui("TavixLocalService");
-        QTRY_COMPARE_WITH_TIMEOUT(gui.received(), QList<QByteArray>{ShowCommand.toLatin1()}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(gui.received(), QList<QByteArray>{ShowLine}, 10000);
         QVERIFY2(!log.contains("Tavix is already running. Opening it..."), qPrintable(log.plainLines().join('\n')));
         QCOMPARE(runsOf("Tavix"), 1);
     }

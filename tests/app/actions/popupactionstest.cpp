@@ -70,18 +70,21 @@ private slots:
     {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<bool>("warned");
         QTest::newRow("silent plug-in: the host's box")
-            << QString() << QStringList("Error while executing task \n|Plugin failed to execute.");
+            << QString() << QStringList("Error while executing task \n|Plugin failed to execute.") << true;
         QTest::newRow("the plug-in said why: its box alone")
             << "No e-mail address set for this contact."
-            << QStringList("Unable to execute|No e-mail address set for this contact.");
-        QTest::newRow("its own page said why: no box") << "(page)" << QStringList();
+            << QStringList("Unable to execute|No e-mail address set for this contact.") << true;
+        // The user left the plug-in's page (or it showed why): their own doing, no warning.
+        QTest::newRow("its own page said why: no box") << "(page)" << QStringList() << false;
     }
 
     void shouldReportAFailedExecutionOnce()
     {
         QFETCH(QString, reason);
         QFETCH(QStringList, asked);
+        QFETCH(bool, warned);
         Tavix::Todo* task = storeCall();
         starter->setProperty("result", false);
         starter->setProperty("reason", reason);
@@ -94,7 +97,8 @@ private slots:
 
         QVERIFY(stage.closed());
         QCOMPARE(answers.asked(), asked);
-        QVERIFY(log.contains("\"Plugin failed to execute.\""));
+        QCOMPARE(log.contains("\"Plugin failed to execute.\""), warned);
+        QCOMPARE(!log.plainLines().filter("WARNING").isEmpty(), warned);
         QVERIFY(!task->is_done);
         QCOMPARE(stored(task, "is_done").toInt(), 0);
     }

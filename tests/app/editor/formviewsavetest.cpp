@@ -209,6 +209,8 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE WHERE recurrence_id = %1").arg(ruleId)), 0);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM BINARY WHERE binary_id = %1").arg(photoId)), 0);
         QCOMPARE(log.plainLines().filter(QStringLiteral("ERROR")), QStringList());
+        // Which record the editor held is no news to the user.
+        QCOMPARE(log.plainLines().filter(QStringLiteral("Task:")), QStringList());
         QCOMPARE(editor()->todo(), static_cast<Tavix::Todo*>(nullptr));
     }
 

@@ -1,5 +1,6 @@
 // What taps on the time chooser pick: the rows, the quick buttons, the texts they send and
 // the day row that follows the selected month.
+#include "LogCapture.h"
 #include "TimeChooserFixture.h"
 
 #include <QSignalSpy>
@@ -201,6 +202,8 @@ private slots:
 
     void shouldPickTodayAfterTheRowWasBuiltForAnotherMonth()
     {
+        // Picking is the user's own business: the log keeps none of it.
+        LogCapture log;
         // January's row, then December's: the names of January's days are gone.
         tap(QStringLiteral("2027/1"));
         tap(QStringLiteral("2026/12"));
@@ -214,6 +217,7 @@ private slots:
         QVERIFY(host->quick("todayButton")->isChecked());
         QVERIFY(button(QStringLiteral("2027/1/20"))->isChecked());
         QCOMPARE(button(QStringLiteral("2027/1/20"))->text(), QStringLiteral("20\nWed"));
+        QCOMPARE(log.plainLines().filter(QStringLiteral("INFO")), QStringList());
     }
 
     void shouldPickTomorrowOverTheTurnOfTheYear()

@@ -3,6 +3,7 @@
 #include "FieldtypeSettings.h"
 #include "IconButton.h"
 #include "NativeWindow.h"
+#include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
 #include "ThemeEngine.h"
@@ -203,6 +204,21 @@ private slots:
         QCOMPARE(question.title, QStringLiteral("Tavix background services"));
         QVERIFY(question.text.contains(QStringLiteral("These services are currently %1.").arg(asked)));
         QVERIFY(question.text.contains(QStringLiteral("a background service program")));
+        // It says what a Yes does and when: the service follows the file, written as the
+        // hub is left, and Tavix starts it when it is turned on.
+        QVERIFY2(question.text.endsWith(asked == QLatin1String("enabled")
+                                            ? QStringLiteral("\nThe service stops when you leave the settings; "
+                                                             "alarms then stay silent.")
+                                            : QStringLiteral("\nThe service starts when you leave the settings.")),
+                 qPrintable(question.text));
+        // The whole question fits on the screen, over the hub.
+        std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(hub, question);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QWidget* screen = hubWindow()->topLevelWidget();
+        QVERIFY2(box->height() <= screen->height(), qPrintable(QString::number(box->height())));
+        QVERIFY(Screenshots::saveOver(box.get(), screen, QStringLiteral("MessageBox-services-%1.png").arg(asked)));
+        box.reset();
         QCOMPARE(config->enableDaemon, after);
         QCOMPARE(serviceAction()->text(), menu);
         // Nothing is written while the hub is open: the service and the launcher go by the

@@ -260,6 +260,11 @@ private slots:
         QCOMPARE(fileBytes(path + ".damaged"), content);
         QCOMPARE(QFile::exists(path), !key.isEmpty());
         QVERIFY(!fileBytes(path).contains("Variant"));
+        // The user hears of it once, with where the file as it was is kept.
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(path + ".damaged"), qPrintable(told.first()));
+        if (!key.isEmpty())
+            QVERIFY2(told.first().contains(QStringLiteral("(%1)").arg(key)), qPrintable(told.first()));
 
         c.listBatchSize = 30;
         QVERIFY(c.save());

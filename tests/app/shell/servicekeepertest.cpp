@@ -119,17 +119,27 @@ private slots:
         QVERIFY(log.plainLines().filter("WARNING").isEmpty());
     }
 
-    void shouldStartNothingWhileTheServiceIsOff()
+    // Off, the keeper sets no timer off; turned on in the settings, it starts the service
+    // as soon as they are saved (when the settings hub is left), as its question says.
+    void shouldStartNothingWhileTheServiceIsOffAndStartItOnceTurnedOn()
     {
         qputenv("TAVIX_BIN_DIR", QFileInfo(QStringLiteral(TAVIX_DAEMON)).absolutePath().toLocal8Bit());
-        Config::instance()->enableDaemon = false;
+        Config* config = Config::instance();
+        config->enableDaemon = false;
+        QVERIFY(config->save());
         ServiceKeeper keeper;
         check(keeper);
-        // Nothing can turn it on before Tavix starts again: the keeper sets no timer off.
         QVERIFY(!keeper.findChild<QTimer*>()->isActive());
         QTest::qWait(3000);
         QVERIFY(!serviceAnswers());
         QCOMPARE(servicePid(), qint64(0));
+
+        LogCapture log;
+        config->enableDaemon = true;
+        QVERIFY(config->save());
+        QVERIFY(log.contains("The background service does not run; Tavix starts it."));
+        QTRY_VERIFY_WITH_TIMEOUT(serviceAnswers(), StartTimeoutMs);
+        keeper.stop();
     }
 
     // Tavix never starts a service that would read itself turned off: the file, not what

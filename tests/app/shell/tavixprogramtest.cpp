@@ -580,12 +580,16 @@ private slots:
         const QByteArray before = fileHash(user.store());
 
         ProgramRun tavix(m_program, programEnvironment(user, m_programs));
+        const QRegularExpression error(QStringLiteral("ERROR.*The task store .*%1.* cannot be read")
+                                           .arg(QRegularExpression::escape(user.store())));
+        // Its box says so on screen until it closes itself, or SIGTERM comes.
+        QVERIFY2(tavix.waitFor(QStringLiteral("Told on screen: Tavix cannot open its tasks"), StartTimeoutMs),
+                 qPrintable(tavix.log()));
+        QVERIFY2(tavix.log().contains(error), qPrintable(tavix.log()));
+        QVERIFY(tavix.signal(SIGTERM));
         QVERIFY(tavix.waitForEnd());
         QCOMPARE(tavix.process.exitStatus(), QProcess::NormalExit);
         QVERIFY(tavix.process.exitCode() != 0);
-        const QRegularExpression error(QStringLiteral("ERROR.*The task store .*%1.* cannot be read")
-                                           .arg(QRegularExpression::escape(user.store())));
-        QVERIFY2(tavix.log().contains(error), qPrintable(tavix.log()));
         QVERIFY(!tavix.log().contains(ReadyLine));
         QCOMPARE(fileHash(user.store()), before);
         QVERIFY(!QFile::exists(user.socket()));
