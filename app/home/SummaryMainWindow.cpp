@@ -230,18 +230,18 @@ SummaryMainWindow::SummaryMainWindow(QWidget* parent)
     d->storeReload = new ReplacedStoreReload(this);
     connect(d->pool, &Tavix::Pool::storeReplaced, this, [this](const QString& path) {
         failureWarning(tr("The task store %1 was replaced by another file. Tavix writes your changes into the new "
-                        "file and shows its tasks when you are back on the home screen.")
+                          "file and shows its tasks when you are back on the home screen.")
                          .arg(path));
         d->storeReload->follow();
     });
     connect(d->pool, &Tavix::Pool::editsWrittenAsNewTasks, this, [this](int tasks) {
-        storeWarning(tr("%n of the tasks you changed are not in the new task store as they were: Tavix saved them "
-                        "there as new tasks, and changed none of the tasks that store holds.",
-                        nullptr, tasks));
+        failureWarning(tr("%n of the tasks you changed are not in the new task store as they were: Tavix saved them "
+                          "there as new tasks, and changed none of the tasks that store holds.",
+                          nullptr, tasks));
     });
     connect(d->pool, &Tavix::Pool::writeRefused, this, [this](int, const QString& reason) {
         failureWarning(tr("Tavix cannot write your changes into the task store: %1. It tries again at the next "
-                        "change; what is not written when Tavix closes is lost.")
+                          "change; what is not written when Tavix closes is lost.")
                          .arg(reason));
     });
     d->storeStarted = d->pool->start();
