@@ -609,7 +609,13 @@ bool Pool::synchronizeToDatabase(Wait wait)
         // the follow has checked what is there. A write on the pool's thread asks for it.
         if (follow_state == FollowState::None && QThread::currentThread() == thread())
             QMetaObject::invokeMethod(this, &Pool::followReplacedStore, Qt::QueuedConnection);
-        return pendingChanges() == 0;
+        const int waiting = pendingChanges();
+        if (waiting > 0 && closed_log.pass()) {
+            tWarning().nospace().noquote() << "Another file stands at \""
+                                           << QDir::toNativeSeparators(connector->databasePath()) << "\": " << waiting
+                                           << " changes wait until Tavix has looked at it.";
+        }
+        return waiting == 0;
     }
     // The GUI thread waits briefly for another program's write lock; the edits stay
     // pending and a retry follows.

@@ -253,6 +253,27 @@ private slots:
         QVERIFY(!notes.contains(QStringLiteral("newest of the former file")));
     }
 
+    // The service's instancing reads the store in a pool of its own and writes the run at
+    // its end: a run read from the former file never lands in the new one.
+    void shouldWriteNothingOfAPoolsWorkIntoAFileThatReplacedItsOwn()
+    {
+        const QString path = folder.filePath(QStringLiteral("run.sqlite"));
+        const QString copy = folder.filePath(QStringLiteral("run-copy.sqlite"));
+        const QDateTime created(QDate(2026, 4, 1), QTime(7, 0), Qt::UTC);
+        makeStore(path, {"Read by the run"}, created);
+        makeStore(copy, {"Of the new file"}, created.addDays(3));
+        const QByteArray copyBytes = StoreFiles::read(copy);
+        {
+            Pool run(path, QStringLiteral("run"));
+            QVERIFY(run.start());
+            addTask(run, QStringLiteral("Made by the run"));
+            QVERIFY(rename(copy, path));
+            QVERIFY(!run.synchronizeToDatabase());
+            QVERIFY(!run.synchronizeToDatabase(Pool::Wait::Full));
+        }
+        QCOMPARE(StoreFiles::read(path), copyBytes);
+    }
+
     void shouldWritePendingChangesOnlyIntoTheRowsTheyCameFrom_data()
     {
         QTest::addColumn<bool>("sameStore");

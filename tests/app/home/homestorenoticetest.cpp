@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 
 using namespace HomeFixture;
@@ -91,6 +92,36 @@ private slots:
         QVERIFY(noticesStarting("Tavix cannot write your changes").first().contains("no room for it"));
         QVERIFY(sql.exec(QStringLiteral("DROP TRIGGER refuse")));
         QVERIFY(Tavix::Pool::instance()->synchronizeToDatabase());
+    }
+
+    // Closing with changes the store did not take says how many would be lost; the user
+    // may stay, and Tavix writes them once the store takes them.
+    void shouldSayHowManyChangesAreLostBeforeClosing()
+    {
+        Tavix::Pool* pool = Tavix::Pool::instance();
+        QSqlQuery sql(*pool->connector->getQSqlDatabase());
+        QVERIFY(sql.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TODO_PROJECT BEGIN "
+                                        "SELECT RAISE(ABORT, 'no room for it'); END")));
+        QVERIFY(!writeTask(QStringLiteral("Unwritten one")));
+        QVERIFY(!writeTask(QStringLiteral("Unwritten two")));
+        QList<Dialogs::Request> asked;
+        Dialogs::setAnswerer([&asked](const Dialogs::Request& request) {
+            asked << request;
+            return QVariant(int(request.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok));
+        });
+        SummaryMainWindow* home = window->content();
+        home->close();
+        QVERIFY(home->isVisible());
+        const auto closing = std::find_if(asked.cbegin(), asked.cend(), [](const Dialogs::Request& request) {
+            return request.buttons.testFlag(QMessageBox::Discard);
+        });
+        QVERIFY2(closing != asked.cend(), "no question before closing");
+        QVERIFY2(closing->text.startsWith(QStringLiteral("2 of your changes could not be written")),
+                 qPrintable(closing->text));
+        answerDialogs();
+        QVERIFY(sql.exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(pool->pendingChanges(), 0);
     }
 };
 
