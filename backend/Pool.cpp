@@ -834,6 +834,7 @@ bool Pool::followReplacedStore()
         // From here on no write reaches a row by its id alone, until the new file is loaded.
         ++store_generation;
         rows_from_former_file = true;
+        keepPendingAttachments();
     }
     switch (connector->followReplacedFile()) {
     case SqliteConnector::Follow::Waiting:
@@ -855,6 +856,38 @@ bool Pool::followReplacedStore()
                                 .arg(path);
     emit storeReplaced(path);
     return true;
+}
+
+Todo* Pool::taskOf(Entity* entity)
+{
+    if (auto* alarm = qobject_cast<Alarm*>(entity))
+        return alarm->todo;
+    if (auto* field = qobject_cast<Field*>(entity))
+        return field->todo;
+    if (auto* binary = qobject_cast<Binary*>(entity))
+        return binary->todo;
+    return qobject_cast<Todo*>(entity);
+}
+
+void Pool::keepPendingAttachments()
+{
+    // An edited task that the new file does not have is written into it anew, with its
+    // attachments: their bytes, read only when shown, are read now from the former file,
+    // which is still open.
+    if (!acceptsWrites())
+        return;
+    QSet<Todo*> tasks;
+    for (Entity* entity : qAsConst(*unsynchronized)) {
+        Todo* task = taskOf(entity);
+        if (task && !task->is_new && !task->marked_for_removal)
+            tasks.insert(task);
+    }
+    for (Todo* task : qAsConst(tasks)) {
+        for (Binary* binary : qAsConst(*task->binaries)) {
+            if (!binary->is_new && binary->size > 0 && (!binary->data || binary->data->isEmpty()))
+                binary->loadBinaryData();
+        }
+    }
 }
 
 void Pool::tellFollowFailure(const QString& path)
@@ -895,13 +928,7 @@ void Pool::settleFollowedRows()
             entity->is_new = true;
             continue;
         }
-        Todo* task = qobject_cast<Todo*>(entity);
-        if (auto* alarm = qobject_cast<Alarm*>(entity))
-            task = alarm->todo;
-        else if (auto* field = qobject_cast<Field*>(entity))
-            task = field->todo;
-        else if (auto* binary = qobject_cast<Binary*>(entity))
-            task = binary->todo;
+        Todo* task = taskOf(entity);
         if (task && !rows.isOwnTask(task)) {
             renewTask(task, rows, renewed);
         } else {

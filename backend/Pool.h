@@ -257,6 +257,10 @@ private:
     // Queues the record for the next write, once.
     void queue(Entity* entity);
     void tellFollowFailure(const QString& path);
+    // The task a record belongs to (itself for a task); null for others.
+    static Todo* taskOf(Entity* entity);
+    // Reads the bytes of the attachments of pending tasks while the former file is open.
+    void keepPendingAttachments();
     // The retry after a busy store on the GUI thread, and how many came before it.
     QSet<const Todo*> held_back;
     QTimer* busy_retry = nullptr;

@@ -3,6 +3,7 @@
 // has followed it, nothing of the former file reaches it, a pending change reaches only the
 // row it came from, a file that is no task store is left as it is, and a write that the
 // store refuses for good is told once.
+#include "Binary.h"
 #include "FailureNotice.h"
 #include "Pool.h"
 #include "SqliteConnector.h"
@@ -279,9 +280,11 @@ private slots:
         QTest::addColumn<bool>("sameStore");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("writtenAsNew");
+        // The attachment goes with a task written anew; a backup from before it has none.
+        QTest::addColumn<QByteArray>("attached");
         QTest::newRow("another store under the same ids")
-            << false << QStringList({"Mine A edited", "Theirs 1", "Theirs 2"}) << 1;
-        QTest::newRow("a backup of the same store") << true << QStringList({"Mine A edited"}) << 0;
+            << false << QStringList({"Mine A edited", "Theirs 1", "Theirs 2"}) << 1 << QByteArray("the picture's bytes");
+        QTest::newRow("a backup of the same store") << true << QStringList({"Mine A edited"}) << 0 << QByteArray();
     }
 
     void shouldWritePendingChangesOnlyIntoTheRowsTheyCameFrom()
@@ -289,6 +292,7 @@ private slots:
         QFETCH(bool, sameStore);
         QFETCH(QStringList, expected);
         QFETCH(int, writtenAsNew);
+        QFETCH(QByteArray, attached);
         const QString path = folder.filePath(QStringLiteral("rows.sqlite"));
         const QString theirs = folder.filePath(QStringLiteral("theirs.sqlite"));
         QFile::remove(path);
@@ -307,6 +311,13 @@ private slots:
         Todo* b = pool.todoById(2);
         QVERIFY(a && b);
         QCOMPARE(a->note, QStringLiteral("Mine A"));
+        // An attachment written before, whose bytes are not held.
+        Binary* picture = pool.newBinary();
+        picture->setTodo(a);
+        *picture->data = QByteArray("the picture's bytes");
+        picture->size = picture->data->size();
+        QVERIFY(pool.synchronizeToDatabase());
+        picture->freeBinaryData();
         a->note = a->format_string = QStringLiteral("Mine A edited");
         a->modified();
         pool.deleteTodo(b);
@@ -315,6 +326,11 @@ private slots:
         QVERIFY(pool.followReplacedStore());
         QVERIFY(pool.synchronizeToDatabase());
         QCOMPARE(notesIn(path), expected);
+        QCOMPARE(StoreFiles::cell(path, QStringLiteral("SELECT group_concat(BINARY.data) FROM BINARY JOIN TODO_PROJECT "
+                                                       "ON BINARY.todo_id = TODO_PROJECT.todo_id "
+                                                       "WHERE TODO_PROJECT.note = 'Mine A edited'"))
+                     .toByteArray(),
+                 attached);
         QCOMPARE(asNew.size(), writtenAsNew ? 1 : 0);
         if (writtenAsNew)
             QCOMPARE(asNew.first().at(0).toInt(), writtenAsNew);
