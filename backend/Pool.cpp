@@ -840,6 +840,14 @@ bool Pool::followReplacedStore()
     case SqliteConnector::Follow::Waiting:
         follow_state = FollowState::Waiting;
         tellFollowFailure(path);
+        // A program that lets go of the former file changes nothing at the path.
+        if (!follow_retry) {
+            follow_retry = new QTimer(this);
+            follow_retry->setSingleShot(true);
+            follow_retry->setInterval(FollowRetryMs);
+            connect(follow_retry, &QTimer::timeout, this, &Pool::followReplacedStore);
+        }
+        follow_retry->start();
         return false;
     case SqliteConnector::Follow::Refused:
         follow_state = FollowState::Refused;

@@ -246,6 +246,9 @@ private:
     // A follow that waits for the former file, or that found the new file unusable.
     enum class FollowState { None, Waiting, Refused };
     FollowState follow_state = FollowState::None;
+    // While a follow waits for another program to let go of the former file.
+    QTimer* follow_retry = nullptr;
+    static constexpr int FollowRetryMs = 2000;
     // The records were loaded from a file that another one replaced since.
     bool rows_from_former_file = false;
     int store_generation = 0;

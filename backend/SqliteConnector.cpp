@@ -170,10 +170,15 @@ bool SqliteConnector::openFileIsQuiet()
 {
     // The write lock, asked for without waiting and given back at once: a writer of the
     // file holds it for as long as its journal or log may be played back.
+    // A file that cannot be read any more has nothing to play into another.
     const BusyWait noWait(this, 0);
     QSqlQuery probe(*database);
-    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const QSqlError error = probe.lastError();
+        // A transaction of this connection still open says so in a plain error.
+        const bool ownTransaction = error.text().contains(QLatin1String("within a transaction"));
+        return !isLockedError(error) && !ownTransaction;
+    }
     probe.exec(QStringLiteral("ROLLBACK"));
     return true;
 }
@@ -186,13 +191,29 @@ SqliteConnector::Follow SqliteConnector::followReplacedFile()
             return Follow::Waiting;
         }
         // Closed first, so that the former file's log goes into the former file and is
-        // removed with its last connection.
+        // removed with its last connection, as far as SQLite does that for a file renamed
+        // over (it leaves the log where it is).
+        const FileNode log = FileNode::at(database_path + QStringLiteral("-wal"));
+        if (log.isValid())
+            former_log = log;
         const bool vacuum = vacuum_on_close;
         vacuum_on_close = false;
         closeConnection();
         vacuum_on_close = vacuum;
         forgetRecordStatement();
     }
+    // The former file's log, once no program keeps it: nobody will ever write it back.
+    if (former_log.isValid() && FileNode::at(database_path + QStringLiteral("-wal")) == former_log) {
+        if (StoreSideFiles::logInUse(database_path)) {
+            failure_text = QStringLiteral("another program still has the former task store open");
+            looked_node = FileNode::at(database_path);
+            return Follow::Waiting;
+        }
+        const QString aside = StoreSideFiles::setAsideLog(database_path);
+        if (!aside.isEmpty())
+            tWarning().noquote() << QStringLiteral("The write-ahead log of the replaced task store was moved to %1.").arg(aside);
+    }
+    former_log = FileNode();
     // SQLite would take these for the new file's own and read or play them into it.
     const QString left = StoreSideFiles::leftover(database_path);
     if (!left.isEmpty()) {

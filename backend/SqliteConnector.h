@@ -148,6 +148,8 @@ private:
     FileNode opened_node;
     // What stood at the path when the connector last opened it or tried to.
     FileNode looked_node;
+    // The write-ahead log of a file let go of by a follow, while it may still be at the path.
+    FileNode former_log;
     int busy_timeout = BusyTimeoutMs;
 };
 

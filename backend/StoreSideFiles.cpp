@@ -4,11 +4,13 @@
 #include "PathLog.h"
 #include "TavixLog.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Tavix {
@@ -70,6 +72,40 @@ QString StoreSideFiles::problem(const QString& storePath)
             return found;
     }
     return QString();
+}
+
+bool StoreSideFiles::logInUse(const QString& storePath)
+{
+    struct stat index = {};
+    if (::lstat(QFile::encodeName(paths(storePath).at(2)).constData(), &index) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true; // nothing to tell by: the log stays
+    const QByteArray node = QStringLiteral("%1:%2:%3")
+                                .arg(major(index.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(minor(index.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(quint64(index.st_ino))
+                                .toLatin1();
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128"; a waiter's line has "->".
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 8 && !line.contains("->") && words.at(5) == node && words.at(4) != self)
+            return true;
+    }
+    return false;
+}
+
+QString StoreSideFiles::setAsideLog(const QString& storePath)
+{
+    const QStringList sides = paths(storePath);
+    const QString aside = QStringLiteral("%1.of-a-replaced-store-%2")
+                              .arg(sides.at(1), QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (!QFile::rename(sides.at(1), aside))
+        return QString();
+    QFile::remove(sides.at(2));
+    return aside;
 }
 
 QString StoreSideFiles::leftover(const QString& storePath)

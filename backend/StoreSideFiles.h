@@ -36,6 +36,16 @@ public:
     // one put there by rename. Empty when neither stands there ("a rollback journal of
     // another file is at /home/me/.tavix/tavix_db.sqlite-journal" otherwise).
     static QString leftover(const QString& storePath);
+
+    // Whether another process keeps the write-ahead log of the store at storePath open: it
+    // holds a lock on the log's index ("-shm"), which the system lists. Asked without
+    // opening the index, whose closing would drop this process's own locks on it.
+    static bool logInUse(const QString& storePath);
+    // Moves the write-ahead log that a file renamed over left at storePath aside, beside it
+    // with the time in its name, and removes its index: SQLite writes a log back only into
+    // a file still at its path, so the former file's log stays there for good. Returns
+    // where it went, empty when it could not be moved.
+    static QString setAsideLog(const QString& storePath);
 };
 
 } // namespace Tavix

@@ -1,4 +1,5 @@
 #include "LocalService.h"
+#include "SeriesInstancing.h"
 
 #include "CommandFields.h"
 #include "FileWatch.h"
@@ -534,16 +535,17 @@ void LocalService::obey(const QByteArray& bytes)
         return;
     }
     if (line == QLatin1String("START_TASK_INSTANCING")) {
-        {
-            Tavix::StoreLocker locker;
-            Tavix::Pool* pool = startedPool(line);
-            if (!pool)
-                return;
-            pool->instanceNextTodo(nullptr);
-            pool->synchronizeToDatabase();
+        if (!startedPool(line))
+            return;
+        // Series by series from the event loop: the screen answers meanwhile.
+        if (!instancing) {
+            instancing = new SeriesInstancing(this);
+            connect(instancing, &SeriesInstancing::finished, this, [this] {
+                reportObeyed(QStringLiteral("START_TASK_INSTANCING"));
+                emit startTaskInstancingCommand();
+            });
         }
-        reportObeyed(line);
-        emit startTaskInstancingCommand();
+        instancing->start();
         return;
     }
     if (line == QLatin1String("SHUTDOWN")) {

@@ -47,6 +47,8 @@ struct LocalServicePrivate;
 // A server made with Commands::Ignore (the background service's liveness socket) serves
 // its clients by the same rules but carries out nothing: a line proves that the server
 // runs, and a whole printable one is handed on through lineHeard() to whoever listens.
+class SeriesInstancing;
+
 class LocalService : public QObject
 {
     Q_OBJECT
@@ -112,6 +114,8 @@ private slots:
     void localServerConnection();
 
 private:
+    // The run of START_TASK_INSTANCING, made at the first.
+    SeriesInstancing* instancing = nullptr;
     enum class Listening { Started, Taken, Failed };
     Listening listen(QString* reason);
     void watchServer();

@@ -41,6 +41,8 @@ const int SendTimeoutMs = 2000;
 // The failure of a store that the checker cannot open.
 const QString StoreClosedCause = QStringLiteral("store closed");
 const QString StoreFollowCause = QStringLiteral("store follow");
+// How often a follow that waits for the former file looks again.
+const int FollowRetryMs = 2000;
 const int ShortestPassIntervalMs = 100;
 // A sleep at least this long starts with the database cache given back: alarms close
 // together keep it, since each of their passes would read it all again.
@@ -301,6 +303,9 @@ void AlarmChecker::arm()
     } else {
         watchReported = false;
     }
+    // A program that lets go of a replaced store's former file changes nothing at the path.
+    if (followWaiting)
+        wait = qMin<qint64>(wait, FollowRetryMs);
     // The version the timer's answer was found on: a commit that came after it is a change
     // to look at, even when it came before this line.
     armedVersion = dueAlarms ? dueAlarms->answeredVersion() : QString();

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -84,34 +85,40 @@ bool rename(const QString& from, const QString& to)
     return std::rename(qPrintable(from), qPrintable(to)) == 0;
 }
 
-// Another program's connection to a file, run by plain statements; closed when it goes.
+// Another program on a file, run by plain statements; it closes the file when it goes.
 class OtherProgram
 {
 public:
-    OtherProgram(const QString& path, const QString& name)
-        : m_name(name)
+    explicit OtherProgram(const QString& path)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        m_open = db.open();
+        m_process.start(QStringLiteral(SQL_CHILD), {path});
+        m_open = m_process.waitForStarted();
     }
     ~OtherProgram() { close(); }
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
 
     bool isOpen() const { return m_open; }
-    bool run(const QString& statement) { return QSqlQuery(QSqlDatabase::database(m_name, false)).exec(statement); }
+    bool run(const QString& statement)
+    {
+        m_process.write(statement.toUtf8() + '\n');
+        while (m_open && !m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000))
+                return false;
+        }
+        return m_process.readLine().trimmed() == "ok";
+    }
     void close()
     {
         if (!m_open)
             return;
         m_open = false;
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
     }
 
 private:
-    QString m_name;
+    QProcess m_process;
     bool m_open = false;
 };
 
@@ -190,7 +197,7 @@ private slots:
 
         // Another program in the middle of a write of every row: its journal, synced beside
         // the store, holds the former file's pages.
-        OtherProgram writer(path, QStringLiteral("writer"));
+        OtherProgram writer(path);
         QVERIFY(writer.isOpen());
         QVERIFY(writer.run(QStringLiteral("PRAGMA cache_size = 5")));
         QVERIFY(writer.run(QStringLiteral("BEGIN IMMEDIATE")));
@@ -225,7 +232,7 @@ private slots:
         fillTasks(path, 50, QStringLiteral("former"));
         // Another program keeps the store in WAL mode and stays open on it, its log full of
         // the former file's newest pages.
-        OtherProgram other(path, QStringLiteral("wal-writer"));
+        OtherProgram other(path);
         QVERIFY(other.run(QStringLiteral("PRAGMA journal_mode = WAL")));
         QVERIFY(other.run(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
         Pool pool(path, QStringLiteral("wal"));
@@ -241,9 +248,10 @@ private slots:
         // The log stays while the other program keeps the former file open.
         QVERIFY(!pool.followReplacedStore());
         QCOMPARE(viewOf(path).notes.size(), 8);
+        // SQLite writes a log back only into a file still at its path: the former file's
+        // log stays beside the new one after the last close, and is set aside.
         other.close();
-        QFile::remove(path + QStringLiteral("-wal")); // what the other program's last close does
-        QFile::remove(path + QStringLiteral("-shm"));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
 
         QVERIFY(pool.followReplacedStore());
         QVERIFY(pool.synchronizeToDatabase());
@@ -252,6 +260,7 @@ private slots:
         QCOMPARE(notes.filter(QRegularExpression(QStringLiteral("^copy "))).size(), 8);
         QVERIFY(notes.contains(QStringLiteral("Saved after the swap")));
         QVERIFY(!notes.contains(QStringLiteral("newest of the former file")));
+        QVERIFY(!QDir(folder.path()).entryList({QStringLiteral("wal.sqlite-wal.of-a-replaced-store-*")}).isEmpty());
     }
 
     // The service's instancing reads the store in a pool of its own and writes the run at

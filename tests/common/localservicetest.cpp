@@ -16,7 +16,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -139,9 +141,9 @@ public:
     }
 
     // A daily series that began three days and two hours before now, written.
-    Tavix::Recurrence* dailySeries(const QDateTime& now)
+    Tavix::Recurrence* dailySeries(const QDateTime& now, int daysBack = 3)
     {
-        const QDateTime start = now.addDays(-3).addSecs(-2 * 3600);
+        const QDateTime start = now.addDays(-daysBack).addSecs(-2 * 3600);
         Tavix::Todo* sample = pool->newSample();
         sample->setTimeZone(QStringLiteral("+00:00"));
         sample->setStartDate(start);
@@ -401,6 +403,48 @@ private slots:
                  !applied);
     }
 
+    // Many series take a while: the thread that runs them answers between them, and a
+    // second request makes nothing twice.
+    void shouldAnswerBetweenTheSeriesOfALongInstancingAndMakeEachOccurrenceOnce()
+    {
+        LoadedStore store;
+        const QDateTime now(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        Tavix::Clock::setFixed(now);
+        const int series = 300;
+        const int daysBack = 40;
+        for (int i = 0; i < series; ++i)
+            store.dailySeries(now, daysBack);
+        QSignalSpy instancing(service, &LocalService::startTaskInstancingCommand);
+        // Counts the turns of the event loop that find the run half done: some occurrences
+        // made, not all.
+        const int before = store.pool->todos->size();
+        const int all = before + series * (daysBack + 1);
+        int turns = 0;
+        QTimer ping;
+        ping.setInterval(0);
+        connect(&ping, &QTimer::timeout, this, [&] {
+            const int made = store.pool->todos->size();
+            if (made > before && made < all)
+                ++turns;
+        });
+        ping.start();
+
+        QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
+        QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!instancing.isEmpty(), 60000);
+        ping.stop();
+        QVERIFY2(turns > 0, "the event loop never ran while the series were instanced");
+        // The second request came while the run went on, or after it: either way nothing
+        // is made twice.
+        QTRY_VERIFY(store.pool->unsynchronized->isEmpty());
+        StoredRows rows;
+        // Each series once: from the day after its start up to the first occurrence ahead.
+        QCOMPARE(rows.row(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT recurrence_id || start_date) FROM "
+                                         "TODO_PROJECT WHERE is_sample = 0 AND recurrence_id > 0")),
+                 (QVariantList{series * (daysBack + 1), series * (daysBack + 1)}));
+        QVERIFY(store.pool->unsynchronized->isEmpty());
+    }
+
     void shouldInstanceTheNextTodoAndWriteIt()
     {
         LoadedStore store;
@@ -412,6 +456,7 @@ private slots:
 
         QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
 
+        QVERIFY(instancing.wait(5000));
         QCOMPARE(instancing.count(), 1);
         // The series catches up at once: three days back up to the first occurrence ahead.
         const QDateTime ahead = rule->range_start.addDays(4);
