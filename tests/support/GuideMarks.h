@@ -1,0 +1,73 @@
+#ifndef TAVIX_TEST_GUIDEMARKS_H
+#define TAVIX_TEST_GUIDEMARKS_H
+
+#include "HelpOverlay.h"
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QQmlListReference>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QWidget>
+
+// The steps of the guide that shows over a screen, read from its page, and where each
+// points on the screen it covers. Tests that use it link Qt5::QuickWidgets.
+class GuideMarks
+{
+public:
+    // The guide that shows now over covered (HelpOverlay::view()).
+    explicit GuideMarks(QWidget* covered)
+        : m_covered(covered)
+        , m_view(qobject_cast<QQuickWidget*>(HelpOverlay::view()))
+    {
+        if (m_view && m_view->rootObject())
+            m_steps = QQmlListReference(m_view->rootObject(), "elements");
+    }
+
+    QUrl page() const { return m_view ? m_view->source() : QUrl(); }
+    int count() const { return m_steps.count(); }
+
+    QPoint point(int step) const
+    {
+        const QObject* element = m_steps.at(step);
+        return QPoint(element->property("x").toInt(), element->property("y").toInt());
+    }
+
+    // Empty when the step's point lies on the shown widget of that name within the covered
+    // screen, well inside the screen; else what is wrong.
+    QString misplaced(int step, const QString& target) const
+    {
+        const QPoint at = point(step);
+        const QString where = QStringLiteral("step %1 at %2,%3").arg(step + 1).arg(at.x()).arg(at.y());
+        if (!m_view || m_view->parentWidget() != m_covered || m_view->geometry() != m_covered->rect())
+            return QStringLiteral("the guide does not cover the screen");
+        const QWidget* widget = m_covered->findChild<QWidget*>(target);
+        if (!widget || !widget->isVisibleTo(m_covered))
+            return QStringLiteral("%1: no %2 shows").arg(where, target);
+        const QRect place(widget->mapTo(m_covered, QPoint(0, 0)), widget->size());
+        if (!place.intersected(m_covered->rect()).contains(at))
+            return QStringLiteral("%1 is not on %2 (%3,%4 %5x%6)")
+                .arg(where, target)
+                .arg(place.x())
+                .arg(place.y())
+                .arg(place.width())
+                .arg(place.height());
+        if (!m_covered->rect().adjusted(10, 10, -10, -10).contains(at))
+            return QStringLiteral("%1 is at the screen's edge").arg(where);
+        return QString();
+    }
+
+    // The screen with the guide over it, as it shows now.
+    bool save(const QString& name) const
+    {
+        QApplication::processEvents();
+        return Screenshots::save(m_covered, m_covered->grab().toImage(), name + QStringLiteral(".png"));
+    }
+
+private:
+    QWidget* m_covered;
+    QQuickWidget* m_view;
+    QQmlListReference m_steps;
+};
+
+#endif
