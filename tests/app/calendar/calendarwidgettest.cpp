@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "EventWatcher.h"
 #include "GraphicsWindow.h"
+#include "HelpOverlay.h"
 #include "HiddenTaskList.h"
 #include "PickerLook.h"
 #include "NativeWindow.h"
@@ -39,6 +40,8 @@
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QScrollBar>
 #include <QThread>
 #include <QLabel>
@@ -1467,6 +1470,39 @@ private slots:
         QCOMPARE(calendar->pager()->dateTime().date(), accepted ? chosen.date() : before);
         // The dialog took its chooser and everything the chooser made with it.
         QCOMPARE(QApplication::allWidgets().size(), widgets);
+    }
+
+    // The month's guide flicks to the next month and back for real: closed, it leaves the
+    // month it found, its week rows in order one under the other.
+    void shouldLeaveTheMonthWholeWhenItsGuideCloses()
+    {
+        const auto weeks = [this] {
+            QList<QDate> shown;
+            for (const DayWidget* cell : calendar->leftSide()->weekCells())
+                shown << cell->dateTime().date();
+            return shown;
+        };
+        const QList<QDate> before = weeks();
+        const QDateTime shownBefore = calendar->pager()->dateTime();
+        const int positionBefore = calendar->pager()->position();
+
+        HelpOverlay::instance()->show();
+        auto* view = qobject_cast<QQuickWidget*>(HelpOverlay::view());
+        QVERIFY(view && view->rootObject());
+        QSignalSpy opened(view->rootObject(), SIGNAL(dialogOpened()));
+        QVERIFY(opened.wait(60000));
+        // Close, as its button answers: the answer, then the fade-out's end.
+        QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "dialogClosed", Q_ARG(bool, true)));
+        QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "requestHide"));
+        QTRY_VERIFY_WITH_TIMEOUT(!HelpOverlay::view() || !HelpOverlay::view()->isVisible(), 10000);
+        QTRY_COMPARE(calendar->pager()->position(), positionBefore);
+        QVERIFY(Screenshots::save(calendar, calendar->grab().toImage(), "CalendarWidget-month-after-guide.png"));
+        QCOMPARE(calendar->pager()->dateTime().date(), shownBefore.date());
+        QCOMPARE(weeks(), before);
+        // The rows follow one another evenly, with no gap.
+        const QList<DayWidget*> cells = calendar->leftSide()->weekCells();
+        for (int row = 2; row < cells.size(); ++row)
+            QVERIFY(qAbs((cells.at(row)->y() - cells.at(row - 1)->y()) - (cells.at(1)->y() - cells.at(0)->y())) <= 1);
     }
 
     void shouldAnimateTheDayToTheTopForTheGuide()
