@@ -1,17 +1,22 @@
 #ifndef TAVIX_TEST_GUIDEMARKS_H
 #define TAVIX_TEST_GUIDEMARKS_H
 
+#include "GuideModule.h"
+#include "GuideViews.h"
 #include "HelpOverlay.h"
 #include "Screenshots.h"
 
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QWidget>
 
-// The steps of the guide that shows over a screen, read from its page, and where each
-// points on the screen it covers. Tests that use it link Qt5::QuickWidgets.
+// The steps of a guide, read from its page, and where each points on the screen it covers:
+// the guide that shows over the screen, or a page loaded for a screen shown alone. Tests
+// that use it link Qt5::QuickWidgets.
 class GuideMarks
 {
 public:
@@ -24,7 +29,28 @@ public:
             m_steps = QQmlListReference(m_view->rootObject(), "elements");
     }
 
-    QUrl page() const { return m_view ? m_view->source() : QUrl(); }
+    // The page's steps for covered, without the guide's view.
+    GuideMarks(QWidget* covered, const QUrl& page)
+        : m_covered(covered)
+        , m_view(nullptr)
+        , m_page(page)
+        , m_engine(new QQmlEngine)
+    {
+        GuideModule::initialise();
+        // Its plug-in makes the gesture simulator known to QML.
+        GuideViews::factory();
+        m_engine->addImportPath(GuideModule::importPath());
+        QQmlComponent component(m_engine.data(), page);
+        m_root.reset(component.create());
+        if (m_root)
+            m_steps = QQmlListReference(m_root.data(), "elements");
+        m_errors = component.errorString();
+    }
+
+    // Why the page did not load; empty when it did.
+    QString errors() const { return m_errors; }
+
+    QUrl page() const { return m_view ? m_view->source() : m_page; }
     int count() const { return m_steps.count(); }
 
     QPoint point(int step) const
@@ -39,7 +65,7 @@ public:
     {
         const QPoint at = point(step);
         const QString where = QStringLiteral("step %1 at %2,%3").arg(step + 1).arg(at.x()).arg(at.y());
-        if (!m_view || m_view->parentWidget() != m_covered || m_view->geometry() != m_covered->rect())
+        if (!m_root && (!m_view || m_view->parentWidget() != m_covered || m_view->geometry() != m_covered->rect()))
             return QStringLiteral("the guide does not cover the screen");
         const QWidget* widget = m_covered->findChild<QWidget*>(target);
         if (!widget || !widget->isVisibleTo(m_covered))
@@ -67,6 +93,10 @@ public:
 private:
     QWidget* m_covered;
     QQuickWidget* m_view;
+    QUrl m_page;
+    QScopedPointer<QQmlEngine> m_engine;
+    QScopedPointer<QObject> m_root;
+    QString m_errors;
     QQmlListReference m_steps;
 };
 

@@ -6,17 +6,17 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap a week number to see that week."
         textLocation: "bottom"
-        x: 30; y: 80
+        x: 40; y: 120
         actionTextLocation: "right"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 30; y: 200
+        x: 40; y: 252
         actionTextLocation: "right"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 30; y: 320
+        x: 40; y: 318
         actionTextLocation: "right"
     }
     WhatsThisElement {
