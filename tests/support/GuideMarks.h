@@ -83,6 +83,23 @@ public:
         return QString();
     }
 
+    // What is wrong with where the steps of the screen's page point, one step after the
+    // other: empty when each lies on the widget named for it (an empty name: a step that
+    // points at no control, such as a hint with the pointer off the screen).
+    static QString misplacedOn(QWidget* screen, const QString& page, const QStringList& targets)
+    {
+        const GuideMarks marks(screen, QUrl(GuideModule::pageUrl(page)));
+        if (marks.count() != targets.size())
+            return QStringLiteral("%1 has %2 steps %3").arg(page).arg(marks.count()).arg(marks.errors());
+        QStringList misplaced;
+        for (int step = 0; step < targets.size(); ++step) {
+            if (!targets.at(step).isEmpty())
+                misplaced << marks.misplaced(step, targets.at(step));
+        }
+        misplaced.removeAll(QString());
+        return misplaced.join(QLatin1Char('\n'));
+    }
+
     // The screen with the guide over it, as it shows now.
     bool save(const QString& name) const
     {

@@ -22,20 +22,6 @@ using namespace RecurrenceFixture;
 
 namespace {
 
-// What is wrong with where the steps of the screen's guide point, one step each after
-// the other: empty when each lies on the widget named for it.
-QString misplacedGuideMarks(QWidget& screen, const QString& page, const QStringList& targets)
-{
-    const GuideMarks marks(&screen, QUrl(GuideModule::pageUrl(page)));
-    if (marks.count() != targets.size())
-        return QStringLiteral("%1 has %2 steps %3").arg(page).arg(marks.count()).arg(marks.errors());
-    QStringList misplaced;
-    for (int step = 0; step < targets.size(); ++step)
-        misplaced << marks.misplaced(step, targets.at(step));
-    misplaced.removeAll(QString());
-    return misplaced.join(QLatin1Char('\n'));
-}
-
 bool showAndSave(QWidget& screen, const QString& name)
 {
     return Screenshots::showFramed(&screen) && Screenshots::save(&screen, name + QStringLiteral(".png"));
@@ -118,8 +104,8 @@ private slots:
         VERIFY_SCREEN(&form);
         // Its guide points at the switch, the two choosers and the presets.
         if (on) {
-            const QString misplaced = misplacedGuideMarks(
-                form, "alarm.qml", {"alarmEnabled", "beforeSelector", "snoozeIntervalSelector", "horizontalSlider"});
+            const QString misplaced = GuideMarks::misplacedOn(
+                &form, "alarm.qml", {"alarmEnabled", "beforeSelector", "snoozeIntervalSelector", "horizontalSlider"});
             QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         }
         if (on) {
@@ -165,7 +151,7 @@ private slots:
         QVERIFY(showAndSave(form, name));
         VERIFY_SCREEN(&form);
         // Its guide points at the controls it names.
-        const QString misplaced = misplacedGuideMarks(form, guide, marks);
+        const QString misplaced = GuideMarks::misplacedOn(&form, guide, marks);
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         if (repeats == 2) {
             QDialog* picker = openPicker(button(form, "repeatEveryButton"), &form, QStringLiteral("RecurrenceForm-picker"));
