@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "EventWatcher.h"
 #include "GraphicsWindow.h"
+#include "GuideMarks.h"
 #include "HelpOverlay.h"
 #include "HiddenTaskList.h"
 #include "PickerLook.h"
@@ -44,6 +45,8 @@
 #include <QQuickWidget>
 #include <QScrollBar>
 #include <QThread>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -1474,6 +1477,22 @@ private slots:
 
     // The month's guide flicks to the next month and back for real: closed, it leaves the
     // month it found, its week rows in order one under the other.
+    // The month's guide taps three week numbers, then three days, each where it shows.
+    void shouldPointTheMonthsGuideAtWeeksAndDays()
+    {
+        const GuideMarks marks(calendar, QUrl(GuideModule::pageUrl(QStringLiteral("calendar.qml"))));
+        QCOMPARE(marks.count(), 8);
+        const auto onOneOf = [this](const QList<DayWidget*>& cells, const QPoint& at) {
+            return std::any_of(cells.cbegin(), cells.cend(), [this, at](const DayWidget* cell) {
+                return cell->isVisible() && QRect(cell->mapTo(calendar, QPoint()), cell->size()).contains(at);
+            });
+        };
+        for (int step = 0; step < 3; ++step)
+            QVERIFY2(onOneOf(calendar->leftSide()->weekCells(), marks.point(step)), qPrintable(QString::number(step + 1)));
+        for (int step = 3; step < 6; ++step)
+            QVERIFY2(onOneOf(middle()->findChildren<DayWidget*>(), marks.point(step)), qPrintable(QString::number(step + 1)));
+    }
+
     void shouldLeaveTheMonthWholeWhenItsGuideCloses()
     {
         const auto weeks = [this] {
