@@ -5,6 +5,8 @@
 #include "HelpOverlay.h"
 #include "Screenshots.h"
 
+#include <QAbstractButton>
+
 using namespace FormViewFixture;
 
 class EditorGuideTest : public QObject
@@ -25,22 +27,25 @@ private slots:
     void shouldPointEachStepAtItsControl_data()
     {
         QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("endDate");
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("targets");
         const QStringList common{"backspaceButton", "attachmentButton", "saveButton", "cancelButton", "menuButton",
                                  "menuButton"};
-        QTest::newRow("action") << 0 << "new_form"
+        QTest::newRow("action") << 0 << false << "new_form"
                                 << QStringList{"mfew", "actionsTableView", "mfew"} + common;
-        QTest::newRow("person") << 1 << "between_newform_reports" << QStringList{"mfew"} + common;
+        QTest::newRow("person") << 1 << false << "between_newform_reports" << QStringList{"mfew"} + common;
         QStringList chooser;
         for (int step = 0; step < 6; ++step)
             chooser << QStringLiteral("timeChooserWidget");
-        QTest::newRow("start date") << 2 << "reports" << chooser + QStringList{"startEndSwitcher"} + common;
+        QTest::newRow("start date") << 2 << false << "reports" << chooser + QStringList{"startEndSwitcher"} + common;
+        QTest::newRow("end date") << 2 << true << "reports-end" << chooser + QStringList{"startEndSwitcher"} + common;
     }
 
     void shouldPointEachStepAtItsControl()
     {
         QFETCH(int, field);
+        QFETCH(bool, endDate);
         QFETCH(QString, page);
         QFETCH(QStringList, targets);
         Task task;
@@ -50,6 +55,11 @@ private slots:
         Screenshots::fitUnderFrame(editor()->window());
         editor()->entry()->nthLineEditClicked(field);
         QApplication::processEvents();
+        if (endDate) {
+            // A tap on the chooser's switch, and the end's chooser slid in whole.
+            editor()->findChild<QAbstractButton*>(QStringLiteral("startEndSwitcher"))->click();
+            QTRY_VERIFY(editor()->rect().contains(editor()->timeChooser()->geometry()));
+        }
         QCOMPARE(editor()->property("HelpOverlayQmlFile").toUrl(),
                  QUrl(QStringLiteral("qrc:/guide/screens/%1.qml").arg(page)));
 
