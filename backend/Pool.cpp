@@ -580,6 +580,11 @@ void Pool::release(Todo* task)
 
 bool Pool::isHeldBack(const Entity* entity) const
 {
+    const auto* rule = qobject_cast<const Recurrence*>(entity);
+    // A rule still being made (the recurrence form's, linked to its task and given its
+    // sample when the form closes) has no row to write before then.
+    if (rule && rule->is_new && !rule->sample && !rule->is_deleted)
+        return true;
     if (held_back.isEmpty() || !entity)
         return false;
     const Todo* task = qobject_cast<const Todo*>(entity);
@@ -589,7 +594,6 @@ bool Pool::isHeldBack(const Entity* entity) const
         task = field->todo;
     else if (const auto* binary = qobject_cast<const Binary*>(entity))
         task = binary->todo;
-    const auto* rule = qobject_cast<const Recurrence*>(entity);
     if (!task && !rule)
         return false;
     if (task && held_back.contains(task))

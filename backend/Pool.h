@@ -115,6 +115,7 @@ public:
     // sample; they stay pending until release().
     void holdBack(Todo* task);
     void release(Todo* task);
+    // Held back too: a rule that has neither a row nor a sample yet, which nothing could write.
     bool isHeldBack(const Entity* entity) const;
     // Deletes the database file, sets it up again and loads it (empty).
     void reloadDB();

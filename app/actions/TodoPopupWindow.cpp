@@ -136,6 +136,7 @@ void TodoPopupWindow::setEditButtonVisible(bool visible)
 void TodoPopupWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ui->widget->show();
     layOut();
 }
 
@@ -314,6 +315,9 @@ void TodoPopupWindow::markDone(Tavix::Todo* task, bool done)
 
 void TodoPopupWindow::deleteTodo()
 {
+    // The question takes the panel's place, which would show round its edges: whatever
+    // the answer, the popup goes when it is given.
+    ui->widget->hide();
     const QMessageBox::StandardButton answer =
         Dialogs::question(this, tr("Task delete confirmation"), tr("Do you really want to delete this task?"));
     if (answer != QMessageBox::Yes) {

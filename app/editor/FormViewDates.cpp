@@ -210,4 +210,6 @@ void FormView::timeZoneDialogFinished()
             text += QLatin1Char(' ') + d->todo->time_zone;
         field->setText(text);
     }
+    // A date that grew by its zone's offset shows whole, not under erase.
+    ui->mfew->ensureSelectedVisible();
 }

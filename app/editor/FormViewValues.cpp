@@ -86,7 +86,10 @@ void FormView::showFieldPage(int index)
         scrollArea = ui->whoTableView;
         break;
     case ChooserPage:
-        help = QStringLiteral("qrc:/guide/screens/reports.qml");
+        // The chooser may stand on the end date: its guide is the end's.
+        help = ui->timeChooserWidget->state() == TimeChooser::ToEditing
+            ? QStringLiteral("qrc:/guide/screens/reports-end.qml")
+            : QStringLiteral("qrc:/guide/screens/reports.qml");
         scrollArea = ui->timeChooserWidget->findChild<QAbstractScrollArea*>();
         break;
     default:

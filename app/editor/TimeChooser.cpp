@@ -111,6 +111,7 @@ TimeChooser::TimeChooser(QWidget* parent)
     setGeometry(d->startRect);
 
     d->switcher = new StateSwitcherButton(parentWidget());
+    d->switcher->setObjectName(QStringLiteral("startEndSwitcher"));
     d->switcher->setState(StateSwitcherButton::RightSide);
     connect(d->switcher, &QPushButton::clicked, this, &TimeChooser::switchState);
     connect(d->switcher, &StateSwitcherButton::switched, this, &TimeChooser::stateSwitched);

@@ -652,10 +652,12 @@ void TodoView::cleanupOptionClicked(const QModelIndex& index)
         }
         return;
     }
+    // The choice goes first: from the Yes on the list shows, dimmed under the busy sign of
+    // its bar, while the clean-up works.
+    closeOptionDialog();
     cleanUp(rule);
     d->currentPage = 0;
     getTodos();
-    closeOptionDialog();
 }
 
 void TodoView::cleanUp(int rule)

@@ -3,11 +3,14 @@
 #include "EmailPluginSelectorDialog.h"
 #include "PopupFixture.h"
 #include "Config.h"
+#include "Dialogs.h"
 #include "ProjectColorChooser.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 
 using namespace PopupFixture;
@@ -56,6 +59,48 @@ private slots:
         QTRY_COMPARE(backdrop->property("opacity").toDouble(), 1.0);
         VERIFY_SCREEN(TodoPopupWindow::instance());
         QVERIFY(save(stage.screen, name));
+    }
+
+    // The question of Delete stands alone over the list, where the frame centres it: the
+    // popup it came from shows nowhere round its edges.
+    void shouldPictureTheDeleteQuestionAloneOverTheList()
+    {
+        Tavix::Todo* task = storeTask("%0% %1% about the offer for the new office building",
+                                      {"0=Call", "1=@QCONTACTLOCALID:42"});
+        Stage stage;
+        QVERIFY(stage.open(task, false));
+        TodoPopupWindow* popup = TodoPopupWindow::instance();
+        QTRY_COMPARE(popup->parentWidget()->property("opacity").toDouble(), 1.0);
+        // The panel of the popup: its buttons' own frame.
+        QWidget* shown = popup->findChild<QWidget*>(QStringLiteral("deleteButton"))->parentWidget();
+        while (shown->parentWidget() != popup)
+            shown = shown->parentWidget();
+        QImage picture;
+        QStringList wrong;
+        Dialogs::setAnswerer([&](const Dialogs::Request& request) {
+            const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(popup, request);
+            box->show();
+            if (!QTest::qWaitForWindowExposed(box.get()))
+                wrong << QStringLiteral("the question did not show");
+            QWidget* window = stage.screen->window();
+            picture = window->grab().toImage();
+            QRect place(QPoint(), box->size());
+            place.moveCenter(window->rect().center());
+            QPainter(&picture).drawPixmap(place.topLeft(), box->grab());
+            const QRect panel(shown->mapTo(window, QPoint()), shown->size());
+            if (shown->isVisibleTo(window) && !place.contains(panel))
+                wrong << QStringLiteral("the popup (%1,%2 %3x%4) shows round the question (%5,%6 %7x%8)")
+                             .arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())
+                             .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+            return QVariant(int(QMessageBox::No));
+        });
+        stage.tap("deleteButton");
+        Dialogs::setAnswerer({});
+        QVERIFY(stage.closed());
+        QVERIFY(!picture.isNull());
+        QVERIFY(Screenshots::save(stage.screen, picture, QStringLiteral("TodoPopupWindow-delete-question.png")));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(!task->is_deleted);
     }
 
     void shouldPictureTheColourChooser()

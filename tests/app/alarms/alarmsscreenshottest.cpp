@@ -1,6 +1,7 @@
 // Saves the alarm editor and the recurrence editor as a user sees them.
 #include "AlarmForm.h"
 #include "Contrast.h"
+#include "GuideMarks.h"
 #include "RecurrenceFixture.h"
 #include "ScreenCheck.h"
 #include "SharedConstants.h"
@@ -101,6 +102,12 @@ private slots:
         form.setTodo(todo, -1);
         QVERIFY(showAndSave(form, on ? QStringLiteral("AlarmForm-on") : QStringLiteral("AlarmForm-off")));
         VERIFY_SCREEN(&form);
+        // Its guide points at the switch, the two choosers and the presets.
+        if (on) {
+            const QString misplaced = GuideMarks::misplacedOn(
+                &form, "alarm.qml", {"alarmEnabled", "beforeSelector", "snoozeIntervalSelector", "horizontalSlider"});
+            QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        }
         if (on) {
             QDialog* picker = openPicker(button(form, "beforeSelector"), &form, QStringLiteral("AlarmForm-picker"));
             QVERIFY(picker);
@@ -114,10 +121,22 @@ private slots:
         QTest::addColumn<int>("repeats");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
-        QTest::newRow("day") << 1 << "" << "RecurrenceForm-day";
-        QTest::newRow("week") << 2 << "1010000" << "RecurrenceForm-week";
-        QTest::newRow("month days") << 3 << "01000000000000100000000000001" << "RecurrenceForm-monthdays";
-        QTest::newRow("month pattern") << 3 << "10100000100000" << "RecurrenceForm-monthpattern";
+        QTest::addColumn<QString>("guide");
+        QTest::addColumn<QStringList>("marks");
+        const QStringList common{"enableButton", "repeatEveryButton", "recurrenceButton", "fromDateButton",
+                                 "toDateButton"};
+        QTest::newRow("day") << 1 << "" << "RecurrenceForm-day" << "recurrence_plain.qml" << common;
+        QTest::newRow("week") << 2 << "1010000" << "RecurrenceForm-week" << "recurrence_week.qml"
+                              << QStringList{"weekPage", "weekPage", "weekPage"} + common;
+        QTest::newRow("month days") << 3 << "01000000000000100000000000001" << "RecurrenceForm-monthdays"
+                                    << "recurrence_month_days.qml"
+                                    << QStringList{"monthDaysPage", "monthDaysPage", "monthDaysPage",
+                                                   "monthPatternButton"} + common;
+        QTest::newRow("month pattern") << 3 << "10100000100000" << "RecurrenceForm-monthpattern"
+                                       << "recurrence_month_pattern.qml"
+                                       << QStringList{"patternFirstDayButton", "patternSecondDayButton",
+                                                      "patternTueButton", "patternWedButton", "patternFriButton",
+                                                      "patternLastDayButton", "monthDaysButton"} + common;
     }
 
     void shouldPictureTheRecurrenceEditor()
@@ -125,10 +144,15 @@ private slots:
         QFETCH(int, repeats);
         QFETCH(QString, text);
         QFETCH(QString, name);
+        QFETCH(QString, guide);
+        QFETCH(QStringList, marks);
         RecurrenceForm form;
         form.setTodo(storeRecurringTodo(Tavix::Repeats(repeats), text, 2));
         QVERIFY(showAndSave(form, name));
         VERIFY_SCREEN(&form);
+        // Its guide points at the controls it names.
+        const QString misplaced = GuideMarks::misplacedOn(&form, guide, marks);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         if (repeats == 2) {
             QDialog* picker = openPicker(button(form, "repeatEveryButton"), &form, QStringLiteral("RecurrenceForm-picker"));
             QVERIFY(picker);

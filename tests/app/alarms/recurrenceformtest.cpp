@@ -1,11 +1,14 @@
 // The recurrence editor's load and save: what a rule looks like after an unchanged
 // opening, missing patterns, the range's zone, the samples, and the rule reaching the
 // store and the month query.
+#include "LogCapture.h"
 #include "Query.h"
 #include "RecurrenceFixture.h"
 #include "TimeChooser.h"
 
 #include <QDialog>
+#include <QSignalSpy>
+#include <QStackedWidget>
 
 using namespace RecurrenceFixture;
 
@@ -225,6 +228,62 @@ private slots:
         QVERIFY(pool()->synchronizeToDatabase());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE")), rules);
         QVERIFY(!todo->recurrence);
+    }
+
+    // An alarm of another task answered while the form makes a rule writes the store: the
+    // rule, with no sample before the form closes, stays out of that write, and the form
+    // keeps what was chosen until it closes.
+    void shouldLeaveTheRuleBeingMadeToItsForm_data()
+    {
+        QTest::addColumn<bool>("newTask");
+        QTest::newRow("new task, held back") << true;
+        QTest::newRow("stored task") << false;
+    }
+
+    void shouldLeaveTheRuleBeingMadeToItsForm()
+    {
+        QFETCH(bool, newTask);
+        Tavix::Todo* todo = storeTodo(QDateTime(QDate(2011, 6, 6), QTime(9, 0), Qt::UTC));
+        Tavix::Alarm* ringing = storeAlarm(storeTodo(QDateTime(QDate(2011, 6, 7), QTime(9, 0), Qt::UTC)), 600, 300);
+        if (newTask) {
+            todo = pool()->newTodo();
+            todo->format_string = QStringLiteral("Call Bob");
+            todo->setStartDate(QDateTime(QDate(2011, 6, 6), QTime(9, 0), Qt::UTC));
+            todo->setEndDate(QDateTime(QDate(2011, 6, 6), QTime(10, 0), Qt::UTC));
+            pool()->holdBack(todo);
+        }
+        const int rules = count(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE"));
+        RecurrenceForm form;
+        form.setTodo(todo);
+        chooseKind(form, 1);
+        // "Every 3", as a pick in the button's chooser sets it.
+        button(form, "repeatEveryButton")->setCurrentIndex(2);
+        QVERIFY(QMetaObject::invokeMethod(&form, "repeatsEverychanged", Q_ARG(int, 2)));
+        if (!form.isSwitchedOn())
+            button(form, "enableButton")->click();
+
+        QSignalSpy refused(pool(), &Tavix::Pool::writeRefused);
+        LogCapture log;
+        // A snooze of the other task's alarm.
+        ringing->setAlarmTime(ringing->alarmTime(Tavix::Utc).addSecs(300));
+        ringing->modified();
+        QVERIFY(pool()->synchronizeToDatabase());
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0).value(1).toString()));
+        QVERIFY(!log.contains(QStringLiteral("Synchronization failed!")));
+        QVERIFY(!pool()->unsynchronized->contains(ringing));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RECURRENCE")), rules);
+        QCOMPARE(button(form, "repeatEveryButton")->currentText(), QStringLiteral("3"));
+        QCOMPARE(form.findChild<QStackedWidget*>(QStringLiteral("recurrenceStacketWidget"))->currentIndex(), 1);
+        QVERIFY(form.isSwitchedOn());
+
+        form.close();
+        if (newTask)
+            pool()->release(todo);
+        QVERIFY(pool()->synchronizeToDatabase());
+        QVERIFY(todo->recurrence);
+        const QVariantMap saved = storedRule(todo->recurrence);
+        QCOMPARE(saved.value("repeats").toInt(), 2);
+        QCOMPARE(saved.value("repeats_every").toInt(), 3);
     }
 
     // What the form shows for a new rule is what it stores: "Repeat every 1".

@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "Recorder.h"
 #include "ScreenCheck.h"
+#include "GuideMarks.h"
 #include "Screenshots.h"
 #include "Sketch.h"
 #include "SketchWidget.h"
@@ -101,6 +102,9 @@ private slots:
         QVERIFY(Screenshots::showFramed(&recorder));
         VERIFY_SCREEN(&recorder);
         QVERIFY(showAndSave(recorder, "Recorder-Idle"));
+        // Its guide points at the button that starts and stops the recording.
+        const QString misplaced = GuideMarks::misplacedOn(&recorder, "voice_start.qml", {"controlButton"});
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         recorder.controlButton()->click();
         QTRY_VERIFY(QFileInfo(Tavix::Paths::recordingFile()).size() >= 44 + 16000);
         recorder.controlButton()->click();

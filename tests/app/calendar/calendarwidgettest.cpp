@@ -16,6 +16,8 @@
 #include "Dialogs.h"
 #include "EventWatcher.h"
 #include "GraphicsWindow.h"
+#include "GuideMarks.h"
+#include "HelpOverlay.h"
 #include "HiddenTaskList.h"
 #include "PickerLook.h"
 #include "NativeWindow.h"
@@ -39,8 +41,12 @@
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QScrollBar>
 #include <QThread>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -1467,6 +1473,55 @@ private slots:
         QCOMPARE(calendar->pager()->dateTime().date(), accepted ? chosen.date() : before);
         // The dialog took its chooser and everything the chooser made with it.
         QCOMPARE(QApplication::allWidgets().size(), widgets);
+    }
+
+    // The month's guide flicks to the next month and back for real: closed, it leaves the
+    // month it found, its week rows in order one under the other.
+    // The month's guide taps three week numbers, then three days, each where it shows.
+    void shouldPointTheMonthsGuideAtWeeksAndDays()
+    {
+        const GuideMarks marks(calendar, QUrl(GuideModule::pageUrl(QStringLiteral("calendar.qml"))));
+        QCOMPARE(marks.count(), 8);
+        const auto onOneOf = [this](const QList<DayWidget*>& cells, const QPoint& at) {
+            return std::any_of(cells.cbegin(), cells.cend(), [this, at](const DayWidget* cell) {
+                return cell->isVisible() && QRect(cell->mapTo(calendar, QPoint()), cell->size()).contains(at);
+            });
+        };
+        for (int step = 0; step < 3; ++step)
+            QVERIFY2(onOneOf(calendar->leftSide()->weekCells(), marks.point(step)), qPrintable(QString::number(step + 1)));
+        for (int step = 3; step < 6; ++step)
+            QVERIFY2(onOneOf(middle()->findChildren<DayWidget*>(), marks.point(step)), qPrintable(QString::number(step + 1)));
+    }
+
+    void shouldLeaveTheMonthWholeWhenItsGuideCloses()
+    {
+        const auto weeks = [this] {
+            QList<QDate> shown;
+            for (const DayWidget* cell : calendar->leftSide()->weekCells())
+                shown << cell->dateTime().date();
+            return shown;
+        };
+        const QList<QDate> before = weeks();
+        const QDateTime shownBefore = calendar->pager()->dateTime();
+        const int positionBefore = calendar->pager()->position();
+
+        HelpOverlay::instance()->show();
+        auto* view = qobject_cast<QQuickWidget*>(HelpOverlay::view());
+        QVERIFY(view && view->rootObject());
+        QSignalSpy opened(view->rootObject(), SIGNAL(dialogOpened()));
+        QVERIFY(opened.wait(60000));
+        // Close, as its button answers: the answer, then the fade-out's end.
+        QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "dialogClosed", Q_ARG(bool, true)));
+        QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "requestHide"));
+        QTRY_VERIFY_WITH_TIMEOUT(!HelpOverlay::view() || !HelpOverlay::view()->isVisible(), 10000);
+        QTRY_COMPARE(calendar->pager()->position(), positionBefore);
+        QVERIFY(Screenshots::save(calendar, calendar->grab().toImage(), "CalendarWidget-month-after-guide.png"));
+        QCOMPARE(calendar->pager()->dateTime().date(), shownBefore.date());
+        QCOMPARE(weeks(), before);
+        // The rows follow one another evenly, with no gap.
+        const QList<DayWidget*> cells = calendar->leftSide()->weekCells();
+        for (int row = 2; row < cells.size(); ++row)
+            QVERIFY(qAbs((cells.at(row)->y() - cells.at(row - 1)->y()) - (cells.at(1)->y() - cells.at(0)->y())) <= 1);
     }
 
     void shouldAnimateTheDayToTheTopForTheGuide()

@@ -4,6 +4,7 @@
 #include "ActionListItemWidget.h"
 #include "EditorFixture.h"
 #include "FieldLabel.h"
+#include "GuideMarks.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 
@@ -88,6 +89,11 @@ private slots:
         QVERIFY(editor.findChild<QMenuBar*>()->height() > 0);
         VERIFY_SCREEN(&editor);
         QVERIFY(editor.grab().save(screenshotPath(QStringLiteral("ActionEditor"))));
+        // Its guide points at the fields and at the buttons it names, in their order.
+        const QString misplaced = GuideMarks::misplacedOn(
+            &editor, "new_action_edit.qml",
+            {"<contact>", "<when>", "leftButton", "rightButton", "deleteButton", "addFieldTypeButton"});
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     }
 
     void shouldShowTheActionRows()

@@ -2,15 +2,19 @@
 #include "AlarmForm.h"
 #include "FieldValueSource.h"
 #include "FormViewFixture.h"
+#include "LineEdit.h"
+#include "MultiFieldEntry.h"
 #include "QContact.h"
 #include "ScreenCheck.h"
 #include "Screenshots.h"
 #include "TimeZoneDialog.h"
+#include "TimeZoneMenu.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPropertyAnimation>
 
 using namespace FormViewFixture;
 using QtMobility::QContact;
@@ -91,7 +95,68 @@ private slots:
         task.end = task.start.addSecs(3600);
         Window* window = open(store(task));
         editor()->entry()->nthLineEditClicked(field);
+        window->hide();
+    }
+
+    // The field being edited shows whole beside erase once the row has scrolled to it,
+    // a date with another zone's offset too.
+    void shouldShowTheSelectedFieldWholeBesideErase_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("zonePicked");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one day") << 0 << false << "FormView-date-zone";
+        QTest::newRow("two days") << 1 << false << "FormView-dates-zone";
+        QTest::newRow("zone picked") << 0 << true << "FormView-date-zone-picked";
+    }
+
+    void shouldShowTheSelectedFieldWholeBesideErase()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, zonePicked);
+        QFETCH(QString, name);
+        Task task;
+        task.start = QDateTime(QDate::currentDate().addDays(9), QTime(15, 0));
+        task.end = task.start.addDays(days).addSecs(3600);
+        task.zone = zonePicked ? QStringLiteral("+00:00") : QStringLiteral("+02:00");
+        Window* window = open(store(task));
+        Screenshots::fitUnderFrame(editor()->window());
+        MultiFieldEntry* row = editor()->entry();
+        LineEdit* date = row->lineEditAt(2);
+        // A tap on the part of the date that shows before the row scrolls.
+        const QWidget* viewport = date->parentWidget()->parentWidget();
+        const int shownLeft = date->mapTo(viewport, QPoint()).x();
+        QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier,
+                          QPoint((viewport->width() - shownLeft) / 2, date->height() / 2));
+        if (zonePicked) {
+            // The zone picked in the menu's dialog adds its offset to the date.
+            QTRY_VERIFY(row->findChildren<QPropertyAnimation*>().isEmpty());
+            QMetaObject::invokeMethod(editor(), "timeZoneButtonClicked");
+            auto* dialog = editor()->findChild<TimeZoneDialog*>();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            auto* menu = dialog->findChild<TimeZoneMenu*>();
+            menu->setTimeZoneOffset(200);
+            emit menu->currentTimeZoneChanged(200);
+            dialog->done(QDialog::Accepted);
+        }
+        QVERIFY2(date->text().endsWith(QStringLiteral("+02:00")), qPrintable(date->text()));
+        const QWidget* erase = row->findChild<QWidget*>(QStringLiteral("backspaceButton"));
+        const auto shownRight = [row, date, viewport] {
+            const QRect text(date->mapTo(row, QPoint()), date->size());
+            return qMin(text.right(), viewport->mapTo(row, QPoint(viewport->width(), 0)).x());
+        };
+        const auto textRight = [row, date] {
+            return date->mapTo(row, QPoint()).x() + date->fontMetrics().horizontalAdvance(date->text());
+        };
+        // The row's scroll to the field is over.
+        QTRY_VERIFY(row->findChildren<QPropertyAnimation*>().isEmpty());
         QVERIFY(save(editor(), name));
+        QVERIFY2(textRight() <= shownRight() && shownRight() < erase->geometry().left(),
+                 qPrintable(QStringLiteral("\"%1\" ends at %2, shown to %3, erase from %4")
+                                .arg(date->text())
+                                .arg(textRight())
+                                .arg(shownRight())
+                                .arg(erase->geometry().left())));
         window->hide();
     }
 

@@ -3,21 +3,50 @@
 #include "Field.h"
 #include "LogCapture.h"
 #include "NewTaskDates.h"
+#include "FrameBar.h"
 #include "ProgressIndicator.h"
 #include "Recurrence.h"
 #include "StoreProbe.h"
 #include "TaskCleanup.h"
 #include "TodoViewFixture.h"
+#include "WindowFrame.h"
 
 #include <QDialog>
 #include <QListWidget>
 #include <QPointer>
 #include <QSettings>
 
+#include <functional>
+#include <memory>
+
 using namespace HomeFixture;
 using namespace TodoViewFixture;
 
 namespace {
+
+// Calls back on each event of the type that reaches the widget.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QWidget* widget, QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 QDialog* dialogTitled(TodoView* view, const QString& title)
 {
@@ -436,6 +465,53 @@ private slots:
         QCOMPARE(doneLeft.last(), 0);
         if (tasks > TaskCleanup::FirstBatchSize)
             QVERIFY2(doneLeft.first() > 0, "the store was held until the whole clean-up was written");
+        QCOMPARE(storedTaskNotes(), QStringList{"open"});
+    }
+
+    // From the Yes on, the list shows under the busy sign: the choice is gone before the
+    // clean-up writes, the bar names the list and turns the sign, and the list has been
+    // painted, dimmed, in the place the choice left.
+    void shouldShowTheListDimmedUnderTheBusySignFromTheStart()
+    {
+        fillStore([](Tavix::Pool* pool) {
+            addTask(pool, "open");
+            for (int i = 0; i < 3; ++i)
+                addTask(pool, QStringLiteral("done %1").arg(i))->is_done = true;
+        });
+        QVERIFY(startPool());
+        std::unique_ptr<Tavix::Platform::WindowFrame> frame(Tavix::Platform::WindowFrame::install());
+        view->hide();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        open(TodoViewDataset::Things);
+        int dimmedPaints = 0;
+        EventCounter paints(view, QEvent::Paint, [this, &dimmedPaints] {
+            const QWidget* veil = view->findChild<QWidget*>(QStringLiteral("busyVeil"));
+            if (veil && veil->isVisible() && !dialogTitled(view, "Select cleanup type"))
+                ++dimmedPaints;
+        });
+        QStringList wrong;
+        bool written = false;
+        connect(Tavix::Pool::instance(), &Tavix::Pool::alarmsWritten, this, [&] {
+            if (written)
+                return;
+            written = true;
+            if (dialogTitled(view, "Select cleanup type"))
+                wrong << "the choice still shows";
+            if (frame->topWindow() != view)
+                wrong << "the list is not the top window";
+            if (!frame->bar()->isBusy() || frame->bar()->title() != view->windowTitle())
+                wrong << QStringLiteral("the bar reads \"%1\"%2")
+                             .arg(frame->bar()->title(), frame->bar()->isBusy() ? "" : " with no sign");
+            if (dimmedPaints == 0)
+                wrong << "the list was not painted under its veil";
+        });
+
+        QVERIFY(whenShown(view, [this] { QVERIFY(choose(view, "actionCleanup", "Select cleanup type", 0)); }));
+
+        QVERIFY(written);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+        QVERIFY(!frame->bar()->isBusy());
         QCOMPARE(storedTaskNotes(), QStringList{"open"});
     }
 

@@ -182,8 +182,8 @@ private slots:
         QTRY_VERIFY(!chooser.isVisible());
     }
 
-    // The list under the busy sign in the frame's bar, as the program shows it, grabbed as
-    // the clean-up writes. Last: it deletes the done task, and the frame frames the
+    // The list, dimmed, under the busy sign in the frame's bar, as the program shows it,
+    // grabbed as the clean-up writes. Last: it deletes the done task, and the frame frames the
     // windows shown after it.
     void shouldSaveTheBusySignOfACleanUp()
     {
@@ -198,12 +198,13 @@ private slots:
             if (!busy.isNull())
                 return;
             QVERIFY(frame->bar()->isBusy());
-            // The bar, the list and the choice that stays open over it, each where the
-            // frame placed it.
+            // The bar and the list under it, dimmed (the choice went with the Yes), each
+            // where the frame placed it.
+            QCOMPARE(frame->topWindow(), view->window());
             const QPoint origin = frame->bar()->geometry().topLeft();
             busy = QImage(Tavix::Platform::WindowFrame::phoneArea(view->screen()).size(), QImage::Format_RGB32);
             QPainter painter(&busy);
-            for (QWidget* shown : {static_cast<QWidget*>(frame->bar()), view->window(), frame->topWindow()})
+            for (QWidget* shown : {static_cast<QWidget*>(frame->bar()), view->window()})
                 painter.drawImage(shown->geometry().topLeft() - origin, shown->grab().toImage());
         });
         entry(view, "actionCleanup")->trigger();

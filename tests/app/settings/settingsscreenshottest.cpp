@@ -11,6 +11,7 @@
 #include "Pool.h"
 #include "RegionalSettings.h"
 #include "ScreenCheck.h"
+#include "GuideMarks.h"
 #include "Screenshots.h"
 #include "SettingsFixture.h"
 #include "TavixSettings.h"
@@ -55,6 +56,13 @@ QString captionProblem(const TextureButton* button)
 
 } // namespace
 
+// Each step of the screen's guide points at the control named for it.
+#define VERIFY_GUIDE(screen, page, targets)                                                                     \
+    do {                                                                                                        \
+        const QString misplaced = GuideMarks::misplacedOn(screen, QStringLiteral(page), targets);               \
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));                                                   \
+    } while (false)
+
 class SettingsScreenshotTest : public QObject
 {
     Q_OBJECT
@@ -73,6 +81,9 @@ private slots:
         QVERIFY(showAsWindow(&hub));
         VERIFY_SCREEN(&hub);
         QVERIFY(Screenshots::save(&hub, QStringLiteral("TavixSettings.png")));
+        VERIFY_GUIDE(&hub, "todo_manager_settings-lite.qml",
+                     (QStringList{"settingsAlarmButton", "backgroundSettingsButton", "settingsOtherButton",
+                                  "settingsFieldtypeButton"}));
     }
 
     void shouldShowTheAlarmSettingsWithALevelPicked()
@@ -178,6 +189,13 @@ private slots:
         }
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, deleting ? QStringLiteral("FieldtypeSettings-delete.png") : QStringLiteral("FieldtypeSettings.png")));
+        if (deleting)
+            VERIFY_GUIDE(&screen, "new_action_delete.qml",
+                         (QStringList{"actionsListWidget", "actionsListWidget", "deleteActionsButton", "", ""}));
+        else
+            VERIFY_GUIDE(&screen, "new_action.qml",
+                         (QStringList{"actionsListWidget", "actionsListWidget", "newActionEdit", "addActionButton",
+                                      "actionsListWidget", ""}));
     }
 
     void shouldShowTheRegionalSettings()
@@ -193,6 +211,8 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("RegionalSettings.png")));
+        VERIFY_GUIDE(&screen, "regional_settings.qml",
+                     (QStringList{"languageSelector", "timeZoneMenu", "weekStartMondayButton", "weekStartSundayButton"}));
     }
 
     void shouldShowTheInstalledBackgroundsWithTheMarker()
@@ -208,6 +228,7 @@ private slots:
         QVERIFY(!list->item(1)->icon().isNull());
         VERIFY_SCREEN(&screen);
         QVERIFY(Screenshots::save(&screen, QStringLiteral("BackgroundSettings.png")));
+        VERIFY_GUIDE(&screen, "background.qml", (QStringList{"bgImageList", "bgImageList", "bgImageList"}));
         Config::instance()->setBackgroundImagePath(QString());
     }
 

@@ -24,6 +24,9 @@ function numberAnimation(target, property, to, duration, easing, from) {
         + (easing ? "; easing.type: Easing." + easing : "") + " }\n";
 }
 
+// How long a step that drags for real waits after its pointer's drag.
+var ReleaseSlackMs = 250;
+
 function pause(duration) {
     return "PauseAnimation { duration: " + Math.max(0, Math.round(duration)) + " }\n";
 }
@@ -103,6 +106,11 @@ function demonstration(e) {
                 + "}\n";
             out += script("pointer.smooth = true; label.smooth = true;");
         }
+        // The simulated release falls due as the pointer's drag ends: the step lasts a
+        // moment longer, so that a stop right after it (the demonstration's end) cannot
+        // empty the queue before the release and leave the screen in the middle of a drag.
+        if (e.performActionForReal)
+            out += pause(ReleaseSlackMs);
         break;
     default:
         throw new Error("invalid string specified for WhatsThisElement.action");

@@ -6,25 +6,25 @@ TavixGuide {
     WhatsThisElement {
         text: "Switch the alarm on or off."
         textLocation: "bottom"
-        x: 700; y: 40
+        x: 105; y: 145
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "How long before the deadline the first alarm rings."
         textLocation: "bottom"
-        x: 400; y: 150
+        x: 378; y: 197
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "How often the alarm rings again."
         textLocation: "top"
-        x: 400; y: 260
+        x: 678; y: 197
         actionTextLocation: "above"
     }
     WhatsThisElement {
         text: "Or pick one of your presets."
         textLocation: "top"
-        x: 400; y: 370
+        x: 300; y: 290
         actionTextLocation: "above"
     }
 }

@@ -6,12 +6,12 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap a picture to make it the background."
         textLocation: "bottom"
-        x: 150; y: 150
+        x: 140; y: 99
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 450; y: 150
+        x: 140; y: 277
         actionTextLocation: "below"
     }
     WhatsThisElement {

@@ -12,7 +12,7 @@ TavixGuide {
     WhatsThisElement {
         text: "To clear the field, tap erase; tapping it on an empty field goes back a step."
         textLocation: "bottom"
-        x: 740; y: 110
+        x: 744; y: 46
         actionTextLocation: "left"
     }
     WhatsThisElement {
@@ -24,25 +24,25 @@ TavixGuide {
     WhatsThisElement {
         text: "Save the task and close the editor."
         textLocation: "top"
-        x: 740; y: 380
+        x: 281; y: 385
         actionTextLocation: "above"
     }
     WhatsThisElement {
         text: "Close the editor without saving."
-        textLocation: "bottom"
-        x: 760; y: -30
-        actionTextLocation: "below"
-    }
-    WhatsThisElement {
-        text: "Set an alarm for the task."
         textLocation: "top"
-        x: 250; y: 380
+        x: 518; y: 385
         actionTextLocation: "above"
     }
     WhatsThisElement {
-        text: "Make the task repeat, or change its time zone."
+        text: "Open the menu to set an alarm for the task ..."
         textLocation: "top"
-        x: 500; y: 380
+        x: 760; y: 386
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "... to make the task repeat, or to change its time zone."
+        textLocation: "top"
+        x: 760; y: 386
         actionTextLocation: "above"
     }
 }

@@ -6,33 +6,33 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap a week number to see that week."
         textLocation: "bottom"
-        x: 30; y: 80
+        x: 40; y: 105
         actionTextLocation: "right"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 30; y: 200
+        x: 40; y: 250
         actionTextLocation: "right"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 30; y: 320
+        x: 40; y: 318
         actionTextLocation: "right"
     }
     WhatsThisElement {
         text: "Tap a day to see its tasks."
         textLocation: "bottom"
-        x: 250; y: 100
+        x: 250; y: 105
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 480; y: 200
+        x: 540; y: 250
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 680; y: 300
+        x: 640; y: 318
         actionTextLocation: "above"
     }
     WhatsThisElement {

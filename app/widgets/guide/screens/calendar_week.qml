@@ -6,17 +6,17 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap a day to see it on its own."
         textLocation: "bottom"
-        x: 150; y: 40
+        x: 127; y: 25
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 400; y: 40
+        x: 425; y: 25
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 650; y: 40
+        x: 640; y: 25
         actionTextLocation: "below"
     }
     WhatsThisElement {

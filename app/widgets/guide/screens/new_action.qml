@@ -6,12 +6,12 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap an action to edit its fields."
         textLocation: "bottom"
-        x: 300; y: 120
+        x: 300; y: 91
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 300; y: 220
+        x: 300; y: 203
         actionTextLocation: "below"
     }
     WhatsThisElement {
@@ -23,7 +23,7 @@ TavixGuide {
     WhatsThisElement {
         text: "... and add it."
         textLocation: "top"
-        x: 700; y: 380
+        x: 754; y: 381
         actionTextLocation: "above"
     }
     WhatsThisElement {

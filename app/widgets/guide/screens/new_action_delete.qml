@@ -6,12 +6,12 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap the actions you want to delete."
         textLocation: "bottom"
-        x: 300; y: 120
+        x: 300; y: 91
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 300; y: 220
+        x: 300; y: 203
         actionTextLocation: "below"
     }
     WhatsThisElement {

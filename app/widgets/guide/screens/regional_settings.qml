@@ -6,25 +6,25 @@ TavixGuide {
     WhatsThisElement {
         text: "The language of the program."
         textLocation: "bottom"
-        x: 400; y: 60
+        x: 597; y: 37
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "Your home time zone."
         textLocation: "bottom"
-        x: 400; y: 170
+        x: 400; y: 150
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "The first day of the week: Monday ..."
         textLocation: "top"
-        x: 250; y: 300
+        x: 530; y: 222
         actionTextLocation: "above"
     }
     WhatsThisElement {
         text: "... or Sunday."
         textLocation: "top"
-        x: 550; y: 300
+        x: 705; y: 222
         actionTextLocation: "above"
     }
 }

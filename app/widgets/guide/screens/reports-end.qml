@@ -4,19 +4,19 @@ import TavixGuide 0.1
 // Task editor, the end date.
 TavixGuide {
     WhatsThisElement {
-        text: "Tap the month, the day or the time to choose what to set for the end date."
+        text: "Tap a month, a week, a day or a time to choose the end date."
         textLocation: "bottom"
-        x: 130; y: 150
+        x: 130; y: 213
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 400; y: 150
+        x: 416; y: 297
         actionTextLocation: "below"
     }
     WhatsThisElement {
         textLocation: "bottom"
-        x: 650; y: 150
+        x: 640; y: 121
         actionTextLocation: "below"
     }
     WhatsThisElement {
@@ -32,32 +32,32 @@ TavixGuide {
     WhatsThisElement {
         text: "Drag sideways to pick the next column."
         textLocation: "top"
-        x: 400; y: 144
+        x: 400; y: 213
         action: "drag"
         actionTextLocation: "below"
-        dragToX: 300; dragToY: 144
+        dragToX: 300; dragToY: 213
         performActionForReal: true
         duration: 1500
     }
     WhatsThisElement {
         textLocation: "top"
-        x: 300; y: 144
+        x: 300; y: 213
         action: "drag"
         actionTextLocation: "below"
-        dragToX: 400; dragToY: 144
+        dragToX: 400; dragToY: 213
         performActionForReal: true
         duration: 1500
     }
     WhatsThisElement {
         text: "Tap here to set the start date instead."
         textLocation: "bottom"
-        x: 200; y: 30
+        x: 22; y: 215
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "To clear the field, tap erase; tapping it on an empty field goes back a step."
         textLocation: "bottom"
-        x: 740; y: 110
+        x: 744; y: 46
         actionTextLocation: "left"
     }
     WhatsThisElement {
@@ -69,25 +69,25 @@ TavixGuide {
     WhatsThisElement {
         text: "Save the task and close the editor."
         textLocation: "top"
-        x: 740; y: 380
+        x: 281; y: 385
         actionTextLocation: "above"
     }
     WhatsThisElement {
         text: "Close the editor without saving."
-        textLocation: "bottom"
-        x: 760; y: -30
-        actionTextLocation: "below"
-    }
-    WhatsThisElement {
-        text: "Set an alarm for the task."
         textLocation: "top"
-        x: 250; y: 380
+        x: 518; y: 385
         actionTextLocation: "above"
     }
     WhatsThisElement {
-        text: "Make the task repeat, or change its time zone."
+        text: "Open the menu to set an alarm for the task ..."
         textLocation: "top"
-        x: 500; y: 380
+        x: 760; y: 386
+        actionTextLocation: "above"
+    }
+    WhatsThisElement {
+        text: "... to make the task repeat, or to change its time zone."
+        textLocation: "top"
+        x: 760; y: 386
         actionTextLocation: "above"
     }
 }

@@ -6,13 +6,13 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap a task to see what you can do with it."
         textLocation: "bottom"
-        x: 300; y: 100
+        x: 300; y: 125
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "Tap the marker at the right to edit the task."
         textLocation: "bottom"
-        x: 760; y: 100
+        x: 752; y: 125
         actionTextLocation: "left"
     }
     WhatsThisElement {

@@ -6,25 +6,25 @@ TavixGuide {
     WhatsThisElement {
         text: "Ringtones and alarm presets."
         textLocation: "bottom"
-        x: 200; y: 100
+        x: 220; y: 120
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "The background picture."
         textLocation: "bottom"
-        x: 600; y: 100
+        x: 578; y: 120
         actionTextLocation: "below"
     }
     WhatsThisElement {
         text: "Language, time zone and week start."
         textLocation: "top"
-        x: 200; y: 300
+        x: 220; y: 310
         actionTextLocation: "above"
     }
     WhatsThisElement {
         text: "The actions and their fields."
         textLocation: "top"
-        x: 600; y: 300
+        x: 578; y: 310
         actionTextLocation: "above"
     }
 }

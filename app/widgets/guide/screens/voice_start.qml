@@ -6,7 +6,7 @@ TavixGuide {
     WhatsThisElement {
         text: "Tap to start recording, and tap again to stop."
         textLocation: "bottom"
-        x: 400; y: 212
+        x: 182; y: 285
         actionTextLocation: "below"
         duration: 4000
     }
