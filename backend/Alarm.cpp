@@ -50,6 +50,11 @@ bool Alarm::linksOnlyReleased() const
     return (!todo || todo->isReleasedWithStore()) && (!removed_todo || removed_todo->isReleasedWithStore());
 }
 
+void Alarm::clearUndeleteLinks(std::vector<const void*>& members)
+{
+    removed_todo.clearInto(members);
+}
+
 void Alarm::setAlarmTime(const QDateTime& value)
 {
     alarm_time = todo ? todo->toStoredTime(value) : value.toUTC();

@@ -55,6 +55,11 @@ bool Binary::linksOnlyReleased() const
     return (!todo || todo->isReleasedWithStore()) && (!removed_todo || removed_todo->isReleasedWithStore());
 }
 
+void Binary::clearUndeleteLinks(std::vector<const void*>& members)
+{
+    removed_todo.clearInto(members);
+}
+
 void Binary::setTodo(Todo* task)
 {
     if (todo)

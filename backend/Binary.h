@@ -49,6 +49,7 @@ signals:
 
 protected:
     bool linksOnlyReleased() const override;
+    void clearUndeleteLinks(std::vector<const void*>& members) override;
 
 public slots:
     bool save() override;

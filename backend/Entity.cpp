@@ -93,6 +93,10 @@ bool Entity::linksOnlyReleased() const
     return true;
 }
 
+void Entity::clearUndeleteLinks(std::vector<const void*>&)
+{
+}
+
 void Entity::persistThroughConnector()
 {
     emit persist(*this);
@@ -102,6 +106,10 @@ void Entity::persistThroughConnector()
 
 void Entity::setIsDeleted(bool deleted)
 {
+    if (!deleted && isDeleteWritten()) {
+        tWarning() << "A record whose delete is written stays deleted:" << metaObject()->className() << rowId();
+        return;
+    }
     const bool old = is_deleted;
     is_deleted = deleted;
     modified();

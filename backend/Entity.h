@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 class QSqlError;
 class QSqlQuery;
@@ -66,7 +67,16 @@ public:
     // holds a statement that a closed connector has freed.
     QSqlQuery* sqlQuery() const;
 
+    // Deletes or undeletes the record with its cascade. A record whose delete was written
+    // stays deleted: its row is gone, and what it kept for an undelete may be too.
     void setIsDeleted(bool deleted);
+    // Whether the record's delete reached the store (or, never written, needs no row
+    // removed): nothing brings it back any more.
+    bool isDeleteWritten() const { return is_deleted && marked_for_removal && synchronized; }
+    // Once its delete is written: clears the links that the record and the records deleted
+    // with it kept for an undelete, adding the members to remove from RareValues. Each
+    // kind names its own; a record that keeps none does nothing.
+    virtual void clearUndeleteLinks(std::vector<const void*>& members);
     bool remove();
     void setDatabaseConnector(DatabaseConnector* connector);
     QDateTime lastModificationDate(TimeSpec spec) const;

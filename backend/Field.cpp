@@ -50,6 +50,12 @@ bool Field::linksOnlyReleased() const
     return released(todo) && released(removed_todo) && released(field_type) && released(removed_field_type);
 }
 
+void Field::clearUndeleteLinks(std::vector<const void*>& members)
+{
+    removed_todo.clearInto(members);
+    removed_field_type.clearInto(members);
+}
+
 void Field::setFieldType(FieldType* type)
 {
     if (field_type)

@@ -44,6 +44,7 @@ public:
 
 protected:
     bool linksOnlyReleased() const override;
+    void clearUndeleteLinks(std::vector<const void*>& members) override;
 
 public slots:
     bool save() override;

@@ -13,6 +13,7 @@
 #include "LoadArena.h"
 #include "LoadCacheSize.h"
 #include "Query.h"
+#include "RareValues.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
 #include "StoreLocker.h"
@@ -252,8 +253,27 @@ void Pool::entityDestroyed(Entity* entity)
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
     retired.remove(entity);
+    if (!settling.empty())
+        settling.erase(std::remove(settling.begin(), settling.end(), entity), settling.end());
     if (unsynchronized)
         unsynchronized->removeAll(entity);
+}
+
+void Pool::settleWrittenDeletes()
+{
+    if (settling.empty())
+        return;
+    std::vector<const void*> links;
+    // Those still pending stay for a later look; those undeleted meanwhile leave.
+    std::vector<Entity*> pending;
+    for (Entity* entity : settling) {
+        if (entity->isDeleteWritten())
+            entity->clearUndeleteLinks(links);
+        else if (entity->is_deleted)
+            pending.push_back(entity);
+    }
+    settling.swap(pending);
+    RareValues::removePointers(links);
 }
 
 void Pool::forget(Entity* entity)
@@ -328,6 +348,7 @@ bool Pool::releaseEntities()
 void Pool::freeEntities()
 {
     held_back.clear();
+    std::vector<Entity*>().swap(settling);
     // At once where the records form a closed set, which is the usual case: nothing needs
     // unlinking or marking when everything linked goes too.
     if (releaseEntities())
@@ -627,6 +648,7 @@ bool Pool::synchronizeToDatabase(Wait wait)
         && QThread::currentThread() == QCoreApplication::instance()->thread() && thread() == QThread::currentThread();
     const SqliteConnector::BusyWait busyWait(connector, brief ? GuiBusyWaitMs : SqliteConnector::BusyTimeoutMs);
     const bool written = writePending();
+    settleWrittenDeletes();
     if (!written && !unsynchronized->isEmpty() && !(acceptsWrites() && connector->lastWriteWasBusy()))
         tellRefusal();
     else if (written)
@@ -1123,6 +1145,7 @@ void Pool::deleteTodos(const QList<Todo*>& tasks)
     // them only the tasks are kept until the pool goes, the others with their tasks.
     leaving.reserve(tasks.size() * 6);
     retired.reserve(retired.size() + tasks.size());
+    settling.reserve(settling.size() + size_t(tasks.size()));
     // A field leaves its type's list by a search of that list; with the lists set aside the
     // searches find them empty, and each list is put back without the fields that left.
     QVector<QList<Field*>> typeFields;
@@ -1221,8 +1244,10 @@ bool Pool::deletedWithTask(Entity* entity) const
 
 void Pool::setDeleted(Entity* entity)
 {
-    if (!deletedWithTask(entity))
+    if (!deletedWithTask(entity)) {
         retired.insert(entity);
+        settling.push_back(entity);
+    }
     if (qobject_cast<Todo*>(entity))
         TaskDateIndex::changed();
     if (defer_list_removal) {

@@ -240,6 +240,13 @@ private:
     void removeLeaving();
     // A record freed by whoever held it: it must be neither written nor freed again here.
     void entityDestroyed(Entity* entity);
+    // Once deletes are written, nothing undeletes those records any more: the links they
+    // and the records deleted with them kept for an undelete go, and the memory with them
+    // (four for a task with two alarms and a field: their task, and the field's type).
+    void settleWrittenDeletes();
+    // The records deleted since, which settleWrittenDeletes() looks at: each retired one
+    // once its delete is written.
+    std::vector<Entity*> settling;
 
     bool start_failed = false;
     // The writes refused while the file is not open are logged now and then.

@@ -30,6 +30,16 @@ public:
         return *this;
     }
 
+    // Sets the pointer null and adds this member to those whose entries
+    // RareValues::removePointers() is to remove, which the caller does next.
+    void clearInto(std::vector<const void*>& members)
+    {
+        if (m_set) {
+            members.push_back(this);
+            m_set = false;
+        }
+    }
+
     T* get() const { return m_set ? static_cast<T*>(RareValues::pointer(this)) : nullptr; }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }

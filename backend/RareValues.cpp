@@ -41,12 +41,46 @@ public:
 
     void remove(const void* key)
     {
-        if (m_slots.empty())
+        if (take(key) && m_slots.size() > MinimumSlots && m_size * 8 < m_slots.size())
+            resize(m_slots.size() / 2);
+    }
+
+    // Removes every key, then gives the table the size that suits what is left.
+    void removeAll(const std::vector<const void*>& keys)
+    {
+        for (const void* key : keys)
+            take(key);
+        if (m_size == 0) {
+            std::vector<Slot>().swap(m_slots);
+            m_bits = 0;
             return;
+        }
+        size_t fitting = MinimumSlots;
+        while (fitting < m_size * 4)
+            fitting *= 2;
+        if (fitting < m_slots.size())
+            resize(fitting);
+    }
+
+    size_t size() const { return m_size; }
+
+private:
+    struct Slot
+    {
+        const void* key = nullptr;
+        void* value = nullptr;
+    };
+    static constexpr size_t MinimumSlots = 64;
+
+    // Removes the key's entry, keeping the table's size; false when it held none.
+    bool take(const void* key)
+    {
+        if (m_slots.empty())
+            return false;
         size_t at = slotOf(key);
         while (m_slots[at].key != key) {
             if (!m_slots[at].key)
-                return;
+                return false;
             at = next(at);
         }
         // Moves back each later entry of the run that may not stay beyond the hole.
@@ -61,19 +95,8 @@ public:
         }
         m_slots[hole] = Slot{};
         --m_size;
-        if (m_slots.size() > MinimumSlots && m_size * 8 < m_slots.size())
-            resize(m_slots.size() / 2);
+        return true;
     }
-
-    size_t size() const { return m_size; }
-
-private:
-    struct Slot
-    {
-        const void* key = nullptr;
-        void* value = nullptr;
-    };
-    static constexpr size_t MinimumSlots = 64;
 
     size_t slotOf(const void* key) const
     {
@@ -141,6 +164,12 @@ void RareValues::setPointer(const void* member, void* value)
 void RareValues::removePointer(const void* member)
 {
     locked([member](Tables& all) { all.pointers.remove(member); });
+}
+
+void RareValues::removePointers(const std::vector<const void*>& members)
+{
+    if (!members.empty())
+        locked([&members](Tables& all) { all.pointers.removeAll(members); });
 }
 
 QString RareValues::text(const void* member)

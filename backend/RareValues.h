@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace Tavix {
 
 // The process's tables of the values that records almost never hold (the text of a failed
@@ -21,6 +23,10 @@ public:
     // Keeps a non-null pointer for member, replacing what it held.
     static void setPointer(const void* member, void* value);
     static void removePointer(const void* member);
+    // Removes the pointers of many members at once, and fits the table to what is left
+    // once: a clean-up lets go of hundreds of thousands together, and the table's memory
+    // goes back with them rather than through a smaller copy at every halving.
+    static void removePointers(const std::vector<const void*>& members);
 
     static QString text(const void* member);
     // Keeps a non-empty text for member, replacing what it held.

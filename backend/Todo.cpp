@@ -34,12 +34,15 @@ const QString deleteStatement = QStringLiteral("DELETE FROM TODO_PROJECT WHERE t
 // The "no date" of a task: 1990-01-01 00:00 on the task's own clock.
 const QDateTime noDateWallTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
 
-// Takes a copy: each deleted child removes itself from the list it came from.
+// Destroys the children of a list from a copy: each may take itself off the list on its
+// way out.
 template<typename T>
-void deleteAll(const QList<T*> snapshot)
+void freeChildren(ChildList<T>& children)
 {
+    const QList<T*> snapshot = *children;
     for (T* item : snapshot)
         delete item;
+    children->clear();
 }
 
 } // namespace
@@ -80,14 +83,22 @@ Todo::~Todo()
     // Freed with the whole store: the children and rules go in the same sweep.
     if (isReleasedWithStore())
         return;
-    // Bring cascaded children back so that they are destroyed with the task.
-    setIsDeleted(false);
-    deleteAll(*alarms);
-    deleteAll(*binaries);
-    deleteAll(*fields);
-    if (is_sample && recurrence)
-        recurrence->setSample(nullptr);
-    setIsDeleted(true);
+    // The alarms, attachments and fields deleted with it are its own, and go with it as
+    // they are.
+    freeChildren(removed_alarms);
+    freeChildren(removed_binaries);
+    freeChildren(removed_fields);
+    if (!isDeleteWritten()) {
+        // Brought back for a moment, so that its live children are destroyed with it and
+        // its rule lets go of it.
+        setIsDeleted(false);
+        freeChildren(alarms);
+        freeChildren(binaries);
+        freeChildren(fields);
+        if (is_sample && recurrence)
+            recurrence->setSample(nullptr);
+        setIsDeleted(true);
+    }
     // A deleted rule may still remember this task for its undelete.
     for (Recurrence* rule : qAsConst(held_by))
         rule->forgetHeldTask(this);
@@ -107,6 +118,27 @@ bool Todo::linksOnlyReleased() const
         && std::all_of(removed_binaries->cbegin(), removed_binaries->cend(), released)
         && std::all_of(fields->cbegin(), fields->cend(), released)
         && std::all_of(removed_fields->cbegin(), removed_fields->cend(), released);
+}
+
+void Todo::clearUndeleteLinks(std::vector<const void*>& members)
+{
+    removed_recurrence.clearInto(members);
+    const auto clearChildren = [&members](const auto& children) {
+        for (Entity* child : *children) {
+            if (child->isDeleteWritten())
+                child->clearUndeleteLinks(members);
+        }
+    };
+    clearChildren(removed_alarms);
+    clearChildren(removed_binaries);
+    clearChildren(removed_fields);
+    // The lists that the delete emptied still hold their blocks until cleared.
+    if (alarms->isEmpty())
+        alarms->clear();
+    if (binaries->isEmpty())
+        binaries->clear();
+    if (fields->isEmpty())
+        fields->clear();
 }
 
 QDateTime Todo::toStoredTime(const QDateTime& value) const

@@ -98,6 +98,9 @@ public:
     QString readableDate() const;
 
     bool linksOnlyReleased() const override;
+    // Its own link to its rule, and those of the alarms, attachments and fields deleted
+    // with it whose deletes are written; their lists that emptied give back their memory.
+    void clearUndeleteLinks(std::vector<const void*>& members) override;
 
 public slots:
     bool save() override;

@@ -31,6 +31,10 @@
 //                 running beside it and no input, watched from past its first look at the
 //                 service; beside it the service and the loop over the same span (goal: at
 //                 most 1 wakeup a minute)
+// Each case leaves nothing running in its home: Tavix ends before the service (its keeper
+// would start the service again at once), then the service and the loop, and whatever of
+// the home is left (the alarm's window) is ended and fails the case. A case whose measured
+// process is gone before the span ends prints no line and fails.
 // Each case prints the loop's line over the same span, then its own:
 //   case=loop tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=…
 //     private_dirty_kib=… private_clean_kib=… (the reference)
@@ -42,6 +46,7 @@
 #include "BenchSupport.h"
 
 #include "Paths.h"
+#include "ProgramUser.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -210,11 +215,19 @@ private:
 
 // One case: a fresh store and state, the service and the loop started, the case's own
 // preparation after the service's first pass (false ends the case), the span, the lines.
+// Tavix, where the case's preparation started it (companion), is watched over the span
+// with the others and ended before them.
 bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
              const std::function<bool(QProcess& service)>& prepare, const QString& display = QString(),
-             const std::function<Sample()>& sampleOther = nullptr,
+             QProcess* companion = nullptr,
              const std::function<void(const Sample& before, const Sample& after)>& printOther = nullptr)
 {
+    const QList<qint64> earlier = ProgramUser::programsRunningIn(run.home);
+    if (!earlier.isEmpty()) {
+        std::fprintf(stderr, "idlebench: %s: %d programs of an earlier case still run in the home\n", name,
+                     int(earlier.size()));
+        return false;
+    }
     QFile::remove(Tavix::Paths::databaseFile());
     QFile::remove(Tavix::Paths::daemonStateFile());
     if (!generateTaskDatabase(Tavix::Paths::databaseFile(), run.tasks)
@@ -261,34 +274,50 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
             QThread::sleep(5);
         const Sample serviceBefore = sample(service.processId());
         const Sample loopBefore = sample(loop.processId());
-        const Sample otherBefore = sampleOther ? sampleOther() : Sample();
+        const Sample otherBefore = companion ? sample(companion->processId()) : Sample();
         QThread::sleep(ulong(run.seconds));
         const Sample serviceAfter = sample(service.processId());
         const Sample loopAfter = sample(loop.processId());
-        const Sample otherAfter = sampleOther ? sampleOther() : Sample();
-        ok = service.state() == QProcess::Running;
-        if (!ok)
-            std::fprintf(stderr, "idlebench: the service ended during the run (log in %s)\n", qPrintable(log));
-
-        print("loop", run.tasks, run.seconds, loopBefore, loopAfter, QByteArray());
-        const double ratio = loopAfter.rssKiB > 0 ? double(serviceAfter.rssKiB) / double(loopAfter.rssKiB) : 0.0;
-        QByteArray extra = " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + " goal_wakeups_per_min=0.1";
-        if (afterAlarm) {
-            // Its own memory back within 10 % (or 2 MiB) of what it was before the alarm; on
-            // X the window's GL libraries would be part of it.
-            const qint64 goal = qMax(privateStart + privateStart / 10, privateStart + 2048);
-            extra += " private_start_kib=" + QByteArray::number(privateStart) + " private_dirty_start_kib="
-                     + QByteArray::number(start.privateDirtyKiB) + " goal_private_kib="
-                     + QByteArray::number(goal) + (serviceAfter.privateKiB <= goal ? " private_within_goal=yes" : " private_within_goal=no");
-        } else {
-            extra += " goal_rss_ratio=1.5";
+        const Sample otherAfter = companion ? sample(companion->processId()) : Sample();
+        // A figure of a process that is gone would be one of no process.
+        const auto ranThrough = [&log](QProcess& process, const char* what) {
+            if (process.state() == QProcess::Running && ProgramUser::isAlive(process.processId()))
+                return true;
+            std::fprintf(stderr, "idlebench: %s ended during the run (log in %s)\n", what, qPrintable(log));
+            return false;
+        };
+        ok = ranThrough(service, "the service") && ranThrough(loop, "the loop")
+            && (!companion || ranThrough(*companion, "Tavix"));
+        if (ok) {
+            print("loop", run.tasks, run.seconds, loopBefore, loopAfter, QByteArray());
+            const double ratio = loopAfter.rssKiB > 0 ? double(serviceAfter.rssKiB) / double(loopAfter.rssKiB) : 0.0;
+            QByteArray extra = " rss_ratio=" + QByteArray::number(ratio, 'f', 2) + " goal_wakeups_per_min=0.1";
+            if (afterAlarm) {
+                // Its own memory back within 10 % (or 2 MiB) of what it was before the alarm; on
+                // X the window's GL libraries would be part of it.
+                const qint64 goal = qMax(privateStart + privateStart / 10, privateStart + 2048);
+                extra += " private_start_kib=" + QByteArray::number(privateStart) + " private_dirty_start_kib="
+                         + QByteArray::number(start.privateDirtyKiB) + " goal_private_kib="
+                         + QByteArray::number(goal) + (serviceAfter.privateKiB <= goal ? " private_within_goal=yes" : " private_within_goal=no");
+            } else {
+                extra += " goal_rss_ratio=1.5";
+            }
+            print(name, run.tasks, run.seconds, serviceBefore, serviceAfter, extra);
+            if (printOther)
+                printOther(otherBefore, otherAfter);
         }
-        print(name, run.tasks, run.seconds, serviceBefore, serviceAfter, extra);
-        if (printOther)
-            printOther(otherBefore, otherAfter);
     }
+    if (companion)
+        end(*companion);
     end(service);
     end(loop);
+    const QList<qint64> left = ProgramUser::programsRunningIn(run.home);
+    if (!left.isEmpty()) {
+        std::fprintf(stderr, "idlebench: %s: %d programs still ran in the home after the case\n", name,
+                     int(left.size()));
+        ProgramUser::endProgramsIn(run.home);
+        ok = false;
+    }
     return ok;
 }
 
@@ -351,13 +380,9 @@ int main(int argc, char** argv)
                                       tavix.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
                                       readAll(tavixLog).right(2000).constData());
                          return false;
-                     })
+                     },
+                     QString(), &tavix)
              && ok;
-        if (tavix.state() != QProcess::Running && ok) {
-            std::fprintf(stderr, "idlebench: Tavix ended during the run (log in %s)\n", qPrintable(tavixLog));
-            ok = false;
-        }
-        end(tavix);
     }
 
     if (cases.contains(QLatin1String("tavix_at_rest"))) {
@@ -389,17 +414,12 @@ int main(int argc, char** argv)
                          QThread::sleep(12);
                          return tavix.state() == QProcess::Running;
                      },
-                     display, [&] { return sample(tavix.processId()); },
+                     display, &tavix,
                      [&](const Sample& tavixBefore, const Sample& tavixAfter) {
                          print("tavix_at_rest", run.tasks, run.seconds, tavixBefore, tavixAfter,
                                " goal_wakeups_per_min=1");
                      })
              && ok;
-        if (tavix.state() != QProcess::Running && ok) {
-            std::fprintf(stderr, "idlebench: Tavix ended during the run (log in %s)\n", qPrintable(tavixLog));
-            ok = false;
-        }
-        end(tavix);
     }
 
     if (cases.contains(QLatin1String("after_alarm"))) {

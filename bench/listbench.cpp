@@ -11,7 +11,9 @@
 // against a bare SQLite transaction deleting the same tasks with their fields, alarms and
 // attachments (and, for row 4, the series) in the same run. `deleted=` counts the tasks
 // gone; `held_ms=` is the longest that another connection, asking to write all along,
-// waited for the store during the clean-ups.
+// waited for the store during the clean-ups; `rss_after_over_before=` the resident memory
+// once the clean-up returned, its deletes written, over the same just before the tap
+// (median of the runs; goal at most 1.0: what the deleted records kept goes back).
 //
 // Offscreen, in a scratch home folder. Usage: listbench [runs] [open|cleanup]
 #include "BenchSupport.h"
@@ -355,19 +357,32 @@ bool cleanupCases(int runs)
             }
             const QByteArray fields = QStringLiteral("case=cleanup rule=%1 tasks=%2 deleted=%3")
                                           .arg(rule).arg(tasks).arg(goneTasks.size()).toUtf8();
+            // The resident memory just before each clean-up and once it has returned, its
+            // deletes written.
+            long residentBefore = 0;
+            std::vector<double> residentRatios;
             benchAgainstReference(runs, fields,
-                {"cleanup", [&scene, rule] { scene.choose(rule); },
-                 [&scene, &probe, &pristine] {
+                {"cleanup",
+                 [&scene, rule, &residentBefore, &residentRatios] {
+                     scene.choose(rule);
+                     residentRatios.push_back(double(residentKiB()) / double(qMax(residentBefore, 1L)));
+                 },
+                 [&scene, &probe, &pristine, &residentBefore] {
                      if (!scene.open(pristine))
                          std::fprintf(stderr, "cannot open the list\n");
                      probe.start();
+                     residentBefore = residentKiB();
                  }},
                 {"bare_delete", [&] { bareDelete(referenceFile, goneTasks, goneRules); },
                  [&] {
                      probe.stop();
                      copyStore(pristine, referenceFile);
                  }},
-                [&probe] { return QByteArray("held_ms=") + QByteArray::number(probe.longestWaitMs(), 'f', 1); });
+                [&probe, &residentRatios] {
+                     return QByteArray("held_ms=") + QByteArray::number(probe.longestWaitMs(), 'f', 1)
+                         + " rss_after_over_before=" + QByteArray::number(median(residentRatios), 'f', 3)
+                         + " goal_rss_after_over_before=1.0";
+                });
         }
     }
     return true;

@@ -143,8 +143,11 @@ void EditSnapshot::restoreBinaries(Todo* todo) const
     for (const QPointer<Binary>& b : m_binaries) {
         if (!b || todo->binaries->contains(b))
             continue;
+        // One whose delete another write took to the store meanwhile stays gone.
         if (b->is_deleted)
             b->setIsDeleted(false);
+        if (b->is_deleted)
+            continue;
         if (!todo->binaries->contains(b))
             todo->addBinary(b);
     }

@@ -18,6 +18,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // How long a busy store is left alone before the batch is tried again.
@@ -99,6 +103,12 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& chosen, QWidget* window)
     delete veil;
     if (busyWindow)
         Tavix::Platform::setProgressIndicator(busyWindow, false);
+#ifdef __GLIBC__
+    // What the written deletes let go of, and the batches' own work, goes back to the
+    // system rather than staying with the allocator for allocations that a home showing
+    // fewer tasks does not make.
+    malloc_trim(0);
+#endif
     if (replaced) {
         tWarning() << "The task store was replaced during a clean-up; it stopped after" << deleted << "of"
                    << tasks.size() << "tasks.";

@@ -5,6 +5,7 @@
 #include "FieldType.h"
 #include "LogCapture.h"
 #include "Pool.h"
+#include "RareValues.h"
 #include "RecordFixture.h"
 #include "Recurrence.h"
 #include "StoreFileFixture.h"
@@ -498,20 +499,93 @@ private slots:
         QCOMPARE(db.count("TODO_PROJECT"), 6);
         QVERIFY(pool->unsynchronized->contains(tasks[3]) && pool->unsynchronized->contains(tasks[3]->removed_fields->first()));
 
-        QVERIFY(pool->synchronizeToDatabase());
-        QVERIFY(pool->unsynchronized->isEmpty());
-        QCOMPARE(db.cell(QStringLiteral("SELECT group_concat(note) FROM (SELECT note FROM TODO_PROJECT ORDER BY note)")).toString(),
-                 QStringLiteral("0,2,5"));
-        for (const char* table : {"FIELD", "ALARM", "BINARY"}) {
-            QCOMPARE(db.count(table), 3);
-            QCOMPARE(db.cell(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE todo_id NOT IN (SELECT todo_id FROM TODO_PROJECT)")
-                                 .arg(QLatin1String(table))).toInt(), 0);
-        }
-
-        // One brought back rejoins every list once.
+        // One brought back while its delete is pending rejoins every list once.
         tasks[3]->setIsDeleted(false);
         QCOMPARE(pool->todos->count(tasks[3]), 1);
         QCOMPARE(type->fields->count(tasks[3]->fields->first()), 1);
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QCOMPARE(db.cell(QStringLiteral("SELECT group_concat(note) FROM (SELECT note FROM TODO_PROJECT ORDER BY note)")).toString(),
+                 QStringLiteral("0,2,3,5"));
+        for (const char* table : {"FIELD", "ALARM", "BINARY"}) {
+            QCOMPARE(db.count(table), 4);
+            QCOMPARE(db.cell(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE todo_id NOT IN (SELECT todo_id FROM TODO_PROJECT)")
+                                 .arg(QLatin1String(table))).toInt(), 0);
+        }
+    }
+
+    void shouldLetGoOfWhatDeletedRecordsKeptForAnUndeleteOnceTheirDeletesAreWritten_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("a clean-up") << true;
+        QTest::newRow("one by one") << false;
+    }
+
+    // A task with two alarms and a field keeps four links for its undelete while its
+    // delete is pending, and it can be brought back then. Once the delete is written the
+    // links go, and the record stays deleted: its row is gone.
+    void shouldLetGoOfWhatDeletedRecordsKeptForAnUndeleteOnceTheirDeletesAreWritten()
+    {
+        QFETCH(bool, together);
+        PoolDatabase db;
+        std::unique_ptr<Pool> pool(db.open());
+        QVERIFY(pool->start());
+        FieldType* type = pool->newFieldType();
+        QList<Todo*> tasks;
+        for (int i = 0; i < 20; ++i) {
+            Todo* task = pool->newTodo();
+            pool->newAlarm()->setTodo(task);
+            pool->newAlarm()->setTodo(task);
+            Field* field = pool->newField();
+            field->setFieldType(type);
+            field->setTodo(task);
+            tasks << task;
+        }
+        QVERIFY(pool->synchronizeToDatabase());
+        const int linksBefore = RareValues::count();
+        const auto deleteAll = [&] {
+            if (together) {
+                pool->deleteTodos(tasks);
+            } else {
+                for (Todo* task : qAsConst(tasks))
+                    pool->deleteTodo(task);
+            }
+        };
+        deleteAll();
+        QCOMPARE(RareValues::count(), linksBefore + 4 * tasks.size());
+        {
+            const ReaderInTheMiddle reader(db.connector.databasePath());
+            QVERIFY(reader.holds());
+            LogCapture log;
+            QVERIFY(!pool->synchronizeToDatabase());
+        }
+        QCOMPARE(RareValues::count(), linksBefore + 4 * tasks.size());
+        tasks[0]->setIsDeleted(false);
+        QCOMPARE(tasks[0]->alarms->size(), 2);
+        QCOMPARE(tasks[0]->fields->size(), 1);
+        QCOMPARE(type->fields->count(tasks[0]->fields->first()), 1);
+        pool->deleteTodo(tasks[0]);
+
+        QVERIFY(pool->synchronizeToDatabase());
+        QCOMPARE(db.count("TODO_PROJECT"), 0);
+        QCOMPARE(RareValues::count(), linksBefore);
+        {
+            LogCapture log;
+            tasks[1]->setIsDeleted(false);
+            QVERIFY(log.contains(QStringLiteral("A record whose delete is written stays deleted:")));
+        }
+        QVERIFY(tasks[1]->is_deleted);
+        QVERIFY(tasks[1]->alarms->isEmpty() && pool->todos->isEmpty() && pool->alarms->isEmpty());
+        QVERIFY(pool->unsynchronized->isEmpty());
+        QCOMPARE(tasks[1]->removed_alarms->size(), 2);
+
+        // Freed by whoever holds it, it takes the alarms and field deleted with it along.
+        const QPointer<Alarm> alarm(tasks[2]->removed_alarms->first());
+        const QPointer<Field> field(tasks[2]->removed_fields->first());
+        delete tasks[2];
+        QVERIFY(!alarm && !field);
+        QVERIFY(type->fields->isEmpty());
     }
 
     void shouldKeepDeletedRecordsUntilThePoolGoes_data()

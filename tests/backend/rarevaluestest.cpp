@@ -63,24 +63,36 @@ private slots:
     {
         QTest::addColumn<int>("keys");
         QTest::addColumn<int>("removeEvery");
-        QTest::newRow("a few, every other gone") << 10 << 2;
-        QTest::newRow("a clean-up's worth, two of three gone") << 200000 << 3;
-        QTest::newRow("all gone") << 5000 << 1;
+        QTest::addColumn<bool>("together");
+        QTest::newRow("a few, every other gone") << 10 << 2 << false;
+        QTest::newRow("a clean-up's worth, two of three gone") << 200000 << 3 << false;
+        QTest::newRow("all gone") << 5000 << 1 << false;
+        QTest::newRow("a few, every other gone together") << 10 << 2 << true;
+        QTest::newRow("a clean-up's worth, two of three gone together") << 200000 << 3 << true;
+        QTest::newRow("all gone together") << 5000 << 1 << true;
     }
 
     void shouldFindEveryPointerWhileOthersComeAndGo()
     {
         QFETCH(int, keys);
         QFETCH(int, removeEvery);
+        QFETCH(bool, together);
         const int before = RareValues::count();
         std::vector<char> members(size_t(keys) * 88);
         const auto key = [&members](int i) { return static_cast<const void*>(&members[size_t(i) * 88]); };
         const auto value = [](int i) { return reinterpret_cast<void*>(quintptr(i + 1) * 16); };
         for (int i = 0; i < keys; ++i)
             RareValues::setPointer(key(i), value(i));
+        std::vector<const void*> gone;
         for (int i = 0; i < keys; ++i) {
             if (i % removeEvery != removeEvery - 1)
-                RareValues::removePointer(key(i));
+                gone.push_back(key(i));
+        }
+        if (together) {
+            RareValues::removePointers(gone);
+        } else {
+            for (const void* member : gone)
+                RareValues::removePointer(member);
         }
         int wrong = 0;
         for (int i = 0; i < keys; ++i) {

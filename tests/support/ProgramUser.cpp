@@ -27,22 +27,27 @@ ProgramUser::~ProgramUser()
     // The programs still running in this home would outlive it and run on with default
     // settings: a service started detached (by the launcher or the main program), and a
     // main program that outlived its launcher, whose keeper would start the service again
-    // as soon as it is gone. Each round ends every one of them at once; one started in
-    // between (the keeper's last start) goes in the next.
+    // as soon as it is gone.
+    if (!endProgramsIn(home()))
+        qWarning("programs of the user in %s still run", qPrintable(home()));
+}
+
+bool ProgramUser::endProgramsIn(const QString& home)
+{
     for (int round = 0; round < 50; ++round) {
-        const QList<qint64> running = programsRunning();
+        const QList<qint64> running = programsRunningIn(home);
         if (running.isEmpty())
-            return;
+            return true;
         for (const qint64 pid : running)
             ::kill(pid_t(pid), SIGKILL);
         QThread::msleep(20);
     }
-    qWarning("programs of the user in %s still run", qPrintable(home()));
+    return programsRunningIn(home).isEmpty();
 }
 
-QList<qint64> ProgramUser::programsRunning() const
+QList<qint64> ProgramUser::programsRunningIn(const QString& home)
 {
-    const QByteArray homeEntry = "HOME=" + QFile::encodeName(home());
+    const QByteArray homeEntry = "HOME=" + QFile::encodeName(home);
     QList<qint64> found;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {

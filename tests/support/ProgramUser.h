@@ -23,6 +23,12 @@ public:
     qint64 servicePid() const;
     static bool isAlive(qint64 pid);
 
+    // The installed programs running in a home (their HOME), the pids.
+    static QList<qint64> programsRunningIn(const QString& home);
+    // Ends every program running in a home at once, in rounds: one started in between (a
+    // keeper's last start of the service) goes in the next. False when some still run.
+    static bool endProgramsIn(const QString& home);
+
     QString home() const;
     QString settingsFile() const;   // <config>/Dravmoor/Tavix.conf
     QString runtime() const;
@@ -35,9 +41,6 @@ public:
     QProcessEnvironment environment(const InstalledPrograms& programs) const;
 
 private:
-    // The installed programs running as this user (its home), the pids.
-    QList<qint64> programsRunning() const;
-
     QTemporaryDir m_dir;
 };
 

@@ -229,10 +229,24 @@ QString TourRun::walk(const Road& road, const QString& screen, QStringList* open
         } else if (step.title.isEmpty()) {
             // A popup over the window tapped: the next tap is meant for it, so it waits for
             // the popup to show and stand still.
+            // A picture that could not be taken (the grabbing tool failed on a loaded
+            // machine) shows nothing, and a change from it none either. A tap that the
+            // program swallowed while a screen was still opening is given again, as a
+            // user would.
             const QString under = opened->isEmpty() ? m_home : opened->last();
             const QImage before = stillWindow(under);
-            x().clickScreen(step.point);
-            if (!QTest::qWaitFor([&] { return x().grab(under) != before; }, Timeout))
+            if (before.isNull())
+                return QStringLiteral("%1: the window under the tap cannot be grabbed").arg(screen);
+            const auto changed = [&] {
+                const QImage now = x().grab(under);
+                return !now.isNull() && now != before;
+            };
+            bool shown = false;
+            for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+                x().clickScreen(step.point);
+                shown = QTest::qWaitFor(changed, TapTimeout);
+            }
+            if (!shown)
                 return QStringLiteral("%1: nothing shows after the tap at %2,%3").arg(screen).arg(step.point.x()).arg(step.point.y());
             stillWindow(under);
             continue;
@@ -241,8 +255,15 @@ QString TourRun::walk(const Road& road, const QString& screen, QStringList* open
         }
         if (window.isEmpty())
             return QStringLiteral("%1: no window opened for \"%2\"\n%3").arg(screen, step.title, log());
-        const QString title = x().xdotool({"getwindowname", window});
-        if (!QRegularExpression(QRegularExpression::anchoredPattern(step.title)).match(title).hasMatch())
+        // A window may take its whole title after it shows: a task list adds its page's
+        // range once it has loaded the page.
+        const QRegularExpression meant(QRegularExpression::anchoredPattern(step.title));
+        QString title;
+        const auto titled = [&] {
+            title = x().xdotool({"getwindowname", window});
+            return meant.match(title).hasMatch();
+        };
+        if (!QTest::qWaitFor(titled, Timeout))
             return QStringLiteral("%1: \"%2\" opened where \"%3\" was meant").arg(screen, title, step.title);
         opened->append(window);
     }
@@ -293,8 +314,9 @@ QImage TourRun::stillWindow(const QString& window) const
     QImage picture = x().grab(window);
     for (QDeadlineTimer deadline(Timeout); !deadline.hasExpired();) {
         QTest::qWait(400);
+        // Two failed grabs are alike, but no picture of the window.
         const QImage next = x().grab(window);
-        if (next == picture)
+        if (next == picture && !next.isNull())
             break;
         picture = next;
     }
