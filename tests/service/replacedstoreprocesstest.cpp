@@ -81,14 +81,18 @@ QString rowsOf(const QString& path)
 {
     QString text;
     for (const char* table : {"TODO_PROJECT", "ALARM", "FIELD", "BINARY", "FIELD_TYPE", "RECURRENCE"}) {
-        const QList<QVariantMap> rows = StoreProbe::rows(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+        const QList<QVariantMap> rows =
+            StoreProbe::rows(path, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
         QCryptographicHash hash(QCryptographicHash::Sha1);
         for (const QVariantMap& row : rows) {
             for (const QVariant& value : row)
                 hash.addData(value.toString().toUtf8() + '\x1f');
             hash.addData("\x1e", 1);
         }
-        text += QStringLiteral("%1: %2 rows %3\n").arg(QLatin1String(table)).arg(rows.size()).arg(QString::fromLatin1(hash.result().toHex().left(12)));
+        text += QStringLiteral("%1: %2 rows %3\n")
+                    .arg(QLatin1String(table))
+                    .arg(rows.size())
+                    .arg(QString::fromLatin1(hash.result().toHex().left(12)));
     }
     return text;
 }
@@ -169,7 +173,11 @@ public:
     QDateTime now() const { return Start.addMSecs(m_clock.elapsed()); }
     ProgramRun& tavix() { return m_tavix; }
     ProgramRun& service() { return m_service; }
-    QString logs() { return QStringLiteral("--- Tavix\n%1\n--- TavixDaemon\n%2").arg(m_tavix.log().right(3000), m_service.log().right(3000)); }
+    QString logs()
+    {
+        return QStringLiteral("--- Tavix\n%1\n--- TavixDaemon\n%2")
+            .arg(m_tavix.log().right(3000), m_service.log().right(3000));
+    }
 
     // Answers the boxes with these titles once each has shown, by their default buttons,
     // and every "Warning!" box on the way (the one of the followed store may come over
@@ -237,10 +245,12 @@ bool writeDoneTasks(const QString& path, int count)
                        "SELECT i, '%2', '%2', '+00:00', '%2', '%2', 0, 1, 'Done ' || i, 'Done ' || i, 0, -1, 0 FROM n")
             .arg(count + 1)
             .arg(made),
-        QStringLiteral("INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, is_deleted) "
-                       "SELECT todo_id, 0, last_mod_date, 'Call ' || todo_id, '', '', 0 FROM TODO_PROJECT WHERE is_done = 1"),
+        QStringLiteral("INSERT INTO FIELD (todo_id, field_type_id, last_mod_date, value, db_id, contact_id, "
+                       "is_deleted) SELECT todo_id, 0, last_mod_date, 'Call ' || todo_id, '', '', 0 "
+                       "FROM TODO_PROJECT WHERE is_done = 1"),
         QStringLiteral("INSERT INTO ALARM (todo_id, last_mod_date, alarm_time, is_active, snooze, snooze_interval, "
-                       "is_deleted) SELECT todo_id, last_mod_date, '%1', 1, 0, 300, 0 FROM TODO_PROJECT WHERE is_done = 1")
+                       "is_deleted) SELECT todo_id, last_mod_date, '%1', 1, 0, 300, 0 "
+                       "FROM TODO_PROJECT WHERE is_done = 1")
             .arg(ahead),
     });
 }
@@ -332,8 +342,8 @@ class ReplacedStoreProcessTest : public QObject
     bool confirmUntilJournal(const QString& box, const QString& store) const
     {
         const QRect where = x().geometry(box);
-        road.desktop().stillSpot(box, QPoint(where.width() - YesFromBottomRight.x(), where.height() - YesFromBottomRight.y()),
-                                 QImage(), Timeout);
+        const QPoint inBox(where.width() - YesFromBottomRight.x(), where.height() - YesFromBottomRight.y());
+        road.desktop().stillSpot(box, inBox, QImage(), Timeout);
         const QPoint yes(where.right() - YesFromBottomRight.x(), where.bottom() - YesFromBottomRight.y());
         const QString journal = store + QStringLiteral("-journal");
         QElapsedTimer waited;
@@ -464,6 +474,7 @@ private slots:
 
             QVERIFY(changeCopy(copy, programs.now().addSecs(DueSecs), 2, 3));
             const QString copyRows = rowsOf(copy);
+            const int copyTasks = taskCount(copy);
             QCOMPARE(std::rename(qPrintable(copy), qPrintable(user.store())), 0);
             // Nothing is opened while the former file's log stands at the path.
             QVERIFY2(programs.tavix().waitFor(QLatin1String(FollowWaits), Timeout), qPrintable(programs.logs()));
@@ -475,9 +486,8 @@ private slots:
             QVERIFY2(programs.tavix().waitFor(QLatin1String(TavixFollowed), Timeout), qPrintable(programs.logs()));
             QVERIFY2(programs.service().waitFor(QLatin1String(ServiceFollowed), Timeout), qPrintable(programs.logs()));
             QVERIFY2(programs.answerBoxes({QStringLiteral("Warning!")}), qPrintable(programs.logs()));
-            QVERIFY2(programs.tavix().waitFor(QStringLiteral("Loaded the replaced task store: %1 tasks").arg(taskCount(user.store())),
-                                              Timeout),
-                     qPrintable(programs.logs()));
+            const QString loaded = QStringLiteral("Loaded the replaced task store: %1 tasks").arg(copyTasks);
+            QVERIFY2(programs.tavix().waitFor(loaded, Timeout), qPrintable(programs.logs()));
             checkNewFile(programs, user.store(), copyRows);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
