@@ -84,7 +84,9 @@ SqliteConnector::SqliteConnector(const QString& databasePath, const QString& con
 
 SqliteConnector::~SqliteConnector()
 {
-    closeConnection();
+    // One that a follow or a refused file left closed has nothing to close.
+    if (database)
+        closeConnection();
 }
 
 bool SqliteConnector::createConnection()

@@ -624,6 +624,7 @@ void SummaryMainWindow::launchWarnings()
     d->warnings.clear();
     armWarningTimer();
     for (const QString& text : warnings) {
+        tInfo().noquote() << QStringLiteral("Told on screen: %1").arg(text);
         hideSplashScreen();
         Dialogs::warning(nullptr, tr("Warning!"), text, QMessageBox::Ok);
     }

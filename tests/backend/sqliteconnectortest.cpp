@@ -144,7 +144,8 @@ private slots:
             QVERIFY(!connector.initializeDatabase());
             QVERIFY(log.contains(QStringLiteral("Cannot open database, unable to establish a database connection.")));
         }
-        QVERIFY(log.contains(QStringLiteral("[WARNING ] Database connection already closed")));
+        // A connector that never opened goes without a word.
+        QVERIFY(!log.contains(QStringLiteral("Database connection already closed")));
         // The name is free again for a working connector.
         SqliteConnector working(freshPath("working.sqlite"), QStringLiteral("unreachable"));
         QVERIFY(working.getQSqlQuery());

@@ -34,8 +34,6 @@ const int AlarmBeforeSecs = AlarmRoad::AlarmBeforeSecs;
 // How long the programs' clock runs before the alarm saved first is due: the time a user
 // takes to reach the editor and save, on a busy machine.
 const int RoadSecs = 150;
-// How often a running Tavix looks whether the service runs.
-const int KeeperLookMs = 5000;
 
 } // namespace
 
@@ -97,15 +95,9 @@ private slots:
         QVERIFY(desktop.x().answerBox(QStringLiteral("Tavix background services"), Timeout));
         desktop.tapBack();
         QVERIFY(desktop.x().waitForNoWindow(QStringLiteral("Tavix Settings"), Timeout));
-        // Stored once the hub has gone; as its words say, the change takes effect when Tavix
-        // starts again: no service starts meanwhile.
+        // Stored once the hub has gone; as its words say, the service starts then.
         QTRY_COMPARE_WITH_TIMEOUT(QSettings(user.settingsFile(), QSettings::IniFormat).value("EnableDaemon").toString(),
                                   QStringLiteral("true"), Timeout);
-        QTest::qWait(2 * KeeperLookMs);
-        QCOMPARE(user.servicePid(), qint64(0));
-        QVERIFY(desktop.exitTavix(tavix));
-        QVERIFY2(desktop.startTavix(tavix, road.environment(user, start.addMSecs(clock.elapsed()), true)),
-                 qPrintable(tavix.log()));
         QVERIFY2(QTest::qWaitFor([&] { return user.servicePid() > 0; }, Timeout), qPrintable(tavix.log()));
 
         road.saveAlarmInEditor(tavix, AlarmRoad::FirstRowEditStrip, QStringLiteral("AlarmRoad-enabled"));

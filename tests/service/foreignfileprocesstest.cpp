@@ -237,8 +237,9 @@ private slots:
         QCOMPARE(tavix->log().count(refusal), 1);
         QCOMPARE(service->log().count(refusal), storeRefused ? 1 : 0);
         QCOMPARE(desk.notes().filter(alarmsOff).size(), storeRefused ? 1 : 0);
-        // Settings that cannot be saved are told on screen too, once.
-        QCOMPARE(desk.notes().filter("Tavix cannot save its settings").size(), storeRefused ? 0 : 1);
+        // Settings that cannot be saved are told on screen too, once, in a box over the home.
+        QCOMPARE(tavix->log().count(QStringLiteral("Told on screen: Tavix cannot save its settings")),
+                 storeRefused ? 0 : 1);
     }
 
     void shouldLeaveAnotherUsersFileAtTheEndOfALinkAsItIs()

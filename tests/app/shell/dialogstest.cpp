@@ -27,6 +27,19 @@ QMessageBox::StandardButton ask(Dialogs::Kind kind)
     }
 }
 
+// Shows the real box of the request over an empty window of the program, as its screen.
+bool showOver(QWidget* screen, const QString& name, const Dialogs::Request& asked, std::unique_ptr<QMessageBox>* box)
+{
+    screen->setObjectName(name);
+    Screenshots::fitUnderFrame(screen);
+    screen->show();
+    if (!QTest::qWaitForWindowExposed(screen))
+        return false;
+    *box = Dialogs::newMessageBox(screen, asked);
+    (*box)->show();
+    return QTest::qWaitForWindowExposed(box->get());
+}
+
 } // namespace
 
 class DialogsTest : public QObject
@@ -49,13 +62,8 @@ private slots:
         asked.buttons = QMessageBox::Yes | QMessageBox::No;
         // At the first start the box stands over an empty window of the program.
         QWidget screen;
-        screen.setObjectName(QStringLiteral("firstStart"));
-        Screenshots::fitUnderFrame(&screen);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(&screen, asked);
-        box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        std::unique_ptr<QMessageBox> box;
+        QVERIFY(showOver(&screen, QStringLiteral("firstStart"), asked, &box));
         QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
         auto* title = box->findChild<QLabel*>(QStringLiteral("boxTitle"));
         QVERIFY(title);
@@ -88,13 +96,8 @@ private slots:
             "when Tavix closes is lost. %1").arg(QString(QStringLiteral("More words of the reason. ")).repeated(3));
         asked.buttons = QMessageBox::Ok;
         QWidget screen;
-        screen.setObjectName(QStringLiteral("home"));
-        Screenshots::fitUnderFrame(&screen);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        const std::unique_ptr<QMessageBox> box = Dialogs::newMessageBox(&screen, asked);
-        box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        std::unique_ptr<QMessageBox> box;
+        QVERIFY(showOver(&screen, QStringLiteral("home"), asked, &box));
         const QRect within = screen.frameGeometry();
         const QRect shown = box->frameGeometry();
         QVERIFY2(shown.height() <= within.height() && shown.top() >= within.top() && shown.bottom() <= within.bottom(),
