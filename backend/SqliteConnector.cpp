@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -170,17 +173,20 @@ bool SqliteConnector::isFileReplaced() const
 
 bool SqliteConnector::openFileIsQuiet()
 {
+    // A transaction of this connection still open on it is not over.
+    const QVariant handle = database->driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        if (connection && !sqlite3_get_autocommit(connection))
+            return false;
+    }
     // The write lock, asked for without waiting and given back at once: a writer of the
-    // file holds it for as long as its journal or log may be played back.
-    // A file that cannot be read any more has nothing to play into another.
+    // file holds it for as long as its journal or log may be played back. A file that
+    // cannot be read any more has nothing to play into another.
     const BusyWait noWait(this, 0);
     QSqlQuery probe(*database);
-    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        const QSqlError error = probe.lastError();
-        // A transaction of this connection still open says so in a plain error.
-        const bool ownTransaction = error.text().contains(QLatin1String("within a transaction"));
-        return !isLockedError(error) && !ownTransaction;
-    }
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return !isLockedError(probe.lastError());
     probe.exec(QStringLiteral("ROLLBACK"));
     return true;
 }
@@ -231,16 +237,6 @@ SqliteConnector::Follow SqliteConnector::followReplacedFile()
         closeConnection();
     failure_text = why;
     return Follow::Refused;
-}
-
-bool SqliteConnector::reopen()
-{
-    const bool vacuum = vacuum_on_close;
-    vacuum_on_close = false;
-    closeConnection();
-    vacuum_on_close = vacuum;
-    forgetRecordStatement();
-    return createConnection() && initializeDatabase();
 }
 
 void SqliteConnector::setBusyTimeout(int milliseconds)

@@ -65,9 +65,6 @@ public:
     // Lets go of the former file once nothing of it can be read into the new one, then
     // opens the new one. The former file is not compacted.
     Follow followReplacedFile();
-    // Closes the connection, without compacting the file it leaves, and opens the file
-    // that stands at the path now; whether it is ready.
-    bool reopen();
     // The file the connection opened; invalid while none is open.
     const FileNode& openedNode() const { return opened_node; }
 
