@@ -118,6 +118,20 @@ void Clock::tellMoved()
         listener();
 }
 
+QProcessEnvironment Clock::childEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const bool startSet = startOffset().start.isValid();
+    bool real;
+    {
+        QMutexLocker locker(&clockMutex);
+        real = !fixedNow.isValid() && (startMoved ? !movedStart.isValid() : !startSet);
+    }
+    if (!real)
+        environment.insert(QStringLiteral("TAVIX_CLOCK_START"), currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    return environment;
+}
+
 bool Clock::isFixed()
 {
     QMutexLocker locker(&clockMutex);

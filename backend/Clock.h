@@ -2,6 +2,7 @@
 #define TAVIX_CLOCK_H
 
 #include <QDateTime>
+#include <QProcessEnvironment>
 
 #include <functional>
 
@@ -23,6 +24,10 @@ public:
     // Moves the running clock: from now on it runs from the given instant, as in a process
     // started with TAVIX_CLOCK_START set to it. An invalid value gives the real clock back.
     static void runFrom(const QDateTime& instant);
+
+    // The environment of a program this process starts: its clock runs on from this
+    // process's now (TAVIX_CLOCK_START) when this process's clock is not the system's.
+    static QProcessEnvironment childEnvironment();
 
     // Whoever sleeps until an instant hears of every move of the clock through setFixed()
     // or runFrom(), on the mover's thread; the id removes the listener again.

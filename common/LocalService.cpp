@@ -535,17 +535,15 @@ void LocalService::obey(const QByteArray& bytes)
         return;
     }
     if (line == QLatin1String("START_TASK_INSTANCING")) {
-        if (!startedPool(line))
+        // Asked while the store still loads (the service asks as soon as the program
+        // answers): the run follows the load.
+        if (Tavix::Pool::exists() && !Tavix::Pool::instance()->started) {
+            connect(Tavix::Pool::instance(), &Tavix::Pool::poolStarted, this, &LocalService::instanceSeries,
+                    Qt::UniqueConnection);
             return;
-        // Series by series from the event loop: the screen answers meanwhile.
-        if (!instancing) {
-            instancing = new SeriesInstancing(this);
-            connect(instancing, &SeriesInstancing::finished, this, [this] {
-                reportObeyed(QStringLiteral("START_TASK_INSTANCING"));
-                emit startTaskInstancingCommand();
-            });
         }
-        instancing->start();
+        if (startedPool(line))
+            instanceSeries();
         return;
     }
     if (line == QLatin1String("SHUTDOWN")) {
@@ -596,6 +594,21 @@ void LocalService::obeyAlarmUpdate(const QString& line, const QString& command)
     }
     reportObeyed(command);
     emit updateTodoAlarmCommand(ids[0], ids[1], ids[2], ids[3], alarmTime);
+}
+
+void LocalService::instanceSeries()
+{
+    if (Tavix::Pool::exists())
+        disconnect(Tavix::Pool::instance(), &Tavix::Pool::poolStarted, this, &LocalService::instanceSeries);
+    // Series by series from the event loop: the screen answers meanwhile.
+    if (!instancing) {
+        instancing = new SeriesInstancing(this);
+        connect(instancing, &SeriesInstancing::finished, this, [this] {
+            reportObeyed(QStringLiteral("START_TASK_INSTANCING"));
+            emit startTaskInstancingCommand();
+        });
+    }
+    instancing->start();
 }
 
 bool LocalService::sendCommand(const QString& name, const QByteArray& message, int timeoutMs)

@@ -112,6 +112,8 @@ signals:
 
 private slots:
     void localServerConnection();
+    // Instances every series of the started pool, series by series.
+    void instanceSeries();
 
 private:
     // The run of START_TASK_INSTANCING, made at the first.

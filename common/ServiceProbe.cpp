@@ -38,14 +38,8 @@ bool ServiceProbe::startService(QString* why, qint64* pid)
 {
     QProcess service;
     service.setProgram(Tavix::Paths::daemonProgram());
-    // A process whose clock was set at its start hands the service the time it has now, so
-    // that both programs agree on what is due.
-    if (qEnvironmentVariableIsSet("TAVIX_CLOCK_START")) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TAVIX_CLOCK_START"),
-                           Tavix::Clock::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-        service.setProcessEnvironment(environment);
-    }
+    // Both programs agree on what is due.
+    service.setProcessEnvironment(Tavix::Clock::childEnvironment());
     if (service.startDetached(pid))
         return true;
     if (why)

@@ -3,38 +3,42 @@
 #include "AlarmChecker.h"
 #include "Clock.h"
 #include "FailureNotice.h"
+#include "InstancingRun.h"
 #include "LocalService.h"
 #include "Paths.h"
-#include "Pool.h"
 #include "PoolOwnerLock.h"
 #include "ProcessLock.h"
-#include "SqliteConnector.h"
 #include "StoreSideFiles.h"
 #include "TavixLog.h"
 
 #include <QTimer>
-
-#include <malloc.h>
 
 const QByteArray TaskInstancer::Command = QByteArrayLiteral("START_TASK_INSTANCING\r\n");
 
 namespace {
 
 const int SendTimeoutMs = 2000;
+// How often the store's owner is looked at while a run reads.
+const int OwnerWatchMs = 250;
+// How long a run that writes is given to end with the service.
+const int WriteEndWaitMs = 30000;
 // The failure of instancing, whatever keeps the store from it.
 const QString RecurrencesCause = QStringLiteral("recurrences");
-const char* const HeldByMainProgram = "The store is held by the main program; the recurrences are instanced a little later.";
+const char* const HeldByMainProgram = "The store is held by the main program; it instances the recurrences.";
 
 } // namespace
 
-TaskInstancer::TaskInstancer(QObject* parent)
+TaskInstancer::TaskInstancer(const QString& program, QObject* parent)
     : QObject(parent)
+    , program(program)
     , timer(new QTimer(this))
     , retry(new QTimer(this))
+    , ownerWatch(new QTimer(this))
 {
     retry->setSingleShot(true);
-    retry->setInterval(RetryDelayMs);
     connect(retry, &QTimer::timeout, this, &TaskInstancer::instanceTasks);
+    ownerWatch->setInterval(OwnerWatchMs);
+    connect(ownerWatch, &QTimer::timeout, this, &TaskInstancer::watchOwner);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &TaskInstancer::dayCheck);
@@ -42,7 +46,16 @@ TaskInstancer::TaskInstancer(QObject* parent)
     armForMidnight();
 }
 
-TaskInstancer::~TaskInstancer() = default;
+TaskInstancer::~TaskInstancer()
+{
+    if (!run)
+        return;
+    // A run that still reads is let go of; one that writes ends its write first.
+    disconnect(run, nullptr, this, nullptr);
+    if (!runWrites)
+        run->kill();
+    run->waitForFinished(runWrites ? WriteEndWaitMs : SendTimeoutMs);
+}
 
 int TaskInstancer::sleepMs() const
 {
@@ -73,74 +86,125 @@ void TaskInstancer::armForMidnight()
 
 void TaskInstancer::instanceTasks()
 {
+    // The run that goes on ends with an outcome of its own.
+    if (run)
+        return;
     const QDateTime startedAt = Tavix::Clock::currentDateTimeUtc();
-    if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs) || instanceInOwnPool()) {
-        retry->stop();
-        lastRun = startedAt;
-        emit instanced();
+    if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs)) {
+        ranAt(startedAt);
         return;
     }
-    retry->start();
-}
-
-bool TaskInstancer::instanceInOwnPool()
-{
-    // Held from the load's end until the pool is gone, so that its last write is in the
-    // file before a main program may load it.
-    Tavix::PoolOwnerLock lock;
     const Tavix::ProcessLock::State owner = Tavix::ProcessLock::probe(Tavix::Paths::poolOwnerLockFile());
-    if (owner != Tavix::ProcessLock::State::Free) {
-        if (owner == Tavix::ProcessLock::State::Held)
-            tInfo() << HeldByMainProgram;
-        else
-            lock.tryLock(0); // tells, once, what keeps the lock file from use
-        return false;
+    if (owner == Tavix::ProcessLock::State::Held) {
+        waitForMainProgram();
+        return;
     }
-    // A file that keeps the store closed is told by the alarm checker, once: the pool would
+    if (owner == Tavix::ProcessLock::State::Blocked) {
+        Tavix::PoolOwnerLock lock;
+        lock.tryLock(0); // tells, once, what keeps the lock file from use
+        retry->start(RetryDelayMs);
+        return;
+    }
+    // A file that keeps the store closed is told by the alarm checker, once: a run would
     // say it again at each try.
     QString blocked;
-    const bool openable = Tavix::StoreSideFiles::vet(Tavix::Paths::databaseFile(), &blocked);
-    Tavix::Pool* pool = openable ? Tavix::Pool::instance() : nullptr;
-    // The store is read and instanced without the lock: a main program starting meanwhile
-    // takes it and loads the store beside this read instead of waiting for the whole run.
-    // The result is written only under the lock, and only over the very store it came
-    // from; anything else leaves the run to whoever holds the store now, or to the retry.
-    const qint64 readVersion = pool ? pool->connector->changesByOthers() : -1;
-    if (pool)
-        tInfo() << "The service reads the store to instance the recurrences.";
-    bool done = pool && pool->start();
-    bool deferred = false;
-    if (done) {
-        // The main program owns the file's upkeep: the service never compacts it.
-        pool->connector->setVacuumOnClose(false);
-        pool->instanceNextTodo(nullptr);
-        if (!lock.tryLock(0)) {
-            if (lock.heldByAnother())
-                tInfo() << HeldByMainProgram;
-            deferred = true;
-        } else if (LocalService::sendCommand(AlarmChecker::LocalServiceName, Command, SendTimeoutMs)) {
-            // A main program runs beside the lock (it could not take its file): it instances.
-            pool->unsynchronized->clear();
-        } else if (readVersion < 0 || pool->connector->changesByOthers() != readVersion) {
-            tInfo() << "The store changed while the service read it; the recurrences are instanced a little later.";
-            deferred = true;
-        } else {
-            done = pool->synchronizeToDatabase();
-        }
-        if (deferred) {
-            // Nothing of a run read from a store that is no longer the same reaches the file.
-            pool->unsynchronized->clear();
-            done = false;
-        }
-    }
-    if (done)
-        Tavix::FailureNotice::ended(RecurrencesCause, QStringLiteral("The recurrences are instanced again."));
-    else if (!deferred)
+    if (!Tavix::StoreSideFiles::vet(Tavix::Paths::databaseFile(), &blocked)) {
         Tavix::FailureNotice::failed(RecurrencesCause, QString(),
                                      QStringLiteral("The recurrences could not be instanced; the service tries "
                                                     "again later."));
-    delete pool;
-    // The pool's heap is free now; the idle service gives it back to the system.
-    malloc_trim(0);
-    return done;
+        retry->start(RetryDelayMs);
+        return;
+    }
+    startRun(startedAt);
+}
+
+void TaskInstancer::startRun(const QDateTime& startedAt)
+{
+    runStartedAt = startedAt;
+    askDelayMs = FirstAskDelayMs;
+    runWrites = false;
+    runEndedForMainProgram = false;
+    run = new QProcess(this);
+    run->setProgram(program);
+    run->setArguments({QString::fromLatin1(InstancingRun::Argument)});
+    // The run instances up to the service's now.
+    run->setProcessEnvironment(Tavix::Clock::childEnvironment());
+    run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(run, &QProcess::readyReadStandardOutput, this, [this] {
+        if (run->readAllStandardOutput().contains(InstancingRun::Writing.trimmed())) {
+            runWrites = true;
+            ownerWatch->stop();
+        }
+    });
+    connect(run, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &TaskInstancer::runEnded);
+    connect(run, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            tWarning().noquote() << QStringLiteral("The service cannot start %1 to instance the recurrences: %2")
+                                        .arg(program, run->errorString());
+            runEnded(-1, QProcess::CrashExit);
+        }
+    });
+    run->start(QIODevice::ReadOnly);
+    ownerWatch->start();
+}
+
+void TaskInstancer::watchOwner()
+{
+    if (!run || runWrites) {
+        ownerWatch->stop();
+        return;
+    }
+    if (Tavix::ProcessLock::probe(Tavix::Paths::poolOwnerLockFile()) != Tavix::ProcessLock::State::Held)
+        return;
+    // A main program loads the store: the run's work is its own now, none of it done twice.
+    ownerWatch->stop();
+    runEndedForMainProgram = true;
+    run->kill();
+}
+
+void TaskInstancer::runEnded(int exitCode, QProcess::ExitStatus status)
+{
+    ownerWatch->stop();
+    if (!run)
+        return;
+    run->disconnect(this);
+    run->deleteLater();
+    run = nullptr;
+    const int outcome = status == QProcess::NormalExit ? exitCode : -1;
+    if (runEndedForMainProgram || outcome == InstancingRun::LeftToMainProgram) {
+        waitForMainProgram();
+        return;
+    }
+    if (outcome == InstancingRun::Instanced) {
+        Tavix::FailureNotice::ended(RecurrencesCause, QStringLiteral("The recurrences are instanced again."));
+        ranAt(runStartedAt);
+        return;
+    }
+    if (outcome == InstancingRun::StoreChanged) {
+        tInfo() << "The store changed while the service read it; the recurrences are instanced a little later.";
+    } else {
+        Tavix::FailureNotice::failed(RecurrencesCause, QString(),
+                                     QStringLiteral("The recurrences could not be instanced; the service tries "
+                                                    "again later."));
+    }
+    retry->start(RetryDelayMs);
+}
+
+void TaskInstancer::waitForMainProgram()
+{
+    // Asked as soon as it answers: it answers once its store is loaded.
+    if (!heldTold)
+        tInfo() << HeldByMainProgram;
+    heldTold = true;
+    retry->start(askDelayMs);
+    askDelayMs = qMin(askDelayMs * 2, RetryDelayMs);
+}
+
+void TaskInstancer::ranAt(const QDateTime& startedAt)
+{
+    retry->stop();
+    askDelayMs = FirstAskDelayMs;
+    heldTold = false;
+    lastRun = startedAt;
+    emit instanced();
 }

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QProcess>
 
 class QTimer;
 
@@ -12,13 +13,12 @@ class QTimer;
 // moved a day or more from it. The service calls dayCheck() when the clock or the zone
 // changed as well.
 // When the main program answers on "TavixLocalService" it is asked to instance its own
-// pool ("START_TASK_INSTANCING"); otherwise the service reads the store into a pool of its
-// own and instances there without holding the store, so that a main program starting
-// meanwhile loads beside it. Only the write takes the store's owner lock
-// (Tavix::PoolOwnerLock), and only when nobody else wrote since the read: a main program
-// that took the store meanwhile instances it itself, and never the same recurrence twice.
-// A run that could not take place (the main program holds the store, or the store changed
-// under the read) is tried again every RetryDelayMs until it took place.
+// pool ("START_TASK_INSTANCING"). Otherwise a process of the service's own (InstancingRun,
+// started from program) reads the store and instances there; should a main program take
+// the store while that process still reads, the process is ended and the main program is
+// asked, as soon as it answers. The service itself never holds the store's records.
+// A run that could not take place is tried again: within seconds while a main program
+// holds the store (it answers once it has loaded it), every RetryDelayMs otherwise.
 class TaskInstancer : public QObject
 {
     Q_OBJECT
@@ -27,9 +27,13 @@ public:
     static constexpr int MaxSleepMs = 3 * 3600 * 1000;
     static constexpr qint64 RunIntervalSecs = 86400;
     static constexpr int RetryDelayMs = 10000;
+    // The first wait for a main program that holds the store; each further one is twice as
+    // long, up to RetryDelayMs.
+    static constexpr int FirstAskDelayMs = 500;
     static const QByteArray Command;
 
-    explicit TaskInstancer(QObject* parent = nullptr);
+    // program: the service's program, which makes the runs of its own.
+    explicit TaskInstancer(const QString& program, QObject* parent = nullptr);
     ~TaskInstancer() override;
 
     // When the last run began; invalid before the first run.
@@ -49,12 +53,25 @@ private slots:
     void instanceTasks();
 
 private:
-    bool instanceInOwnPool();
+    void startRun(const QDateTime& startedAt);
+    void watchOwner();
+    void runEnded(int exitCode, QProcess::ExitStatus status);
+    void waitForMainProgram();
+    void ranAt(const QDateTime& startedAt);
     void armForMidnight();
 
+    const QString program;
     QDateTime lastRun;
     QTimer* timer;
     QTimer* retry;
+    // The run's process while it goes on, and the look at the store's owner during its read.
+    QProcess* run = nullptr;
+    QTimer* ownerWatch;
+    QDateTime runStartedAt;
+    bool runWrites = false;
+    bool runEndedForMainProgram = false;
+    int askDelayMs = FirstAskDelayMs;
+    bool heldTold = false;
 };
 
 #endif

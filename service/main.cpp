@@ -8,6 +8,7 @@
 #include "CallWatcher.h"
 #include "EndingPrograms.h"
 #include "FailureNotice.h"
+#include "InstancingRun.h"
 #include "LocalServer.h"
 #include "Paths.h"
 #include "ServiceSettings.h"
@@ -55,10 +56,18 @@ int main(int argc, char** argv)
 {
     // The service paints nothing: its alarm window is a program of its own.
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TavixDaemon"));
+    // A run of the recurrences' instancing, started by the service for the length of one
+    // run: its exit status is its answer, and only the service tells the user. Any signal
+    // ends it as it is: until it writes it holds nothing, and its write is one transaction.
+    if (QCoreApplication::arguments().value(1) == QLatin1String(InstancingRun::Argument)) {
+        Tavix::initResources();
+        Tavix::Paths::keepUserFilesPrivate();
+        return InstancingRun::run();
+    }
     // Signals are caught before anything else is made: one that arrives during start-up
     // ends the event loop as soon as it runs.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
-    QCoreApplication::setApplicationName(QStringLiteral("TavixDaemon"));
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, &daemonSignalHandler);
     Tavix::initResources();
     // Nobody reads the service's log: a failure the user must act on is a desktop note.
@@ -123,7 +132,7 @@ int main(int argc, char** argv)
     });
     checker->start();
 
-    TaskInstancer instancer;
+    TaskInstancer instancer(QCoreApplication::applicationFilePath());
     // Between alarms the service sleeps: changes of the store, the clock and the zone wake it.
     SystemTimeWatcher timeWatcher;
     QObject::connect(&server, &LocalServer::alarmsChanged, checker, &AlarmChecker::wake);

@@ -475,6 +475,37 @@ private slots:
                  QVariantList{Tavix::DateText::format(ahead.addSecs(1))});
     }
 
+    // The service asks as soon as the program answers, which may be while its store still
+    // loads: the run follows the load, and the ask is never lost.
+    void shouldInstanceOnceTheStoreLoadedWhenAskedWhileItLoads()
+    {
+        const QDateTime now(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        int ruleId = 0;
+        {
+            LoadedStore made;
+            Tavix::Clock::setFixed(now);
+            ruleId = made.dailySeries(now)->recurrence_id;
+        }
+        Tavix::Clock::setFixed(now);
+        std::unique_ptr<Tavix::Pool> pool(Tavix::Pool::instance());
+        LogCapture log;
+        QSignalSpy instancing(service, &LocalService::startTaskInstancingCommand);
+
+        QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
+        QCOMPARE(instancing.count(), 0);
+        QVERIFY(!log.contains("No task store loaded"));
+        QVERIFY(pool->start());
+
+        QVERIFY(instancing.wait(5000));
+        QTest::qWait(100);
+        QCOMPARE(instancing.count(), 1);
+        Tavix::Clock::setFixed(QDateTime());
+        StoredRows rows;
+        QCOMPARE(rows.row(QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE recurrence_id = %1 AND is_sample = 0")
+                              .arg(ruleId)),
+                 QVariantList{4});
+    }
+
     void shouldLeaveStoreCommandsWithoutALoadedStore_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -482,7 +513,6 @@ private slots:
         QTest::newRow("alarm, no pool") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 1300000000") << false;
         QTest::newRow("instancing, no pool") << QByteArray("START_TASK_INSTANCING\r\n") << false;
         QTest::newRow("alarm, pool not loaded") << QByteArray("UPDATE_TODO_ALARM 7 12 1 0 1300000000") << true;
-        QTest::newRow("instancing, pool not loaded") << QByteArray("START_TASK_INSTANCING\r\n") << true;
     }
 
     void shouldLeaveStoreCommandsWithoutALoadedStore()

@@ -116,7 +116,7 @@ private slots:
         LocalServer server;
         QVERIFY(!server.isAlreadyRunning());
         AlarmChecker checker;
-        TaskInstancer instancer;
+        TaskInstancer instancer(QStringLiteral(TAVIX_DAEMON));
         SystemTimeWatcher watcher;
         connect(&server, &LocalServer::alarmsChanged, &checker, &AlarmChecker::wake);
         connect(&instancer, &TaskInstancer::instanced, &checker, &AlarmChecker::wake);

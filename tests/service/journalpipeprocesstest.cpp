@@ -85,11 +85,19 @@ private slots:
         QVERIFY2(tavix->log().contains(told), qPrintable(tavix->log()));
         QVERIFY(isPipe(journal));
 
-        // Gone again: the service reads the store at its next pass and rings the alarm.
+        // Gone again: Tavix writes the next change (with the one the pipe kept out), and the
+        // service reads the store at its next pass and rings the alarm.
         QVERIFY(QFile::remove(journal));
         const QDateTime due = world.now().addSecs(2);
-        StoreProbe::cell(user.store(), QStringLiteral("UPDATE ALARM SET alarm_time = '%1'").arg(DateText::format(due)));
-        QCOMPARE(StoreProbe::cell(user.store(), "SELECT alarm_time FROM ALARM").toString(), DateText::format(due));
+        const QString bringForward = QStringLiteral("UPDATE_TODO_ALARM %1 %2 0 1 %3")
+                                         .arg(task)
+                                         .arg(alarm)
+                                         .arg(due.toSecsSinceEpoch());
+        QVERIFY(send(user.socket(), bringForward.toLatin1() + "\r\n"));
+        QVERIFY2(tavix->waitFor(QStringLiteral("Applied the command \"%1\"").arg(bringForward), StartLimitMs),
+                 qPrintable(world.logs()));
+        QCOMPARE(DateText::parse(StoreProbe::cell(user.store(), "SELECT alarm_time FROM ALARM").toString()),
+                 QDateTime::fromSecsSinceEpoch(due.toSecsSinceEpoch(), Qt::UTC));
         QVERIFY2(QTest::qWaitFor([&] { return !world.alarmWindow().isEmpty(); }, StartLimitMs),
                  qPrintable(world.logs()));
 

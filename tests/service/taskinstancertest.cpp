@@ -6,12 +6,16 @@
 #include "TaskInstancer.h"
 #include "Todo.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimeZone>
 
 namespace {
 
 const QDateTime Start(QDate(2026, 12, 14), QTime(8, 0, 0), Qt::UTC);
+// The service's program, which makes a run that reads the store in a process of its own.
+const QString Daemon = QStringLiteral(TAVIX_DAEMON);
 
 } // namespace
 
@@ -20,6 +24,25 @@ class TaskInstancerTest : public QObject
     Q_OBJECT
 
 private:
+    // The process ids of this process's runs that hold the store file open.
+    static QList<int> runsReadingTheStore()
+    {
+        QList<int> runs;
+        const QString store = QFileInfo(Tavix::Paths::databaseFile()).canonicalFilePath();
+        const QString parent = QStringLiteral("PPid:\t%1\n").arg(QCoreApplication::applicationPid());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            if (!status.open(QIODevice::ReadOnly) || !QString::fromLatin1(status.readAll()).contains(parent))
+                continue;
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+            for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+                if (fd.symLinkTarget() == store)
+                    runs.append(pid.toInt());
+            }
+        }
+        return runs;
+    }
+
     // What the instancer's timer runs at midnight, and the service at a change of the clock.
     static void check(TaskInstancer& instancer) { instancer.dayCheck(); }
 
@@ -60,7 +83,7 @@ private slots:
     void shouldAskARunningMainProgramOnce()
     {
         CommandSink sink;
-        TaskInstancer instancer;
+        TaskInstancer instancer(Daemon);
         QTRY_COMPARE(sink.messages.size(), 1);
         QCOMPARE(sink.messages.first(), QByteArray("START_TASK_INSTANCING\r\n"));
         QCOMPARE(sink.messages.first().size(), 23);
@@ -89,7 +112,7 @@ private slots:
         QFETCH(int, secondsLater);
         QFETCH(bool, runs);
         CommandSink sink;
-        TaskInstancer instancer;
+        TaskInstancer instancer(Daemon);
         QTRY_COMPARE(sink.messages.size(), 1);
         QCOMPARE(instancer.lastRunTime(), Start);
         Tavix::Clock::setFixed(Start.addSecs(secondsLater));
@@ -118,7 +141,7 @@ private slots:
         QFETCH(qint64, expectedMs);
         CommandSink sink;
         Tavix::Clock::setFixed(now);
-        TaskInstancer instancer;
+        TaskInstancer instancer(Daemon);
         QVERIFY(qAbs(instancer.sleepMs() - expectedMs) < 1000);
     }
 
@@ -128,8 +151,8 @@ private slots:
         ServiceStore store;
         const int before = liveTasks(store);
         {
-            TaskInstancer instancer;
-            QCOMPARE(instancer.lastRunTime(), Start);
+            TaskInstancer instancer(Daemon);
+            QTRY_COMPARE(instancer.lastRunTime(), Start);
         }
         QCOMPARE(liveTasks(store), before + 1);
         QVERIFY(!Tavix::Pool::exists());
@@ -150,11 +173,44 @@ private slots:
         QVERIFY(freePages > 0);
         const int before = liveTasks(store);
         {
-            TaskInstancer instancer;
-            QCOMPARE(instancer.lastRunTime(), Start);
+            TaskInstancer instancer(Daemon);
+            QTRY_COMPARE(instancer.lastRunTime(), Start);
         }
         QCOMPARE(liveTasks(store), before + 1);
         QVERIFY(store.cell("PRAGMA freelist_count").toInt() > 0);
+    }
+
+    // A main program that starts while the run reads the store instances it: the run stops
+    // before it made anything, the service asks the main program as soon as it answers, and
+    // the service's own process never holds the store's records.
+    void shouldLeaveTheRunToAMainProgramThatTakesTheStoreDuringTheRead()
+    {
+        addDailySeries();
+        ServiceStore store;
+        const int before = liveTasks(store);
+        const QVariant instancedUpTo = store.cell("SELECT instancing_date FROM RECURRENCE");
+        // Another program writes: the run's read waits for it.
+        ServiceStore writer(QString(), QStringLiteral("writer"));
+        QVERIFY(writer.exec("BEGIN EXCLUSIVE"));
+        TaskInstancer instancer(Daemon);
+        QTRY_COMPARE(runsReadingTheStore().size(), 1);
+        QVERIFY(!Tavix::Pool::exists());
+        // Tavix starts: it takes the store, then listens.
+        Tavix::PoolOwnerLock tavixOwns;
+        QVERIFY(tavixOwns.tryLock(0));
+        // The run is ended while it still waits for the rows.
+        QTRY_VERIFY(runsReadingTheStore().isEmpty());
+        QVERIFY(writer.exec("COMMIT"));
+        CommandSink tavix;
+        QTRY_COMPARE(tavix.messages.size(), 1);
+        QCOMPARE(tavix.messages.first(), TaskInstancer::Command);
+        QCOMPARE(instancer.lastRunTime(), Start);
+        QVERIFY(!Tavix::Pool::exists());
+        // Nothing of the run reached the store: the occurrence is the main program's to make.
+        QCOMPARE(liveTasks(store), before);
+        QCOMPARE(store.cell("SELECT instancing_date FROM RECURRENCE"), instancedUpTo);
+        QTest::qWait(TaskInstancer::FirstAskDelayMs * 4);
+        QCOMPARE(tavix.messages.size(), 1);
     }
 
     void shouldWaitWhileTheMainProgramHoldsTheStore()
@@ -164,7 +220,7 @@ private slots:
         const int before = liveTasks(store);
         auto holder = std::make_unique<Tavix::PoolOwnerLock>();
         QVERIFY(holder->tryLock(0));
-        TaskInstancer instancer;
+        TaskInstancer instancer(Daemon);
         QVERIFY(!instancer.lastRunTime().isValid());
         QCOMPARE(liveTasks(store), before);
         // Released: the retry a little later makes the run.
