@@ -89,13 +89,13 @@ double WindowPing::elapsedMs() const
     return double(m_clock.nsecsElapsed()) / 1e6;
 }
 
-double WindowPing::longestMs(double sentFromMs) const
+WindowPing::Wait WindowPing::longest(double sentFromMs) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    double longest = -1;
+    Wait longest;
     for (const auto& [sent, wait] : m_waits) {
-        if (double(sent) / 1e6 >= sentFromMs)
-            longest = std::max(longest, double(wait) / 1e6);
+        if (double(sent) / 1e6 >= sentFromMs && double(wait) / 1e6 > longest.ms)
+            longest = {double(wait) / 1e6, double(sent) / 1e6};
     }
     return longest;
 }

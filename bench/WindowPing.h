@@ -27,9 +27,14 @@ public:
     void stop();
     // Milliseconds since the probe started, the clock of sentFromMs.
     double elapsedMs() const;
-    // The longest wait in ms of the pings sent from sentFromMs on; -1 while no window of the
-    // process was pinged then.
-    double longestMs(double sentFromMs = 0) const;
+    // The longest wait of the pings sent from sentFromMs on, and when that ping was sent, in
+    // ms; a wait of -1 while no window of the process was pinged then.
+    struct Wait
+    {
+        double ms = -1;
+        double sentAtMs = -1;
+    };
+    Wait longest(double sentFromMs = 0) const;
     // Empty, or why the display could not be used.
     QString errorText() const;
 

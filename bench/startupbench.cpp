@@ -41,7 +41,9 @@
 // waits for. Each launch ends Tavix, then the service and whatever else runs in its home, and
 // gives no figure when Tavix ended before it was measured or something had to be killed.
 // case=instancing store=spread tasks=50000 stall_ms= (median of each launch's longest wait for
-// an answer; a ping unanswered at the end counts until then) stall_min= stall_max=
+// an answer; a ping unanswered at the end counts until then) stall_min= stall_max= stall_at_ms=
+// (when the longest wait began) first_paint_ms= (the home's first paint, "Home shown with"; both
+// from the launch)
 // stall_after_paint_ms= (the same of the pings sent from the home's first paint on: what the
 // instancing alone costs the screen, without the start's own work) home_ms=
 // (launch to the instanced count shown) home_min= home_max= reference_ms= (launch to the first
@@ -325,6 +327,9 @@ struct Launch
     double stallMs = -1;
     // Of the pings sent from the home's first paint on (the wait for the instances alone).
     double stallAfterPaintMs = -1;
+    // When the longest wait began and when the home first painted, in ms from the launch.
+    double stallAtMs = -1;
+    double paintMs = -1;
 };
 
 // Starts the launcher as the user starts it and waits until the home shows the things tile
@@ -350,6 +355,7 @@ Launch launch(const QString& home, const QProcessEnvironment& environment, const
             QThread::msleep(2);
         if (!tavix)
             return QStringLiteral("Tavix did not start");
+        const double pingStartedMs = clock.nsecsElapsed() / 1e6;
         WindowPing ping(display, tavix);
         ScreenArea screen(display, ThingsTile);
         if (!screen.isOpen())
@@ -380,8 +386,11 @@ Launch launch(const QString& home, const QProcessEnvironment& environment, const
             QThread::msleep(5);
         }
         ping.stop();
-        result.stallMs = ping.longestMs();
-        result.stallAfterPaintMs = paintedAt < 0 ? -1 : ping.longestMs(paintedAt);
+        const WindowPing::Wait longest = ping.longest();
+        result.stallMs = longest.ms;
+        result.stallAtMs = longest.sentAtMs + pingStartedMs;
+        result.paintMs = paintedAt + pingStartedMs;
+        result.stallAfterPaintMs = paintedAt < 0 ? -1 : ping.longest(paintedAt).ms;
         if (!ping.errorText().isEmpty())
             return ping.errorText();
         if (!ProgramUser::isAlive(tavix))
@@ -436,7 +445,7 @@ int benchInstancing(const QTemporaryDir& dir, int runs)
         return 1;
     }
     QByteArray instancedTile;
-    std::vector<double> stall, stallAfterPaint, home, resting, restingStall;
+    std::vector<double> stall, stallAfterPaint, stallAt, paint, home, resting, restingStall;
     for (int run = 0; run < runs; ++run) {
         for (bool atRest : {true, false}) {
             const QString user = dir.filePath(QStringLiteral("instancing-user-%1-%2").arg(run).arg(atRest));
@@ -453,17 +462,21 @@ int benchInstancing(const QTemporaryDir& dir, int runs)
                 instancedTile = tile;
             (atRest ? resting : home).push_back(one.homeMs);
             (atRest ? restingStall : stall).push_back(one.stallMs);
-            if (!atRest)
+            if (!atRest) {
                 stallAfterPaint.push_back(one.stallAfterPaintMs);
+                stallAt.push_back(one.stallAtMs);
+                paint.push_back(one.paintMs);
+            }
         }
     }
     const double homeMedian = median(home);
     const double restingMedian = median(resting);
     std::printf("case=instancing store=spread tasks=%d stall_ms=%.0f stall_min=%.0f stall_max=%.0f "
-                "stall_after_paint_ms=%.0f home_ms=%.0f home_min=%.0f home_max=%.0f reference_ms=%.0f "
-                "reference_stall_ms=%.0f ratio=%.2f goal_stall_ms=100 goal=1.25\n",
+                "stall_at_ms=%.0f first_paint_ms=%.0f stall_after_paint_ms=%.0f home_ms=%.0f home_min=%.0f "
+                "home_max=%.0f reference_ms=%.0f reference_stall_ms=%.0f ratio=%.2f goal_stall_ms=100 goal=1.25\n",
                 InstancingTasks, median(stall), *std::min_element(stall.begin(), stall.end()),
-                *std::max_element(stall.begin(), stall.end()), median(stallAfterPaint), homeMedian,
+                *std::max_element(stall.begin(), stall.end()), median(stallAt), median(paint), median(stallAfterPaint),
+                homeMedian,
                 *std::min_element(home.begin(), home.end()),
                 *std::max_element(home.begin(), home.end()), restingMedian, median(restingStall),
                 restingMedian > 0 ? homeMedian / restingMedian : 0.0);
