@@ -43,11 +43,11 @@
 // case=instancing store=spread tasks=50000 stall_ms= (median of each launch's longest wait for
 // an answer; a ping unanswered at the end counts until then) stall_min= stall_max= stall_at_ms=
 // (when the longest wait began) first_paint_ms= (the home's first paint, "Home shown with"; both
-// from the launch)
-// stall_after_paint_ms= (the same of the pings sent from the home's first paint on: what the
-// instancing alone costs the screen, without the start's own work) home_ms=
+// from the launch) stall_after_paint_ms= (the same of the pings sent from the home's first
+// paint on: what the instancing alone costs the screen, without the start's own work) home_ms=
 // (launch to the instanced count shown) home_min= home_max= reference_ms= (launch to the first
-// paint beside the service at rest) reference_stall_ms= ratio=home_ms/reference_ms
+// paint beside the service at rest) reference_stall_ms= instanced_things= (the count of things
+// the reference's home showed, which must pass the 50k tasks) ratio=home_ms/reference_ms
 // goal_stall_ms=100 goal=1.25.
 #include "BenchSupport.h"
 #include "Paths.h"
@@ -330,6 +330,8 @@ struct Launch
     // When the longest wait began and when the home first painted, in ms from the launch.
     double stallAtMs = -1;
     double paintMs = -1;
+    // The count of things that the home's first paint showed.
+    int things = -1;
 };
 
 // Starts the launcher as the user starts it and waits until the home shows the things tile
@@ -364,8 +366,14 @@ Launch launch(const QString& home, const QProcessEnvironment& environment, const
         double paintedAt = -1;
         const auto painted = [&] {
             QFile output(log);
-            if (paintedAt < 0 && output.open(QIODevice::ReadOnly) && output.readAll().contains(HomeShown))
+            if (paintedAt >= 0 || !output.open(QIODevice::ReadOnly))
+                return paintedAt >= 0;
+            const QByteArray text = output.readAll();
+            const int line = text.indexOf(HomeShown);
+            if (line >= 0) {
                 paintedAt = ping.elapsedMs();
+                result.things = text.mid(line + HomeShown.size(), 12).split(' ').value(0).toInt();
+            }
             return paintedAt >= 0;
         };
         QDeadlineTimer deadline(tile->isEmpty() ? TimeoutMs : InstancedTimeoutMs);
@@ -445,6 +453,7 @@ int benchInstancing(const QTemporaryDir& dir, int runs)
         return 1;
     }
     QByteArray instancedTile;
+    int instancedThings = 0;
     std::vector<double> stall, stallAfterPaint, stallAt, paint, home, resting, restingStall;
     for (int run = 0; run < runs; ++run) {
         for (bool atRest : {true, false}) {
@@ -458,6 +467,14 @@ int benchInstancing(const QTemporaryDir& dir, int runs)
             const Launch one = launch(homeFolder, environment, display, QDir(user).filePath(QStringLiteral("launch.log")), &tile);
             if (one.homeMs < 0)
                 return 1;
+            // The reference waits for the instances: without them it would be the start it is held against.
+            if (atRest && one.things <= InstancingTasks) {
+                std::fprintf(stderr, "startupbench: the home beside the service at rest showed %d things: the "
+                                     "service had not instanced the store when it came to rest\n", one.things);
+                return 1;
+            }
+            if (atRest)
+                instancedThings = one.things;
             if (atRest && instancedTile.isEmpty())
                 instancedTile = tile;
             (atRest ? resting : home).push_back(one.homeMs);
@@ -473,13 +490,14 @@ int benchInstancing(const QTemporaryDir& dir, int runs)
     const double restingMedian = median(resting);
     std::printf("case=instancing store=spread tasks=%d stall_ms=%.0f stall_min=%.0f stall_max=%.0f "
                 "stall_at_ms=%.0f first_paint_ms=%.0f stall_after_paint_ms=%.0f home_ms=%.0f home_min=%.0f "
-                "home_max=%.0f reference_ms=%.0f reference_stall_ms=%.0f ratio=%.2f goal_stall_ms=100 goal=1.25\n",
+                "home_max=%.0f reference_ms=%.0f reference_stall_ms=%.0f instanced_things=%d ratio=%.2f goal_stall_ms=100 "
+                "goal=1.25\n",
                 InstancingTasks, median(stall), *std::min_element(stall.begin(), stall.end()),
                 *std::max_element(stall.begin(), stall.end()), median(stallAt), median(paint), median(stallAfterPaint),
                 homeMedian,
                 *std::min_element(home.begin(), home.end()),
                 *std::max_element(home.begin(), home.end()), restingMedian, median(restingStall),
-                restingMedian > 0 ? homeMedian / restingMedian : 0.0);
+                instancedThings, restingMedian > 0 ? homeMedian / restingMedian : 0.0);
     std::fflush(stdout);
     return 0;
 }
