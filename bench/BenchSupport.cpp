@@ -211,6 +211,31 @@ bool spreadTasks(const QString& path, const QDateTime& now)
     return ok;
 }
 
+bool generateServiceStore(const QString& path, int tasks, bool spread)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return spread ? generateTaskDatabase(path, tasks, now) && spreadTasks(path, now) : generateTaskDatabase(path, tasks);
+}
+
+bool moveAlarmsAhead(const QString& path, int firstInSeconds)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        return false;
+    const QByteArray first = storedDate(QDateTime::currentDateTimeUtc().addSecs(3600));
+    const QByteArray sql = "UPDATE ALARM SET alarm_time = strftime('%Y-%m-%d %H:%M:%f', '" + first
+                           + "', '+' || (alarm_id * 60) || ' seconds')";
+    bool ok = executeSql(db, sql.constData());
+    if (ok && firstInSeconds > 0) {
+        const QByteArray soon = "UPDATE ALARM SET snooze_interval = 3600, alarm_time = '"
+                                + storedDate(QDateTime::currentDateTimeUtc().addSecs(firstInSeconds))
+                                + "' WHERE alarm_id = (SELECT MIN(alarm_id) FROM ALARM)";
+        ok = executeSql(db, soon.constData());
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
 QVector<BenchSeries> benchSeries(const QDateTime& now)
 {
     QRandomGenerator random(2026);

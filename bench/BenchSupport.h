@@ -42,6 +42,16 @@ bool generateTaskDatabase(const QString& path, int tasks, const QDateTime& now);
 // at different hours and with different lengths, so every calendar page holds its share.
 bool spreadTasks(const QString& path, const QDateTime& now);
 
+// The stores of the service's cases: the generated tasks all on one day (crowded), or spread
+// over the two years around now with the 100 series, due since their start (the service
+// instances them at its start).
+bool generateServiceStore(const QString& path, int tasks, bool spread);
+
+// Every alarm of a store ahead: the first an hour from now, the others a minute apart after
+// it; with firstInSeconds, the first alarm that many seconds from now instead (snoozed, it
+// comes back in an hour).
+bool moveAlarmsAhead(const QString& path, int firstInSeconds = 0);
+
 // The stored text form of a date-time, for rows written with the C API.
 QByteArray storedDate(const QDateTime& dateTime);
 

@@ -31,6 +31,12 @@
 //                 running beside it and no input, watched from past its first look at the
 //                 service; beside it the service and the loop over the same span (goal: at
 //                 most 1 wakeup a minute)
+//   service_spread  two services side by side, each alone in a home of its own, over fresh
+//                 stores of 50k tasks whose alarms are an hour ahead: one spread over the two
+//                 years around now with 100 series due since their start (it instances them
+//                 at its start), one crowded on one day without series; each one's own memory
+//                 read `seconds` after its start (goal: the spread one's at most 2 MiB over
+//                 the crowded one's)
 // Each case leaves nothing running in its home: Tavix ends before the service (its keeper
 // would start the service again at once), then the service and the loop, and whatever of
 // the home is left (the alarm's window) is ended and fails the case. A case whose measured
@@ -40,7 +46,11 @@
 //     private_dirty_kib=… private_clean_kib=… (the reference)
 //   case=service tasks=… seconds=… wakeups_per_min=… cpu_ms_per_min=… rss_kib=… private_kib=…
 //     private_dirty_kib=… private_clean_kib=… rss_ratio=…
-// Arguments: [seconds (60)] [tasks (10000)] [cases, comma-separated (all)].
+// but service_spread, which prints only its own line:
+//   case=service_spread tasks=50000 seconds=… private_kib=… private_dirty_kib=… crowded_private_kib=…
+//     crowded_private_dirty_kib=… private_over_crowded_mib=(the difference of the two private_kib) goal=2
+// Arguments: [seconds (60)] [tasks (10000; service_spread's stores always hold 50k)] [cases,
+// comma-separated (all)].
 // TAVIX_DAEMON_PROGRAM names an installed service to measure instead of the build's, and
 // TAVIX_MAIN_PROGRAM an installed Tavix.
 #include "BenchSupport.h"
@@ -57,8 +67,6 @@
 #include <QSettings>
 #include <QTextStream>
 #include <QThread>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -108,28 +116,6 @@ Sample sample(qint64 pid)
     return result;
 }
 
-// Every alarm ahead: the first an hour from now, the others a minute apart after it; with
-// firstInSeconds, the first alarm that many seconds from now instead.
-bool moveAlarmsAhead(const QString& path, int firstInSeconds = 0)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
-        return false;
-    const QByteArray first = storedDate(QDateTime::currentDateTimeUtc().addSecs(3600));
-    const QByteArray sql = "UPDATE ALARM SET alarm_time = strftime('%Y-%m-%d %H:%M:%f', '" + first
-                           + "', '+' || (alarm_id * 60) || ' seconds')";
-    bool ok = executeSql(db, sql.constData());
-    if (ok && firstInSeconds > 0) {
-        // Snoozed, it comes back in an hour.
-        const QByteArray soon = "UPDATE ALARM SET snooze_interval = 3600, alarm_time = '"
-                                + storedDate(QDateTime::currentDateTimeUtc().addSecs(firstInSeconds))
-                                + "' WHERE alarm_id = (SELECT MIN(alarm_id) FROM ALARM)";
-        ok = executeSql(db, soon.constData());
-    }
-    sqlite3_close(db);
-    return ok;
-}
-
 bool logHolds(const QString& path, const char* text)
 {
     return readAll(path).contains(text);
@@ -175,6 +161,9 @@ void end(QProcess& process)
         process.kill();
     process.waitForFinished(2000);
 }
+
+// The stores of the service_spread case.
+const int ServiceSpreadTasks = 50000;
 
 struct Run {
     QString home;
@@ -321,6 +310,99 @@ bool runCase(const Run& run, const char* name, int firstAlarmInSeconds,
     return ok;
 }
 
+// The service alone over a store of its own, in a home of its own, so that two run side by
+// side: the services of the service_spread case.
+class HomeService
+{
+public:
+    explicit HomeService(const char* name) : m_name(name) {}
+    ~HomeService() { end(m_process); }
+
+    // A fresh store of the kind, its alarms an hour ahead, and the service started over it.
+    bool start(int tasks, bool spread, const QString& program)
+    {
+        QSettings settings(m_user.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("EnableDaemon"), true);
+        settings.setValue(QStringLiteral("AlarmSoundType"), 0);
+        settings.sync();
+        if (!generateServiceStore(m_user.store(), tasks, spread) || !moveAlarmsAhead(m_user.store())) {
+            std::fprintf(stderr, "idlebench: the %s store could not be written\n", m_name);
+            return false;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_user.home());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_user.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_user.runtime());
+        environment.insert(QStringLiteral("TMPDIR"), m_user.runtime());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(log());
+        m_process.start(program, {});
+        if (m_process.waitForStarted())
+            return true;
+        std::fprintf(stderr, "idlebench: cannot start %s\n", qPrintable(program));
+        return false;
+    }
+    QString log() const { return m_user.filePath(QStringLiteral("service.log")); }
+    // Its figures now; an empty sample, told, when it is gone.
+    bool sampleIfRunning(Sample* result)
+    {
+        if (m_process.state() == QProcess::Running && ProgramUser::isAlive(m_process.processId())) {
+            *result = sample(m_process.processId());
+            return true;
+        }
+        std::fprintf(stderr, "idlebench: the service over the %s store ended (log in %s)\n", m_name,
+                     qPrintable(log()));
+        return false;
+    }
+    // Ends the service and whatever it started in its home; false when something was left.
+    bool endAll()
+    {
+        end(m_process);
+        if (ProgramUser::programsRunningIn(m_user.home()).isEmpty())
+            return true;
+        std::fprintf(stderr, "idlebench: programs still ran in the %s service's home\n", m_name);
+        ProgramUser::endProgramsIn(m_user.home());
+        return false;
+    }
+
+private:
+    const char* m_name;
+    ProgramUser m_user;
+    QProcess m_process;
+};
+
+// The service's own memory at rest a minute after its start over the spread store (which it
+// instances at its start) against the same over the crowded store, both running side by side
+// so that the machine's load falls on both alike.
+bool runServiceSpread(const Run& run)
+{
+    const QString program = qEnvironmentVariableIsSet("TAVIX_DAEMON_PROGRAM")
+                                ? qEnvironmentVariable("TAVIX_DAEMON_PROGRAM")
+                                : QStringLiteral(TAVIX_DAEMON);
+    HomeService spread("spread");
+    HomeService crowded("crowded");
+    bool ok = spread.start(ServiceSpreadTasks, true, program) && crowded.start(ServiceSpreadTasks, false, program);
+    if (ok)
+        QThread::sleep(ulong(run.seconds));
+    Sample spreadAt;
+    Sample crowdedAt;
+    ok = ok && spread.sampleIfRunning(&spreadAt) && crowded.sampleIfRunning(&crowdedAt);
+    if (ok) {
+        std::printf("case=service_spread tasks=%d seconds=%d private_kib=%lld private_dirty_kib=%lld "
+                    "crowded_private_kib=%lld crowded_private_dirty_kib=%lld private_over_crowded_mib=%.2f goal=2\n",
+                    ServiceSpreadTasks, run.seconds, spreadAt.privateKiB, spreadAt.privateDirtyKiB,
+                    crowdedAt.privateKiB, crowdedAt.privateDirtyKiB,
+                    double(spreadAt.privateKiB - crowdedAt.privateKiB) / 1024.0);
+        std::fflush(stdout);
+    }
+    // Both ended whatever happened before.
+    const bool spreadEnded = spread.endAll();
+    const bool crowdedEnded = crowded.endAll();
+    return ok && spreadEnded && crowdedEnded;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -332,7 +414,8 @@ int main(int argc, char** argv)
     run.seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 60;
     run.tasks = argc > 2 ? qMax(1, atoi(argv[2])) : 10000;
     const QStringList cases = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','))
-                                       : QStringList{"service", "beside_tavix", "after_alarm", "tavix_at_rest"};
+                                       : QStringList{"service", "beside_tavix", "after_alarm", "tavix_at_rest",
+                                                     "service_spread"};
     const QString runtime = home.path() + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -351,6 +434,9 @@ int main(int argc, char** argv)
     bool ok = true;
     if (cases.contains(QLatin1String("service")))
         ok = runCase(run, "service", 0, [](QProcess&) { return true; }) && ok;
+
+    if (cases.contains(QLatin1String("service_spread")))
+        ok = runServiceSpread(run) && ok;
 
     if (cases.contains(QLatin1String("beside_tavix"))) {
         QProcess tavix;
