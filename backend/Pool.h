@@ -180,6 +180,9 @@ public:
     // the same call, at most MaxInstancesPerCall instances per series.
     void instanceNextTodo(Recurrence* recurrence);
     static constexpr int MaxInstancesPerCall = 1000;
+    // Makes up to most of the due occurrences of one series, oldest first, and adds how many
+    // to made; true once none is due any more.
+    bool catchUp(Recurrence* recurrence, int most, int* made);
     void instanceChild(Todo* occurrence, Todo* unused);
     Todo* makeSampleFromTodo(Todo* task);
     Todo* makeSampleChild(Todo* task, Todo* unused);

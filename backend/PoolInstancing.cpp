@@ -104,16 +104,25 @@ void Pool::instanceNextTodo(Recurrence* recurrence)
     }
     // After a gap (the programs were off for days) one call catches up: every occurrence
     // from the instancing date on is made, up to the first that lies ahead, each once.
+    int made = 0;
+    if (!catchUp(recurrence, MaxInstancesPerCall, &made))
+        tWarning() << "A series has more than" << MaxInstancesPerCall
+                   << "occurrences to catch up; the rest follow at the next instancing.";
+}
+
+bool Pool::catchUp(Recurrence* recurrence, int most, int* made)
+{
+    StoreLocker locker;
     const QDateTime now = Clock::currentDateTimeUtc();
-    for (int made = 0; made < MaxInstancesPerCall; ++made) {
+    for (int count = 0; count < most; ++count) {
         if (recurrence->instancing_date.isValid() && recurrence->instancing_date >= now)
-            return;
+            return true;
         const QDateTime before = recurrence->instancing_date;
         if (!instanceOneNext(recurrence) || recurrence->instancing_date == before)
-            return;
+            return true;
+        ++*made;
     }
-    tWarning() << "A series has more than" << MaxInstancesPerCall
-               << "occurrences to catch up; the rest follow at the next instancing.";
+    return false;
 }
 
 bool Pool::instanceOneNext(Recurrence* recurrence)

@@ -195,7 +195,9 @@ public:
         QDeadlineTimer deadline(TimeoutMs);
         while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
             QFile log(m_logFile);
-            if (log.open(QIODevice::ReadOnly) && log.readAll().contains("TavixDaemon is running.")) {
+            // Running, and its instancing run (a process of its own) ended.
+            if (log.open(QIODevice::ReadOnly) && log.readAll().contains("TavixDaemon is running.")
+                && !hasChildren(m_process.processId())) {
                 QThread::msleep(SettleMs);
                 return true;
             }
@@ -206,6 +208,17 @@ public:
     }
 
 private:
+    static bool hasChildren(qint64 pid)
+    {
+        const QByteArray parent = "PPid:\t" + QByteArray::number(pid) + '\n';
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+            if (status.open(QIODevice::ReadOnly) && status.readAll().contains(parent))
+                return true;
+        }
+        return false;
+    }
+
     QProcess m_process;
     QString m_logFile;
 };

@@ -3,6 +3,7 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "StoreLocker.h"
+#include "TavixLog.h"
 
 #include <QTimer>
 
@@ -23,7 +24,7 @@ bool SeriesInstancing::start()
     if (isRunning())
         return true;
     for (Tavix::Recurrence* rule : qAsConst(*Tavix::Pool::instance()->recurrences))
-        pending.append(rule);
+        pending.append({rule, 0});
     next->start();
     return true;
 }
@@ -38,12 +39,8 @@ void SeriesInstancing::step()
             pending.clear();
         QElapsedTimer worked;
         worked.start();
-        // Writing costs more than making: a step makes what it writes within about StepMs.
-        while (!pending.isEmpty() && worked.elapsed() < StepMs / 2 && pool->pendingChanges() < WritesPerStep) {
-            const QPointer<Tavix::Recurrence> rule = pending.takeFirst();
-            if (rule && !rule->is_deleted)
-                pool->instanceNextTodo(rule.data());
-        }
+        while (!pending.isEmpty() && worked.elapsed() < StepMs && pool->pendingChanges() < WritesPerStep)
+            makePiece(pool);
         if (pool)
             pool->synchronizeToDatabase();
     }
@@ -52,4 +49,21 @@ void SeriesInstancing::step()
         return;
     }
     emit finished();
+}
+
+void SeriesInstancing::makePiece(Tavix::Pool* pool)
+{
+    Series& series = pending.first();
+    if (!series.rule || series.rule->is_deleted) {
+        pending.removeFirst();
+        return;
+    }
+    const int most = qMin(OccurrencesPerPiece, Tavix::Pool::MaxInstancesPerCall - series.made);
+    if (pool->catchUp(series.rule.data(), most, &series.made)) {
+        pending.removeFirst();
+    } else if (series.made >= Tavix::Pool::MaxInstancesPerCall) {
+        tWarning() << "A series has more than" << Tavix::Pool::MaxInstancesPerCall
+                   << "occurrences to catch up; the rest follow at the next instancing.";
+        pending.removeFirst();
+    }
 }

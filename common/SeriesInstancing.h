@@ -9,23 +9,29 @@
 class QTimer;
 
 namespace Tavix {
+class Pool;
 class Recurrence;
 }
 
 // Makes the due occurrences of every series of the process's started pool tasks and writes
-// them, a few series at a time from the event loop: a store of many series takes seconds,
-// and the thread that runs it (the screen's) answers between the steps. Each step holds the
-// store lock for about StepMs (at most WritesPerStep occurrences) and writes what it made. A request while a run goes on
-// changes nothing: the run takes every series once.
+// them, a few at a time from the event loop: a store of many series takes seconds, and the
+// thread that runs it (the screen's) answers between the steps. A step makes occurrences,
+// a series' catch-up in pieces of OccurrencesPerPiece, for about StepMs or until about
+// WritesPerStep records wait, then writes them, all under the store lock. Each series
+// makes at most Tavix::Pool::MaxInstancesPerCall occurrences a run, as one call of
+// Tavix::Pool::instanceNextTodo does. A request while a run goes on changes nothing: the
+// run takes every series once.
 class SeriesInstancing : public QObject
 {
     Q_OBJECT
 
 public:
-    // How long one step works before it lets the event loop run.
-    static constexpr int StepMs = 30;
-    // The most occurrences one step makes before it writes them.
+    // How long one step makes occurrences before it writes them.
+    static constexpr int StepMs = 15;
+    // The most records (tasks with their alarms and fields) one step writes, give or take a
+    // piece: a write takes about 25 us a record.
     static constexpr int WritesPerStep = 1000;
+    static constexpr int OccurrencesPerPiece = 25;
 
     explicit SeriesInstancing(QObject* parent = nullptr);
 
@@ -39,9 +45,17 @@ signals:
     void finished();
 
 private:
-    void step();
+    struct Series
+    {
+        QPointer<Tavix::Recurrence> rule;
+        int made = 0;
+    };
 
-    QList<QPointer<Tavix::Recurrence>> pending;
+    void step();
+    // One piece of the first pending series; it leaves the list once caught up.
+    void makePiece(Tavix::Pool* pool);
+
+    QList<Series> pending;
     QTimer* next;
 };
 

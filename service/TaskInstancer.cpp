@@ -121,7 +121,7 @@ void TaskInstancer::instanceTasks()
 void TaskInstancer::startRun(const QDateTime& startedAt)
 {
     runStartedAt = startedAt;
-    askDelayMs = FirstAskDelayMs;
+    askedForMs = 0;
     runWrites = false;
     runEndedForMainProgram = false;
     run = new QProcess(this);
@@ -196,14 +196,15 @@ void TaskInstancer::waitForMainProgram()
     if (!heldTold)
         tInfo() << HeldByMainProgram;
     heldTold = true;
-    retry->start(askDelayMs);
-    askDelayMs = qMin(askDelayMs * 2, RetryDelayMs);
+    const int delay = askedForMs < AskWhileStartingMs ? FirstAskDelayMs : RetryDelayMs;
+    askedForMs += delay;
+    retry->start(delay);
 }
 
 void TaskInstancer::ranAt(const QDateTime& startedAt)
 {
     retry->stop();
-    askDelayMs = FirstAskDelayMs;
+    askedForMs = 0;
     heldTold = false;
     lastRun = startedAt;
     emit instanced();

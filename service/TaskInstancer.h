@@ -27,9 +27,10 @@ public:
     static constexpr int MaxSleepMs = 3 * 3600 * 1000;
     static constexpr qint64 RunIntervalSecs = 86400;
     static constexpr int RetryDelayMs = 10000;
-    // The first wait for a main program that holds the store; each further one is twice as
-    // long, up to RetryDelayMs.
+    // The wait for a main program that holds the store but does not answer yet (it answers
+    // once it has started), for up to AskWhileStartingMs; then every RetryDelayMs.
     static constexpr int FirstAskDelayMs = 500;
+    static constexpr int AskWhileStartingMs = 30000;
     static const QByteArray Command;
 
     // program: the service's program, which makes the runs of its own.
@@ -70,7 +71,7 @@ private:
     QDateTime runStartedAt;
     bool runWrites = false;
     bool runEndedForMainProgram = false;
-    int askDelayMs = FirstAskDelayMs;
+    int askedForMs = 0;
     bool heldTold = false;
 };
 
