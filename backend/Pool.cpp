@@ -960,7 +960,19 @@ bool Pool::sideFilesUsable()
 {
     if (start_failed || !connector)
         return true;
-    switch (connector->checkSideFiles()) {
+    const bool own = QThread::currentThread() == thread();
+    switch (connector->checkSideFiles(own)) {
+    case SqliteConnector::SideFiles::Taken:
+        // The connection is made anew on the thread that owns it; the changes wait for it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                StoreLocker locker;
+                if (sideFilesUsable() && pendingChanges() > 0)
+                    synchronizeToDatabase();
+            },
+            Qt::QueuedConnection);
+        return false;
     case SqliteConnector::SideFiles::Sound:
     case SqliteConnector::SideFiles::Renewed:
         FailureNotice::ended(SideFileCause, tr("Tavix saves its tasks again."));

@@ -235,11 +235,12 @@ SqliteConnector::Follow SqliteConnector::followReplacedFile()
     return Follow::Refused;
 }
 
-SqliteConnector::SideFiles SqliteConnector::checkSideFiles()
+SqliteConnector::SideFiles SqliteConnector::checkSideFiles(bool mayRenew)
 {
     if (renew_pending && !(database && database->isOpen()))
-        return renewConnection(FileNode());
-    if (!database || !database->isOpen() || !isFilePath())
+        return mayRenew ? renewConnection(FileNode()) : SideFiles::Taken;
+    // Another file in the store's place is the follow's to open, with its own checks.
+    if (!database || !database->isOpen() || !isFilePath() || isFileReplaced())
         return SideFiles::Sound;
     // Told by the program, once while it stands there.
     const QString problem = StoreSideFiles::problem(database_path);
@@ -255,7 +256,7 @@ SqliteConnector::SideFiles SqliteConnector::checkSideFiles()
     const FileNode log = FileNode::at(database_path + QStringLiteral("-wal"));
     const FileNode index = FileNode::at(database_path + QStringLiteral("-shm"));
     if ((held_log.isValid() && log != held_log) || (held_index.isValid() && index != held_index))
-        return renewConnection(log);
+        return mayRenew ? renewConnection(log) : SideFiles::Taken;
     // A store another program has put in WAL mode since the connection opened it.
     held_log = log;
     held_index = index;

@@ -86,9 +86,11 @@ public:
         Renewed,
         // Making it anew failed; the connection is closed, failureText() says why, and the
         // next check tries again.
-        Failed
+        Failed,
+        // It must be made anew, which only the thread that made it may do (mayRenew false).
+        Taken
     };
-    SideFiles checkSideFiles();
+    SideFiles checkSideFiles(bool mayRenew = true);
 
     // Whether closing an open, ready connection compacts the file (VACUUM). On by default;
     // a store that must leave its file as it found it turns it off.

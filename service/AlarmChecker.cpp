@@ -146,6 +146,7 @@ bool AlarmChecker::openConnection()
             return false;
         case Tavix::SqliteConnector::SideFiles::Renewed:
         case Tavix::SqliteConnector::SideFiles::Failed:
+        case Tavix::SqliteConnector::SideFiles::Taken:
             // Its statements were made on the connection it had: all is made anew below.
             break;
         }
