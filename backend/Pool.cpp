@@ -982,7 +982,8 @@ bool Pool::sideFilesUsable()
                               tr("Tavix cannot save your changes: %1, beside the task store. Remove it: Tavix keeps "
                                  "your changes and saves them once it is gone.")
                                   .arg(StoreSideFiles::problem(connector->databasePath())),
-                              QStringLiteral("%1; the changes wait until it is gone.").arg(connector->failureText()));
+                              QStringLiteral("The task store is not written while something stands beside it; "
+                                             "the changes wait until it is gone."));
         return false;
     case SqliteConnector::SideFiles::Failed:
         break;

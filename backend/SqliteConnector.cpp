@@ -242,13 +242,18 @@ SqliteConnector::SideFiles SqliteConnector::checkSideFiles(bool mayRenew)
     // Another file in the store's place is the follow's to open, with its own checks.
     if (!database || !database->isOpen() || !isFilePath() || isFileReplaced())
         return SideFiles::Sound;
-    // Told by the program, once while it stands there.
-    const QString problem = StoreSideFiles::problem(database_path);
-    if (!problem.isEmpty()) {
-        side_file_refused = true;
-        failure_text = QStringLiteral("The database file %1 is not used while %2").arg(quotedPath(), problem);
-        return SideFiles::Refused;
+    // Logged once while it stands there, in the line of a statement that met it.
+    bool refused = false;
+    for (const QString& path : StoreSideFiles::paths(database_path)) {
+        const QString kind = refused ? QString() : StoreSideFiles::nodeAt(path);
+        StoreFileLayer::tell(path, kind);
+        if (!kind.isEmpty()) {
+            refused = side_file_refused = true;
+            failure_text = QStringLiteral("The database file %1 is not used while %2 is at %3").arg(quotedPath(), kind, path);
+        }
     }
+    if (refused)
+        return SideFiles::Refused;
     if (side_file_refused) {
         side_file_refused = false;
         failure_text.clear();

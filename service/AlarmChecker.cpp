@@ -142,7 +142,8 @@ bool AlarmChecker::openConnection()
             return true;
         case Tavix::SqliteConnector::SideFiles::Refused:
             // No statement may meet what stands beside the store; the open connection waits.
-            tellStoreClosed();
+            // What it is and where was logged when it was found.
+            tellStoreClosed(QStringLiteral("something stands beside the task store"));
             return false;
         case Tavix::SqliteConnector::SideFiles::Renewed:
         case Tavix::SqliteConnector::SideFiles::Failed:
@@ -163,7 +164,7 @@ bool AlarmChecker::openConnection()
     databaseQuery = new Tavix::DatabaseQuery(connector);
     if (!connector->isReady()) {
         unusableStore = unusableProblem();
-        tellStoreClosed();
+        tellStoreClosed(connector->failureText());
         return false;
     }
     unusableStore.clear();
@@ -173,7 +174,7 @@ bool AlarmChecker::openConnection()
     return true;
 }
 
-void AlarmChecker::tellStoreClosed()
+void AlarmChecker::tellStoreClosed(const QString& reason)
 {
     // Nobody reads the service's log: what keeps the store closed is told on screen, once
     // while it lasts.
@@ -188,8 +189,7 @@ void AlarmChecker::tellStoreClosed()
             : QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
                              "Remove it, and the alarms ring again.")
                   .arg(sideFile),
-        QStringLiteral("The alarm checker cannot use the database; alarms wait until it can: %1")
-            .arg(connector->failureText()));
+        QStringLiteral("The alarm checker cannot use the database; alarms wait until it can: %1").arg(reason));
 }
 
 bool AlarmChecker::followReplacedStore()
