@@ -508,6 +508,34 @@ private slots:
         QCOMPARE(view.notes, QStringList({"Another program's", "Kept", "Typed after that", "Typed while it stood there",
                                           "Written before", "Written last"}));
     }
+
+    // The log removed under the open pool (a clean-up of stray files): the pool's next write
+    // opens the store again, after putting what only its former log held into the file, so
+    // that every connection reads and writes one log.
+    void shouldWriteIntoTheStoreAndLetOthersInOnceItsLogWasRemoved()
+    {
+        const QString path = folder.filePath(QStringLiteral("removedlog.sqlite"));
+        makeStore(path, {QStringLiteral("Kept")}, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+        QCOMPARE(StoreFiles::cell(path, QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QString("wal"));
+        {
+            Pool pool(path, QStringLiteral("removedlog"));
+            QVERIFY(pool.start());
+            addTask(pool, QStringLiteral("Only in the log"));
+            QVERIFY(pool.synchronizeToDatabase());
+            QVERIFY(QFile::remove(path + QStringLiteral("-wal")));
+            addTask(pool, QStringLiteral("Written after"));
+            QVERIFY(pool.synchronizeToDatabase());
+            const QStringList all = {"Kept", "Only in the log", "Written after"};
+            QCOMPARE(notesIn(path), all);
+            OtherProgram other(path);
+            QVERIFY(other.isOpen());
+            QVERIFY(other.run(QStringLiteral("INSERT INTO TODO_PROJECT (note, is_deleted, is_sample, recurrence_id) "
+                                             "VALUES ('Another program''s', 0, 0, -1)")));
+        }
+        const FileView view = viewOf(path);
+        QCOMPARE(view.integrity, QStringLiteral("ok"));
+        QCOMPARE(view.notes, QStringList({"Another program's", "Kept", "Only in the log", "Written after"}));
+    }
 };
 
 QTEST_MAIN(StoreReplaceTest)
