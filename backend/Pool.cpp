@@ -16,6 +16,7 @@
 #include "RareValues.h"
 #include "Recurrence.h"
 #include "SqliteConnector.h"
+#include "StoreSideFiles.h"
 #include "StoreLocker.h"
 #include "StoreReload.h"
 #include "TaskDateIndex.h"
@@ -45,6 +46,8 @@ namespace {
 // store: each told once while it lasts.
 const QString FollowWaitCause = QStringLiteral("store-follow-wait");
 const QString FollowRefusedCause = QStringLiteral("store-follow-refused");
+// Something stands at the path of the open store's journal, log or index.
+const QString SideFileCause = QStringLiteral("store-side-file");
 
 } // namespace
 
@@ -642,6 +645,8 @@ bool Pool::synchronizeToDatabase(Wait wait)
         }
         return waiting == 0;
     }
+    if (!sideFilesUsable())
+        return pendingChanges() == 0;
     // The GUI thread waits briefly for another program's write lock; the edits stay
     // pending and a retry follows.
     const bool brief = wait == Wait::Brief && QCoreApplication::instance()
@@ -853,8 +858,11 @@ bool Pool::followReplacedStore()
     // write on that thread needs. A pool that never loaded its file has nothing to follow.
     if (QThread::currentThread() != thread() || start_failed || !connector)
         return false;
-    if (follow_state == FollowState::None && !connector->isFileReplaced())
+    if (follow_state == FollowState::None && !connector->isFileReplaced()) {
+        // A change beside the store may be a log put in place of the connection's own.
+        sideFilesUsable();
         return false;
+    }
     const QString path = QDir::toNativeSeparators(connector->databasePath());
     if (follow_state == FollowState::None) {
         // From here on no write reaches a row by its id alone, until the new file is loaded.
@@ -946,6 +954,47 @@ void Pool::tellFollowFailure(const QString& path)
                           QStringLiteral("The file that replaced the task store cannot be used; the changes wait for "
                                          "a usable store: %1.")
                               .arg(reason));
+}
+
+bool Pool::sideFilesUsable()
+{
+    if (start_failed || !connector)
+        return true;
+    const bool own = QThread::currentThread() == thread();
+    switch (connector->checkSideFiles(own)) {
+    case SqliteConnector::SideFiles::Taken:
+        // The connection is made anew on the thread that owns it; the changes wait for it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                StoreLocker locker;
+                if (sideFilesUsable() && pendingChanges() > 0)
+                    synchronizeToDatabase();
+            },
+            Qt::QueuedConnection);
+        return false;
+    case SqliteConnector::SideFiles::Sound:
+    case SqliteConnector::SideFiles::Renewed:
+        FailureNotice::ended(SideFileCause, tr("Tavix saves its tasks again."));
+        return true;
+    case SqliteConnector::SideFiles::Refused:
+        FailureNotice::failed(SideFileCause,
+                              tr("Tavix cannot save your changes: %1, beside the task store. Remove it: Tavix keeps "
+                                 "your changes and saves them once it is gone.")
+                                  .arg(StoreSideFiles::problem(connector->databasePath())),
+                              QStringLiteral("The task store is not written while something stands beside it; "
+                                             "the changes wait until it is gone."));
+        return false;
+    case SqliteConnector::SideFiles::Failed:
+        break;
+    }
+    FailureNotice::failed(SideFileCause,
+                          tr("Tavix cannot save your changes: %1. Tavix keeps your changes and saves them once the "
+                             "task store opens again.")
+                              .arg(connector->failureText()),
+                          QStringLiteral("The task store could not be opened again; the changes wait: %1.")
+                              .arg(connector->failureText()));
+    return false;
 }
 
 void Pool::settleFollowedRows()

@@ -271,6 +271,10 @@ private:
     // Queues the record for the next write, once.
     void queue(Entity* entity);
     void tellFollowFailure(const QString& path);
+    // Whether the store's journal, log and index let the connection be used; what stands at
+    // one of them and keeps it from use is told once while it lasts, pending changes wait.
+    // A connection whose log or index was taken from its path is made anew first.
+    bool sideFilesUsable();
     // The task a record belongs to (itself for a task); null for others.
     static Todo* taskOf(Entity* entity);
     // Reads the bytes of the attachments of pending tasks while the former file is open.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -117,16 +118,14 @@ bool SqliteConnector::createConnection()
     }
     // SQLite would read a pipe at the path until a writer comes, or write another user's file.
     QString problem;
-    if (database_path != QLatin1String(":memory:") && !database_path.startsWith(QLatin1String("file:"))
-        && !UserFile::isUsable(database_path, &problem, std::numeric_limits<qint64>::max())) {
+    if (isFilePath() && !UserFile::isUsable(database_path, &problem, std::numeric_limits<qint64>::max())) {
         tError().noquote() << QStringLiteral("The database file %1 is not opened: %2.").arg(database_path, problem);
         failure_text = QStringLiteral("The database file %1 cannot be opened: %2").arg(quotedPath(), problem);
         return false;
     }
     // Nor may SQLite meet such a thing at its journal's or log's path (logged once).
     side_file_refused = false;
-    if (database_path != QLatin1String(":memory:") && !database_path.startsWith(QLatin1String("file:"))
-        && !StoreSideFiles::vet(database_path, &problem)) {
+    if (isFilePath() && !StoreSideFiles::vet(database_path, &problem)) {
         side_file_refused = true;
         failure_text = QStringLiteral("The database file %1 cannot be opened: %2").arg(quotedPath(), problem);
         return false;
@@ -174,12 +173,9 @@ bool SqliteConnector::isFileReplaced() const
 bool SqliteConnector::openFileIsQuiet()
 {
     // A transaction of this connection still open on it is not over.
-    const QVariant handle = database->driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-        if (connection && !sqlite3_get_autocommit(connection))
-            return false;
-    }
+    sqlite3* connection = nativeHandle();
+    if (connection && !sqlite3_get_autocommit(connection))
+        return false;
     // The write lock, asked for without waiting and given back at once: a writer of the
     // file holds it for as long as its journal or log may be played back. A file that
     // cannot be read any more has nothing to play into another.
@@ -239,6 +235,73 @@ SqliteConnector::Follow SqliteConnector::followReplacedFile()
     return Follow::Refused;
 }
 
+SqliteConnector::SideFiles SqliteConnector::checkSideFiles(bool mayRenew)
+{
+    if (renew_pending && !(database && database->isOpen()))
+        return mayRenew ? renewConnection(FileNode()) : SideFiles::Taken;
+    // Another file in the store's place is the follow's to open, with its own checks.
+    if (!database || !database->isOpen() || !isFilePath() || isFileReplaced())
+        return SideFiles::Sound;
+    // Logged once while it stands there, in the line of a statement that met it.
+    bool refused = false;
+    for (const QString& path : StoreSideFiles::paths(database_path)) {
+        const QString kind = refused ? QString() : StoreSideFiles::nodeAt(path);
+        StoreFileLayer::tell(path, kind);
+        if (!kind.isEmpty()) {
+            refused = side_file_refused = true;
+            failure_text = QStringLiteral("The database file %1 is not used while %2 is at %3").arg(quotedPath(), kind, path);
+        }
+    }
+    if (refused)
+        return SideFiles::Refused;
+    if (side_file_refused) {
+        side_file_refused = false;
+        failure_text.clear();
+    }
+    const FileNode log = FileNode::at(database_path + QStringLiteral("-wal"));
+    const FileNode index = FileNode::at(database_path + QStringLiteral("-shm"));
+    if ((held_log.isValid() && log != held_log) || (held_index.isValid() && index != held_index))
+        return mayRenew ? renewConnection(log) : SideFiles::Taken;
+    // A store another program has put in WAL mode since the connection opened it.
+    held_log = log;
+    held_index = index;
+    return SideFiles::Sound;
+}
+
+SqliteConnector::SideFiles SqliteConnector::renewConnection(const FileNode& log)
+{
+    if (database && database->isOpen()) {
+        tWarning().noquote() << QStringLiteral("The write-ahead log or its index beside the task store %1 is not the "
+                                               "one the store was opened with; the store is opened again.")
+                                    .arg(quotedPath());
+        if (sqlite3* connection = nativeHandle()) {
+            // Frames that only the log it had open holds go into the store file, as long as
+            // no other program began a log of its own at the path: the shared index then
+            // still describes this one. A log that stayed at its path keeps its own frames.
+            const QString logPath = database_path + QStringLiteral("-wal");
+            if (log != held_log && (!log.isValid() || QFileInfo(logPath).size() == 0))
+                sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            // Nor does the close checkpoint or remove what stands at the paths now.
+            sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+        }
+        const bool vacuum = vacuum_on_close;
+        vacuum_on_close = false;
+        closeConnection();
+        vacuum_on_close = vacuum;
+        forgetRecordStatement();
+    }
+    renew_pending = true;
+    if (!createConnection() || !initializeDatabase()) {
+        const QString why = failure_text;
+        if (database && database->isOpen())
+            closeConnection();
+        failure_text = why;
+        return SideFiles::Failed;
+    }
+    renew_pending = false;
+    return SideFiles::Renewed;
+}
+
 void SqliteConnector::setBusyTimeout(int milliseconds)
 {
     if (milliseconds == busy_timeout || !database || !database->isOpen())
@@ -278,6 +341,7 @@ bool SqliteConnector::closeConnection()
         sql_query->exec(QStringLiteral("VACUUM"));
     schema_ready = false;
     opened_node = FileNode();
+    held_log = held_index = FileNode();
     delete sql_query;
     sql_query = nullptr;
     database->close();
@@ -305,6 +369,11 @@ bool SqliteConnector::initializeDatabase()
         locked = state == SetUp::Locked;
         return state == SetUp::Ready;
     });
+    // The log and index SQLite opened with the file's first read (none in rollback mode).
+    if (schema_ready && isFilePath()) {
+        held_log = FileNode::at(database_path + QStringLiteral("-wal"));
+        held_index = FileNode::at(database_path + QStringLiteral("-shm"));
+    }
     return schema_ready;
 }
 
@@ -516,6 +585,19 @@ bool SqliteConnector::deleteDatabase()
 QString SqliteConnector::queryErrorText() const
 {
     return sql_query ? sql_query->lastError().text() : QString();
+}
+
+sqlite3* SqliteConnector::nativeHandle() const
+{
+    const QVariant handle = database && database->isOpen() ? database->driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool SqliteConnector::isFilePath() const
+{
+    return database_path != QLatin1String(":memory:") && !database_path.startsWith(QLatin1String("file:"));
 }
 
 QString SqliteConnector::quotedPath() const

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 namespace Tavix {
 
 // The connector on Qt's SQLite driver.
@@ -67,6 +69,28 @@ public:
     Follow followReplacedFile();
     // The file the connection opened; invalid while none is open.
     const FileNode& openedNode() const { return opened_node; }
+
+    // What stands at the paths of the open store's journal, log and index (looked at, never
+    // opened).
+    enum class SideFiles {
+        // Nothing, or the files the connection works with: statements may run.
+        Sound,
+        // Something that is no file of the user's (see StoreSideFiles): no statement may run
+        // while it stands, or SQLite would meet it; failureText() names it (logged once).
+        Refused,
+        // The log or index that the connection had open was taken from its path (a pipe or
+        // another file put there), and nothing odd stands there now. The connection kept
+        // working on the one it had, which no other connection finds, while every new one
+        // met the shared index's frames in a log that lacks them ("disk I/O error"). So it
+        // was made anew, after putting what only its own log held into the store file.
+        Renewed,
+        // Making it anew failed; the connection is closed, failureText() says why, and the
+        // next check tries again.
+        Failed,
+        // It must be made anew, which only the thread that made it may do (mayRenew false).
+        Taken
+    };
+    SideFiles checkSideFiles(bool mayRenew = true);
 
     // Whether closing an open, ready connection compacts the file (VACUUM). On by default;
     // a store that must leave its file as it found it turns it off.
@@ -135,6 +159,12 @@ private:
     SetUp runSetupScript(const QString& script);
     SetUp failedStatement(const QSqlError& error, const char* what);
     QString quotedPath() const;
+    bool isFilePath() const;
+    // The driver's SQLite connection; null while none is open.
+    sqlite3* nativeHandle() const;
+    // Closes the connection on a log or index no longer at their paths, without the
+    // checkpoint of a close, and opens the store again.
+    SideFiles renewConnection(const FileNode& log);
 
     QString failure_text;
     bool schema_ready = false;
@@ -147,6 +177,10 @@ private:
     FileNode looked_node;
     // The write-ahead log of a file let go of by a follow, while it may still be at the path.
     FileNode former_log;
+    // The log and index beside the open file that the connection works with, once seen.
+    FileNode held_log;
+    FileNode held_index;
+    bool renew_pending = false;
     int busy_timeout = BusyTimeoutMs;
 };
 

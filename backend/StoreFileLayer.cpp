@@ -31,7 +31,7 @@ PathLog& refusals()
 
 // Logs once while it lasts what keeps SQLite from a file (what it would do: "opened" or
 // "removed"); an empty problem lets the next one be told again.
-void tell(const char* path, const QString& problem, const char* what = "opened")
+void report(const char* path, const QString& problem, const char* what = "opened")
 {
     const QString name = QFile::decodeName(path);
     if (problem.isEmpty()) {
@@ -68,7 +68,7 @@ int openChecked(sqlite3_vfs*, sqlite3_filename path, sqlite3_file* file, int fla
 {
     if (path) {
         const QString problem = problemAt(path, flags);
-        tell(path, problem);
+        report(path, problem);
         if (!problem.isEmpty()) {
             file->pMethods = nullptr;
             return SQLITE_CANTOPEN;
@@ -82,7 +82,7 @@ int vfsDelete(sqlite3_vfs*, const char* path, int syncDir)
 {
     const QString problem = problemAt(path, 0);
     if (!problem.isEmpty()) {
-        tell(path, problem, "removed");
+        report(path, problem, "removed");
         return SQLITE_IOERR_DELETE;
     }
     return base->xDelete(base, path, syncDir);
@@ -141,6 +141,11 @@ bool registerLayer()
 const char* StoreFileLayer::name()
 {
     return "tavix-store";
+}
+
+void StoreFileLayer::tell(const QString& path, const QString& kind)
+{
+    report(QFile::encodeName(path).constData(), kind);
 }
 
 bool StoreFileLayer::install()

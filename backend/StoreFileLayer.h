@@ -1,6 +1,8 @@
 #ifndef TAVIX_STOREFILELAYER_H
 #define TAVIX_STOREFILELAYER_H
 
+class QString;
+
 namespace Tavix {
 
 // The file layer through which SQLite opens every file of a store: the store itself, its
@@ -22,6 +24,12 @@ public:
     // Puts the layer in place as the default of every connection the process opens from
     // then on; only the first call does anything. False when SQLite has no layer to wrap.
     static bool install();
+
+    // Logs once while it lasts that what stands at the path of one of a store's files (kind:
+    // "a named pipe") keeps SQLite from it, as a refused open does: a program that finds it
+    // before any statement meets it says it in the same one line. An empty kind says that
+    // nothing stands there any more, so that the next one is told again.
+    static void tell(const QString& path, const QString& kind);
 };
 
 } // namespace Tavix

@@ -27,16 +27,8 @@ PathLog& reported()
 // Why the side file at path keeps the store closed, empty when it does not.
 QString problemAt(const QString& path)
 {
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return QString();
-        return QStringLiteral("%1 cannot be examined (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    const QString kind = foreignNodeKind(path, info);
-    if (kind.isEmpty())
-        return QString();
-    return QStringLiteral("%1 is at %2").arg(kind, path);
+    const QString kind = StoreSideFiles::nodeAt(path);
+    return kind.isEmpty() ? QString() : QStringLiteral("%1 is at %2").arg(kind, path);
 }
 
 // Whether the regular file at path holds anything, and its first byte when it does. SQLite
@@ -57,6 +49,17 @@ bool exists(const QString& path)
 }
 
 } // namespace
+
+QString StoreSideFiles::nodeAt(const QString& sidePath)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(sidePath).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return QString();
+        return QStringLiteral("something that cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return foreignNodeKind(sidePath, info);
+}
 
 QStringList StoreSideFiles::paths(const QString& storePath)
 {

@@ -20,6 +20,10 @@ public:
     // The paths of the side files of the store at storePath, in the order above.
     static QStringList paths(const QString& storePath);
 
+    // What stands at one side file's path that keeps the store closed ("a named pipe"), empty
+    // when nothing does.
+    static QString nodeAt(const QString& sidePath);
+
     // Empty when the store may be opened; else what stands at the first unsound side file,
     // and where ("a named pipe is at /home/me/.tavix/tavix_db.sqlite-journal").
     // Logs nothing.

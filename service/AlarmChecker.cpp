@@ -41,6 +41,7 @@ const int SendTimeoutMs = 2000;
 // The failure of a store that the checker cannot open.
 const QString StoreClosedCause = QStringLiteral("store closed");
 const QString StoreFollowCause = QStringLiteral("store follow");
+const QString StoreOpenAgain = QStringLiteral("Tavix's alarms ring again: the task store is open.");
 // How often a follow that waits for the former file looks again.
 const int FollowRetryMs = 2000;
 const int ShortestPassIntervalMs = 100;
@@ -134,8 +135,23 @@ bool AlarmChecker::openConnection()
     // The follow of a replaced store opens the new file once it may.
     if (followWaiting)
         return false;
-    if (connector && connector->isReady())
-        return true;
+    if (connector && connector->isReady()) {
+        switch (connector->checkSideFiles()) {
+        case Tavix::SqliteConnector::SideFiles::Sound:
+            Tavix::FailureNotice::ended(StoreClosedCause, StoreOpenAgain);
+            return true;
+        case Tavix::SqliteConnector::SideFiles::Refused:
+            // No statement may meet what stands beside the store; the open connection waits.
+            // What it is and where was logged when it was found.
+            tellStoreClosed(QStringLiteral("something stands beside the task store"));
+            return false;
+        case Tavix::SqliteConnector::SideFiles::Renewed:
+        case Tavix::SqliteConnector::SideFiles::Failed:
+        case Tavix::SqliteConnector::SideFiles::Taken:
+            // Its statements were made on the connection it had: all is made anew below.
+            break;
+        }
+    }
     // What stands in the store file's place was told when the open met it: until something
     // else stands there, a pass only looks at the path.
     if (!unusableStore.isEmpty() && unusableProblem() == unusableStore)
@@ -148,28 +164,32 @@ bool AlarmChecker::openConnection()
     databaseQuery = new Tavix::DatabaseQuery(connector);
     if (!connector->isReady()) {
         unusableStore = unusableProblem();
-        // Nobody reads the service's log: what keeps the store closed is told on screen, once
-        // while it lasts.
-        const QString sideFile = connector->sideFileRefused()
-                                     ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
-                                     : QString();
-        Tavix::FailureNotice::failed(
-            StoreClosedCause,
-            sideFile.isEmpty()
-                ? QStringLiteral("Tavix's alarms cannot ring: the task store cannot be opened (%1).")
-                      .arg(connector->failureText())
-                : QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
-                                 "Remove it, and the alarms ring again.")
-                      .arg(sideFile),
-            QStringLiteral("The alarm checker cannot use the database; alarms wait until it can: %1")
-                .arg(connector->failureText()));
+        tellStoreClosed(connector->failureText());
         return false;
     }
     unusableStore.clear();
-    Tavix::FailureNotice::ended(StoreClosedCause, QStringLiteral("Tavix's alarms ring again: the task store is open."));
+    Tavix::FailureNotice::ended(StoreClosedCause, StoreOpenAgain);
     query = connector->getQSqlQuery();
     dueAlarms = std::make_unique<DueAlarms>(*connector->getQSqlDatabase());
     return true;
+}
+
+void AlarmChecker::tellStoreClosed(const QString& reason)
+{
+    // Nobody reads the service's log: what keeps the store closed is told on screen, once
+    // while it lasts.
+    const QString sideFile = connector->sideFileRefused()
+                                 ? Tavix::StoreSideFiles::problem(Tavix::Paths::databaseFile())
+                                 : QString();
+    Tavix::FailureNotice::failed(
+        StoreClosedCause,
+        sideFile.isEmpty()
+            ? QStringLiteral("Tavix's alarms cannot ring: the task store cannot be opened (%1).")
+                  .arg(connector->failureText())
+            : QStringLiteral("Tavix's alarms cannot ring: the task store stays closed while %1. "
+                             "Remove it, and the alarms ring again.")
+                  .arg(sideFile),
+        QStringLiteral("The alarm checker cannot use the database; alarms wait until it can: %1").arg(reason));
 }
 
 bool AlarmChecker::followReplacedStore()
@@ -271,8 +291,10 @@ void AlarmChecker::arm()
     // A shorter TAVIX_ALARM_PASS_MS caps the sleep for end-to-end tests.
     const int longest = passIntervalMs() < PassIntervalMs ? passIntervalMs() : MaxSleepMs;
     qint64 wait = longest;
-    if (!query || !dueAlarms || !lastPassTime.isValid()) {
-        wait = qMin(longest, PassIntervalMs); // no database yet: try again soon
+    if (!query || !dueAlarms || !lastPassTime.isValid() || connector->sideFileRefused()) {
+        // No database yet, or none that may be asked while something stands beside it:
+        // try again soon.
+        wait = qMin(longest, PassIntervalMs);
     } else if (!dueAgain.isEmpty()) {
         wait = 0;
     } else {

@@ -119,6 +119,8 @@ private:
     };
 
     bool openConnection();
+    // Tells once what keeps the store closed, logging the reason given.
+    void tellStoreClosed(const QString& reason);
     void closeConnection();
     // When another file stands at the store's path than the one open (a store replaced by
     // rename), closes the connection and opens the new file; true then.

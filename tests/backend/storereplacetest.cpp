@@ -6,6 +6,7 @@
 #include "Binary.h"
 #include "FailureNotice.h"
 #include "Pool.h"
+#include "SideNodeFixture.h"
 #include "SqliteConnector.h"
 #include "StoreFileFixture.h"
 #include "Todo.h"
@@ -431,6 +432,109 @@ private slots:
         addTask(pool, QStringLiteral("Refused again"));
         QVERIFY(!pool.synchronizeToDatabase());
         QCOMPARE(refused.size(), 2);
+    }
+
+    void shouldKeepChangesWhileANodeTakesTheLogsPlaceAndWorkAgainOnceItIsGone_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe at the log") << "-wal" << "pipe";
+        QTest::newRow("pipe at the index") << "-shm" << "pipe";
+        QTest::newRow("folder at the log") << "-wal" << "folder";
+        QTest::newRow("link to a device at the index") << "-shm" << "device link";
+    }
+
+    // A store in WAL mode, open in the pool, and a node put where its write-ahead log or
+    // the log's index stood: no statement meets it, the changes wait, it is told once with
+    // its path and stays as it is. Once it is gone the changes are written, and a new
+    // connection of this program or of another reads and writes the store (before, each
+    // met the shared index's frames in a log that lacked them: "disk I/O error").
+    void shouldKeepChangesWhileANodeTakesTheLogsPlaceAndWorkAgainOnceItIsGone()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        const QString path = folder.filePath(QStringLiteral("side%1.sqlite").arg(QTest::currentDataTag()).remove(' '));
+        const QString side = path + suffix;
+        makeStore(path, {QStringLiteral("Kept")}, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+        QCOMPARE(StoreFiles::cell(path, QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QString("wal"));
+        QStringList told;
+        FailureNotice::setTeller([&told](const QString& text) { told << text; });
+        SideNodes::PipeWatchdog watchdog(side);
+        {
+            Pool pool(path, QStringLiteral("side"));
+            QVERIFY(pool.start());
+            addTask(pool, QStringLiteral("Written before"));
+            QVERIFY(pool.synchronizeToDatabase());
+            QVERIFY(QFile::exists(side));
+
+            QVERIFY(QFile::remove(side));
+            QVERIFY(SideNodes::makeNode(kind, side, folder.filePath(QStringLiteral("elsewhere"))));
+            const QString before = SideNodes::fingerprint(side);
+            addTask(pool, QStringLiteral("Typed while it stood there"));
+            QVERIFY(!pool.synchronizeToDatabase());
+            addTask(pool, QStringLiteral("Typed after that"));
+            QVERIFY(!pool.synchronizeToDatabase(Pool::Wait::Full));
+            QCOMPARE(pool.pendingChanges(), 2);
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(side), qPrintable(told.first()));
+            {
+                // Nor does a new connection meet it.
+                SqliteConnector other(path, QStringLiteral("other"));
+                QVERIFY(!other.isReady());
+            }
+            QVERIFY2(!watchdog.fired(), "a statement waited on the pipe");
+            QCOMPARE(SideNodes::fingerprint(side), before);
+
+            QVERIFY(kind == "folder" ? QDir().rmdir(side) : QFile::remove(side));
+            QVERIFY(pool.synchronizeToDatabase());
+            QCOMPARE(pool.pendingChanges(), 0);
+            QCOMPARE(told.size(), 2);
+            QCOMPARE(told.last(), QStringLiteral("Tavix saves its tasks again."));
+            const QStringList all = {"Kept", "Typed after that", "Typed while it stood there", "Written before"};
+            QCOMPARE(notesIn(path), all);
+            OtherProgram other(path);
+            QVERIFY(other.isOpen());
+            QVERIFY(other.run(QStringLiteral("INSERT INTO TODO_PROJECT (note, is_deleted, is_sample, recurrence_id) "
+                                             "VALUES ('Another program''s', 0, 0, -1)")));
+            other.close();
+            addTask(pool, QStringLiteral("Written last"));
+            QVERIFY(pool.synchronizeToDatabase());
+        }
+        FailureNotice::setTeller(nullptr);
+        QVERIFY2(!watchdog.fired(), "the close waited on the pipe");
+        // The store file itself, every connection closed, holds every change.
+        const FileView view = viewOf(path);
+        QCOMPARE(view.integrity, QStringLiteral("ok"));
+        QCOMPARE(view.notes, QStringList({"Another program's", "Kept", "Typed after that", "Typed while it stood there",
+                                          "Written before", "Written last"}));
+    }
+
+    // The log removed under the open pool (a clean-up of stray files): the pool's next write
+    // opens the store again, after putting what only its former log held into the file, so
+    // that every connection reads and writes one log.
+    void shouldWriteIntoTheStoreAndLetOthersInOnceItsLogWasRemoved()
+    {
+        const QString path = folder.filePath(QStringLiteral("removedlog.sqlite"));
+        makeStore(path, {QStringLiteral("Kept")}, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+        QCOMPARE(StoreFiles::cell(path, QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QString("wal"));
+        {
+            Pool pool(path, QStringLiteral("removedlog"));
+            QVERIFY(pool.start());
+            addTask(pool, QStringLiteral("Only in the log"));
+            QVERIFY(pool.synchronizeToDatabase());
+            QVERIFY(QFile::remove(path + QStringLiteral("-wal")));
+            addTask(pool, QStringLiteral("Written after"));
+            QVERIFY(pool.synchronizeToDatabase());
+            const QStringList all = {"Kept", "Only in the log", "Written after"};
+            QCOMPARE(notesIn(path), all);
+            OtherProgram other(path);
+            QVERIFY(other.isOpen());
+            QVERIFY(other.run(QStringLiteral("INSERT INTO TODO_PROJECT (note, is_deleted, is_sample, recurrence_id) "
+                                             "VALUES ('Another program''s', 0, 0, -1)")));
+        }
+        const FileView view = viewOf(path);
+        QCOMPARE(view.integrity, QStringLiteral("ok"));
+        QCOMPARE(view.notes, QStringList({"Another program's", "Kept", "Only in the log", "Written after"}));
     }
 };
 

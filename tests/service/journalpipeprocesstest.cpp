@@ -83,6 +83,12 @@ private slots:
         QVERIFY2(tavix->waitFor(QStringLiteral("Applied the command \"%1\"").arg(command), StartLimitMs),
                  qPrintable(world.logs()));
         QVERIFY2(tavix->log().contains(told), qPrintable(tavix->log()));
+        // And Tavix tells its user, naming it, that the change waits: in a note on the desktop,
+        // or over its home while that is still coming up.
+        const QString waits = QStringLiteral("Tavix cannot save your changes: a named pipe is at ") + journal;
+        const QRegularExpression shown(QStringLiteral("Told on screen: ") + QRegularExpression::escape(waits));
+        const auto toldByTavix = [&] { return desk.notes().filter(waits).size() + tavix->log().count(shown); };
+        QVERIFY2(QTest::qWaitFor([&] { return toldByTavix() > 0; }, StartLimitMs), qPrintable(world.logs()));
         QVERIFY(isPipe(journal));
 
         // Gone again: Tavix writes the next change (with the one the pipe kept out), and the
@@ -105,7 +111,8 @@ private slots:
         QVERIFY2(service->terminate(StartLimitMs) >= 0, qPrintable(world.logs()));
         // Told once by each while it stood, however many statements met it.
         QCOMPARE(service->log().count(told), 1);
-        QCOMPARE(tavix->log().count(told), 1);
+        QCOMPARE(tavix->log().count(told) - tavix->log().count(shown), 1);
+        QCOMPARE(toldByTavix(), 1);
     }
 };
 

@@ -1,17 +1,21 @@
 // The service and a store that other programs change behind it: a file put in the store's
 // place by rename (a sync tool, a restored backup), a commit that in WAL mode writes only
-// the log beside the store, and a program that holds the whole file while the user answers
-// an alarm. The clock stands still in each case, so whatever rings was not rung by a timer
-// of the sleep.
+// the log beside the store, a program that holds the whole file while the user answers an
+// alarm, and a node put where the store's log or its index stood. The clock stands still in
+// each case, so whatever rings was not rung by a timer of the sleep.
 #include "CheckerPasses.h"
+#include "FailureNotice.h"
 #include "FakeDBusService.h"
 #include "ServiceFixture.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -179,6 +183,79 @@ private slots:
         QCOMPARE(store.alarmColumn(alarm, "alarm_time").toString(), QString("2026-12-14 09:01:00.000"));
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().todo->todo_id, task);
+    }
+
+    void shouldRingOnceANodeLeavesTheLogsPlace_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe at the log") << "-wal" << "pipe";
+        QTest::newRow("pipe at the index") << "-shm" << "pipe";
+        QTest::newRow("folder at the log") << "-wal" << "folder";
+    }
+
+    // The store in WAL mode, open in the service, a task that only the log holds, and a node
+    // put where the log or its index stood: the service asks the store nothing while it
+    // stands, tells it once with its path, and leaves it as it is. Once it is gone the alarm
+    // rings, the end is told, the main program reads and writes the store again, and the
+    // store file itself holds the task.
+    void shouldRingOnceANodeLeavesTheLogsPlace()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        const QString path = Tavix::Paths::databaseFile();
+        const QString side = path + suffix;
+        {
+            ServiceStore store;
+            QCOMPARE(store.cell(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        }
+        QStringList told;
+        Tavix::FailureNotice::setTeller([&told](const QString& text) { told << text; });
+        const auto unset = qScopeGuard([] { Tavix::FailureNotice::setTeller({}); });
+        int task = 0;
+        {
+            AlarmChecker checker;
+            QList<ShownAlarm> shown;
+            recordShown(checker, this, &shown);
+            pass(checker, 0);
+            {
+                // The main program's write while the service has the store open stays in the log.
+                ServiceStore tavix(QString(), QStringLiteral("tavix"));
+                task = tavix.addTask(QStringLiteral("Water the plants"));
+                tavix.addAlarm(task, FirstPass.addSecs(60));
+            }
+            QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+            QVERIFY(QFile::remove(side));
+            QVERIFY(kind == "pipe" ? ::mkfifo(QFile::encodeName(side).constData(), 0600) == 0 : QDir().mkdir(side));
+            pass(checker, 30);
+            pass(checker, 90);
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(side), qPrintable(told.first()));
+            struct stat node = {};
+            QVERIFY(::lstat(QFile::encodeName(side).constData(), &node) == 0);
+            QVERIFY(kind == "pipe" ? S_ISFIFO(node.st_mode) : S_ISDIR(node.st_mode));
+
+            QVERIFY(kind == "pipe" ? QFile::remove(side) : QDir().rmdir(side));
+            pass(checker, 120);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().todo->todo_id, task);
+            QCOMPARE(told, QStringList({told.first(), "Tavix's alarms ring again: the task store is open."}));
+            ServiceStore tavix(QString(), QStringLiteral("tavix"));
+            QVERIFY(tavix.connector.isReady());
+            QCOMPARE(tavix.taskColumn(task, QStringLiteral("note")).toString(), QStringLiteral("Water the plants"));
+            QVERIFY(tavix.addTask(QStringLiteral("Buy seeds")) > 0);
+        }
+        // Every connection closed, the store file alone.
+        const QString copy = Tavix::Paths::userDataDir() + QStringLiteral("/copy.sqlite");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(path, copy));
+        ServiceStore alone(copy, QStringLiteral("alone"));
+        QCOMPARE(alone.cell(QStringLiteral("SELECT group_concat(note, '|') FROM (SELECT note FROM TODO_PROJECT "
+                                           "ORDER BY note)"))
+                     .toString(),
+                 QStringLiteral("Buy seeds|Water the plants"));
+        QCOMPARE(alone.cell(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 };
 
