@@ -21,6 +21,13 @@ QString cacheRegistryFolder()
     return base + QStringLiteral("/gstreamer-1.0");
 }
 
+// The registry GStreamer left in the cache folder, when there is one.
+QString cacheRegistry()
+{
+    const QFileInfoList found = QDir(cacheRegistryFolder()).entryInfoList({QStringLiteral("registry.*.bin")}, QDir::Files);
+    return found.size() == 1 ? found.first().absoluteFilePath() : QString();
+}
+
 bool hasRoom(const QString& folder)
 {
     struct statvfs disk {};
@@ -76,6 +83,12 @@ QString PluginRegistryPlace::chosen()
 void PluginRegistryPlace::apply()
 {
     const QString registry = chosen();
-    if (!registry.isEmpty())
-        qputenv("GST_REGISTRY", QFile::encodeName(registry));
+    if (registry.isEmpty())
+        return;
+    // The first start begins with what the cache holds: a registry that is up to date
+    // spares loading every plug-in, one that is not is mended as the cache's would be.
+    const QString cached = cacheRegistry();
+    if (!cached.isEmpty() && !QFileInfo::exists(registry))
+        QFile::copy(cached, registry);
+    qputenv("GST_REGISTRY", QFile::encodeName(registry));
 }

@@ -9,8 +9,9 @@
 // learn what it holds, seconds on a busy machine, and again at the next start. The player
 // then keeps the registry in the user's runtime folder (XDG_RUNTIME_DIR when it is the
 // user's own and private, else a private folder of the user in the temporary folder), so
-// that only its first start in a session pays for it. A registry named by the environment
-// (GST_REGISTRY, GST_REGISTRY_1_0) is left as it is.
+// that only its first start in a session pays for it, and none does when the cache holds a
+// registry that is up to date (the first start copies it). A registry named by the
+// environment (GST_REGISTRY, GST_REGISTRY_1_0) is left as it is.
 class PluginRegistryPlace
 {
 public:
@@ -21,7 +22,8 @@ public:
     // The registry file the player is to use in place of the cache's, or empty when the
     // cache's does (or the environment names one, or no private folder is to be had).
     static QString chosen();
-    // Points GStreamer at chosen() when it is not empty; before GStreamer is started.
+    // Points GStreamer at chosen() when it is not empty, copying the cache's registry there
+    // when it has none yet; before GStreamer is started.
     static void apply();
 };
 

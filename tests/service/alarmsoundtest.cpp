@@ -4,6 +4,7 @@
 #include "AlarmSoundProcess.h"
 #include "LogCapture.h"
 #include "Paths.h"
+#include "PluginRegistryPlace.h"
 #include "SmallDisk.h"
 #include "WakeProbe.h"
 
@@ -11,13 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QTest>
 
 #include <csignal>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -78,15 +79,16 @@ private:
     QTemporaryDir share;
 };
 
-// The user's home a small file system filled to the last byte, its runtime folder a
-// private one of the test: the player programs started meanwhile run with them.
+// The user's home a small file system of its own, to be filled to the last byte, and its
+// runtime folder a private one of the test's: the player programs started meanwhile run
+// with them, and with the environment of GStreamer the test sets.
 class FullHome
 {
 public:
     FullHome()
-        : disk(home.path(), QStringLiteral("1m"))
+        : disk(home.path(), QStringLiteral("8m"))
     {
-        if (!disk.mounted() || !disk.fill(QStringLiteral("filler")))
+        if (!disk.mounted())
             return;
         for (const char* name : Changed) {
             if (qEnvironmentVariableIsSet(name))
@@ -95,11 +97,10 @@ public:
         }
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        ready = true;
     }
     ~FullHome()
     {
-        if (!ready)
+        if (!disk.mounted())
             return;
         for (const char* name : Changed) {
             if (saved.contains(name))
@@ -109,13 +110,15 @@ public:
         }
     }
 
-    static constexpr const char* Changed[] = {"HOME",          "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",  "XDG_CONFIG_HOME",
-                                              "XDG_DATA_HOME", "GST_REGISTRY",    "GST_REGISTRY_1_0"};
+    bool fill() const { return disk.fill(QStringLiteral("filler")); }
+
+    static constexpr const char* Changed[] = {"HOME",         "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",   "XDG_CONFIG_HOME",
+                                              "XDG_DATA_HOME", "GST_REGISTRY",   "GST_REGISTRY_1_0", "GST_DEBUG",
+                                              "GST_DEBUG_FILE"};
     QTemporaryDir home;
     QTemporaryDir runtime;
     SmallDisk disk;
     QHash<QByteArray, QByteArray> saved;
-    bool ready = false;
 };
 
 } // namespace
@@ -126,6 +129,21 @@ class AlarmSoundTest : public QObject
 
 private:
     QTemporaryDir sounds;
+
+    // Starts a player on the ringtone, stops it once it plays and waits for it to end.
+    void playOnce()
+    {
+        {
+            AlarmSound sound;
+            sound.play(AlarmSound::Ringtone, QString());
+            QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+            QVERIFY(!sound.ringsWithBeep());
+            sound.stop();
+        }
+        bool ended = false;
+        AlarmSoundProcess::whenAllEnded(this, [&ended] { ended = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, PlayerStartMs);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(writeTone(sounds.filePath("tone.wav"), 20)); }
@@ -244,7 +262,7 @@ private slots:
         FullHome home;
         if (!home.disk.mounted())
             QSKIP("a small file system of its own takes root (mount)");
-        QVERIFY(home.ready);
+        QVERIFY(home.fill());
         LogCapture log;
         AlarmSound sound;
         sound.play(type, file);
@@ -259,38 +277,53 @@ private slots:
     }
 
     // GStreamer cannot write the registry of its plug-ins into the full home's cache: the
-    // player keeps it in the runtime folder, where the next start finds it and uses it as
-    // it is, without loading every plug-in again (which would write it anew).
+    // player keeps it in the runtime folder, starting from what the cache holds, so that a
+    // start after the first (and the first too, when the cache's is up to date) loads no
+    // plug-in to learn what it holds, which ends in writing the registry anew.
+    void shouldKeepThePluginRegistryOutOfAFullHome_data()
+    {
+        QTest::addColumn<QString>("cached");
+        QTest::newRow("none in the cache") << "none";
+        QTest::newRow("a broken one in the cache") << "broken";
+        QTest::newRow("an up-to-date one in the cache") << "fresh";
+    }
+
     void shouldKeepThePluginRegistryOutOfAFullHome()
     {
+        QFETCH(QString, cached);
         FullHome home;
         if (!home.disk.mounted())
             QSKIP("a small file system of its own takes root (mount)");
-        QVERIFY(home.ready);
-        struct stat first {};
+        const QString cache = home.home.filePath(".cache/gstreamer-1.0");
+        if (cached == "fresh") {
+            // Written by the player while the disk has room (more than a registry needs).
+            QVERIFY(PluginRegistryPlace::RoomBytes < 8 * 1024 * 1024);
+            playOnce();
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(QDir(cache).entryList({"registry.*.bin"}, QDir::Files).size(), 1);
+        } else if (cached == "broken") {
+            QVERIFY(QDir().mkpath(cache));
+            QFile broken(cache + "/registry." + QSysInfo::buildCpuArchitecture() + ".bin");
+            QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write(QByteArray(4096, 'x')) == 4096);
+        }
+        QVERIFY(home.fill());
+        const QString gstLog = home.runtime.filePath("gstreamer.log");
+        qputenv("GST_DEBUG", "GST_REGISTRY:4");
+        qputenv("GST_DEBUG_FILE", QFile::encodeName(gstLog));
         for (int start = 1; start <= 2; ++start) {
-            {
-                AlarmSound sound;
-                sound.play(AlarmSound::Ringtone, QString());
-                QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
-                QVERIFY(!sound.ringsWithBeep());
-                sound.stop();
-            }
+            playOnce();
+            if (QTest::currentTestFailed())
+                return;
+            QFile said(gstLog);
+            QVERIFY(said.open(QIODevice::ReadOnly));
+            const QByteArray lines = said.readAll();
+            QVERIFY(lines.contains("registry"));
+            if (start == 2 || cached == "fresh")
+                QVERIFY2(!lines.contains("Writing new registry cache"), qPrintable(QString::number(start)));
             const QStringList kept = QDir(home.runtime.path()).entryList({"*registry*"}, QDir::Files);
             QVERIFY2(kept.size() == 1, qPrintable(kept.join(' ')));
-            struct stat now {};
-            QCOMPARE(::stat(QFile::encodeName(home.runtime.filePath(kept.first())).constData(), &now), 0);
-            if (start == 1) {
-                first = now;
-                continue;
-            }
-            QCOMPARE(now.st_ino, first.st_ino);
-            QCOMPARE(now.st_mtim.tv_sec, first.st_mtim.tv_sec);
-            QCOMPARE(now.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
         }
-        bool ended = false;
-        AlarmSoundProcess::whenAllEnded(this, [&ended] { ended = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(ended, PlayerStartMs);
     }
 
     // Once the alarm window lets its sound go, the player program ends and nothing of it is
