@@ -112,9 +112,10 @@ public:
 
     bool fill() const { return disk.fill(QStringLiteral("filler")); }
 
-    static constexpr const char* Changed[] = {"HOME",         "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",   "XDG_CONFIG_HOME",
-                                              "XDG_DATA_HOME", "GST_REGISTRY",   "GST_REGISTRY_1_0", "GST_DEBUG",
-                                              "GST_DEBUG_FILE"};
+    // What the object sets or takes away, and puts back as it was.
+    static constexpr const char* Changed[] = {"HOME",           "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
+                                              "XDG_CONFIG_HOME", "XDG_DATA_HOME",  "GST_REGISTRY",
+                                              "GST_REGISTRY_1_0", "GST_DEBUG",     "GST_DEBUG_FILE"};
     QTemporaryDir home;
     QTemporaryDir runtime;
     SmallDisk disk;
