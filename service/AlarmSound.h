@@ -14,8 +14,8 @@ class ServiceSettings;
 // of the user's, played through Phonon by the program tavix-alarmsound in the program's
 // library folder (<share>/tavix/lib), which runs while the sound lives (AlarmSoundProcess),
 // watched and started again should it die or hang while it rings. When that program cannot
-// run (missing, not started, dying again and again), the desktop's bell rings instead
-// (BeepAlarmPlayer), said in one log line. A file that is missing or unreadable is reported
+// run (missing, not started, dying again and again, or not ready within its generous start
+// time), the desktop's bell rings instead (BeepAlarmPlayer), said in one log line with why. A file that is missing or unreadable is reported
 // and the ringtone plays instead; so is one that a ready player stays silent on for
 // StartWatchdogMs (the back end then stays stopped and says nothing). The time counts from
 // the player's readiness, and generously: a busy machine that is slow to start the sound

@@ -54,6 +54,7 @@ void AlarmSoundProcess::startProgram()
     events.clear();
     playing = false;
     ready = false;
+    endedFor.clear();
     heard.start();
     process = new QProcess(owner);
     process->setProgram(program());
@@ -69,9 +70,13 @@ void AlarmSoundProcess::startProgram()
     });
     QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
                      [this](int code, QProcess::ExitStatus status) {
-                         failed(status == QProcess::CrashExit
-                                    ? QStringLiteral("the sound player crashed")
-                                    : QStringLiteral("the sound player ended with status %1").arg(code));
+                         // One ended here for its silence is told as such: its kill is no crash.
+                         if (!endedFor.isEmpty())
+                             failed(endedFor);
+                         else if (status == QProcess::CrashExit)
+                             failed(QStringLiteral("the sound player crashed"));
+                         else
+                             failed(QStringLiteral("the sound player ended with status %1").arg(code));
                      });
     process->start(QIODevice::ReadWrite);
     if (!process)
@@ -140,7 +145,8 @@ void AlarmSoundProcess::failed(const QString& why)
     process = nullptr;
     if (!wanted)
         return;
-    if (cannotStart || restarts >= MostRestarts) {
+    // Another start would be as slow as this one: the bell rings at once.
+    if (cannotStart || tooSlow || restarts >= MostRestarts) {
         // Given up: the owner rings otherwise.
         wanted = false;
         watch->stop();
@@ -161,10 +167,26 @@ void AlarmSoundProcess::checkAnswer()
         watch->stop();
         return;
     }
+    if (!ready) {
+        // Still getting ready: it may take long on a busy machine (GStreamer may load every
+        // plug-in), and it cannot answer before it is ready.
+        if (heard.elapsed() <= StartWithinMs)
+            return;
+        tWarning().noquote() << QStringLiteral("The alarm sound player (process %1) did not get ready within %2 s; "
+                                               "it is ended")
+                                    .arg(process->processId())
+                                    .arg(StartWithinMs / 1000);
+        tooSlow = true;
+        endedFor = QStringLiteral("the sound player did not get ready within %1 s").arg(StartWithinMs / 1000);
+        process->kill();
+        return;
+    }
     // A stopped or hung program is killed: it ends, and failed() starts another.
-    if (!SilentProgram::endIfSilent(process, heard, ready ? AnswerWithinMs : StartWithinMs,
-                                    QStringLiteral("The alarm sound player")))
-        send(AlarmSoundProtocol::Ping);
+    if (SilentProgram::endIfSilent(process, heard, AnswerWithinMs, QStringLiteral("The alarm sound player"))) {
+        endedFor = QStringLiteral("the sound player did not answer for %1 s").arg(AnswerWithinMs / 1000);
+        return;
+    }
+    send(AlarmSoundProtocol::Ping);
 }
 
 void AlarmSoundProcess::want(const QByteArray& command)

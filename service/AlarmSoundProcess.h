@@ -19,11 +19,13 @@ class QTimer;
 // never maps the sound libraries; when the player goes (with its alarm window), the
 // program's input closes, it ends, and what ringing took goes with it.
 //
-// While a sound is wanted the program is watched: it is asked every PingIntervalMs to
-// answer, and one that ends, or does not answer within AnswerWithinMs (StartWithinMs
-// while it starts), is logged, killed and started again on what it played, up to
-// MostRestarts times until the sound is stopped. A program that cannot be started, or
-// ends once more, is given up (onLost).
+// While a sound is wanted the program is watched: once ready it is asked every
+// PingIntervalMs to answer, and one that ends, or does not answer within AnswerWithinMs, is
+// logged, killed and started again on what it played, up to MostRestarts times until the
+// sound is stopped. A program that cannot be started, or ends once more, is given up
+// (onLost). Getting ready may take long on a busy machine and is waited for: only a program
+// that is not ready within StartWithinMs is killed, told as slow (not as crashed), and given
+// up at once, since a new start would be no faster. The reason (errorString()) says which.
 class AlarmSoundProcess : public AlarmPlayer
 {
 public:
@@ -31,7 +33,7 @@ public:
     static constexpr int EndGraceMs = 5000;
     static constexpr int PingIntervalMs = 1000;
     static constexpr int AnswerWithinMs = 6000;
-    static constexpr int StartWithinMs = 30000;
+    static constexpr int StartWithinMs = 60000;
     static constexpr int MostRestarts = 3;
 
     // The player program's file.
@@ -72,6 +74,8 @@ private:
     QByteArray playCommand; // what is to play while wanted
     int restarts = 0;       // since the sound was last stopped
     bool cannotStart = false;
+    bool tooSlow = false;   // a program was not ready within StartWithinMs
+    QString endedFor;       // why the program was killed here, if it was
     bool lost = false;
     LineBuffer events;
     int transitionMs = 0;

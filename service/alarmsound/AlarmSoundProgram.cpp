@@ -4,6 +4,7 @@
 // program ends when that input closes, also when the service is killed.
 #include "AlarmSoundHost.h"
 #include "PhononAlarmPlayer.h"
+#include "PluginRegistryPlace.h"
 #include "TavixResources.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TavixAlarmSound"));
     Tavix::initResources();
+    // Before Phonon starts GStreamer: a player on a full disk must not load every plug-in
+    // again at each start.
+    PluginRegistryPlace::apply();
     AlarmSoundHost host(std::make_unique<PhononAlarmPlayer>(&app), STDIN_FILENO, STDOUT_FILENO);
     QObject::connect(&host, &AlarmSoundHost::closed, &app, &QCoreApplication::quit);
     return QCoreApplication::exec();

@@ -4,18 +4,21 @@
 #include "AlarmSoundProcess.h"
 #include "LogCapture.h"
 #include "Paths.h"
+#include "PluginRegistryPlace.h"
 #include "SmallDisk.h"
 #include "WakeProbe.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
+#include <QHash>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 
 namespace {
@@ -50,6 +53,75 @@ bool isGone(qint64 pid)
     return ::kill(pid_t(pid), 0) != 0;
 }
 
+// A player program of the test's (a script, or none when it is empty) in a share folder of
+// its own, which is the program's share folder while the object lives.
+class TestPlayer
+{
+public:
+    explicit TestPlayer(const QByteArray& script)
+    {
+        QDir().mkpath(share.filePath("tavix/lib"));
+        QFile player(share.filePath("tavix/lib/tavix-alarmsound"));
+        if (!script.isEmpty()) {
+            if (!player.open(QIODevice::WriteOnly) || player.write(script) != script.size())
+                return;
+            player.close();
+            player.setPermissions(player.permissions() | QFileDevice::ExeOwner);
+        }
+        Tavix::Paths::setShareDirOverride(share.path());
+        installed = true;
+    }
+    ~TestPlayer() { Tavix::Paths::setShareDirOverride(QString()); }
+
+    bool installed = false;
+
+private:
+    QTemporaryDir share;
+};
+
+// The user's home a small file system of its own, to be filled to the last byte, and its
+// runtime folder a private one of the test's: the player programs started meanwhile run
+// with them, and with the environment of GStreamer the test sets.
+class FullHome
+{
+public:
+    FullHome()
+        : disk(home.path(), QStringLiteral("8m"))
+    {
+        if (!disk.mounted())
+            return;
+        for (const char* name : Changed) {
+            if (qEnvironmentVariableIsSet(name))
+                saved.insert(name, qgetenv(name));
+            qunsetenv(name);
+        }
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
+    ~FullHome()
+    {
+        if (!disk.mounted())
+            return;
+        for (const char* name : Changed) {
+            if (saved.contains(name))
+                qputenv(name, saved.value(name));
+            else
+                qunsetenv(name);
+        }
+    }
+
+    bool fill() const { return disk.fill(QStringLiteral("filler")); }
+
+    // What the object sets or takes away, and puts back as it was.
+    static constexpr const char* Changed[] = {"HOME",           "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
+                                              "XDG_CONFIG_HOME", "XDG_DATA_HOME",  "GST_REGISTRY",
+                                              "GST_REGISTRY_1_0", "GST_DEBUG",     "GST_DEBUG_FILE"};
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    SmallDisk disk;
+    QHash<QByteArray, QByteArray> saved;
+};
+
 } // namespace
 
 class AlarmSoundTest : public QObject
@@ -58,6 +130,21 @@ class AlarmSoundTest : public QObject
 
 private:
     QTemporaryDir sounds;
+
+    // Starts a player on the ringtone, stops it once it plays and waits for it to end.
+    void playOnce()
+    {
+        {
+            AlarmSound sound;
+            sound.play(AlarmSound::Ringtone, QString());
+            QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), PlayerStartMs);
+            QVERIFY(!sound.ringsWithBeep());
+            sound.stop();
+        }
+        bool ended = false;
+        AlarmSoundProcess::whenAllEnded(this, [&ended] { ended = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, PlayerStartMs);
+    }
 
 private slots:
     void initTestCase() { QVERIFY(writeTone(sounds.filePath("tone.wav"), 20)); }
@@ -68,15 +155,19 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<int>("type");
-        QTest::newRow("ringtone, killed") << int(SIGKILL) << int(AlarmSound::Ringtone);
-        QTest::newRow("ringtone, stopped") << int(SIGSTOP) << int(AlarmSound::Ringtone);
-        QTest::newRow("file, killed") << int(SIGKILL) << int(AlarmSound::File);
+        // Why the sound stopped, in the log: a player killed here for its silence did not crash.
+        QTest::addColumn<QString>("told");
+        QTest::newRow("ringtone, killed") << int(SIGKILL) << int(AlarmSound::Ringtone) << "the sound player crashed";
+        QTest::newRow("ringtone, stopped") << int(SIGSTOP) << int(AlarmSound::Ringtone)
+                                           << "the sound player did not answer";
+        QTest::newRow("file, killed") << int(SIGKILL) << int(AlarmSound::File) << "the sound player crashed";
     }
 
     void shouldStartAPlayerThatDiesOrHangsAgainWhileItRings()
     {
         QFETCH(int, signal);
         QFETCH(int, type);
+        QFETCH(QString, told);
         const QString file = sounds.filePath("tone.wav");
         AlarmSound sound;
         sound.play(type, file);
@@ -93,8 +184,10 @@ private slots:
         QCOMPARE(sound.currentSound(), playing);
         QVERIFY(!sound.ringsWithBeep());
         QTRY_VERIFY(isGone(first));
-        QCOMPARE(log.plainLines().filter("its player starts again").size(), 1);
-        QCOMPARE(log.plainLines().filter("did not answer").size(), signal == SIGSTOP ? 1 : 0);
+        const QStringList again = log.plainLines().filter("its player starts again");
+        QCOMPARE(again.size(), 1);
+        QVERIFY2(again.first().contains(told), qPrintable(again.first()));
+        QCOMPARE(log.plainLines().filter("it is ended").size(), signal == SIGSTOP ? 1 : 0);
         sound.stop();
         QVERIFY(!sound.isPlaying());
     }
@@ -104,20 +197,14 @@ private slots:
     void shouldPlayTheUsersFileThatABusyPlayerStartsLate()
     {
         const QString file = sounds.filePath("tone.wav");
-        QTemporaryDir share;
-        QVERIFY(QDir().mkpath(share.filePath("tavix/lib")));
-        QFile slow(share.filePath("tavix/lib/tavix-alarmsound"));
-        QVERIFY(slow.open(QIODevice::WriteOnly));
         // Each line goes on to the installed player, one naming a file after a while.
-        slow.write("#!/bin/sh\n"
-                   "while IFS= read -r line; do\n"
-                   "    case \"$line\" in file\\ *) sleep 3 ;; esac\n"
-                   "    printf '%s\\n' \"$line\"\n"
-                   "done | exec '" + QFile::encodeName(AlarmSound::playerProgram()) + "'\n");
-        slow.close();
-        QVERIFY(slow.setPermissions(slow.permissions() | QFileDevice::ExeOwner));
-        Tavix::Paths::setShareDirOverride(share.path());
-        const auto installed = qScopeGuard([] { Tavix::Paths::setShareDirOverride(QString()); });
+        const TestPlayer slow("#!/bin/sh\n"
+                              "while IFS= read -r line; do\n"
+                              "    case \"$line\" in file\\ *) sleep 3 ;; esac\n"
+                              "    printf '%s\\n' \"$line\"\n"
+                              "done | exec '"
+                              + QFile::encodeName(AlarmSound::playerProgram()) + "'\n");
+        QVERIFY(slow.installed);
         LogCapture log;
         {
             AlarmSound sound;
@@ -135,6 +222,30 @@ private slots:
         QVERIFY(!log.plainLines().filter("its player starts again").isEmpty());
     }
 
+    // A player that takes long to get ready, as one loading every plug-in of GStreamer on a
+    // slow machine does, is waited for: it is neither taken for a crashed one and started
+    // again nor given up for the bell, and the user's file is what plays.
+    void shouldWaitForAPlayerThatIsSlowToGetReady()
+    {
+        const QString file = sounds.filePath("tone.wav");
+        // Longer than half a minute, shorter than the player is given.
+        const int startSecs = 35;
+        QVERIFY(startSecs * 1000 < AlarmSoundProcess::StartWithinMs);
+        const TestPlayer slow("#!/bin/sh\nsleep " + QByteArray::number(startSecs) + "\nexec '"
+                              + QFile::encodeName(AlarmSound::playerProgram()) + "'\n");
+        QVERIFY(slow.installed);
+        LogCapture log;
+        AlarmSound sound;
+        const qint64 pid = sound.playerProcessId();
+        sound.play(AlarmSound::File, file);
+        QTRY_VERIFY_WITH_TIMEOUT(sound.isPlaying(), AlarmSoundProcess::StartWithinMs + PlayerStartMs);
+        QCOMPARE(sound.currentSound(), file);
+        QCOMPARE(sound.playerProcessId(), pid);
+        QVERIFY(!sound.ringsWithBeep());
+        QVERIFY2(log.plainLines().isEmpty(), qPrintable(log.plainLines().join('\n')));
+        sound.stop();
+    }
+
     // With the user's home on a full disk the player writes nothing it needs: the alarm's
     // own sound plays, neither started again nor given up for the bell.
     void shouldPlayWithTheHomeOnAFullDisk_data()
@@ -148,18 +259,11 @@ private slots:
     {
         QFETCH(int, type);
         const QString file = sounds.filePath("tone.wav");
-        QTemporaryDir home;
-        SmallDisk disk(home.path(), QStringLiteral("1m"));
-        if (!disk.mounted())
-            QSKIP("a small file system of its own takes root (mount)");
-        QVERIFY(disk.fill(QStringLiteral("filler")));
         // The player program is started with the home, settings and cache of the full disk.
-        const QByteArray before = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qunsetenv("XDG_CACHE_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        const auto back = qScopeGuard([before] { qputenv("HOME", before); });
+        FullHome home;
+        if (!home.disk.mounted())
+            QSKIP("a small file system of its own takes root (mount)");
+        QVERIFY(home.fill());
         LogCapture log;
         AlarmSound sound;
         sound.play(type, file);
@@ -171,6 +275,56 @@ private slots:
         QVERIFY(!sound.ringsWithBeep());
         QVERIFY2(log.plainLines().filter("alarm sound").isEmpty(), qPrintable(log.plainLines().join('\n')));
         sound.stop();
+    }
+
+    // GStreamer cannot write the registry of its plug-ins into the full home's cache: the
+    // player keeps it in the runtime folder, starting from what the cache holds, so that a
+    // start after the first (and the first too, when the cache's is up to date) loads no
+    // plug-in to learn what it holds, which ends in writing the registry anew.
+    void shouldKeepThePluginRegistryOutOfAFullHome_data()
+    {
+        QTest::addColumn<QString>("cached");
+        QTest::newRow("none in the cache") << "none";
+        QTest::newRow("a broken one in the cache") << "broken";
+        QTest::newRow("an up-to-date one in the cache") << "fresh";
+    }
+
+    void shouldKeepThePluginRegistryOutOfAFullHome()
+    {
+        QFETCH(QString, cached);
+        FullHome home;
+        if (!home.disk.mounted())
+            QSKIP("a small file system of its own takes root (mount)");
+        const QString cache = home.home.filePath(".cache/gstreamer-1.0");
+        if (cached == "fresh") {
+            // Written by the player while the disk has room (more than a registry needs).
+            QVERIFY(PluginRegistryPlace::RoomBytes < 8 * 1024 * 1024);
+            playOnce();
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(QDir(cache).entryList({"registry.*.bin"}, QDir::Files).size(), 1);
+        } else if (cached == "broken") {
+            QVERIFY(QDir().mkpath(cache));
+            QFile broken(cache + "/registry." + QSysInfo::buildCpuArchitecture() + ".bin");
+            QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write(QByteArray(4096, 'x')) == 4096);
+        }
+        QVERIFY(home.fill());
+        const QString gstLog = home.runtime.filePath("gstreamer.log");
+        qputenv("GST_DEBUG", "GST_REGISTRY:4");
+        qputenv("GST_DEBUG_FILE", QFile::encodeName(gstLog));
+        for (int start = 1; start <= 2; ++start) {
+            playOnce();
+            if (QTest::currentTestFailed())
+                return;
+            QFile said(gstLog);
+            QVERIFY(said.open(QIODevice::ReadOnly));
+            const QByteArray lines = said.readAll();
+            QVERIFY(lines.contains("registry"));
+            if (start == 2 || cached == "fresh")
+                QVERIFY2(!lines.contains("Writing new registry cache"), qPrintable(QString::number(start)));
+            const QStringList kept = QDir(home.runtime.path()).entryList({"*registry*"}, QDir::Files);
+            QVERIFY2(kept.size() == 1, qPrintable(kept.join(' ')));
+        }
     }
 
     // Once the alarm window lets its sound go, the player program ends and nothing of it is
@@ -218,21 +372,14 @@ private slots:
     void shouldRingTheBellWhenThePlayerCannotRun()
     {
         QFETCH(QString, program);
-        QTemporaryDir share;
+        std::optional<TestPlayer> broken;
         if (program != "installed") {
-            QVERIFY(QDir().mkpath(share.filePath("tavix/lib")));
-            if (!program.isEmpty()) {
-                QFile broken(share.filePath("tavix/lib/tavix-alarmsound"));
-                QVERIFY(broken.open(QIODevice::WriteOnly));
-                broken.write(program.toUtf8());
-                broken.close();
-                QVERIFY(broken.setPermissions(broken.permissions() | QFileDevice::ExeOwner));
-            }
-            Tavix::Paths::setShareDirOverride(share.path());
+            broken.emplace(program.toUtf8());
+            QVERIFY(broken->installed);
         }
         LogCapture log;
         AlarmSound sound;
-        Tavix::Paths::setShareDirOverride(QString());
+        broken.reset();
         sound.setVolumeLevel(2);
         sound.play(AlarmSound::Ringtone, QString());
         if (program == "installed") {

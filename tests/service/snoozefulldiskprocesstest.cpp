@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 
 using namespace Tavix;
@@ -80,8 +81,10 @@ private slots:
         world.killService();
     }
 
-    // The whole home on a full disk: the alarm's own sound plays, its player neither dies
-    // nor is given up for the desktop's bell.
+    // The whole home on a full disk, its cache and data folders too: the alarm's own sound
+    // plays, its player neither dies nor is given up for the desktop's bell, and what
+    // GStreamer cannot keep in the cache (the registry of its plug-ins, without which each
+    // start of the player loads them all again) is kept in the runtime folder.
     void shouldRingItsOwnSoundWithTheHomeOnAFullDisk()
     {
         ServiceDesktop desk;
@@ -90,6 +93,17 @@ private slots:
         SmallDisk disk(user.home(), "4m");
         if (!disk.mounted())
             QSKIP("a small file system of its own takes root (mount)");
+        // The programs' cache and data folders are the home's own.
+        QList<QPair<const char*, QByteArray>> before;
+        for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            if (qEnvironmentVariableIsSet(name))
+                before.append({name, qgetenv(name)});
+            qunsetenv(name);
+        }
+        const auto back = qScopeGuard([before] {
+            for (const auto& variable : before)
+                qputenv(variable.first, variable.second);
+        });
         QVERIFY(QDir().mkpath(QFileInfo(user.store()).path()));
         StoredAlarm::write(user.store(), Start, {{QStringLiteral("Rung on a full disk"), Start.addSecs(10), SnoozeSecs}});
         ServiceWorld world(m_programs, user, desk.display(), Start);
@@ -106,6 +120,7 @@ private slots:
         QVERIFY2(world.x().waitForNoWindow("Tavix Alarm", 2 * ServiceWorld::StartTimeoutMs), qPrintable(world.logs()));
         for (const char* failure : {"The alarm sound stopped", "desktop's bell", "sound player"})
             QVERIFY2(!service->log().contains(QLatin1String(failure)), qPrintable(service->log().right(3000)));
+        QCOMPARE(QDir(user.runtime()).entryList({"*registry*"}, QDir::Files).size(), 1);
         world.killService();
     }
 };
