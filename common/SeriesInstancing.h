@@ -27,10 +27,10 @@ class SeriesInstancing : public QObject
 
 public:
     // How long one step makes occurrences before it writes them.
-    static constexpr int StepMs = 15;
+    static constexpr int StepMs = 10;
     // The most records (tasks with their alarms and fields) one step writes, give or take a
     // piece: a write takes about 25 us a record.
-    static constexpr int WritesPerStep = 1000;
+    static constexpr int WritesPerStep = 750;
     static constexpr int OccurrencesPerPiece = 25;
 
     explicit SeriesInstancing(QObject* parent = nullptr);
