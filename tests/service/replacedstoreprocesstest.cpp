@@ -40,6 +40,8 @@ const char* const NewTitle = "Ring from the new file";
 const char* const FollowWaits = "once nothing of the former one can reach it";
 const char* const TavixFollowed = "was replaced by another file; the changes are written into the new one";
 const char* const ServiceFollowed = "the alarm checker follows the new one";
+// Tavix's keeper, when it runs a service of its own.
+const char* const KeeperStarts = "The background service does not run; Tavix starts it.";
 
 // Where the steps tap: the home's Things tile, the Yes of a box of the program's own
 // (from its bottom right), Save in the task editor.
@@ -152,7 +154,7 @@ private:
 };
 
 // The service and Tavix of one user, started on a clock that starts at Start when the
-// service does; ended at the close, Tavix by its Exit after the boxes it shows.
+// service does; ended at the close, Tavix before the service.
 class Programs
 {
 public:
@@ -213,12 +215,15 @@ public:
         }
     }
 
-    // The service first (its alarm window goes with it), then Tavix by its Exit.
+    // Tavix first, after the boxes it shows, and then the service: Tavix's keeper runs a
+    // service that is gone again at once, and that one would ring the alarm still shown and
+    // answer it on its own when nobody does. Tavix ends on SIGTERM, which writes the store
+    // as its Exit does: the alarm window over its home would take the taps on the menu.
     bool end()
     {
-        if (m_service.terminate(Timeout) < 0)
+        if (!answerBoxes() || m_tavix.terminate(Timeout) < 0 || m_tavix.process.exitCode() != 0)
             return false;
-        return answerBoxes() && m_road.desktop().exitTavix(m_tavix);
+        return m_service.terminate(Timeout) >= 0;
     }
 
 private:
@@ -381,6 +386,8 @@ class ReplacedStoreProcessTest : public QObject
         QCOMPARE(rowsOf(store), copyRows);
 
         QVERIFY2(programs.end(), qPrintable(programs.logs()));
+        // No second service rang the alarm again on the way out.
+        QVERIFY2(!programs.tavix().log().contains(QLatin1String(KeeperStarts)), qPrintable(programs.logs()));
         QCOMPARE(integrityOf(store), QStringLiteral("ok"));
         QCOMPARE(rowsOf(store), copyRows);
     }
