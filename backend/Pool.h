@@ -183,6 +183,8 @@ public:
     // Makes up to most of the due occurrences of one series, oldest first, and adds how many
     // to made; true once none is due any more.
     bool catchUp(Recurrence* recurrence, int most, int* made);
+    // Logs that a series stopped at MaxInstancesPerCall with occurrences still due.
+    static void tellCatchUpCut();
     void instanceChild(Todo* occurrence, Todo* unused);
     Todo* makeSampleFromTodo(Todo* task);
     Todo* makeSampleChild(Todo* task, Todo* unused);

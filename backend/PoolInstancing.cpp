@@ -106,8 +106,13 @@ void Pool::instanceNextTodo(Recurrence* recurrence)
     // from the instancing date on is made, up to the first that lies ahead, each once.
     int made = 0;
     if (!catchUp(recurrence, MaxInstancesPerCall, &made))
-        tWarning() << "A series has more than" << MaxInstancesPerCall
-                   << "occurrences to catch up; the rest follow at the next instancing.";
+        tellCatchUpCut();
+}
+
+void Pool::tellCatchUpCut()
+{
+    tWarning() << "A series has more than" << MaxInstancesPerCall
+               << "occurrences to catch up; the rest follow at the next instancing.";
 }
 
 bool Pool::catchUp(Recurrence* recurrence, int most, int* made)

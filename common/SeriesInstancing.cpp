@@ -3,7 +3,6 @@
 #include "Pool.h"
 #include "Recurrence.h"
 #include "StoreLocker.h"
-#include "TavixLog.h"
 
 #include <QTimer>
 
@@ -62,8 +61,7 @@ void SeriesInstancing::makePiece(Tavix::Pool* pool)
     if (pool->catchUp(series.rule.data(), most, &series.made)) {
         pending.removeFirst();
     } else if (series.made >= Tavix::Pool::MaxInstancesPerCall) {
-        tWarning() << "A series has more than" << Tavix::Pool::MaxInstancesPerCall
-                   << "occurrences to catch up; the rest follow at the next instancing.";
+        Tavix::Pool::tellCatchUpCut();
         pending.removeFirst();
     }
 }
