@@ -11,7 +11,10 @@ namespace Tavix {
 
 DatabaseConnector::DatabaseConnector() = default;
 
-DatabaseConnector::~DatabaseConnector() = default;
+DatabaseConnector::~DatabaseConnector()
+{
+    forgetRecordStatements();
+}
 
 bool DatabaseConnector::startTransaction()
 {
@@ -41,6 +44,8 @@ bool DatabaseConnector::rollbackTransaction()
         return false;
     if (sql_query)
         sql_query->finish();
+    for (QSqlQuery* query : qAsConst(record_statements))
+        query->finish();
     return database->rollback();
 }
 
@@ -56,15 +61,39 @@ QSqlError DatabaseConnector::databaseError() const
 
 bool DatabaseConnector::prepareRecordStatement(const QString& statement)
 {
-    if (!sql_query)
+    record_query = nullptr;
+    if (!database || !sql_query)
         return false;
-    // Anybody else preparing on the shared query changes its last statement.
-    if (prepared_query == sql_query && prepared_statement == statement && sql_query->lastQuery() == statement)
+    if (QSqlQuery* kept = record_statements.value(statement)) {
+        record_query = kept;
         return true;
-    const bool prepared = sql_query->prepare(statement);
-    prepared_query = prepared ? sql_query : nullptr;
-    prepared_statement = prepared ? statement : QString();
-    return prepared;
+    }
+    if (record_statements.size() >= MostRecordStatements)
+        forgetRecordStatements();
+    record_query = new QSqlQuery(*database);
+    record_statements.insert(statement, record_query);
+    return record_query->prepare(statement);
+}
+
+void DatabaseConnector::forgetRecordStatement()
+{
+    if (!record_query)
+        return;
+    for (auto it = record_statements.begin(); it != record_statements.end(); ++it) {
+        if (it.value() == record_query) {
+            record_statements.erase(it);
+            break;
+        }
+    }
+    delete record_query;
+    record_query = nullptr;
+}
+
+void DatabaseConnector::forgetRecordStatements()
+{
+    qDeleteAll(record_statements);
+    record_statements.clear();
+    record_query = nullptr;
 }
 
 bool DatabaseConnector::persist(Entity& entity)

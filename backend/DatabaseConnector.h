@@ -1,6 +1,7 @@
 #ifndef TAVIX_DATABASECONNECTOR_H
 #define TAVIX_DATABASECONNECTOR_H
 
+#include <QHash>
 #include <QObject>
 #include <QSqlError>
 #include <QString>
@@ -23,14 +24,19 @@ public:
     ~DatabaseConnector() override;
 
     QSqlQuery* getQSqlQuery() const { return sql_query; }
-    // Prepares a record's statement on the shared query, unless it is the one the query
-    // holds prepared already (records of a kind write one after another with the same
-    // statement). False with the driver's error on the query when it does not prepare.
-    // Forgets the statement prepared last, so that the next use prepares it afresh: a
+    // Makes a record's statement the current one, on a query of its own that stays
+    // prepared: a write of many records of several kinds in turn (a task, its fields, its
+    // alarms) prepares each statement once. False with the driver's error on
+    // recordQuery() when it does not prepare.
+    bool prepareRecordStatement(const QString& statement);
+    // The query of the current record statement; the shared query when there is none.
+    QSqlQuery* recordQuery() const { return record_query ? record_query : sql_query; }
+    // Forgets the current record statement, so that its next use prepares it afresh: a
     // statement that failed may have been finalized by the driver (a value that could not
     // be bound leaves it unusable for every later record).
-    void forgetRecordStatement() { prepared_query = nullptr; }
-    bool prepareRecordStatement(const QString& statement);
+    void forgetRecordStatement();
+    // Forgets every record statement; before the connection closes.
+    void forgetRecordStatements();
     QSqlDatabase* getQSqlDatabase() const { return database; }
 
     bool startTransaction();
@@ -63,9 +69,13 @@ protected:
     QSqlQuery* sql_query = nullptr;
 
 private:
-    QSqlQuery* prepared_query = nullptr;
+    // More statements than records have kinds and changes have shapes: kept ones are
+    // dropped all at once beyond this.
+    static constexpr int MostRecordStatements = 64;
+
+    QHash<QString, QSqlQuery*> record_statements;
+    QSqlQuery* record_query = nullptr;
     QSqlError write_transaction_error;
-    QString prepared_statement;
 };
 
 } // namespace Tavix

@@ -63,6 +63,12 @@ QSqlQuery* Entity::sqlQuery() const
     return target ? target->getQSqlQuery() : nullptr;
 }
 
+QSqlQuery* Entity::recordQuery() const
+{
+    DatabaseConnector* target = connector();
+    return target ? target->recordQuery() : nullptr;
+}
+
 void Entity::modified()
 {
     last_mod_date = Clock::currentDateTimeUtc();
@@ -234,7 +240,7 @@ static QString boundValueText(const QVariant& value)
 
 bool Entity::checkDbCommand()
 {
-    QSqlQuery* query = sqlQuery();
+    QSqlQuery* query = recordQuery();
     if (!query)
         return false;
     const QSqlError error = query->lastError();
@@ -286,7 +292,7 @@ void Entity::rememberStoredValue(int column)
 QSqlQuery* Entity::readyQuery()
 {
     write_failure = NoWriteFailure;
-    QSqlQuery* query = sqlQuery();
+    QSqlQuery* query = recordQuery();
     if (!query) {
         tError() << "QSqlQuery not initialized!";
         error_text = QStringLiteral("QSqlQuery not initialized!");
@@ -303,6 +309,7 @@ bool Entity::prepareAndRun(const QString& statement, const Binder& bind)
     // with the binding error that running it anyway would leave.
     DatabaseConnector* target = connector();
     if (target->prepareRecordStatement(statement)) {
+        query = target->recordQuery();
         if (bind)
             bind(*query);
         query->exec();
@@ -342,7 +349,7 @@ bool Entity::runInsert(const QString& statement, int& id)
             query.bindValue(columns.placeholder(column), columns.boundValue(column, values.at(column)));
         query.bindValue(lastModPlaceholder, dateValue(last_mod_date));
     });
-    QSqlQuery* query = sqlQuery();
+    QSqlQuery* query = recordQuery();
     if (ok)
         id = query->lastInsertId().toInt();
     query->finish();
@@ -377,7 +384,7 @@ bool Entity::runUpdate()
         }
         query.bindValue(lastModPlaceholder, dateValue(last_mod_date));
     });
-    QSqlQuery* query = sqlQuery();
+    QSqlQuery* query = recordQuery();
     if (ok && query->numRowsAffected() == 0 && !marked_for_removal) {
         write_failure = RowMissing;
         error_text = QStringLiteral("No row of %1 has %2 %3: another program deleted it")
@@ -396,7 +403,7 @@ bool Entity::runUpdate()
 bool Entity::runDelete(const QString& statement, const QString& idPlaceholder, int id)
 {
     const bool ok = prepareAndRun(statement, [&](QSqlQuery& query) { query.bindValue(idPlaceholder, id); });
-    if (QSqlQuery* query = sqlQuery())
+    if (QSqlQuery* query = recordQuery())
         query->finish();
     return ok;
 }

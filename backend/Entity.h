@@ -66,6 +66,8 @@ public:
     // The connector's shared statement, asked for at each use so that a record never
     // holds a statement that a closed connector has freed.
     QSqlQuery* sqlQuery() const;
+    // The connector's query of the record statement run last (see prepareAndRun).
+    QSqlQuery* recordQuery() const;
 
     // Deletes or undeletes the record with its cascade. A record whose delete was written
     // stays deleted: its row is gone, and what it kept for an undelete may be too.

@@ -49,6 +49,18 @@ const QString FollowRefusedCause = QStringLiteral("store-follow-refused");
 // Something stands at the path of the open store's journal, log or index.
 const QString SideFileCause = QStringLiteral("store-side-file");
 
+// The task a record belongs to (itself for a task); null for rules and field types.
+const Todo* taskOfRecord(const Entity* entity)
+{
+    if (const auto* alarm = qobject_cast<const Alarm*>(entity))
+        return alarm->todo;
+    if (const auto* field = qobject_cast<const Field*>(entity))
+        return field->todo;
+    if (const auto* binary = qobject_cast<const Binary*>(entity))
+        return binary->todo;
+    return qobject_cast<const Todo*>(entity);
+}
+
 } // namespace
 
 
@@ -611,13 +623,7 @@ bool Pool::isHeldBack(const Entity* entity) const
         return true;
     if (held_back.isEmpty() || !entity)
         return false;
-    const Todo* task = qobject_cast<const Todo*>(entity);
-    if (const auto* alarm = qobject_cast<const Alarm*>(entity))
-        task = alarm->todo;
-    else if (const auto* field = qobject_cast<const Field*>(entity))
-        task = field->todo;
-    else if (const auto* binary = qobject_cast<const Binary*>(entity))
-        task = binary->todo;
+    const Todo* task = taskOfRecord(entity);
     if (!task && !rule)
         return false;
     if (task && held_back.contains(task))
@@ -665,6 +671,27 @@ bool Pool::synchronizeToDatabase(Wait wait)
     return written;
 }
 
+bool Pool::synchronizeSeries(const QSet<const Recurrence*>& rules)
+{
+    StoreLocker locker;
+    written_series = &rules;
+    const bool written = synchronizeToDatabase(Wait::Brief);
+    written_series = nullptr;
+    return written;
+}
+
+bool Pool::waitsForLaterWrite(const Entity* entity) const
+{
+    if (isHeldBack(entity))
+        return true;
+    if (!written_series)
+        return false;
+    if (const auto* rule = qobject_cast<const Recurrence*>(entity))
+        return !written_series->contains(rule);
+    const Todo* task = taskOfRecord(entity);
+    return !task || !written_series->contains(task->recurrence);
+}
+
 bool Pool::writePending()
 {
     if (!acceptsWrites()) {
@@ -677,7 +704,7 @@ bool Pool::writePending()
     }
     const auto writable = [this] {
         return std::count_if(unsynchronized->cbegin(), unsynchronized->cend(),
-                             [this](const Entity* entity) { return !isHeldBack(entity); });
+                             [this](const Entity* entity) { return !waitsForLaterWrite(entity); });
     };
     if (writable() == 0)
         return true;
@@ -699,7 +726,7 @@ bool Pool::writePending()
     QList<Entity*> going;
     QList<Entity*> others;
     for (Entity* entity : pending)
-        (DeletedRows::takes(entity) && !isHeldBack(entity) ? going : others).append(entity);
+        (DeletedRows::takes(entity) && !waitsForLaterWrite(entity) ? going : others).append(entity);
     const WriteBackup backup(others);
     const auto restoreAll = [&] {
         for (Entity* entity : qAsConst(going))
@@ -717,7 +744,7 @@ bool Pool::writePending()
         removedSome = false;
         for (int i = 0; i < unsynchronized->size();) {
             Entity* entity = unsynchronized->at(i);
-            if (isHeldBack(entity)) {
+            if (waitsForLaterWrite(entity)) {
                 ++i;
                 continue;
             }
@@ -750,7 +777,8 @@ bool Pool::writePending()
     for (Todo* task : qAsConst(recurring)) {
         if (busy)
             break;
-        if (lost.contains(task))
+        if (lost.contains(task) || task->recurrence_id != -1 || !task->recurrence
+            || task->recurrence->recurrence_id == UnsetId)
             continue;
         if ((!task->save() || !task->error_text.isEmpty()) && !unsynchronized->contains(task))
             unsynchronized->append(task);
@@ -807,7 +835,7 @@ void Pool::removeDeletedRows(const QList<Entity*>& going, Entity*& busy)
     const QSet<Entity*> some = removed.size() < going.size() ? QSet<Entity*>(removed.cbegin(), removed.cend())
                                                              : QSet<Entity*>();
     const auto wasRemoved = [this, &some](Entity* entity) {
-        return some.isEmpty() ? DeletedRows::takes(entity) && !isHeldBack(entity) : some.contains(entity);
+        return some.isEmpty() ? DeletedRows::takes(entity) && !waitsForLaterWrite(entity) : some.contains(entity);
     };
     unsynchronized->erase(std::remove_if(unsynchronized->begin(), unsynchronized->end(), wasRemoved),
                           unsynchronized->end());

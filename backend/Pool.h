@@ -106,6 +106,12 @@ public:
     // everything is rolled back and stays queued (false).
     bool synchronizeToDatabase() { return synchronizeToDatabase(Wait::Brief); }
     bool synchronizeToDatabase(Wait wait);
+    // Writes, as synchronizeToDatabase() does, only the pending records of the given
+    // series: the rules with the tasks made of them and those tasks' alarms, fields and
+    // attachments, all in one transaction, so that a rule's instancing date is never stored
+    // without the occurrences it stands for, nor they without it. Returns true when none of
+    // them remained unwritten. A long instancing writes series by series with it.
+    bool synchronizeSeries(const QSet<const Recurrence*>& rules);
     // The changes waiting to be written, leaving out those of tasks held back.
     int pendingChanges() const;
     // Whether a retry after a busy store is waiting.
@@ -291,6 +297,11 @@ private:
     void scheduleBusyRetry();
     // One attempt to write what is pending (synchronizeToDatabase without the waiting rules).
     bool writePending();
+    // Left for a later write: held back, or not among the series that synchronizeSeries
+    // writes now.
+    bool waitsForLaterWrite(const Entity* entity) const;
+    // The series a write takes while synchronizeSeries runs; null otherwise.
+    const QSet<const Recurrence*>* written_series = nullptr;
 
     void createLists();
     // Whether writes may reach the file: it is usable and start() did not fail.

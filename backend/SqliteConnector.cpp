@@ -101,6 +101,7 @@ bool SqliteConnector::createConnection()
     }
     if (QSqlDatabase::contains(connection_name)) {
         // A connection left registered by an earlier failed open of this name.
+        forgetRecordStatements();
         delete sql_query;
         sql_query = nullptr;
         delete database;
@@ -204,7 +205,6 @@ SqliteConnector::Follow SqliteConnector::followReplacedFile()
         vacuum_on_close = false;
         closeConnection();
         vacuum_on_close = vacuum;
-        forgetRecordStatement();
     }
     // The former file's log, once no program keeps it: nobody will ever write it back.
     if (former_log.isValid() && FileNode::at(database_path + QStringLiteral("-wal")) == former_log) {
@@ -288,7 +288,6 @@ SqliteConnector::SideFiles SqliteConnector::renewConnection(const FileNode& log)
         vacuum_on_close = false;
         closeConnection();
         vacuum_on_close = vacuum;
-        forgetRecordStatement();
     }
     renew_pending = true;
     if (!createConnection() || !initializeDatabase()) {
@@ -329,6 +328,7 @@ SqliteConnector::BusyWait::~BusyWait()
 
 bool SqliteConnector::closeConnection()
 {
+    forgetRecordStatements();
     if (!database) {
         tWarning() << "Database connection already closed";
         return false;

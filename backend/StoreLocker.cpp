@@ -24,6 +24,15 @@ StoreLocker::StoreLocker()
     relock();
 }
 
+StoreLocker::StoreLocker(TryTag)
+    : mutex(Pool::storeLock())
+{
+    if (mutex->tryLock()) {
+        TAVIX_TSAN_ACQUIRE(mutex);
+        locked = true;
+    }
+}
+
 StoreLocker::~StoreLocker()
 {
     unlock();

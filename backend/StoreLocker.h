@@ -14,6 +14,9 @@ class StoreLocker
 {
 public:
     StoreLocker();
+    // Takes the lock only when it is free now (or this thread holds it): see isLocked().
+    enum TryTag { Try };
+    explicit StoreLocker(TryTag);
     ~StoreLocker();
 
     StoreLocker(const StoreLocker&) = delete;
@@ -21,6 +24,7 @@ public:
 
     void unlock();
     void relock();
+    bool isLocked() const { return locked; }
 
 private:
     QRecursiveMutex* mutex;

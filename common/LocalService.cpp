@@ -603,6 +603,7 @@ void LocalService::instanceSeries()
     // Series by series from the event loop: the screen answers meanwhile.
     if (!instancing) {
         instancing = new SeriesInstancing(this);
+        connect(instancing, &SeriesInstancing::made, this, &LocalService::taskInstancesMade);
         connect(instancing, &SeriesInstancing::finished, this, [this] {
             reportObeyed(QStringLiteral("START_TASK_INSTANCING"));
             emit startTaskInstancingCommand();

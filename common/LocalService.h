@@ -21,8 +21,9 @@ struct LocalServicePrivate;
 //                               text; the values are read after it. Done and active
 //                               are 0 or 1. Ended by a close rather than CR LF, it must
 //                               carry every field whole (CommandFields).
-//   START_TASK_INSTANCING       Pool::instanceNextTodo(nullptr), written at once, then
-//                               startTaskInstancingCommand()
+//   START_TASK_INSTANCING       every series caught up (SeriesInstancing) from the event
+//                               loop: taskInstancesMade() once the pool holds them, then
+//                               startTaskInstancingCommand() once they are written
 //   SHUTDOWN                    shutdownCommand()
 //   OPEN_PAGE_QCONTACTLOCALID:<id>
 //                               openSmartPageForContact(id): the service asks for the
@@ -105,7 +106,9 @@ signals:
     // An alarm's state changed elsewhere and the pool took it: its task, the alarm, the
     // task's done flag, the alarm's active flag and its time in seconds since 1970 (UTC).
     void updateTodoAlarmCommand(int todoId, int alarmId, int done, int active, uint alarmTime);
-    // Every recurrence got its next instance and the store was saved.
+    // Every recurrence got its due instances; they may still wait to be written.
+    void taskInstancesMade();
+    // Every recurrence got its due instances and the store was saved.
     void startTaskInstancingCommand();
     // Commands::Ignore only: a whole first line came, without its line end.
     void lineHeard(const QByteArray& line);

@@ -4,6 +4,7 @@
 #include "Recurrence.h"
 #include "StoreLocker.h"
 
+#include <QSet>
 #include <QTimer>
 
 SeriesInstancing::SeriesInstancing(QObject* parent)
@@ -11,40 +12,60 @@ SeriesInstancing::SeriesInstancing(QObject* parent)
     , next(new QTimer(this))
 {
     next->setSingleShot(true);
-    next->setInterval(0);
     connect(next, &QTimer::timeout, this, &SeriesInstancing::step);
 }
 
 bool SeriesInstancing::start()
 {
-    Tavix::StoreLocker locker;
+    // The pool is this thread's: whether it started is known without the store lock, which
+    // a background job may hold now. The series are taken at the first step.
     if (!Tavix::Pool::exists() || !Tavix::Pool::instance()->started)
         return false;
-    if (isRunning())
-        return true;
-    for (Tavix::Recurrence* rule : qAsConst(*Tavix::Pool::instance()->recurrences))
-        pending.append({rule, 0});
-    next->start();
+    if (!isRunning()) {
+        collecting = true;
+        next->start(0);
+    }
     return true;
 }
 
 void SeriesInstancing::step()
 {
+    bool allMade = false;
     {
-        Tavix::StoreLocker locker;
+        // A background job that holds the store (the home's previews, read anew once the
+        // series are made) is not waited for: the screen would not answer meanwhile.
+        Tavix::StoreLocker locker(Tavix::StoreLocker::Try);
+        if (!locker.isLocked()) {
+            next->start(BusyRetryMs);
+            return;
+        }
         // A pool gone or loaded anew meanwhile took its series with it.
         Tavix::Pool* pool = Tavix::Pool::exists() ? Tavix::Pool::instance() : nullptr;
-        if (!pool || !pool->started)
+        if (!pool || !pool->started) {
+            collecting = false;
             pending.clear();
-        QElapsedTimer worked;
-        worked.start();
-        while (!pending.isEmpty() && worked.elapsed() < StepMs && pool->pendingChanges() < WritesPerStep)
-            makePiece(pool);
-        if (pool)
-            pool->synchronizeToDatabase();
+            unwritten.clear();
+        }
+        const bool making = collecting || !pending.isEmpty();
+        if (collecting) {
+            collecting = false;
+            for (Tavix::Recurrence* rule : qAsConst(*pool->recurrences))
+                pending.append({rule, 0, 0});
+        }
+        if (making) {
+            QElapsedTimer worked;
+            worked.start();
+            while (!pending.isEmpty() && worked.elapsed() < StepMs)
+                makePiece(pool);
+            allMade = pending.isEmpty();
+        } else if (!unwritten.isEmpty()) {
+            writeSeries(pool);
+        }
     }
-    if (!pending.isEmpty()) {
-        next->start();
+    if (allMade)
+        emit made();
+    if (isRunning()) {
+        next->start(0);
         return;
     }
     emit finished();
@@ -58,10 +79,29 @@ void SeriesInstancing::makePiece(Tavix::Pool* pool)
         return;
     }
     const int most = qMin(OccurrencesPerPiece, Tavix::Pool::MaxInstancesPerCall - series.made);
-    if (pool->catchUp(series.rule.data(), most, &series.made)) {
-        pending.removeFirst();
-    } else if (series.made >= Tavix::Pool::MaxInstancesPerCall) {
+    const int before = pool->unsynchronized->size();
+    const bool caughtUp = pool->catchUp(series.rule.data(), most, &series.made);
+    series.records += qMax(0, pool->unsynchronized->size() - before);
+    if (!caughtUp && series.made >= Tavix::Pool::MaxInstancesPerCall)
         Tavix::Pool::tellCatchUpCut();
+    if (caughtUp || series.made >= Tavix::Pool::MaxInstancesPerCall) {
+        if (series.made > 0)
+            unwritten.append(series);
         pending.removeFirst();
     }
+}
+
+void SeriesInstancing::writeSeries(Tavix::Pool* pool)
+{
+    QSet<const Tavix::Recurrence*> rules;
+    int records = 0;
+    while (!unwritten.isEmpty() && (rules.isEmpty() || records + unwritten.first().records <= WritesPerStep)) {
+        const Series series = unwritten.takeFirst();
+        if (series.rule) {
+            rules.insert(series.rule.data());
+            records += series.records;
+        }
+    }
+    if (!rules.isEmpty())
+        pool->synchronizeSeries(rules);
 }

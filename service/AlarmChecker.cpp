@@ -230,6 +230,7 @@ void AlarmChecker::run()
 
 void AlarmChecker::connected_cb()
 {
+    wokenAt.invalidate();
     if (stopped)
         return;
     // Only a look at the file's size, time and node, for a watch the system refused.
@@ -258,7 +259,18 @@ void AlarmChecker::wake()
 {
     if (!firstPassDone || stopped)
         return; // the first pass is still to come
-    timer->start(0);
+    const bool waiting = wokenAt.isValid();
+    if (!waiting)
+        wokenAt.start();
+    const qint64 wait = wakeWaitMs();
+    // A timer set sooner (an alarm due now) stays as it is, unless a wake set it.
+    if (waiting || !timer->isActive() || timer->remainingTime() > wait)
+        timer->start(int(wait));
+}
+
+qint64 AlarmChecker::wakeWaitMs() const
+{
+    return qBound<qint64>(0, WakeLatestMs - wokenAt.elapsed(), WakeSettleMs);
 }
 
 void AlarmChecker::storeTouched()
@@ -331,6 +343,9 @@ void AlarmChecker::arm()
     // The version the timer's answer was found on: a commit that came after it is a change
     // to look at, even when it came before this line.
     armedVersion = dueAlarms ? dueAlarms->answeredVersion() : QString();
+    // A wake that waits for a quiet store keeps its pass.
+    if (wokenAt.isValid())
+        wait = qMin(wait, wakeWaitMs());
     // Once the pass's work is done, not within it.
     if (wait >= ReleaseCacheSleepMs)
         QTimer::singleShot(0, this, &AlarmChecker::releaseCache);

@@ -6,6 +6,7 @@
 #include "Todo.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -41,7 +42,10 @@ class SqliteConnector;
 // in the store after the last pass, at most MaxSleepMs ahead (a pass then only sets it
 // again). An answer sets it again (a snooze may be the next alarm); so does wake(), which
 // the service calls when the main program tells of a change in the store and when the
-// clock or the zone changed: wake() makes a pass at once. A write of the store that no
+// clock or the zone changed: wake() makes a pass once the store has been quiet for
+// WakeSettleMs, and at the latest WakeLatestMs after the first wake, so that a write in many
+// steps (the main program instancing a long list of series) makes one pass at its end
+// instead of one at each step, each holding the file against the next step. A write of the store that no
 // notice told of (a notice lost on its way) ends the sleep all the same: the store file is
 // watched (StoreWatch), and a change that the connection sees as a new version of the file
 // makes a pass. A store replaced by another file (a sync tool, a restored backup) is
@@ -77,6 +81,8 @@ public:
     // The longest sleep while the system gives no watch of the store.
     static constexpr int UnwatchedSleepMs = 60 * 1000;
     static constexpr int DueWindowSecs = 30;
+    static constexpr int WakeSettleMs = 150;
+    static constexpr int WakeLatestMs = 1000;
     static const QString LocalServiceName;
 
     AlarmChecker();
@@ -129,6 +135,8 @@ private:
     QString storeNodeText() const;
     // Sets the timer to the next pass.
     void arm();
+    // How long the pass that a wake asked for still waits.
+    qint64 wakeWaitMs() const;
     void releaseCache();
     void settingsChanged();
     // Stops the passes and closes the connection.
@@ -181,6 +189,8 @@ private:
     StoreWatch* storeWatch;
     // The store's version when the timer was last set.
     QString armedVersion;
+    // Since the first wake that the next pass answers; invalid when none waits.
+    QElapsedTimer wokenAt;
     bool watchReported = false;
     // A follow of a replaced store waits for the former file to be let go of.
     bool followWaiting = false;

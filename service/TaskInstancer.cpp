@@ -19,7 +19,7 @@ namespace {
 
 const int SendTimeoutMs = 2000;
 // How often the store's owner is looked at while a run reads.
-const int OwnerWatchMs = 250;
+const int OwnerWatchMs = 100;
 // How long a run that writes is given to end with the service.
 const int WriteEndWaitMs = 30000;
 // The failure of instancing, whatever keeps the store from it.
@@ -122,6 +122,7 @@ void TaskInstancer::startRun(const QDateTime& startedAt)
 {
     runStartedAt = startedAt;
     askedForMs = 0;
+    askedOnce = false;
     runWrites = false;
     runEndedForMainProgram = false;
     run = new QProcess(this);
@@ -196,7 +197,10 @@ void TaskInstancer::waitForMainProgram()
     if (!heldTold)
         tInfo() << HeldByMainProgram;
     heldTold = true;
-    const int delay = askedForMs < AskWhileStartingMs ? FirstAskDelayMs : RetryDelayMs;
+    // The first time at once: a main program that listens already reads the command as
+    // soon as its store is loaded.
+    const int delay = !askedOnce ? 0 : askedForMs < AskWhileStartingMs ? FirstAskDelayMs : RetryDelayMs;
+    askedOnce = true;
     askedForMs += delay;
     retry->start(delay);
 }
@@ -205,6 +209,7 @@ void TaskInstancer::ranAt(const QDateTime& startedAt)
 {
     retry->stop();
     askedForMs = 0;
+    askedOnce = false;
     heldTold = false;
     lastRun = startedAt;
     emit instanced();

@@ -27,9 +27,10 @@ public:
     static constexpr int MaxSleepMs = 3 * 3600 * 1000;
     static constexpr qint64 RunIntervalSecs = 86400;
     static constexpr int RetryDelayMs = 10000;
-    // The wait for a main program that holds the store but does not answer yet (it answers
-    // once it has started), for up to AskWhileStartingMs; then every RetryDelayMs.
-    static constexpr int FirstAskDelayMs = 500;
+    // A main program that holds the store is asked at once; while it does not answer yet
+    // (it answers once it has started) again every FirstAskDelayMs for up to
+    // AskWhileStartingMs, then every RetryDelayMs.
+    static constexpr int FirstAskDelayMs = 100;
     static constexpr int AskWhileStartingMs = 30000;
     static const QByteArray Command;
 
@@ -72,6 +73,7 @@ private:
     bool runWrites = false;
     bool runEndedForMainProgram = false;
     int askedForMs = 0;
+    bool askedOnce = false;
     bool heldTold = false;
 };
 

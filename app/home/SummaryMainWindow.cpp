@@ -359,8 +359,9 @@ void SummaryMainWindow::connectLocalService(LocalService* service)
             Qt::UniqueConnection);
     connect(service, &LocalService::updateTodoAlarmCommand, this, &SummaryMainWindow::todoAlarmUpdated,
             Qt::UniqueConnection);
-    connect(service, &LocalService::startTaskInstancingCommand, this,
-            &SummaryMainWindow::taskInstancingDone, Qt::UniqueConnection);
+    // The new tasks show as soon as they are made; their write goes on meanwhile.
+    connect(service, &LocalService::taskInstancesMade, this, &SummaryMainWindow::taskInstancingDone,
+            Qt::UniqueConnection);
     connect(service, &LocalService::openSmartPageForContact, this, &SummaryMainWindow::showContactTasks,
             Qt::UniqueConnection);
 }

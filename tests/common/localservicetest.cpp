@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "Pool.h"
 #include "Recurrence.h"
+#include "StoreLocker.h"
 #include "Todo.h"
 #include "WakeProbe.h"
 
@@ -16,9 +17,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -172,6 +175,9 @@ public:
     }
 
     ~StoredRows() { QSqlDatabase::removeDatabase(Connection); }
+
+    // The first column of the first row the statement gives, as a number.
+    int number(const QString& sql) const { return row(sql).value(0).toInt(); }
 
     // The values of the first row the statement gives (empty when none).
     QVariantList row(const QString& sql) const
@@ -442,6 +448,106 @@ private slots:
         QCOMPARE(rows.row(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT recurrence_id || start_date) FROM "
                                          "TODO_PROJECT WHERE is_sample = 0 AND recurrence_id > 0")),
                  (QVariantList{series * (daysBack + 1), series * (daysBack + 1)}));
+        QVERIFY(store.pool->unsynchronized->isEmpty());
+    }
+
+    // The new tasks can show as soon as they are made, before they are written; then the
+    // series are written whole: at every turn of the event loop a series has in the store
+    // either none of its new occurrences and its former instancing date, or all of them
+    // and the new date, so that a program ended at any moment makes nothing twice and
+    // loses nothing.
+    void shouldShowTheSeriesOnceMadeAndWriteEachSeriesWhole()
+    {
+        LoadedStore store;
+        const QDateTime now(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        Tavix::Clock::setFixed(now);
+        const int series = 150;
+        const int each = 41; // from the day after the start up to the first one ahead
+        for (int i = 0; i < series; ++i)
+            store.dailySeries(now, each - 1);
+        const int before = store.pool->todos->size();
+        StoredRows stored;
+        const QString instances =
+            QStringLiteral("SELECT COUNT(*) FROM TODO_PROJECT WHERE is_sample = 0 AND recurrence_id > 0");
+        const QString seriesOf = QStringLiteral(
+            "SELECT COUNT(*) FROM (SELECT IFNULL(r.instancing_date, '') > '%1' AS moved, COUNT(t.todo_id) AS made "
+            "FROM RECURRENCE r LEFT JOIN TODO_PROJECT t ON t.recurrence_id = r.recurrence_id AND t.is_sample = 0 "
+            "GROUP BY r.recurrence_id) WHERE %2")
+                                     .arg(Tavix::DateText::format(now));
+        const QString halfWritten = seriesOf.arg(QStringLiteral("NOT ((moved AND made = %1) OR (NOT moved AND made = 0))").arg(each));
+        const QString written = seriesOf.arg(QStringLiteral("moved"));
+        // Earlier tests' series stay in the store, written.
+        const int storedBefore = stored.number(instances);
+        const int writtenBefore = stored.number(written);
+        QObject context;
+        int shownWith = 0;
+        int storedWhenShown = -1;
+        connect(service, &LocalService::taskInstancesMade, &context, [&] {
+            shownWith = store.pool->todos->size();
+            storedWhenShown = stored.number(instances);
+        });
+        QSignalSpy done(service, &LocalService::startTaskInstancingCommand);
+        int turnsHalfWritten = 0;
+        int turnsPartly = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] {
+            turnsHalfWritten += stored.number(halfWritten);
+            const int seriesWritten = stored.number(written) - writtenBefore;
+            if (seriesWritten > 0 && seriesWritten < series)
+                ++turnsPartly;
+        });
+        turn.start();
+
+        QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
+        QVERIFY(done.wait(60000));
+        turn.stop();
+        QCOMPARE(shownWith, before + series * each);
+        QCOMPARE(storedWhenShown, storedBefore);
+        QCOMPARE(turnsHalfWritten, 0);
+        QVERIFY2(turnsPartly > 0, "the series were written in one step");
+        QCOMPARE(stored.row(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT recurrence_id || start_date) FROM "
+                                           "TODO_PROJECT WHERE is_sample = 0 AND recurrence_id > 0")),
+                 (QVariantList{storedBefore + series * each, storedBefore + series * each}));
+        QCOMPARE(stored.number(written), writtenBefore + series);
+        QVERIFY(store.pool->unsynchronized->isEmpty());
+    }
+
+    // A background job that holds the store (the home's previews, read anew) is not waited
+    // for on the screen's thread: the run goes on once the store is free.
+    void shouldKeepTheEventLoopTurningWhileABackgroundJobHoldsTheStore()
+    {
+        LoadedStore store;
+        const QDateTime now(QDate(2011, 3, 16), QTime(12, 0), Qt::UTC);
+        Tavix::Clock::setFixed(now);
+        for (int i = 0; i < 20; ++i)
+            store.dailySeries(now, 10);
+        const int before = store.pool->todos->size();
+        std::atomic<bool> held{false};
+        std::atomic<bool> letGo{false};
+        std::unique_ptr<QThread> job(QThread::create([&] {
+            Tavix::StoreLocker locker;
+            held = true;
+            while (!letGo)
+                QThread::msleep(5);
+        }));
+        job->start();
+        QTRY_VERIFY(held);
+        QSignalSpy done(service, &LocalService::startTaskInstancingCommand);
+        int turnsWhileHeld = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&] { ++turnsWhileHeld; });
+        turn.start();
+
+        QVERIFY(sendAndWait("START_TASK_INSTANCING\r\n"));
+        QTRY_VERIFY(turnsWhileHeld > 20);
+        turn.stop();
+        QCOMPARE(store.pool->todos->size(), before);
+        letGo = true;
+        QVERIFY(job->wait(10000));
+        QVERIFY(done.wait(30000));
+        QCOMPARE(store.pool->todos->size(), before + 20 * 11);
         QVERIFY(store.pool->unsynchronized->isEmpty());
     }
 

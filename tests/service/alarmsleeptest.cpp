@@ -13,6 +13,7 @@
 #include "TaskInstancer.h"
 #include "Todo.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +80,31 @@ private:
         return true;
     }
 
+    // A store of one task whose alarm is an hour after start, the clock running from start,
+    // no ledger and no rings yet.
+    int startWithOneAlarm(const QString& note, const QDateTime& start)
+    {
+        store->clear();
+        rings.clear();
+        QFile::remove(Tavix::Paths::daemonStateFile());
+        Tavix::Clock::runFrom(start);
+        return addAlarmAt(note, start.addSecs(3600));
+    }
+
+    void recordRings(AlarmChecker& checker)
+    {
+        connect(&checker, &AlarmChecker::openAlarm, this, [this](Tavix::Todo* todo, Tavix::Alarm*, bool) {
+            rings.append({todo->todo_id, Tavix::Clock::currentDateTimeUtc()});
+        });
+    }
+
+    // Records the checker's rings and makes its first pass.
+    void firstPass(AlarmChecker& checker)
+    {
+        recordRings(checker);
+        QMetaObject::invokeMethod(&checker, "connected_cb");
+    }
+
     // What the alarm window does when the user taps Done on the shown alarm.
     void answer(AlarmChecker& checker, int task)
     {
@@ -122,9 +148,7 @@ private slots:
         connect(&instancer, &TaskInstancer::instanced, &checker, &AlarmChecker::wake);
         connect(&watcher, &SystemTimeWatcher::changed, &checker, &AlarmChecker::wake);
         connect(&watcher, &SystemTimeWatcher::changed, &instancer, &TaskInstancer::dayCheck);
-        connect(&checker, &AlarmChecker::openAlarm, this, [this](Tavix::Todo* todo, Tavix::Alarm*, bool) {
-            rings.append({todo->todo_id, Tavix::Clock::currentDateTimeUtc()});
-        });
+        recordRings(checker);
         QTRY_COMPARE(tavix.messages.size(), 1); // the start's instancing
 
         // The first pass: nothing due, one timer for the alarm an hour away.
@@ -174,6 +198,47 @@ private slots:
 
     // The main program's notice may never come (a socket that dropped it, a service started
     // after the write): the write itself ends the sleep, and the alarm rings on its second.
+    // The main program writes a long instancing in many steps, telling the service after
+    // each: the service looks once the store is quiet, not at each step (each look would
+    // hold the file against the next step), yet never later than a second after the first
+    // notice, and an alarm the steps brought closer still rings on its second.
+    void shouldLookAtAStoreWrittenInManyStepsOnceItIsQuiet()
+    {
+        const QDateTime start = First.addDays(3);
+        const int task = startWithOneAlarm(QStringLiteral("Water the plants"), start);
+        AlarmChecker checker;
+        firstPass(checker);
+        const auto asleep = [&checker] { return checker.sleepMs() > 3000 * 1000; };
+        QVERIFY(asleep());
+
+        // A notice waits for the store to be quiet.
+        checker.wake();
+        QVERIFY(!asleep());
+        QVERIFY(checker.sleepMs() > 0);
+        QVERIFY(checker.sleepMs() <= AlarmChecker::WakeSettleMs);
+        QTRY_VERIFY(asleep());
+
+        // Steps every 20 ms, the first one bringing the alarm closer: the look comes at the
+        // latest a second after the first notice.
+        const QDateTime soon = Tavix::Clock::currentDateTimeUtc().addSecs(4);
+        QElapsedTimer stepping;
+        stepping.start();
+        qint64 lookedAfterMs = -1;
+        for (int step = 0; step < 150 && lookedAfterMs < 0; ++step) {
+            if (step == 0)
+                store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '%1' WHERE todo_id = %2")
+                                .arg(Tavix::DateText::format(soon))
+                                .arg(task));
+            checker.wake();
+            QTest::qWait(20);
+            if (checker.sleepMs() > AlarmChecker::WakeSettleMs)
+                lookedAfterMs = stepping.elapsed();
+        }
+        QVERIFY2(lookedAfterMs >= 0, "the service never looked while the steps went on");
+        QVERIFY2(lookedAfterMs < 3 * AlarmChecker::WakeLatestMs, qPrintable(QString::number(lookedAfterMs)));
+        QVERIFY(rangOnTime(task, soon));
+    }
+
     void shouldRingAnAlarmWrittenWithoutANotice_data()
     {
         QTest::addColumn<bool>("moved"); // an alarm an hour away moved closer, else a new one
@@ -184,17 +249,10 @@ private slots:
     void shouldRingAnAlarmWrittenWithoutANotice()
     {
         QFETCH(bool, moved);
-        store->clear();
-        rings.clear();
-        QFile::remove(Tavix::Paths::daemonStateFile());
         const QDateTime start = First.addDays(2);
-        Tavix::Clock::runFrom(start);
-        const int far = addAlarmAt(QStringLiteral("Book the dentist"), start.addSecs(3600));
+        const int far = startWithOneAlarm(QStringLiteral("Book the dentist"), start);
         AlarmChecker checker;
-        connect(&checker, &AlarmChecker::openAlarm, this, [this](Tavix::Todo* todo, Tavix::Alarm*, bool) {
-            rings.append({todo->todo_id, Tavix::Clock::currentDateTimeUtc()});
-        });
-        QMetaObject::invokeMethod(&checker, "connected_cb");
+        firstPass(checker);
         QVERIFY(rings.isEmpty());
         QVERIFY(checker.sleepMs() > 3000 * 1000);
 
