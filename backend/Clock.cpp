@@ -46,8 +46,27 @@ const StartOffset& startOffset()
 }
 } // namespace
 
+namespace {
+thread_local int batchDepth = 0;
+thread_local QDateTime batchNow;
+} // namespace
+
+Clock::Batch::Batch()
+{
+    if (batchDepth == 0)
+        batchNow = currentDateTimeUtc();
+    ++batchDepth;
+}
+
+Clock::Batch::~Batch()
+{
+    --batchDepth;
+}
+
 QDateTime Clock::currentDateTimeUtc()
 {
+    if (batchDepth > 0)
+        return batchNow;
     {
         QMutexLocker locker(&clockMutex);
         if (fixedNow.isValid())

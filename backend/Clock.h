@@ -34,6 +34,18 @@ public:
     static int addMoveListener(std::function<void()> listener);
     static void removeMoveListener(int id);
 
+    // While one lives on a thread, that thread's now stands at the instant the outermost
+    // was made: the many records a batch makes at once (a series' occurrences) share one
+    // time, and the clock, slow to read on some machines, is read once for them.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
 private:
     static void tellMoved();
 };

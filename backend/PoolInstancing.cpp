@@ -118,6 +118,7 @@ void Pool::tellCatchUpCut()
 bool Pool::catchUp(Recurrence* recurrence, int most, int* made)
 {
     StoreLocker locker;
+    const Clock::Batch batch;
     const QDateTime now = Clock::currentDateTimeUtc();
     for (int count = 0; count < most; ++count) {
         if (recurrence->instancing_date.isValid() && recurrence->instancing_date >= now)

@@ -1,6 +1,9 @@
 #include "Clock.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace Tavix;
 
@@ -33,6 +36,30 @@ private slots:
         QCOMPARE(Clock::currentDateTimeUtc(), fixed);
         Clock::setFixed(QDateTime());
         QCOMPARE(Clock::currentDateTimeUtc().date(), QDate(2019, 3, 10));
+    }
+
+    // Records made in one batch share one time; the clock stands only on the batch's
+    // thread, and runs on once the outermost batch is gone.
+    void shouldStandWithinABatchOnItsOwnThreadOnly()
+    {
+        QDateTime first;
+        {
+            const Clock::Batch batch;
+            first = Clock::currentDateTimeUtc();
+            QTest::qSleep(20);
+            {
+                const Clock::Batch inner;
+                QTest::qSleep(20);
+                QCOMPARE(Clock::currentDateTimeUtc(), first);
+            }
+            QCOMPARE(Clock::currentDateTimeUtc(), first);
+            QDateTime elsewhere;
+            std::unique_ptr<QThread> other(QThread::create([&elsewhere] { elsewhere = Clock::currentDateTimeUtc(); }));
+            other->start();
+            QVERIFY(other->wait(10000));
+            QVERIFY(elsewhere >= first.addMSecs(40));
+        }
+        QVERIFY(Clock::currentDateTimeUtc() >= first.addMSecs(40));
     }
 };
 
