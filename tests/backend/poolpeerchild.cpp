@@ -2,7 +2,8 @@
 //   lock <file>                  holds the file under BEGIN EXCLUSIVE from "locked" until a
 //                                line arrives on stdin, then commits and prints "released"
 //   edit <file> <what> <ms>      edits every task (what: note, status or alarms) round after
-//                                round for the given time, writing after each round
+//                                round for the given time, and on until one round is
+//                                written, writing after each round
 //   delete <file> <ms>           deletes one task per round, writing after each, and
 //                                leaves half of the tasks
 // After each write the edit mode prints "ack <round> <ids>": the tasks whose edit of that
@@ -75,6 +76,8 @@ void edit(Todo* task, const QString& what, int round)
     }
 }
 
+const qint64 LastRoundWaitMs = 30000;
+
 int run(Pool& pool, const QString& mode, const QString& what, qint64 milliseconds)
 {
     QElapsedTimer timer;
@@ -88,7 +91,14 @@ int run(Pool& pool, const QString& mode, const QString& what, qint64 millisecond
             say(QStringLiteral("deleted %1").arg(id));
         pending.clear();
     };
-    for (int round = 1; timer.elapsed() < milliseconds; ++round) {
+    // A program whose every write met the other's lock (a loaded machine may run the two
+    // out of step) goes on until one round is written.
+    int acknowledged = 0;
+    const auto goesOn = [&] {
+        return timer.elapsed() < milliseconds || (mode != QLatin1String("delete") && acknowledged == 0
+                                                  && timer.elapsed() < LastRoundWaitMs);
+    };
+    for (int round = 1; goesOn(); ++round) {
         StoreLocker locker;
         if (mode == QLatin1String("delete")) {
             if (pool.todos->size() <= keep)
@@ -112,6 +122,7 @@ int run(Pool& pool, const QString& mode, const QString& what, qint64 millisecond
                 ids.append(QString::number(task->todo_id));
         }
         say(QStringLiteral("ack %1 %2").arg(round).arg(ids.join(QLatin1Char(','))));
+        ++acknowledged;
     }
     if (!pending.isEmpty()) {
         StoreLocker locker;
