@@ -65,7 +65,9 @@ void SeriesInstancing::step()
     if (allMade)
         emit made();
     if (isRunning()) {
-        next->start(0);
+        // What shows the new tasks (a query of its own on the store) reads them before
+        // the first write step takes the store.
+        next->start(allMade ? ShowFirstMs : 0);
         return;
     }
     emit finished();

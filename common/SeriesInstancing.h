@@ -18,7 +18,7 @@ class Recurrence;
 // thread that runs it (the screen's) answers between the steps. All under the store lock:
 // - first every series is made, a series' catch-up in pieces of OccurrencesPerPiece, for
 //   about StepMs a step; then made() (the pool holds every occurrence: what shows them can
-//   show them now);
+//   show them now, and the writing waits ShowFirstMs for them);
 // - then they are written, whole series at a time (Tavix::Pool::synchronizeSeries), about
 //   WritesPerStep records a step; then finished().
 // Each series makes at most Tavix::Pool::MaxInstancesPerCall occurrences a run, as one call
@@ -37,6 +37,8 @@ public:
     static constexpr int OccurrencesPerPiece = 25;
     // How soon a step that found the store held by a background job tries again.
     static constexpr int BusyRetryMs = 5;
+    // How long the writing waits after made().
+    static constexpr int ShowFirstMs = 100;
 
     explicit SeriesInstancing(QObject* parent = nullptr);
 
