@@ -326,6 +326,16 @@ const QString lastModPlaceholder = QStringLiteral(":last_mod_date");
 
 } // namespace
 
+void Entity::letGoOfBoundBytes(QSqlQuery& query, const StoredColumns& columns)
+{
+    // The statement stays prepared for the next record: it must not keep this one's
+    // bytes (an attachment's) alive until then.
+    for (int column = 0; column < columns.size(); ++column) {
+        if (columns.kind(column) == StoredColumns::Blob)
+            query.bindValue(columns.placeholder(column), QVariant());
+    }
+}
+
 bool Entity::runInsert(const QString& statement, int& id)
 {
     DatabaseConnector* target = connector();
@@ -353,6 +363,7 @@ bool Entity::runInsert(const QString& statement, int& id)
     if (ok)
         id = query->lastInsertId().toInt();
     query->finish();
+    letGoOfBoundBytes(*query, columns);
     if (!ok)
         return false;
     is_new = false;
@@ -393,8 +404,10 @@ bool Entity::runUpdate()
         tError() << error_text.text();
         ok = false;
     }
-    if (query)
+    if (query) {
         query->finish();
+        letGoOfBoundBytes(*query, columns);
+    }
     if (ok)
         stored_row = StoredRow(values);
     return ok;

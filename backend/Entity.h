@@ -130,6 +130,8 @@ protected:
     // being deleted: then the row is gone as it should be.
     bool runUpdate();
     bool runDelete(const QString& statement, const QString& idPlaceholder, int id);
+    // Binds null to the byte columns of a statement that was run.
+    static void letGoOfBoundBytes(QSqlQuery& query, const StoredColumns& columns);
 
     // The record's table and columns, its values in the same order and its row id.
     virtual const StoredColumns& storedColumns() const = 0;

@@ -120,6 +120,31 @@ private slots:
             delete binary;
     }
 
+    void shouldKeepNoBytesOfAWrittenAttachmentOnceItLetsGoOfThem_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("inserted") << false;
+        QTest::newRow("updated") << true;
+    }
+
+    // The statement stays prepared for the next attachment: it keeps none of this one's
+    // bytes, which go once the record lets go of them.
+    void shouldKeepNoBytesOfAWrittenAttachmentOnceItLetsGoOfThem()
+    {
+        QFETCH(bool, update);
+        const QByteArray bytes(1 << 20, 'x');
+        Binary* binary = savedBinary(update ? QByteArray("first") : bytes);
+        if (update) {
+            *binary->data = bytes;
+            binary->modified();
+            binary->save();
+        }
+        QCOMPARE(storedHex(*binary).size(), 2 * bytes.size());
+        binary->freeBinaryData();
+        QVERIFY(!binary->data);
+        QVERIFY(bytes.isDetached());
+    }
+
     void shouldRefuseToFreeUnwrittenBytes()
     {
         LogCapture log;
