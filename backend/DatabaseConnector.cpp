@@ -79,12 +79,7 @@ void DatabaseConnector::forgetRecordStatement()
 {
     if (!record_query)
         return;
-    for (auto it = record_statements.begin(); it != record_statements.end(); ++it) {
-        if (it.value() == record_query) {
-            record_statements.erase(it);
-            break;
-        }
-    }
+    record_statements.remove(record_statements.key(record_query));
     delete record_query;
     record_query = nullptr;
 }

@@ -52,6 +52,7 @@
 #include "BenchSupport.h"
 #include "Paths.h"
 #include "Pool.h"
+#include "ProcessTable.h"
 #include "ProgramUser.h"
 #include "ScreenArea.h"
 #include "WindowPing.h"
@@ -197,7 +198,7 @@ public:
             QFile log(m_logFile);
             // Running, and its instancing run (a process of its own) ended.
             if (log.open(QIODevice::ReadOnly) && log.readAll().contains("TavixDaemon is running.")
-                && !hasChildren(m_process.processId())) {
+                && ProcessTable::childrenOf(m_process.processId()).isEmpty()) {
                 QThread::msleep(SettleMs);
                 return true;
             }
@@ -208,17 +209,6 @@ public:
     }
 
 private:
-    static bool hasChildren(qint64 pid)
-    {
-        const QByteArray parent = "PPid:\t" + QByteArray::number(pid) + '\n';
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile status(QStringLiteral("/proc/%1/status").arg(entry));
-            if (status.open(QIODevice::ReadOnly) && status.readAll().contains(parent))
-                return true;
-        }
-        return false;
-    }
-
     QProcess m_process;
     QString m_logFile;
 };

@@ -1,15 +1,16 @@
 #include "Clock.h"
 #include "Pool.h"
 #include "PoolOwnerLock.h"
+#include "ProcessTable.h"
 #include "Recurrence.h"
 #include "ServiceFixture.h"
 #include "TaskInstancer.h"
 #include "Todo.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTest>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,21 +26,12 @@ class TaskInstancerTest : public QObject
 
 private:
     // The process ids of this process's runs that hold the store file open.
-    static QList<int> runsReadingTheStore()
+    static QList<qint64> runsReadingTheStore()
     {
-        QList<int> runs;
-        const QString store = QFileInfo(Tavix::Paths::databaseFile()).canonicalFilePath();
-        const QString parent = QStringLiteral("PPid:\t%1\n").arg(QCoreApplication::applicationPid());
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-            if (!status.open(QIODevice::ReadOnly) || !QString::fromLatin1(status.readAll()).contains(parent))
-                continue;
-            const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-            for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-                if (fd.symLinkTarget() == store)
-                    runs.append(pid.toInt());
-            }
-        }
+        const QList<qint64> children = ProcessTable::childrenOf(QCoreApplication::applicationPid());
+        QList<qint64> runs = ProcessTable::holdersOf(Tavix::Paths::databaseFile());
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [&children](qint64 pid) { return !children.contains(pid); }),
+                   runs.end());
         return runs;
     }
 

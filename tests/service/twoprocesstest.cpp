@@ -11,6 +11,7 @@
 #include "InstalledPrograms.h"
 #include "Pool.h"
 #include "ProcessLock.h"
+#include "ProcessTable.h"
 #include "ProgramRun.h"
 #include "ProgramUser.h"
 #include "Recurrence.h"
@@ -117,23 +118,6 @@ int instancesOf(const QString& store, int series)
 }
 
 // Ends a run with SIGTERM; true when it ended of itself.
-// The processes that hold the file at path open: the service and the run that reads for it.
-QList<pid_t> processesWithOpen(const QString& path)
-{
-    QList<pid_t> found;
-    const QString file = QFileInfo(path).canonicalFilePath();
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-            if (pid.toInt() > 0 && fd.symLinkTarget() == file) {
-                found.append(pid_t(pid.toInt()));
-                break;
-            }
-        }
-    }
-    return found;
-}
-
 bool terminate(ProgramRun& run)
 {
     return run.signal(SIGTERM) && run.waitForEnd(StartTimeoutMs) && run.process.exitStatus() == QProcess::NormalExit;
@@ -349,17 +333,17 @@ private slots:
                      StartTimeoutMs),
                  qPrintable(daemon.log()));
         // The service and the process its run reads in.
-        const QList<pid_t> service = processesWithOpen(user.store());
+        const QList<qint64> service = ProcessTable::holdersOf(user.store());
         QVERIFY(daemon.signal(SIGSTOP));
-        for (pid_t pid : service)
-            ::kill(pid, SIGSTOP);
+        for (qint64 pid : service)
+            ::kill(pid_t(pid), SIGSTOP);
 
         // Tavix takes the store and shows its home without waiting for the service's run.
         ProgramRun tavix(m_tavix, environment);
         QVERIFY2(tavix.waitFor("Home shown with "), qPrintable(tavix.log()));
         QVERIFY2(!tavix.log().contains("Another program holds the task store"), qPrintable(tavix.log()));
-        for (pid_t pid : service)
-            ::kill(pid, SIGCONT);
+        for (qint64 pid : service)
+            ::kill(pid_t(pid), SIGCONT);
         QVERIFY(daemon.signal(SIGCONT));
 
         // The service's run leaves the instancing to Tavix: each due occurrence once.
