@@ -76,8 +76,6 @@ void edit(Todo* task, const QString& what, int round)
     }
 }
 
-const qint64 LastRoundWaitMs = 30000;
-
 int run(Pool& pool, const QString& mode, const QString& what, qint64 milliseconds)
 {
     QElapsedTimer timer;
@@ -92,11 +90,10 @@ int run(Pool& pool, const QString& mode, const QString& what, qint64 millisecond
         pending.clear();
     };
     // A program whose every write met the other's lock (a loaded machine may run the two
-    // out of step) goes on until one round is written.
+    // out of step) goes on until one round is written; the test's wait for its end bounds it.
     int acknowledged = 0;
     const auto goesOn = [&] {
-        return timer.elapsed() < milliseconds || (mode != QLatin1String("delete") && acknowledged == 0
-                                                  && timer.elapsed() < LastRoundWaitMs);
+        return timer.elapsed() < milliseconds || (mode != QLatin1String("delete") && acknowledged == 0);
     };
     for (int round = 1; goesOn(); ++round) {
         StoreLocker locker;

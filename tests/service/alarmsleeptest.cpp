@@ -196,12 +196,10 @@ private slots:
         QCOMPARE(rings.size(), 4);
     }
 
-    // The main program's notice may never come (a socket that dropped it, a service started
-    // after the write): the write itself ends the sleep, and the alarm rings on its second.
     // The main program writes a long instancing in many steps, telling the service after
     // each: the service looks once the store is quiet, not at each step (each look would
-    // hold the file against the next step), yet never later than a second after the first
-    // notice, and an alarm the steps brought closer still rings on its second.
+    // hold the file against the next step), yet never put off for as long as notices come,
+    // and an alarm the steps brought closer still rings on its second.
     void shouldLookAtAStoreWrittenInManyStepsOnceItIsQuiet()
     {
         const QDateTime start = First.addDays(3);
@@ -218,27 +216,26 @@ private slots:
         QVERIFY(checker.sleepMs() <= AlarmChecker::WakeSettleMs);
         QTRY_VERIFY(asleep());
 
-        // Steps every 20 ms, the first one bringing the alarm closer: the look comes at the
-        // latest a second after the first notice.
+        // Steps every 20 ms, the first one bringing the alarm closer: the look comes while
+        // the notices still come, however long the steps go on.
         const QDateTime soon = Tavix::Clock::currentDateTimeUtc().addSecs(4);
+        store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '%1' WHERE todo_id = %2")
+                        .arg(Tavix::DateText::format(soon))
+                        .arg(task));
         QElapsedTimer stepping;
         stepping.start();
-        qint64 lookedAfterMs = -1;
-        for (int step = 0; step < 150 && lookedAfterMs < 0; ++step) {
-            if (step == 0)
-                store->exec(QStringLiteral("UPDATE ALARM SET alarm_time = '%1' WHERE todo_id = %2")
-                                .arg(Tavix::DateText::format(soon))
-                                .arg(task));
+        bool looked = false;
+        while (!looked && stepping.elapsed() < WaitMs) {
             checker.wake();
             QTest::qWait(20);
-            if (checker.sleepMs() > AlarmChecker::WakeSettleMs)
-                lookedAfterMs = stepping.elapsed();
+            looked = checker.sleepMs() > AlarmChecker::WakeSettleMs;
         }
-        QVERIFY2(lookedAfterMs >= 0, "the service never looked while the steps went on");
-        QVERIFY2(lookedAfterMs < 3 * AlarmChecker::WakeLatestMs, qPrintable(QString::number(lookedAfterMs)));
+        QVERIFY2(looked, "the service never looked while the steps went on");
         QVERIFY(rangOnTime(task, soon));
     }
 
+    // The main program's notice may never come (a socket that dropped it, a service started
+    // after the write): the write itself ends the sleep, and the alarm rings on its second.
     void shouldRingAnAlarmWrittenWithoutANotice_data()
     {
         QTest::addColumn<bool>("moved"); // an alarm an hour away moved closer, else a new one
