@@ -63,13 +63,16 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& chosen, QWidget* window)
     bool writing = true;
     const int generation = pool->storeGeneration();
     bool replaced = false;
+    // Another file put at the store's path has tasks of its own under the same ids: the
+    // clean-up stops, and what it deleted so far reaches that file only where it is the same
+    // task. Looked at before each batch and after a write that failed, the last one's too.
+    const auto storeReplaced = [&pool, generation] {
+        return pool && (pool->awaitsFollow() || pool->storeGeneration() != generation);
+    };
     do {
         if (!pool)
             break;
-        // Another file put at the store's path has tasks of its own under the same ids: the
-        // clean-up stops, and what it deleted so far reaches that file only where it is the
-        // same task.
-        replaced = pool->awaitsFollow() || pool->storeGeneration() != generation;
+        replaced = storeReplaced();
         if (replaced)
             break;
         const int end = writing ? qMin(first + batchSize, tasks.size()) : tasks.size();
@@ -93,6 +96,9 @@ int TaskCleanup::run(const QList<Tavix::Todo*>& chosen, QWidget* window)
             written.start();
             writing = write(pool);
             batchSize = nextBatchSize(size, written.elapsed());
+            replaced = !writing && storeReplaced();
+            if (replaced)
+                break;
         }
         if (first < tasks.size() && writing) {
             // Between batches the store is free, and whatever runs meanwhile may end the
